@@ -1,0 +1,88 @@
+# Helpers shared by every component's CMakeLists.txt.
+#
+#   vl_component(vl_opc SOURCES a.cpp b.cpp DEPS vl_base PRIVATE_DEPS PkgConfig::LIBZIP QT Core
+#                TESTS tests/opc_tests.cpp)
+# declares a static library and, with TESTS, its GoogleTest executable `<name>_tests`.
+#
+#   vl_test(NAME x_tests SOURCES tests/x.cpp DEPS vl_x [QT Gui])
+# declares one more test executable, discovered by ctest.
+
+if(VL_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VL_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(vl_apply_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endfunction()
+
+function(_vl_qt_targets out)
+  set(result)
+  foreach(module IN LISTS ARGN)
+    list(APPEND result Qt6::${module})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(vl_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS;QT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  vl_apply_warnings(${T_NAME})
+  _vl_qt_targets(qt_libs ${T_QT})
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} vl_testsupport GTest::gtest_main GTest::gmock ${qt_libs})
+  target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VL_SHARED_DIR=${VL_SHARED_DIR};VL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      TIMEOUT 600)
+endfunction()
+
+function(vl_component name)
+  cmake_parse_arguments(C "" "" "SOURCES;DEPS;PRIVATE_DEPS;QT;TESTS;TEST_DEPS;TEST_QT" ${ARGN})
+  add_library(${name} STATIC ${C_SOURCES})
+  vl_apply_warnings(${name})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  _vl_qt_targets(qt_libs ${C_QT})
+  # Qt stays private: its headers never reach the model layer through a platform component.
+  target_link_libraries(${name} PUBLIC ${C_DEPS} PRIVATE ${C_PRIVATE_DEPS} ${qt_libs})
+  if(C_TESTS AND VL_BUILD_TESTS)
+    vl_test(NAME ${name}_tests SOURCES ${C_TESTS} DEPS ${name} ${C_TEST_DEPS} QT ${C_TEST_QT})
+  endif()
+endfunction()
+
+# Embeds a file's bytes into a target. Generates
+#   std::span<const std::byte> <symbol>();
+# declared in "<symbol>.h" in the build folder (on the target's include path).
+function(vl_embed target symbol file)
+  set(gen_dir "${CMAKE_BINARY_DIR}/generated/embed")
+  file(MAKE_DIRECTORY "${gen_dir}")
+  set(src "${gen_dir}/${symbol}.cpp")
+  set(hdr "${gen_dir}/${symbol}.h")
+  get_filename_component(abs "${file}" ABSOLUTE)
+  file(WRITE "${hdr}.in" "#pragma once\n#include <cstddef>\n#include <span>\nstd::span<const std::byte> ${symbol}();\n")
+  configure_file("${hdr}.in" "${hdr}" COPYONLY)
+  file(WRITE "${src}.in"
+"#include \"${symbol}.h\"\n"
+"// The bytes of ${file}, placed by the assembler.\n"
+"__asm__(\".section .rodata\\n\"\n"
+"        \".global ${symbol}_begin\\n\"\n"
+"        \".balign 16\\n\"\n"
+"        \"${symbol}_begin:\\n\"\n"
+"        \".incbin \\\"${abs}\\\"\\n\"\n"
+"        \".global ${symbol}_end\\n\"\n"
+"        \"${symbol}_end:\\n\"\n"
+"        \".byte 0\\n\"\n"
+"        \".previous\\n\");\n"
+"extern \"C\" const std::byte ${symbol}_begin[];\n"
+"extern \"C\" const std::byte ${symbol}_end[];\n"
+"std::span<const std::byte> ${symbol}() { return {${symbol}_begin, ${symbol}_end}; }\n")
+  configure_file("${src}.in" "${src}" COPYONLY)
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${abs}")
+  target_sources(${target} PRIVATE "${src}")
+  target_include_directories(${target} PUBLIC "${gen_dir}")
+endfunction()
