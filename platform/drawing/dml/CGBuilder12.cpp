@@ -289,9 +289,13 @@ struct CGBuilder12::Impl {
   }
 
   std::string GuideLabel(std::size_t i) const {
-    for (const auto& [n, at] : byName)
-      if (at == static_cast<std::int32_t>(i)) return "'" + base::Utf16ToUtf8(n) + "'";
-    return "#" + std::to_string(i);
+    std::string label;
+    for (const auto& [n, at] : byName) {
+      if (at != static_cast<std::int32_t>(i)) continue;
+      label.append(1, '\'').append(base::Utf16ToUtf8(n)).append(1, '\'');
+      return label;
+    }
+    return label.append(1, '#').append(std::to_string(i));
   }
 };
 
