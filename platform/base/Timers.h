@@ -30,7 +30,8 @@ public:
 std::unique_ptr<ITimerService> MakeQtTimerService();
 
 /// A clock that moves only when told to, for tests: Advance fires every timer that falls due, in the
-/// order of their due times (and of their starting for equal times), with the clock at each due time.
+/// order of their due times (equal times in the order they were set: a periodic timer's next time is
+/// set when it fires), with the clock at each due time.
 class ManualTimerService final : public ITimerService {
 public:
   explicit ManualTimerService(std::uint32_t startTick = 0) : now_(startTick) {}
