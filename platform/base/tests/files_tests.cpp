@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/Folders.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
@@ -229,6 +230,23 @@ TEST(Profile, MemoryProfileAnswersLikeTheFileOne) {
   EXPECT_EQ(p->GetInt(u"View", u"DistanceToSlideSide", 10), 4);
   EXPECT_EQ(p->GetInt(u"View", u"Grid", 0), 12);
   EXPECT_EQ(p->GetString(u"", u"DistanceToSlideSide", u"-"), u"-");
+}
+
+TEST(Folders, ApplicationDataFollowsXdgAndIsCreatedOnDemand) {
+  fs::path home = vltest::TempDir("xdg-data");
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  EXPECT_EQ(base::AppDataFolder(), home / "VLPresent");
+  EXPECT_FALSE(fs::exists(home / "VLPresent"));
+  EXPECT_TRUE(base::EnsureAppDataFolder());
+  EXPECT_TRUE(fs::is_directory(home / "VLPresent"));
+  if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+
+  // In a build tree there is no installed share folder: the data folder is the program's own.
+  EXPECT_TRUE(fs::exists(base::ProgramFolder() / "vl_base_tests"));
+  EXPECT_EQ(base::ProgramDataFolder(), base::ProgramFolder());
 }
 
 }  // namespace
