@@ -277,25 +277,25 @@ const std::type_info* NotifyBodyType() {
 
 }  // namespace detail
 
-/// A command entry. The handler is `void()`, `void(std::uint32_t id)`, or `bool(std::uint32_t id)`
-/// when it decides itself whether it handled the command.
-template <auto H>
-MessageEntry Command(std::uint32_t id) {
-  return {CmdKind::Command, id, id, 0, nullptr, &detail::CallCommand<H>};
-}
-/// A command range, both ends included; a reversed range matches nothing.
+/// A command range, both ends included; a reversed range matches nothing. The handler is `void()`,
+/// `void(std::uint32_t id)`, or `bool(std::uint32_t id)` when it decides itself whether it handled
+/// the command.
 template <auto H>
 MessageEntry CommandRange(std::uint32_t first, std::uint32_t last) {
   return {CmdKind::Command, first, last, 0, nullptr, &detail::CallCommand<H>};
 }
-/// An update entry: `void(CCmdUI*)`.
 template <auto H>
-MessageEntry Update(std::uint32_t id) {
-  return {CmdKind::Update, id, id, 0, nullptr, &detail::CallUpdate<H>};
+MessageEntry Command(std::uint32_t id) {
+  return CommandRange<H>(id, id);
 }
+/// An update range; the handler is `void(CCmdUI*)` and reads the id from it.
 template <auto H>
 MessageEntry UpdateRange(std::uint32_t first, std::uint32_t last) {
   return {CmdKind::Update, first, last, 0, nullptr, &detail::CallUpdate<H>};
+}
+template <auto H>
+MessageEntry Update(std::uint32_t id) {
+  return UpdateRange<H>(id, id);
 }
 /// A request entry keyed by (control id, request code): `void(Body*, std::int32_t* result)`. It
 /// answers only requests whose body has that type.
