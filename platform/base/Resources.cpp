@@ -92,7 +92,51 @@ NamedResources& Named() {
   return named;
 }
 
+// One table per kind of numbered resource, filled by the user-interface layer.
+template <typename T>
+class NumberedResources {
+public:
+  void Register(std::uint32_t id, T value) {
+    std::lock_guard lock(mutex_);
+    entries_[id] = std::move(value);
+  }
+  std::optional<T> Find(std::uint32_t id) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+  }
+
+private:
+  std::mutex mutex_;
+  std::map<std::uint32_t, T> entries_;
+};
+
+NumberedResources<MenuResource>& Menus() {
+  static NumberedResources<MenuResource> menus;
+  return menus;
+}
+
+NumberedResources<std::vector<Accelerator>>& Accelerators() {
+  static NumberedResources<std::vector<Accelerator>> tables;
+  return tables;
+}
+
+NumberedResources<ImageResource>& Images(ImageKind kind) {
+  static NumberedResources<ImageResource> images[3];
+  return images[static_cast<int>(kind)];
+}
+
 }  // namespace
+
+void RegisterMenu(std::uint32_t id, MenuResource menu) { Menus().Register(id, std::move(menu)); }
+std::optional<MenuResource> FindMenu(std::uint32_t id) { return Menus().Find(id); }
+void RegisterAccelerators(std::uint32_t id, std::vector<Accelerator> table) {
+  Accelerators().Register(id, std::move(table));
+}
+std::optional<std::vector<Accelerator>> FindAccelerators(std::uint32_t id) { return Accelerators().Find(id); }
+void RegisterImage(ImageKind kind, std::uint32_t id, ImageResource image) { Images(kind).Register(id, image); }
+std::optional<ImageResource> FindImage(ImageKind kind, std::uint32_t id) { return Images(kind).Find(id); }
 
 std::optional<std::u16string> LoadString(std::uint32_t id) { return BuiltInTable().Find(id); }
 
