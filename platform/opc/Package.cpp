@@ -11,9 +11,7 @@
 
 namespace opc {
 
-// ---- Stream -------------------------------------------------------------------------------------
-
-std::uint32_t Stream::Release() {
+std::uint32_t Counted::Release() {
   if (refs_ == 0) return 0;
   if (--refs_ == 0) {
     delete this;
@@ -21,6 +19,8 @@ std::uint32_t Stream::Release() {
   }
   return refs_;
 }
+
+// ---- Stream -------------------------------------------------------------------------------------
 
 bool Stream::seek(std::uint64_t pos) {
   if (pos > bytes_.size()) return false;
@@ -139,15 +139,6 @@ std::uint32_t Part::AddRef() { return package_->AddRef(); }
 std::uint32_t Part::Release() { return package_->Release(); }
 
 // ---- Package ------------------------------------------------------------------------------------
-
-std::uint32_t Package::Release() {
-  if (refs_ == 0) return 0;
-  if (--refs_ == 0) {
-    delete this;
-    return 0;
-  }
-  return refs_;
-}
 
 Part* Package::part(const URI& name) const {
   auto it = by_key_.find(PartNameKey(name.str()));

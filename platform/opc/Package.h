@@ -33,12 +33,23 @@ namespace opc {
 class Package;
 class Part;
 
-/// A part's content in memory: a byte stream with a position.
-class Stream {
+/// The count of the package's own objects; the last Release deletes the object.
+class Counted {
 public:
   std::uint32_t AddRef() { return ++refs_; }
   std::uint32_t Release();
 
+protected:
+  Counted() = default;
+  virtual ~Counted() = default;
+
+private:
+  std::uint32_t refs_ = 0;
+};
+
+/// A part's content in memory: a byte stream with a position.
+class Stream : public Counted {
+public:
   std::uint64_t size() const { return bytes_.size(); }
   std::uint64_t position() const { return pos_; }
   /// Moves to a position within the content (0 to size); false, not moving, beyond it.
@@ -60,7 +71,6 @@ private:
   Stream() = default;
   std::vector<std::byte> bytes_;
   std::size_t pos_ = 0;
-  std::uint32_t refs_ = 0;
 };
 
 enum class TargetMode { internal, external };
@@ -184,13 +194,10 @@ inline constexpr std::uint64_t kMaxRatio = 1000;
 
 enum class OpenMode { read, create };
 
-class Package {
+class Package : public Counted {
 public:
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
-
-  std::uint32_t AddRef() { return ++refs_; }
-  std::uint32_t Release();
 
   /// Whether the package opened (always true for a created one).
   bool valid() const { return error_ == OpenError::none; }
@@ -241,7 +248,6 @@ private:
   std::vector<Default> defaults_;
   Relationships rels_;
   HRESULT status_ = S_OK;
-  std::uint32_t refs_ = 0;
 };
 
 /// Opens the package at a path for reading, or creates an empty one to be written there by commit.

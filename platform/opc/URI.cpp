@@ -1,5 +1,6 @@
 #include "platform/opc/URI.h"
 
+#include <charconv>
 #include <vector>
 
 #include "platform/base/Utf.h"
@@ -18,11 +19,15 @@ std::u16string URI::last() const {
 
 namespace {
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
+// Two hexadecimal digits as a byte.
+bool HexByte(char16_t hi, char16_t lo, char* out) {
+  if (hi > 0x7F || lo > 0x7F) return false;
+  const char digits[2] = {static_cast<char>(hi), static_cast<char>(lo)};
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(digits, digits + 2, value, 16);
+  if (ec != std::errc() || end != digits + 2) return false;
+  *out = static_cast<char>(value);
+  return true;
 }
 
 // Decodes %XX escapes as UTF-8 bytes; a malformed escape stays as it stands.
@@ -35,8 +40,9 @@ std::u16string PercentDecode(std::u16string_view text) {
     pending.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      pending.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    char byte = 0;
+    if (text[i] == u'%' && i + 2 < text.size() && HexByte(text[i + 1], text[i + 2], &byte)) {
+      pending.push_back(byte);
       i += 2;
     } else {
       flush();
