@@ -43,7 +43,7 @@ std::string Describe(const opc::Package& pkg) {
   return out;
 }
 
-TEST(Corpus, EveryPackageOpensOrIsRefusedAsItsKindCallsFor) {
+TEST(OpcCorpus, EveryPackageOpensOrIsRefusedAsItsKindCallsFor) {
   VL_REQUIRE_SHARED(shared);
   auto files = CorpusFiles(shared);
   ASSERT_FALSE(files.empty());
@@ -71,7 +71,7 @@ TEST(Corpus, EveryPackageOpensOrIsRefusedAsItsKindCallsFor) {
   EXPECT_EQ(opened, static_cast<int>(files.size()) - 1);
 }
 
-TEST(Corpus, SavedPackagesReopenWithTheSamePartsAndRelationships) {
+TEST(OpcCorpus, SavedPackagesReopenWithTheSamePartsAndRelationships) {
   VL_REQUIRE_SHARED(shared);
   fs::path dir = vltest::TempDir("opc-corpus");
   for (const auto& path : CorpusFiles(shared)) {

@@ -236,12 +236,12 @@ std::string RunAll() {
   return failures;
 }
 
-TEST(Hostile, EachCaseGivesItsMessageOrItsMissingPart) {
+TEST(OpcHostile, EachCaseGivesItsMessageOrItsMissingPart) {
   std::string failures = RunAll();
   EXPECT_TRUE(failures.empty()) << failures;
 }
 
-TEST(Hostile, ExternalTargetsAreRecordedNotOpened) {
+TEST(OpcHostile, ExternalTargetsAreRecordedNotOpened) {
   fs::path p = Dir() / "external.pptx";
   WithRels(p, Rel("rId2", "file:///etc/passwd", "External") + Rel("rId3", "../../../../etc/passwd", "External") +
                   Rel("rId4", "slides/missing.xml"));
@@ -268,7 +268,7 @@ TEST(Hostile, ExternalTargetsAreRecordedNotOpened) {
   EXPECT_EQ(r->target().str(), u"file:///etc/passwd");
 }
 
-TEST(Hostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
+TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves far more address space than it uses";
 #else

@@ -55,7 +55,7 @@ vlo::smart_pointer<opc::Package> MakeDeck(const fs::path& path) {
   return pkg;
 }
 
-TEST(Package, RoundTripKeepsPartsTypesAndRelationships) {
+TEST(OpcPackage, RoundTripKeepsPartsTypesAndRelationships) {
   fs::path path = vltest::TempDir("opc-roundtrip") / "deck.pptx";
   {
     auto pkg = MakeDeck(path);
@@ -108,7 +108,7 @@ TEST(Package, RoundTripKeepsPartsTypesAndRelationships) {
   EXPECT_EQ(slide->relationships().id_of(main), u"");
 }
 
-TEST(Package, WritesOverridesForCreatedPartsAndDeflatedEntriesInStableOrder) {
+TEST(OpcPackage, WritesOverridesForCreatedPartsAndDeflatedEntriesInStableOrder) {
   fs::path path = vltest::TempDir("opc-layout") / "deck.pptx";
   ASSERT_TRUE(MakeDeck(path)->commit());
 
@@ -138,7 +138,7 @@ TEST(Package, WritesOverridesForCreatedPartsAndDeflatedEntriesInStableOrder) {
   EXPECT_NE(types.find(R"(<Override PartName="/ppt/presentation.xml")"), std::string::npos);
 }
 
-TEST(Package, PartsAreFoundWithoutRegardToCaseAndKeepTheirIdentity) {
+TEST(OpcPackage, PartsAreFoundWithoutRegardToCaseAndKeepTheirIdentity) {
   fs::path path = vltest::TempDir("opc-identity") / "deck.pptx";
   ASSERT_TRUE(MakeDeck(path)->commit());
   auto pkg = opc::zip_package(path);
@@ -175,7 +175,7 @@ TEST(Package, PartsAreFoundWithoutRegardToCaseAndKeepTheirIdentity) {
   EXPECT_EQ(main->relationships().add(foreign, kSlide), nullptr);
 }
 
-TEST(Package, PartsKeepThePackageAlive) {
+TEST(OpcPackage, PartsKeepThePackageAlive) {
   vlo::smart_pointer<opc::Part> part;
   vlo::smart_pointer<opc::Stream> content;
   {
@@ -189,7 +189,7 @@ TEST(Package, PartsKeepThePackageAlive) {
   EXPECT_EQ(content->size(), 3u);
 }
 
-TEST(Package, StreamSeekReadWrite) {
+TEST(OpcPackage, StreamSeekReadWrite) {
   auto pkg = opc::zip_package(vltest::TempDir("opc-stream") / "x.pptx", opc::OpenMode::create);
   auto s = pkg->create_part(u"/a.bin", u"application/octet-stream")->content();
   EXPECT_EQ(s->size(), 0u);
@@ -217,7 +217,7 @@ TEST(Package, StreamSeekReadWrite) {
   EXPECT_FALSE(s->save_to_file(vltest::TempDir("opc-stream") / "missing" / "out.bin"));
 }
 
-TEST(Package, SavingIntoAMissingFolderFailsWithAStatus) {
+TEST(OpcPackage, SavingIntoAMissingFolderFailsWithAStatus) {
   fs::path path = vltest::TempDir("opc-missing") / "no" / "such" / "deck.pptx";
   auto pkg = MakeDeck(path);
   EXPECT_FALSE(pkg->commit());
@@ -227,7 +227,7 @@ TEST(Package, SavingIntoAMissingFolderFailsWithAStatus) {
 
 // A save that fails while writing (the file-size limit stands in for a full disk) leaves the
 // existing file byte-identical and no temporary file behind.
-TEST(Package, FailedSaveLeavesTheExistingFileIntact) {
+TEST(OpcPackage, FailedSaveLeavesTheExistingFileIntact) {
   fs::path dir = vltest::TempDir("opc-failsave");
   fs::path path = dir / "deck.pptx";
   ASSERT_TRUE(MakeDeck(path)->commit());
@@ -265,7 +265,7 @@ TEST(Package, FailedSaveLeavesTheExistingFileIntact) {
   EXPECT_EQ(Text(again->part(u"/ppt/slides/slide1.xml")), "<sld>changed</sld>");
 }
 
-TEST(Package, CommitOfAPackageThatDidNotOpenIsRefused) {
+TEST(OpcPackage, CommitOfAPackageThatDidNotOpenIsRefused) {
   fs::path path = vltest::TempDir("opc-invalid") / "missing.pptx";
   auto pkg = opc::zip_package(path);
   EXPECT_FALSE(pkg->valid());

@@ -7,7 +7,7 @@ namespace {
 
 using opc::NameError;
 
-TEST(Uri, LastSegmentAndExtension) {
+TEST(OpcUri, LastSegmentAndExtension) {
   EXPECT_EQ(opc::URI(u"/ppt/slides/slide3.xml").last(), u"slide3.xml");
   EXPECT_EQ(opc::URI(u"file:///home/u/My%20Book.xls").fname().full(), u"My%20Book.xls");
   EXPECT_EQ(opc::URI(u"/ppt/media/image1.png").fname().ext(), u"png");
@@ -17,7 +17,7 @@ TEST(Uri, LastSegmentAndExtension) {
   EXPECT_EQ(opc::URI(u"").last(), u"");
 }
 
-TEST(Uri, ResolvesTargetsAgainstTheSourcePart) {
+TEST(OpcUri, ResolvesTargetsAgainstTheSourcePart) {
   struct Case {
     const char16_t* source;
     const char16_t* target;
@@ -55,7 +55,7 @@ TEST(Uri, ResolvesTargetsAgainstTheSourcePart) {
   }
 }
 
-TEST(Uri, RelativeTargetsResolveBackToThePart) {
+TEST(OpcUri, RelativeTargetsResolveBackToThePart) {
   const char16_t* pairs[][2] = {
       {u"/", u"/ppt/presentation.xml"},
       {u"/ppt/presentation.xml", u"/ppt/slides/slide1.xml"},
@@ -71,7 +71,7 @@ TEST(Uri, RelativeTargetsResolveBackToThePart) {
   EXPECT_EQ(opc::RelativeTarget(u"/ppt/slides/slide1.xml", u"/ppt/media/image1.png"), u"../media/image1.png");
 }
 
-TEST(Uri, PartNames) {
+TEST(OpcUri, PartNames) {
   EXPECT_EQ(opc::CheckPartName(u"/ppt/slides/slide1.xml"), NameError::none);
   EXPECT_EQ(opc::CheckPartName(u"ppt/slides/slide1.xml"), NameError::absolute_path);
   EXPECT_EQ(opc::CheckPartName(u"/ppt/../x.xml"), NameError::bad_segment);
