@@ -6,9 +6,12 @@
 #include "platform/drawing/PropertyIds.h"
 
 namespace drawing {
+namespace {
+std::int32_t RoutingOfType(std::int32_t type) { return type <= 32 ? 0 : (type <= 36 ? 1 : 2); }
+}  // namespace
 
 ConnectorDrawing::ConnectorDrawing(std::int32_t shapeType) : DrawingObject(shapeType) {
-  routing_ = shapeType == 32 ? 0 : (shapeType <= 36 ? 1 : 2);
+  routing_ = RoutingOfType(shapeType);
 }
 
 ConnectorDrawing::ConnectorDrawing(const ConnectorDrawing& other) : DrawingObject(other), routing_(other.routing_) {}
@@ -107,8 +110,15 @@ HRESULT ConnectorDrawing::Disconnect(std::int32_t end) {
 HRESULT ConnectorDrawing::SetRouting(std::int32_t routing) {
   if (routing < 0 || routing > 2) return E_INVALIDARG;
   routing_ = routing;
+  // The shape type names the route: a type of another route becomes its three-segment form.
+  if (RoutingOfType(shape_type()) != routing) DrawingBase::DoSetShapeType(routing == 0 ? 32 : (routing == 1 ? 34 : 38));
   Invalidate();
   return S_OK;
+}
+
+HRESULT ConnectorDrawing::DoSetShapeType(std::int32_t type) {
+  if (type >= 32 && type <= 40) routing_ = RoutingOfType(type);
+  return DrawingBase::DoSetShapeType(type);
 }
 
 HRESULT ConnectorDrawing::GetRouting(std::int32_t* routing) {

@@ -24,6 +24,7 @@ public:
   HRESULT OnSiteGone(std::uint32_t token) override;
 
   HRESULT DoSetBounds(const BoundsF& bounds) override;
+  HRESULT DoSetShapeType(std::int32_t type) override;
   std::int32_t HandleCount() override;
   bool HandlePosition(std::int32_t index, geom::PointF* at) override;
   bool MoveHandle(std::int32_t index, geom::PointF to) override;

@@ -52,7 +52,7 @@ public:
   HRESULT DoGetZIndex(std::int32_t* index);
   HRESULT DoChangeZOrder(std::int32_t code);
   HRESULT DoUpdate(std::int32_t flags);
-  HRESULT DoSetShapeType(std::int32_t type);
+  virtual HRESULT DoSetShapeType(std::int32_t type);
   HRESULT DoAttributeState(std::int32_t mode, IAttributeSet** out);
   HRESULT DoWriteAttributesOut(IAttributeSet** out);
   HRESULT DoReadAttributesIn(IAttributeSet* set);

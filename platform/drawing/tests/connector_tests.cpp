@@ -113,6 +113,14 @@ TEST(Connector, RoutesAndTheirHandle) {
   EXPECT_EQ(n, 0);  // a straight route has no handle
 
   ASSERT_EQ(c->SetRouting(1), S_OK);
+  std::int32_t type = 0;
+  d->GetShapeType(&type);
+  EXPECT_EQ(type, 34);  // the route shows in the shape type
+  d->SetShapeType(35);  // and a bent type keeps its own number
+  d->GetShapeType(&type);
+  EXPECT_EQ(type, 35);
+  c->GetRouting(&n);
+  EXPECT_EQ(n, 1);
   EXPECT_EQ(Hit(d.p, 25, 0, 2), drawing::kHitOutline);   // first leg of the elbow
   EXPECT_EQ(Hit(d.p, 50, 30, 2), drawing::kHitOutline);  // the middle leg
   EXPECT_EQ(Hit(d.p, 30, 30, 2), drawing::kHitNone);
