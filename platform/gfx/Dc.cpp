@@ -263,18 +263,75 @@ struct DcOps {
     if (stroke && !d.s.pen.IsNull()) {
       const QPen pen = MakePen();
       if (pen.isCosmetic()) {
-        p->setTransform(QTransform());
-        d.AddBounds(dev.boundingRect().adjusted(0, 0, 1, 1));
+        StrokeOnePixel(dev);
       } else {
         p->setTransform(QTransform::fromTranslate(kShift, kShift));
         const double half = pen.widthF() / 2 + 1;
         d.AddBounds(dev.boundingRect().adjusted(-half, -half, half, half));
+        p->strokePath(dev, pen);
       }
-      p->strokePath(dev, pen);
     }
     p->setTransform(QTransform());
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
+  }
+
+  /// One-pixel lines are rasterised here rather than by Qt, so that every segment leaves out its last
+  /// pixel in the drawing direction and dash patterns count pixels, as the classic rules say.
+  void StrokeOnePixel(const QPainterPath& dev) {
+    std::vector<double> dashes;
+    const Pen& pen = d.s.pen;
+    const bool geometric = pen.IsGeometric();
+    const double unit = geometric ? PenDeviceWidth() : 1.0;
+    for (qreal v : DashPattern(pen, geometric)) dashes.push_back(std::max(1.0, std::round(v * unit)));
+    double period = 0;
+    for (double v : dashes) period += v;
+    QPolygon pixels;
+    long index = 0;
+    auto plot = [&](int x, int y) {
+      bool on = true;
+      if (period > 0) {
+        double at = std::fmod(double(index), period);
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+          if (at < dashes[i]) {
+            on = i % 2 == 0;
+            break;
+          }
+          at -= dashes[i];
+        }
+      }
+      ++index;
+      if (on) pixels << QPoint(x, y);
+    };
+    for (const QPolygonF& poly : dev.toSubpathPolygons()) {
+      for (int i = 0; i + 1 < poly.size(); ++i) {
+        const QPoint a = poly[i].toPoint(), b = poly[i + 1].toPoint();
+        // Bresenham from a towards b, b itself left out.
+        int x = a.x(), y = a.y();
+        const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+        const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+        int err = dx + dy;
+        while (x != b.x() || y != b.y()) {
+          plot(x, y);
+          const int e2 = 2 * err;
+          if (e2 >= dy) {
+            err += dy;
+            x += sx;
+          }
+          if (e2 <= dx) {
+            err += dx;
+            y += sy;
+          }
+        }
+      }
+    }
+    if (pixels.isEmpty()) return;
+    QPen onePixel(ToQColor(pen.color), 0);
+    onePixel.setCosmetic(true);
+    d.p->setTransform(QTransform());
+    d.p->setPen(onePixel);
+    d.p->drawPoints(pixels);
+    d.AddBounds(QRectF(pixels.boundingRect()).adjusted(0, 0, 1, 1));
   }
 
   /// Fills a device rectangle (right and bottom exclusive) with a brush, ignoring the pen and ROP2.
@@ -1064,8 +1121,9 @@ int Dc::DrawText(std::u16string_view text, Rect& rect, unsigned format) {
   const double sx = ops.FontScaleX() > 0 ? ops.FontScaleX() : 1.0;
   if (format & DT_CALCRECT) {
     const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    const QRectF area(box.left(), box.top(), wraps ? box.width() : 1e6, 1e6);
-    const QRectF used = fm.boundingRect(area, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), qs);
+    const QRect area(int(box.left()), int(box.top()), wraps ? int(box.width()) : 1 << 24, 1 << 24);
+    const QRect used = QFontMetrics(font).boundingRect(
+        area, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), qs);
     const int w = int(std::ceil(used.width() / sx - 1e-9));
     const int h = int(std::ceil(used.height() / sy - 1e-9));
     rect.right = rect.left + w;
@@ -1087,12 +1145,21 @@ int Dc::DrawText(std::u16string_view text, Rect& rect, unsigned format) {
   return int(std::ceil(used.height() / sy - 1e-9));
 }
 
+namespace {
+// The height of one laid-out line (what DrawText advances by), in device pixels.
+int LineHeight(const QFont& font) {
+  const QFontMetricsF fm(font);
+  return int(std::ceil(fm.ascent() + fm.descent() - 1.0 / 64));
+}
+}  // namespace
+
 base::Size Dc::GetTextExtent(std::u16string_view text) const {
   DcOps ops{*impl_};
-  const QFontMetrics fm(ops.MakeFont());
+  const QFont font = ops.MakeFont();
+  const QFontMetrics fm(font);
   const double sx = ops.FontScaleX() > 0 ? ops.FontScaleX() : 1.0;
   const double sy = ops.FontScaleY() > 0 ? ops.FontScaleY() : 1.0;
-  return {int(std::lround(fm.horizontalAdvance(ToQString(text)) / sx)), int(std::lround((fm.ascent() + fm.descent()) / sy))};
+  return {int(std::lround(fm.horizontalAdvance(ToQString(text)) / sx)), int(std::lround(LineHeight(font) / sy))};
 }
 
 TextMetrics Dc::GetTextMetrics() const {
@@ -1104,8 +1171,8 @@ TextMetrics Dc::GetTextMetrics() const {
   auto ly = [&](double v) { return int(std::lround(v / sy)); };
   TextMetrics m;
   m.ascent = ly(fm.ascent());
-  m.descent = ly(fm.descent());
-  m.height = m.ascent + m.descent;
+  m.height = ly(LineHeight(font));
+  m.descent = m.height - m.ascent;
   m.internalLeading = std::max(0, ly(fm.ascent() + fm.descent() - font.pixelSize()));
   m.externalLeading = std::max(0, ly(fm.leading()));
   m.aveCharWidth = int(std::lround(fm.averageCharWidth() / sx));
