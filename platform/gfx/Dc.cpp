@@ -273,6 +273,7 @@ struct DcOps {
     }
     p->setTransform(QTransform());
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setBackgroundMode(Qt::TransparentMode);  // recordings replay later calls with this state
     return true;
   }
 
@@ -331,7 +332,7 @@ struct DcOps {
     d.p->setTransform(QTransform());
     d.p->setPen(onePixel);
     d.p->drawPoints(pixels);
-    d.AddBounds(QRectF(pixels.boundingRect()).adjusted(0, 0, 1, 1));
+    d.AddBounds(QRectF(pixels.boundingRect()));  // a QPolygon's box already includes its last pixel
   }
 
   /// Fills a device rectangle (right and bottom exclusive) with a brush, ignoring the pen and ROP2.
@@ -343,6 +344,7 @@ struct DcOps {
     d.p->setCompositionMode(mode);
     d.p->fillRect(r, brush);
     d.p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.p->setBackgroundMode(Qt::TransparentMode);
     d.AddBounds(QRectF(r));
     return true;
   }
@@ -487,10 +489,17 @@ struct DcOps {
       case TA_BOTTOM: baseline = -fm.descent(); break;
       default: baseline = fm.ascent(); break;
     }
-    const QPointF origin = xf.map(QPointF(x, y));
+    QPointF origin = xf.map(QPointF(x, y));
+    const double angle = TextAngle();
+    if (std::abs(std::remainder(angle, 360.0)) < 1e-9) {
+      // Upright text sits on whole pixels, as the classic output does; it also keeps recordings exact.
+      origin = Snap(origin);
+      x0 = std::round(x0);
+      baseline = std::round(baseline);
+    }
     QTransform frame;
     frame.translate(origin.x(), origin.y());
-    frame.rotate(TextAngle());
+    frame.rotate(angle);
 
     d.ApplyClip();
     bool clipped = false;
