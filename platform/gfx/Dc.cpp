@@ -246,6 +246,16 @@ struct DcOps {
     return Draw(dev, fill, stroke);
   }
 
+  /// Strokes an open figure (or adds it to the open path, where later calls may continue it).
+  bool StrokeFigure(const QPainterPath& dev) {
+    if (d.s.pathOpen) {
+      d.s.path.addPath(dev);
+      d.s.figureOpen = true;
+      return true;
+    }
+    return Draw(dev, false, true);
+  }
+
   bool Draw(QPainterPath dev, bool fill, bool stroke) {
     if (d.s.rop2 == R2_NOP) return true;
     QPainter* p = d.p;
@@ -818,6 +828,18 @@ Rect Dc::DPtoLP(const Rect& r) const {
 // ---------------------------------------------------------------------------------------------------
 // Lines and shapes
 
+namespace {
+// True when every figure has at least two points and together they stay within the points given.
+bool CountsFit(std::size_t available, std::span<const int> counts) {
+  std::size_t at = 0;
+  for (int n : counts) {
+    if (n < 2 || static_cast<std::size_t>(n) > available - at) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
 Point Dc::MoveTo(int x, int y) {
   auto& s = impl_->s;
   const QPointF previous = s.position;
@@ -843,12 +865,7 @@ bool Dc::Polyline(std::span<const Point> points) {
   DcOps ops{*impl_};
   QPainterPath path(ops.Dev(points[0]));
   for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(ops.Dev(points[i]));
-  if (impl_->s.pathOpen) {
-    impl_->s.path.addPath(path);
-    impl_->s.figureOpen = true;
-    return true;
-  }
-  return ops.Draw(path, false, true);
+  return ops.StrokeFigure(path);
 }
 
 bool Dc::PolylineTo(std::span<const Point> points) {
@@ -868,11 +885,8 @@ bool Dc::PolylineTo(std::span<const Point> points) {
 }
 
 bool Dc::PolyPolyline(std::span<const Point> points, std::span<const int> counts) {
+  if (!CountsFit(points.size(), counts)) return false;
   std::size_t at = 0;
-  for (int n : counts)
-    if (n < 2 || static_cast<std::size_t>(n) > points.size() - at) return false;
-    else at += static_cast<std::size_t>(n);
-  at = 0;
   for (int n : counts) {
     Polyline(points.subspan(at, static_cast<std::size_t>(n)));
     at += static_cast<std::size_t>(n);
@@ -886,12 +900,7 @@ bool Dc::PolyBezier(std::span<const Point> points) {
   QPainterPath path(ops.Dev(points[0]));
   for (std::size_t i = 1; i + 2 < points.size(); i += 3)
     path.cubicTo(ops.Dev(points[i]), ops.Dev(points[i + 1]), ops.Dev(points[i + 2]));
-  if (impl_->s.pathOpen) {
-    impl_->s.path.addPath(path);
-    impl_->s.figureOpen = true;
-    return true;
-  }
-  return ops.Draw(path, false, true);
+  return ops.StrokeFigure(path);
 }
 
 bool Dc::PolyBezierTo(std::span<const Point> points) {
@@ -963,13 +972,10 @@ bool Dc::Polygon(std::span<const Point> points) {
 }
 
 bool Dc::PolyPolygon(std::span<const Point> points, std::span<const int> counts) {
+  if (!CountsFit(points.size(), counts)) return false;
   std::size_t at = 0;
-  for (int n : counts)
-    if (n < 2 || static_cast<std::size_t>(n) > points.size() - at) return false;
-    else at += static_cast<std::size_t>(n);
   DcOps ops{*impl_};
   QPainterPath path;
-  at = 0;
   for (int n : counts) {
     QPolygonF poly;
     for (int i = 0; i < n; ++i) poly << ops.Dev(points[at + static_cast<std::size_t>(i)]);
@@ -983,12 +989,7 @@ bool Dc::PolyPolygon(std::span<const Point> points, std::span<const int> counts)
 bool Dc::Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   DcOps ops{*impl_};
   const QPainterPath path = ops.ArcPath(l, t, r, b, xs, ys, xe, ye, 0, nullptr, nullptr);
-  if (impl_->s.pathOpen) {
-    impl_->s.path.addPath(path);
-    impl_->s.figureOpen = true;
-    return true;
-  }
-  return ops.Draw(path, false, true);
+  return ops.StrokeFigure(path);
 }
 
 bool Dc::ArcTo(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

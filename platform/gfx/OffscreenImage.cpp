@@ -24,7 +24,15 @@ HRESULT OffscreenImage::Fill(COLORREF color) {
   if (image_.IsNull()) return E_UNEXPECTED;
   const COLORREF c = (color & 0xFF000000u) ? 0xFFFFFFu : color;
   if (lent_) {
-    lent_->FillSolidRect({0, 0, image_.Width(), image_.Height()}, c);  // through the lent context's clip-free device
+    // The whole image, whatever clip and mapping the borrower has set.
+    const int saved = lent_->SaveDC();
+    lent_->SelectClipRgn(nullptr);
+    lent_->SetMapMode(MM_TEXT);
+    lent_->SetViewportOrg(0, 0);
+    lent_->SetWindowOrg(0, 0);
+    lent_->ModifyWorldTransform(Xform{}, MWT_IDENTITY);
+    lent_->FillSolidRect({0, 0, image_.Width(), image_.Height()}, c);
+    lent_->RestoreDC(saved);
     return S_OK;
   }
   auto dc = Dc::ForBitmap(image_);

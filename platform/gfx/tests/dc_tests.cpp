@@ -130,6 +130,12 @@ TEST(DcShapes, EllipsePieAndBeziers) {
   EXPECT_TRUE(b.dc->PolyBezier(bez));
   EXPECT_EQ(Row(b.bitmap, 5, 0, 30), std::string(30, '#') + ".");
   EXPECT_FALSE(b.dc->PolyBezier(std::span<const Point>(bez, 3))) << "1 + 3n points";
+  const int beyond[] = {2, 5};
+  const int tooFew[] = {1, 3};
+  EXPECT_FALSE(b.dc->PolyPolygon(bez, beyond)) << "counts that run past the points";
+  EXPECT_FALSE(b.dc->PolyPolyline(bez, tooFew));
+  const int two[] = {2, 2};
+  EXPECT_TRUE(b.dc->PolyPolyline(bez, two));
 }
 
 TEST(DcClip, EllipseRegionLeavesTheCornersUntouched) {

@@ -90,6 +90,14 @@ TEST(OffscreenImage, LendsOneContextFillsAndDrawsStretched) {
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(image.GetDC(), nullptr) << "one context at a time";
   EXPECT_EQ(image.SetSize(8, 8), E_UNEXPECTED) << "not while a context is lent";
+  dc->IntersectClipRect(0, 0, 1, 1);
+  dc->SetViewportOrg(2, 0);
+  EXPECT_EQ(image.Fill(kBlue), S_OK);
+  EXPECT_EQ(image.GetPixel(3, 1), kBlue) << "a fill covers the image whatever the borrower set";
+  EXPECT_EQ(dc->GetViewportOrg(), (Point{2, 0}));
+  dc->SelectClipRgn(nullptr);
+  dc->SetViewportOrg(0, 0);
+  image.Fill(kWhite);
   dc->FillSolidRect({0, 0, 2, 2}, kRed);
   Canvas other(4, 2);
   EXPECT_EQ(image.ReleaseDC(other.dc.get()), E_INVALIDARG);
