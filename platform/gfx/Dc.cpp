@@ -314,26 +314,53 @@ struct DcOps {
       ++index;
       if (on) pixels << QPoint(x, y);
     };
+    // Only the part of each segment that can be seen is stepped through, so coordinates from a file
+    // cannot make a line take forever; skipped steps still count for the dash pattern.
+    const QRectF area = QRectF(Visible().boundingRect()).adjusted(-2, -2, 2, 2);
+    constexpr double kLimit = double(1 << 28);
     for (const QPolygonF& poly : dev.toSubpathPolygons()) {
       for (int i = 0; i + 1 < poly.size(); ++i) {
-        const QPoint a = poly[i].toPoint(), b = poly[i + 1].toPoint();
-        // Bresenham from a towards b, b itself left out.
-        int x = a.x(), y = a.y();
-        const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
-        const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
-        int err = dx + dy;
-        while (x != b.x() || y != b.y()) {
-          plot(x, y);
-          const int e2 = 2 * err;
-          if (e2 >= dy) {
-            err += dy;
-            x += sx;
-          }
-          if (e2 <= dx) {
-            err += dx;
-            y += sy;
+        const std::int64_t ax = std::llround(std::clamp(poly[i].x(), -kLimit, kLimit));
+        const std::int64_t ay = std::llround(std::clamp(poly[i].y(), -kLimit, kLimit));
+        const std::int64_t bx = std::llround(std::clamp(poly[i + 1].x(), -kLimit, kLimit));
+        const std::int64_t by = std::llround(std::clamp(poly[i + 1].y(), -kLimit, kLimit));
+        const std::int64_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
+        const std::int64_t steps = std::max(adx, ady);
+        if (steps == 0) continue;
+        // Liang-Barsky: the parameter range of the segment inside the area.
+        double t0 = 0, t1 = 1;
+        const double px[4] = {-double(bx - ax), double(bx - ax), -double(by - ay), double(by - ay)};
+        const double qx[4] = {ax - area.left(), area.right() - ax, ay - area.top(), area.bottom() - ay};
+        bool visible = true;
+        for (int e = 0; e < 4 && visible; ++e) {
+          if (px[e] == 0) {
+            visible = qx[e] >= 0;
+          } else {
+            const double t = qx[e] / px[e];
+            if (px[e] < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
           }
         }
+        if (!visible || t0 > t1) {
+          index += steps;
+          continue;
+        }
+        const std::int64_t k0 = std::max<std::int64_t>(0, std::int64_t(std::floor(t0 * double(steps))) - 1);
+        const std::int64_t k1 = std::min<std::int64_t>(steps, std::int64_t(std::ceil(t1 * double(steps))) + 1);
+        const int sx = bx >= ax ? 1 : -1, sy = by >= ay ? 1 : -1;
+        index += k0;
+        for (std::int64_t k = k0; k < k1; ++k) {  // the end point itself is left out
+          std::int64_t x, y;
+          if (adx >= ady) {
+            x = ax + sx * k;
+            y = ay + sy * ((2 * k * ady + adx) / (2 * adx));
+          } else {
+            y = ay + sy * k;
+            x = ax + sx * ((2 * k * adx + ady) / (2 * ady));
+          }
+          plot(int(x), int(y));
+        }
+        index += steps - k1;
       }
     }
     if (pixels.isEmpty()) return;
@@ -557,7 +584,7 @@ struct DcOps {
 
   QRegion FullArea() const {
     if (d.width > 0 && d.height > 0) return QRegion(0, 0, d.width, d.height);
-    return QRegion(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
+    return QRegion(-(1 << 16), -(1 << 16), 1 << 17, 1 << 17);  // recordings
   }
   QRegion Visible() const { return d.s.clip ? *d.s.clip & FullArea() : FullArea(); }
 

@@ -43,7 +43,8 @@ bool Picture::Play(Dc& target, const base::Rect& into) const {
   if (impl_->usesClip && d.s.clip) {
     // The picture sets clip regions of its own, which would replace the target's: play it into a
     // layer first and copy the layer through the target's clip.
-    const QRect box = deviceBox.toAlignedRect();
+    const QRect box = deviceBox.toAlignedRect() & d.s.clip->boundingRect();
+    if (box.isEmpty()) return true;
     QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return false;
     layer.fill(Qt::transparent);

@@ -93,6 +93,16 @@ TEST(DcShapes, DashedLinesHaveGapsAtTheDashLengths) {
     c.dc->LineTo(45, 5);
     EXPECT_EQ(Row(c.bitmap, 5, 0, 39), dc.expected) << "style " << dc.pen.style << " width " << dc.pen.width;
   }
+  // Lines reaching far outside the surface are stepped only where visible, and keep their dash phase
+  // (6000 is a whole number of 24-pixel periods).
+  Canvas far(50, 10);
+  far.dc->SelectPen(Pen::Create(PS_DASH, 1, kBlack));
+  far.dc->MoveTo(-6000, 5);
+  far.dc->LineTo(2000000000, 5);
+  EXPECT_EQ(Row(far.bitmap, 5, 0, 39), cases[0].expected);
+  far.dc->MoveTo(-2000000000, -2000000000);
+  EXPECT_TRUE(far.dc->LineTo(2000000000, 2000000000));
+
   const std::uint32_t user[] = {2, 1};
   Canvas u(20, 10);
   u.dc->SelectPen(Pen::Ext(PS_USERSTYLE, 1, kBlack, user));
