@@ -228,7 +228,7 @@ private:
       if (p.numbering == PFN_BULLET) out += "{\\pntxtb\\'b7}";
       out += "}";
     }
-    out += ' ';
+    if (out.back() != '}') out += ' ';  // a space after a group would be text
   }
 
   void WriteBody(std::string& out) {
