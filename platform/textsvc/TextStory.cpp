@@ -207,12 +207,15 @@ LONG TextStory::ReplaceWithStory(LONG start, LONG end, const TextStory& piece) {
   std::u16string_view t(piece.text_.data(), piece.text_.size() - 1);  // without its final mark
   LONG n = static_cast<LONG>(t.size());
   std::uint32_t fill = paras_[ParaIndexAt(start)].format;
+  // When the piece's last paragraph becomes a whole paragraph, it keeps its own format.
+  bool whole = (start == 0 || text_[start - 1] == u'\r') && text_[end] == u'\r';
   text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), t);
   std::vector<CharRun> runs;
   for (const CharRun& r : piece.runs_)
     if (r.start < n) runs.push_back(r);
   SpliceRuns(start, end, n, runs);
   SpliceParas(start, end, t, &piece.paras_, fill);
+  if (whole) paras_[ParaIndexAt(start + n)].format = piece.paras_.back().format;
   return n;
 }
 

@@ -387,3 +387,31 @@ TEST(TextServices, PasteTakesTheFirstFormatOfTheCallersOrder) {
   }
   data->Release();
 }
+
+#include <QGuiApplication>
+
+TEST(TextServices, HtmlPasteKeepsTextAndFormatsAndLoadsNothing) {
+  static int argc = 1;
+  static char arg0[] = "textsvc_tests";
+  static char* argv[] = {arg0, nullptr};
+  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+  (void)app;
+  const UINT html = RegisterClipboardFormat(u"HTML Format");
+  auto* data = com::MakeObject<TestData>();
+  std::string fragment =
+      "<html><body><p><b>Bold</b> <span style=\"color:#00ff00\">green</span>"
+      "<img src=\"file:///etc/hostname\"></p><ul><li>item</li></ul></body></html>";
+  std::string header = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:" + std::to_string(105 + fragment.size()) +
+                       "\r\nStartFragment:0000000105\r\nEndFragment:0000000000\r\n";
+  header.resize(105, ' ');
+  data->items[html] = header + fragment;
+  Engine e;
+  EXPECT_TRUE(PasteInOrder(e, data, {html, CF_UNICODETEXT}));
+  EXPECT_EQ(e.Text(), u"Bold green\ritem\r");
+  EXPECT_TRUE(Read(e, 0, 4).dwEffects & CFE_BOLD);
+  EXPECT_FALSE(Read(e, 5, 10).dwEffects & CFE_BOLD);
+  EXPECT_EQ(Read(e, 5, 10).crTextColor, RGB(0, 255, 0));
+  const TextStory& s = e.ts->Story();
+  EXPECT_EQ(s.ParaFormat(s.Paragraphs()[1].format).numbering, PFN_BULLET);
+  data->Release();
+}
