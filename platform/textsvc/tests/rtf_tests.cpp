@@ -189,7 +189,9 @@ TEST(Rtf, HostileInputIsReadAsFarAsItIsSane) {
     EXPECT_TRUE(s.Valid()) << c.name;
     EXPECT_EQ(s.Text().substr(0, c.startsWith.size()), c.startsWith) << c.name << ": " << base::Utf16ToUtf8(s.Text());
     EXPECT_EQ(st.damaged, c.damaged) << c.name;
-    if (st.damaged) EXPECT_FALSE(st.message.empty()) << c.name;
+    if (st.damaged) {
+      EXPECT_FALSE(st.message.empty()) << c.name;
+    }
     for (const Paragraph& p : s.Paragraphs()) EXPECT_LE(s.ParaFormat(p.format).tabCount, MAX_TAB_STOPS);
   }
 }
