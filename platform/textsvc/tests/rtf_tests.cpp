@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/base/Utf.h"
+
+#include "platform/textsvc/Rtf.h"
+#include "platform/textsvc/TextServices.h"
+#include "platform/textsvc/tests/TestHost.h"
+
+using namespace textsvc;
+using textsvc::test::Engine;
+using textsvc::test::StreamInRtf;
+using textsvc::test::StreamOutRtf;
+
+namespace {
+
+const CharProps& CharAt(ITextServices* ts, LONG pos) { return ts->Story().CharFormat(ts->Story().CharFormatAt(pos)); }
+const ParaProps& ParaAt(ITextServices* ts, LONG pos) {
+  const TextStory& s = ts->Story();
+  return s.ParaFormat(s.Paragraphs()[s.ParaIndexAt(pos)].format);
+}
+
+TextStory Read(const std::string& rtf, RtfReadStatus* status = nullptr) {
+  TextStory s;
+  RtfReadStatus st = ReadRtf(rtf, s);
+  if (status) *status = st;
+  return s;
+}
+
+const CharProps& CharOf(const TextStory& s, LONG pos) { return s.CharFormat(s.CharFormatAt(pos)); }
+const ParaProps& ParaOf(const TextStory& s, LONG pos) { return s.ParaFormat(s.Paragraphs()[s.ParaIndexAt(pos)].format); }
+
+}  // namespace
+
+// Each field the model keeps, set alone on the middle run or paragraph, comes back unchanged.
+TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
+  struct CharCase { const char* name; std::function<void(CHARFORMAT2W&)> set; };
+  const std::vector<CharCase> chars = {
+      {"face", [](CHARFORMAT2W& c) { c.dwMask = CFM_FACE; SetFace(c, u"Liberation Mono"); c.bPitchAndFamily = 0x31; }},
+      {"charset", [](CHARFORMAT2W& c) { c.dwMask = CFM_CHARSET; c.bCharSet = 238; }},
+      {"size", [](CHARFORMAT2W& c) { c.dwMask = CFM_SIZE; c.yHeight = 510; }},
+      {"weight", [](CHARFORMAT2W& c) { c.dwMask = CFM_WEIGHT; c.wWeight = 600; }},
+      {"bold", [](CHARFORMAT2W& c) { c.dwMask = CFM_BOLD; c.dwEffects = CFE_BOLD; }},
+      {"italic", [](CHARFORMAT2W& c) { c.dwMask = CFM_ITALIC; c.dwEffects = CFE_ITALIC; }},
+      {"underline", [](CHARFORMAT2W& c) { c.dwMask = CFM_UNDERLINE; c.dwEffects = CFE_UNDERLINE; }},
+      {"strike-out", [](CHARFORMAT2W& c) { c.dwMask = CFM_STRIKEOUT; c.dwEffects = CFE_STRIKEOUT; }},
+      {"colour", [](CHARFORMAT2W& c) { c.dwMask = CFM_COLOR; c.crTextColor = RGB(12, 200, 99); }},
+      {"offset up", [](CHARFORMAT2W& c) { c.dwMask = CFM_OFFSET; c.yOffset = 60; }},
+      {"offset down", [](CHARFORMAT2W& c) { c.dwMask = CFM_OFFSET; c.yOffset = -40; }},
+      {"superscript", [](CHARFORMAT2W& c) { c.dwMask = CFM_SUPERSCRIPT; c.dwEffects = CFE_SUPERSCRIPT; }},
+      {"subscript", [](CHARFORMAT2W& c) { c.dwMask = CFM_SUBSCRIPT; c.dwEffects = CFE_SUBSCRIPT; }},
+      {"language", [](CHARFORMAT2W& c) { c.dwMask = CFM_LCID; c.lcid = 0x0411; }},
+      {"protected", [](CHARFORMAT2W& c) { c.dwMask = CFM_PROTECTED; c.dwEffects = CFE_PROTECTED; }},
+      {"shadow", [](CHARFORMAT2W& c) { c.dwMask = CFM_SHADOW; c.dwEffects = CFE_SHADOW; }},
+      {"emboss", [](CHARFORMAT2W& c) { c.dwMask = CFM_EMBOSS; c.dwEffects = CFE_EMBOSS; }},
+  };
+  for (const CharCase& c : chars) {
+    Engine a;
+    a.ts->TxSetText(u"ab\u00e9\u0141cd");
+    CHARFORMAT2W cf;
+    c.set(cf);
+    a.Select(2, 4);
+    a.ts->SetCharFormat(SCF_SELECTION, cf);
+    Engine b;
+    StreamInRtf(b.ts, StreamOutRtf(a.ts));
+    EXPECT_EQ(b.Text(), a.Text()) << c.name;
+    for (LONG pos : {0, 2, 3, 5, 6}) EXPECT_EQ(CharAt(b.ts, pos), CharAt(a.ts, pos)) << c.name << " at " << pos;
+    EXPECT_NE(CharAt(a.ts, 2), CharAt(a.ts, 0)) << c.name << " changed nothing";
+  }
+
+  struct ParaCase { const char* name; std::function<void(PARAFORMAT2&)> set; };
+  const std::vector<ParaCase> paras = {
+      {"alignment", [](PARAFORMAT2& p) { p.dwMask = PFM_ALIGNMENT; p.wAlignment = PFA_JUSTIFY; }},
+      {"start indent", [](PARAFORMAT2& p) { p.dwMask = PFM_STARTINDENT; p.dxStartIndent = 720; }},
+      {"right indent", [](PARAFORMAT2& p) { p.dwMask = PFM_RIGHTINDENT; p.dxRightIndent = 360; }},
+      {"offset", [](PARAFORMAT2& p) { p.dwMask = PFM_OFFSET; p.dxOffset = 540; }},
+      {"numbering", [](PARAFORMAT2& p) { p.dwMask = PFM_NUMBERING; p.wNumbering = PFN_BULLET; }},
+      {"numbering tab", [](PARAFORMAT2& p) { p.dwMask = PFM_NUMBERING | PFM_NUMBERINGTAB; p.wNumbering = 1; p.wNumberingTab = 300; }},
+      {"tabs", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_TABSTOPS;
+         p.cTabCount = 32;
+         for (int i = 0; i < 32; ++i) p.rgxTabs[i] = ((i % 5) << 24) | (720 * (i + 1));
+       }},
+      {"space before", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEBEFORE; p.dySpaceBefore = 240; }},
+      {"space after", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEAFTER; p.dySpaceAfter = 120; }},
+      {"one and a half", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 1; }},
+      {"double", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 2; }},
+      {"exact", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 4; p.dyLineSpacing = 300; }},
+      {"multiple", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 5; p.dyLineSpacing = 24; }},
+  };
+  for (const ParaCase& c : paras) {
+    Engine a;
+    a.ts->TxSetText(u"one\rtwo\rthree");
+    PARAFORMAT2 pf;
+    c.set(pf);
+    a.Select(5, 5);
+    a.ts->SetParaFormat(pf);
+    Engine b;
+    StreamInRtf(b.ts, StreamOutRtf(a.ts));
+    ASSERT_EQ(b.Text(), a.Text()) << c.name;
+    for (LONG pos : {0, 4, 8}) EXPECT_EQ(ParaAt(b.ts, pos), ParaAt(a.ts, pos)) << c.name << " at " << pos;
+    EXPECT_NE(ParaAt(a.ts, 4), ParaAt(a.ts, 0)) << c.name << " changed nothing";
+  }
+}
+
+TEST(Rtf, ReadsUnicodeFallbacksCodePagesAndSkipsWhatIsNotText) {
+  TextStory s = Read(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fcharset238 Tahoma;}"
+      "{\\f2\\fcharset128 MS Mincho;}{\\f3\\fcharset2 Symbol;}}"
+      "{\\*\\generator x;}{\\info{\\title not text}}"
+      "\\uc1 A\\u8364?B\\uc2\\u-3913\\'3f\\'3fC"   // a negative \u and a two-byte fallback
+      "{\\f1 \\'b3\\'f3d\\'9f}"                     // code page 1250
+      "{\\f2 \\'82\\'a0}"                           // code page 932: one character from two bytes
+      "{\\f3 \\'b7}"                                // symbol bytes stand for themselves
+      "{\\*\\unknowndest hidden}{\\pict\\pngblip 89504e47}"
+      "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}"
+      "\\bin3 {}}"                                  // binary data that looks like groups
+      "\\~\\emdash\\par}");
+  EXPECT_EQ(s.Text(), u"A\u20acB\uf0b7C\u0142\u00f3d\u017a\u3042\u00b7link\u00a0\u2014\r\r")
+      << base::Utf16ToUtf8(s.Text());
+  EXPECT_EQ(CharOf(s, 6).face, u"Tahoma");
+  EXPECT_EQ(CharOf(s, 6).charset, 238);
+  EXPECT_EQ(CharOf(s, 10).charset, SYMBOL_CHARSET);
+}
+
+TEST(Rtf, ReadsBulletsTabsColoursAndParagraphs) {
+  TextStory s = Read(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+      "\\pard\\qc\\li720\\fi-360\\sb120\\sa60\\tqr\\tx2880\\tx4320{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}"
+      "\\cf1\\fs40 red\\tab {\\b\\cf2 blue}\\par"
+      "\\pard{\\listtext\\pard\\plain 1.\\tab}\\ls1 numbered\\par"
+      "\\pard\\ls2{\\listtext \\'95\\tab}listed\\par"
+      "\\pard\\sl-300 exact}");
+  ASSERT_EQ(s.Paragraphs().size(), 4u);
+  const ParaProps& p0 = ParaOf(s, 0);
+  EXPECT_EQ(p0.alignment, PFA_CENTER);
+  EXPECT_EQ(p0.startIndent, 360);
+  EXPECT_EQ(p0.offset, 360);
+  EXPECT_EQ(p0.spaceBefore, 120);
+  EXPECT_EQ(p0.spaceAfter, 60);
+  EXPECT_EQ(p0.numbering, PFN_BULLET);
+  ASSERT_EQ(p0.tabCount, 2);
+  EXPECT_EQ(p0.tabs[0], (2 << 24) | 2880);
+  EXPECT_EQ(p0.tabs[1], 4320);
+  EXPECT_EQ(CharOf(s, 0).color, RGB(255, 0, 0));
+  EXPECT_EQ(CharOf(s, 0).height, 400);
+  EXPECT_EQ(CharOf(s, 4).color, RGB(0, 0, 255));
+  EXPECT_TRUE(CharOf(s, 4).effects & CFE_BOLD);
+  EXPECT_EQ(ParaOf(s, 9).numbering, 2);  // the list text holds a number
+  EXPECT_EQ(ParaOf(s, 18).numbering, PFN_BULLET);
+  EXPECT_EQ(ParaOf(s, 25).lineSpacingRule, 4);
+  EXPECT_EQ(ParaOf(s, 25).lineSpacing, 300);
+  EXPECT_EQ(ParaOf(s, 25).numbering, 0);
+  EXPECT_EQ(s.Text(), u"red\tblue\rnumbered\rlisted\rexact\r");
+}
+
+// Damaged and hostile input is read as far as it is sane and never crashes or hangs.
+TEST(Rtf, HostileInputIsReadAsFarAsItIsSane) {
+  struct Case { const char* name; std::string rtf; std::u16string startsWith; bool damaged; };
+  std::vector<Case> cases = {
+      {"unclosed groups", "{\\rtf1 abc{\\b def", u"abcdef", true},
+      {"extra closing braces", "{\\rtf1 abc}}}}} ignored", u"abc\r", false},
+      {"deep nesting", "{\\rtf1 a" + std::string(200000, '{') + "deep" + std::string(200000, '}') + "b}", u"a", true},
+      {"absurd numbers", "{\\rtf1\\fs999999999999999999\\li-99999999999\\cf99999\\f-5\\uc999999 x\\u99999999999y}", u"x", false},
+      {"huge bin", "{\\rtf1 ok\\bin2147483647 rest}", u"ok", true},
+      {"negative bin", "{\\rtf1 ok\\bin-5 rest}", u"okrest", false},
+      {"cut hex", "{\\rtf1 a\\'", u"a", true},
+      {"long control word", "{\\rtf1 \\" + std::string(100000, 'a') + " x}", u"x", false},
+      {"many fonts", [] {
+         std::string r = "{\\rtf1{\\fonttbl";
+         for (int i = 0; i < 40000; ++i) r += "{\\f" + std::to_string(i) + " F" + std::to_string(i) + ";}";
+         return r + "}\\f39999 z}";
+       }(), u"z", false},
+      {"many colours", "{\\rtf1{\\colortbl" + std::string(50000, ';') + "}\\cf49999 c}", u"c", false},
+      {"many tabs", [] {
+         std::string r = "{\\rtf1\\pard";
+         for (int i = 0; i < 100; ++i) r += "\\tx" + std::to_string(i * 100);
+         return r + " t}";
+       }(), u"t", false},
+      {"not rtf", "plain\xff text", u"plain", false},
+      {"empty", "", u"\r", false},
+      {"zero bytes", std::string("{\\rtf1 a\0b}", 11), u"ab", false},
+  };
+  for (const Case& c : cases) {
+    RtfReadStatus st;
+    TextStory s = Read(c.rtf, &st);
+    EXPECT_TRUE(s.Valid()) << c.name;
+    EXPECT_EQ(s.Text().substr(0, c.startsWith.size()), c.startsWith) << c.name << ": " << base::Utf16ToUtf8(s.Text());
+    EXPECT_EQ(st.damaged, c.damaged) << c.name;
+    if (st.damaged) {
+      EXPECT_FALSE(st.message.empty()) << c.name;
+    }
+    for (const Paragraph& p : s.Paragraphs()) EXPECT_LE(s.ParaFormat(p.format).tabCount, MAX_TAB_STOPS);
+  }
+}
+
+TEST(Rtf, StreamsInPiecesAndIntoTheSelection) {
+  Engine a;
+  a.ts->TxSetText(u"first\rsecond");
+  a.Select(6, 12);
+  CHARFORMAT2W bold;
+  bold.dwMask = CFM_BOLD;
+  bold.dwEffects = CFE_BOLD;
+  a.ts->SetCharFormat(SCF_SELECTION, bold);
+  std::string rtf = StreamOutRtf(a.ts);
+
+  // Small pieces in both directions give the same bytes and the same story.
+  textsvc::test::StreamBuffer out;
+  out.chunk = 7;
+  EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&out), 0, &textsvc::test::StreamBuffer::Out};
+  a.ts->StreamOut(SF_RTF, es);
+  EXPECT_EQ(out.bytes, rtf);
+  Engine b;
+  textsvc::test::StreamBuffer in;
+  in.bytes = rtf;
+  in.chunk = 3;
+  EDITSTREAM es2{reinterpret_cast<std::uintptr_t>(&in), 0, &textsvc::test::StreamBuffer::In};
+  EXPECT_EQ(b.ts->StreamIn(SF_RTF, es2), static_cast<LRESULT>(rtf.size()));
+  EXPECT_EQ(StreamOutRtf(b.ts), rtf);
+
+  // Into the selection: the pasted paragraphs keep their formats and the caret follows them.
+  Engine c;
+  c.ts->TxSetText(u"[]");
+  c.Select(1, 1);
+  StreamInRtf(c.ts, rtf, SF_RTF | SFF_SELECTION);
+  EXPECT_EQ(c.Text(), u"[first\rsecond]\r");
+  EXPECT_TRUE(CharAt(c.ts, 8).effects & CFE_BOLD);
+  EXPECT_FALSE(CharAt(c.ts, 2).effects & CFE_BOLD);
+  EXPECT_EQ(c.ts->ExGetSel(), (CHARRANGE{13, 13}));
+  EXPECT_TRUE(c.ts->CanUndo());
+}
