@@ -17,6 +17,16 @@ class PresetGeometrySource final : public IGeometrySource {
     const int type = (flags & kGeometryTextArt) && !IsTextArtType(shapeType) ? kTextArtFrameType : shapeType;
     return BuildShape(type, frame, adjust).geometry;
   }
+
+  std::optional<AdjustValues> MoveHandle(std::int32_t shapeType, const AdjustValues& adjust, const geom::RectF& frame,
+                                         std::uint32_t flags, std::size_t index, geom::PointF to) override {
+    const int type = (flags & kGeometryTextArt) && !IsTextArtType(shapeType) ? kTextArtFrameType : shapeType;
+    auto values = MoveShapeHandle(type, frame, adjust, index, to);
+    if (!values) return std::nullopt;
+    AdjustValues moved;
+    for (std::size_t i = 0; i < moved.size() && i < values->size(); ++i) moved[i] = (*values)[i];
+    return moved;
+  }
 };
 
 }  // namespace

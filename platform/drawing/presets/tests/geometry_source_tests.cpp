@@ -85,3 +85,34 @@ TEST_F(RegisteredSource, TextArtAndUnknownTypesGetTheirFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisteredSource, HandleDragsAndConnectorRoutesUseTheDefinitions) {
+  // A round rectangle wider than tall: its corner handle moves along the top edge, and the radius is
+  // a fraction of the shorter side, so a drag to x = 25 in a 200 x 100 frame means 25/100 of it.
+  Drawing round(2, 0, 0, 200, 100);
+  IDrawingHandles* handles = nullptr;
+  ASSERT_EQ(round.p->GetHandles(&handles), S_OK);
+  IDrawingHandle* h = nullptr;
+  ASSERT_EQ(handles->Item(VARIANT::I2(0), &h), S_OK);
+  ASSERT_EQ(h->Move(25, 0), S_OK);
+  IAttributeSet* attrs = nullptr;
+  ASSERT_EQ(round.p->GetAttributes(&attrs), S_OK);
+  std::int32_t adjust = 0;
+  ASSERT_EQ(attrs->GetValue(drawing::prop::kAdjustValue, &adjust), S_OK);
+  EXPECT_NEAR(adjust, 5400, 1);
+  attrs->Release();
+  h->Release();
+  handles->Release();
+
+  // A bent connector with its bend moved to a quarter of the way takes the route of its definition.
+  Drawing bent(34, 0, 0, 200, 100);
+  bent.p->GetAttributes(&attrs);
+  attrs->SetValue(drawing::prop::kAdjustValue, 5400);
+  attrs->Release();
+  EXPECT_NE(bent.Hit(50, 50), drawing::kHitNone) << "the vertical leg at x = 50";
+  EXPECT_EQ(bent.Hit(100, 50), drawing::kHitNone);
+}
+
+}  // namespace
