@@ -88,45 +88,51 @@ public:
 
   ~TOrderIdCollection() override = default;
 
-  /// Adds the element and moves it to `position`; the new count, or -1 for a duplicate id.
+  /// Adds the element and moves it to `position` (every element from there on moves up by one); the
+  /// new count, or -1 for a duplicate id. A position at or past the end appends.
   virtual std::int32_t Insert(std::int32_t position, T element) {
     const std::int32_t count = Add(std::move(element));
     if (count < 0) return -1;
-    for (std::int32_t i = count - 1; i > position && i > 0; --i) SwapAt(i, i - 1);
+    if (position < 0) position = 0;
+    if (position < count - 1) {
+      Entry* e = order_.back();
+      order_.pop_back();
+      order_.insert(order_.begin() + position, e);
+      Renumber(static_cast<std::size_t>(position));
+    }
     return count;
   }
   /// Appends the element; the new count, or -1 for a duplicate id.
   virtual std::int32_t Add(T element) {
     const std::int32_t id = GetId::Get(element);
-    if (map_.count(id)) return -1;
-    map_.emplace(id, Entry{id, static_cast<std::int32_t>(order_.size()), std::move(element)});
-    order_.push_back(id);
+    auto [it, added] = map_.try_emplace(id, Entry{id, static_cast<std::int32_t>(order_.size()), T()});
+    if (!added) return -1;
+    it->second.element = std::move(element);
+    order_.push_back(&it->second);
     return GetCount();
   }
   /// Removes the element with the element's id; 0, or -1 when absent.
   virtual std::int32_t Remove(T element) {
-    const std::int32_t id = GetId::Get(element);
-    auto it = map_.find(id);
+    auto it = map_.find(GetId::Get(element));
     if (it == map_.end()) return -1;
-    const std::int32_t pos = it->second.position;
+    const auto pos = static_cast<std::size_t>(it->second.position);
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(pos));
     map_.erase(it);
-    order_.erase(order_.begin() + pos);
-    for (std::size_t i = static_cast<std::size_t>(pos); i < order_.size(); ++i)
-      map_.find(order_[i])->second.position = static_cast<std::int32_t>(i);
+    Renumber(pos);
     return 0;
   }
   virtual void RemoveAll() {
-    map_.clear();
     order_.clear();
+    map_.clear();
   }
   virtual bool IsEmpty() const { return map_.empty(); }
   virtual std::int32_t GetCount() const { return static_cast<std::int32_t>(map_.size()); }
   virtual T GetFirst() const { return GetAt(0); }
-  virtual T GetLast() const { return order_.empty() ? T() : Find(order_.back()); }
+  virtual T GetLast() const { return order_.empty() ? T() : order_.back()->element; }
   /// The element at a position, or null when the position, taken as unsigned, is not below the count.
   virtual T GetAt(std::int32_t position) const {
     if (static_cast<std::uint32_t>(position) >= static_cast<std::uint32_t>(order_.size())) return T();
-    return map_.find(order_[static_cast<std::size_t>(position)])->second.element;
+    return order_[static_cast<std::size_t>(position)]->element;
   }
   virtual T Find(std::int32_t id) const {
     auto it = map_.find(id);
@@ -143,30 +149,26 @@ public:
     auto ia = map_.find(GetId::Get(a));
     auto ib = map_.find(GetId::Get(b));
     if (ia == map_.end() || ib == map_.end()) return false;
-    std::swap(ia->second.position, ib->second.position);
-    order_[static_cast<std::size_t>(ia->second.position)] = ia->first;
-    order_[static_cast<std::size_t>(ib->second.position)] = ib->first;
-    return true;
+    return SwapAt(ia->second.position, ib->second.position);
   }
   /// Exchanges the elements at two positions (both inside the collection).
   virtual bool SwapAt(std::int32_t a, std::int32_t b) {
-    if (a == b) return true;
     const std::int32_t n = GetCount();
     if (a < 0 || b < 0 || a >= n || b >= n) return false;
-    auto ia = map_.find(order_[static_cast<std::size_t>(a)]);
-    auto ib = map_.find(order_[static_cast<std::size_t>(b)]);
-    if (ia == map_.end() || ib == map_.end()) return false;
-    ia->second.position = b;
-    ib->second.position = a;
-    order_[static_cast<std::size_t>(b)] = ia->first;
-    order_[static_cast<std::size_t>(a)] = ib->first;
+    if (a == b) return true;
+    auto& ea = order_[static_cast<std::size_t>(a)];
+    auto& eb = order_[static_cast<std::size_t>(b)];
+    std::swap(ea, eb);
+    ea->position = a;
+    eb->position = b;
     return true;
   }
   virtual bool Copy(const TOrderIdCollection& source) {
     if (&source == this) return true;
     RemoveAll();
-    order_ = source.order_;
     map_ = source.map_;
+    order_.assign(map_.size(), nullptr);
+    for (auto& [id, e] : map_) order_[static_cast<std::size_t>(e.position)] = &e;
     return true;
   }
   virtual ConstIterator* CreateIterator() const {
@@ -182,8 +184,13 @@ public:
     return new (std::nothrow) TOIBIterator<TOrderIdCollection, NONCONST_TYPE_POLICY>(this);
   }
 
-  /// The ids in display order (for walks that need no references).
-  const std::vector<std::int32_t>& Order() const { return order_; }
+  /// The ids in display order.
+  std::vector<std::int32_t> Order() const {
+    std::vector<std::int32_t> ids;
+    ids.reserve(order_.size());
+    for (const Entry* e : order_) ids.push_back(e->id);
+    return ids;
+  }
 
 private:
   struct Entry {
@@ -191,8 +198,12 @@ private:
     std::int32_t position;
     T element;
   };
+  void Renumber(std::size_t from) {
+    for (std::size_t i = from; i < order_.size(); ++i) order_[i]->position = static_cast<std::int32_t>(i);
+  }
+  // The map's nodes never move, so the display order can point at them.
   std::map<std::int32_t, Entry> map_;
-  std::vector<std::int32_t> order_;
+  std::vector<Entry*> order_;
 };
 
 /// Ends an iterator handed out by a collection.
