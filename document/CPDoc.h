@@ -115,9 +115,10 @@ public:
   /// A model change: the document lock for change (UI thread, nesting allowed).
   base::DocumentLock::ChangeScope ChangeScope() { return base::DocumentLock::ChangeScope(lock_); }
 
-  // The document's own undo provider (codes 0x401 and 0x402).
-  void AddRef() override { ExternalAddRef(); }
-  void Release() override { ExternalRelease(); }
+  // The document's own undo provider (codes 0x401 and 0x402). Its records live in the document's own
+  // history, so they hold no reference on it: a counted one would keep the document alive forever.
+  void AddRef() override {}
+  void Release() override {}
   bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool FreeData(CPUndoCommandData&) override { return true; }
