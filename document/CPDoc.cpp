@@ -42,38 +42,22 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
 
 // ---- undo -----------------------------------------------------------------------------------------
 
-void CPDoc::UndoInContext(std::uint32_t value) {
+void CPDoc::Replay(bool redo, std::uint32_t value) {
   auto change = ChangeScope();
   SuspendUndo();
+  // A plain undo also clears the object selection; that comes with the selection of later work.
   CPUndoRedoContext ctx(value);
-  undo_.Undo(ctx);
+  if (redo)
+    undo_.Redo(ctx);
+  else
+    undo_.Undo(ctx);
   ResumeUndo();
 }
 
-void CPDoc::Undo() {
-  auto change = ChangeScope();
-  SuspendUndo();
-  // Clearing the object selection comes with the selection of later work.
-  CPUndoRedoContext ctx(0);
-  undo_.Undo(ctx);
-  ResumeUndo();
-}
-
-void CPDoc::RedoInContext(std::uint32_t value) {
-  auto change = ChangeScope();
-  SuspendUndo();
-  CPUndoRedoContext ctx(value);
-  undo_.Redo(ctx);
-  ResumeUndo();
-}
-
-void CPDoc::Redo() {
-  auto change = ChangeScope();
-  SuspendUndo();
-  CPUndoRedoContext ctx(0);
-  undo_.Redo(ctx);
-  ResumeUndo();
-}
+void CPDoc::UndoInContext(std::uint32_t value) { Replay(false, value); }
+void CPDoc::Undo() { Replay(false, 0); }
+void CPDoc::RedoInContext(std::uint32_t value) { Replay(true, value); }
+void CPDoc::Redo() { Replay(true, 0); }
 
 CPUndoCommandData* CPDoc::AddUndoData(IPUndoCommandProvider* provider, void* reserved, std::uint32_t code,
                                       std::uint32_t flags) {

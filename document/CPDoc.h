@@ -131,6 +131,8 @@ private:
   void OnEditRedo() { Redo(); }
   void OnUpdateEditUndo(framework::CCmdUI* ui) { ui->Enable(undo_.CanUndo()); }
   void OnUpdateEditRedo(framework::CCmdUI* ui) { ui->Enable(undo_.CanRedo()); }
+  /// Undo or redo with recording suspended.
+  void Replay(bool redo, std::uint32_t value);
   void ApplyPageRecord(CPUndoCommandData& record, bool redo);
   void QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect);
   CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo);
