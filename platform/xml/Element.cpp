@@ -331,10 +331,12 @@ Element* Element::child_item(int slot, std::size_t index) const {
   return nullptr;
 }
 
+// After the last child whose key is not greater: schema order for what the program builds, and
+// loaded children (kept in document order, even when a producer misordered them) stay where they are.
 std::size_t Element::insert_pos(std::uint16_t key) const {
-  auto it = std::upper_bound(children_.begin(), children_.end(), key,
-                             [](std::uint16_t k, const Child& c) { return k < c.key; });
-  return static_cast<std::size_t>(it - children_.begin());
+  std::size_t i = children_.size();
+  while (i > 0 && children_[i - 1].key > key) --i;
+  return i;
 }
 
 void Element::name_from_slot(Element& e, int slot) const {

@@ -291,12 +291,8 @@ public:
     std::uint16_t key;
     if (slot >= 0) key = into.type_->children[slot].key;
     else key = into.children_.empty() ? 0 : into.children_.back().key;
-    // Loaded children are appended in document order; a valid part is in schema order already.
-    if (!into.children_.empty() && into.children_.back().key > key) {
-      auto pos = into.insert_pos(key);
-      into.children_.insert(into.children_.begin() + static_cast<std::ptrdiff_t>(pos), Element::Child{key, std::move(e)});
-      return;
-    }
+    // Loaded children keep their document order: a valid part is in schema order already, and a
+    // misordered one is written back as it came.
     into.children_.push_back(Element::Child{key, std::move(e)});
   }
 

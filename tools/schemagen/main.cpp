@@ -510,7 +510,9 @@ void WalkAttributes(TypeOut& t, pugi::xml_node n, const Schema& s) {
         a.ns_id = nd ? nd->id : "none";
         if (!nd) continue;
       } else {
-        aq = {s.attr_qualified ? s.tns : "", c.attribute("name").value()};
+        std::string form = c.attribute("form").value();
+        bool qualified = form == "qualified" || (s.attr_qualified && form != "unqualified");
+        aq = {qualified ? s.tns : "", c.attribute("name").value()};
         const NsDef* nd = aq.ns.empty() ? nullptr : FindNs(aq.ns);
         a.ns_id = nd ? nd->id : "none";
       }

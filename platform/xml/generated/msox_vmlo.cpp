@@ -5,12 +5,12 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_vmlo_CT_Fill[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_FillType, 0},
 };
 sbind::Element* Make_vmlo_CT_Fill() { return new ::msox::office::C_CT_Fill; }
 const sbind::AttrInfo A_vmlo_CT_StrokeChild[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "weight", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "color", sbind::ValueKind::Text, nullptr, 0},
@@ -40,7 +40,7 @@ const sbind::AttrInfo A_vmlo_CT_StrokeChild[] = {
 };
 sbind::Element* Make_vmlo_CT_StrokeChild() { return new ::msox::office::C_CT_StrokeChild; }
 const sbind::AttrInfo A_vmlo_CT_Skew[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "offset", sbind::ValueKind::Text, nullptr, 0},
@@ -49,7 +49,7 @@ const sbind::AttrInfo A_vmlo_CT_Skew[] = {
 };
 sbind::Element* Make_vmlo_CT_Skew() { return new ::msox::office::C_CT_Skew; }
 const sbind::AttrInfo A_vmlo_CT_Extrusion[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionType, 0},
   {sbind::ns::none, "render", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionRender, 0},
@@ -85,7 +85,7 @@ const sbind::AttrInfo A_vmlo_CT_Extrusion[] = {
 };
 sbind::Element* Make_vmlo_CT_Extrusion() { return new ::msox::office::C_CT_Extrusion; }
 const sbind::AttrInfo A_vmlo_CT_Callout[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "gap", sbind::ValueKind::Text, nullptr, 0},
@@ -102,7 +102,7 @@ const sbind::AttrInfo A_vmlo_CT_Callout[] = {
 };
 sbind::Element* Make_vmlo_CT_Callout() { return new ::msox::office::C_CT_Callout; }
 const sbind::AttrInfo A_vmlo_CT_Lock[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "position", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "selection", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "grouping", sbind::ValueKind::VmlBool, nullptr, 0},
@@ -117,20 +117,20 @@ const sbind::AttrInfo A_vmlo_CT_Lock[] = {
 };
 sbind::Element* Make_vmlo_CT_Lock() { return new ::msox::office::C_CT_Lock; }
 const sbind::AttrInfo A_vmlo_CT_ClipPath[] = {
-  {sbind::ns::none, "v", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vmlo, "v", sbind::ValueKind::Text, nullptr, 0},
 };
 sbind::Element* Make_vmlo_CT_ClipPath() { return new ::msox::office::C_CT_ClipPath; }
 const sbind::AttrInfo A_vmlo_CT_SignatureLine[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "issignatureline", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "provid", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "signinginstructionsset", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "allowcomments", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "showsigndate", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "suggestedsigner", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "suggestedsigner2", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "suggestedsigneremail", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vmlo, "suggestedsigner", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vmlo, "suggestedsigner2", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vmlo, "suggestedsigneremail", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "signinginstructions", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "addlxml", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "sigprovurl", sbind::ValueKind::Text, nullptr, 0},
@@ -150,25 +150,25 @@ const sbind::ChildInfo C_vmlo_CT_EquationXml[] = {
 };
 sbind::Element* Make_vmlo_CT_EquationXml() { return new ::msox::office::C_CT_EquationXml; }
 const sbind::AttrInfo A_vmlo_CT_Complex[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
 };
 sbind::Element* Make_vmlo_CT_Complex() { return new ::msox::office::C_CT_Complex; }
 const sbind::AttrInfo A_vmlo_CT_Relation[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "idsrc", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "iddest", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "idcntr", sbind::ValueKind::Text, nullptr, 0},
 };
 sbind::Element* Make_vmlo_CT_Relation() { return new ::msox::office::C_CT_Relation; }
 const sbind::AttrInfo A_vmlo_CT_RelationTable[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
 };
 const sbind::ChildInfo C_vmlo_CT_RelationTable[] = {
   {sbind::ns::vmlo, "rel", &T_vmlo_CT_Relation, 0, -1, true, false},
 };
 sbind::Element* Make_vmlo_CT_RelationTable() { return new ::msox::office::C_CT_RelationTable; }
 const sbind::AttrInfo A_vmlo_CT_Diagram[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "dgmstyle", sbind::ValueKind::Int64, nullptr, 0},
   {sbind::ns::none, "autoformat", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "reverse", sbind::ValueKind::VmlBool, nullptr, 0},
@@ -184,12 +184,12 @@ const sbind::ChildInfo C_vmlo_CT_Diagram[] = {
 };
 sbind::Element* Make_vmlo_CT_Diagram() { return new ::msox::office::C_CT_Diagram; }
 const sbind::AttrInfo A_vmlo_CT_ColorMru[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "colors", sbind::ValueKind::Text, nullptr, 0},
 };
 sbind::Element* Make_vmlo_CT_ColorMru() { return new ::msox::office::C_CT_ColorMru; }
 const sbind::AttrInfo A_vmlo_CT_ColorMenu[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "shadowcolor", sbind::ValueKind::Text, nullptr, 0},
@@ -197,14 +197,14 @@ const sbind::AttrInfo A_vmlo_CT_ColorMenu[] = {
 };
 sbind::Element* Make_vmlo_CT_ColorMenu() { return new ::msox::office::C_CT_ColorMenu; }
 const sbind::AttrInfo A_vmlo_CT_ShapeDefaults[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "spidmax", sbind::ValueKind::Int64, nullptr, 0},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "fill", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0},
   {sbind::ns::none, "stroke", sbind::ValueKind::VmlBool, nullptr, 0},
   {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "allowincell", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vmlo, "allowincell", sbind::ValueKind::VmlBool, nullptr, 0},
 };
 const sbind::ChildInfo C_vmlo_CT_ShapeDefaults[] = {
   {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, -1, false, false},
@@ -220,7 +220,7 @@ const sbind::ChildInfo C_vmlo_CT_ShapeDefaults[] = {
 };
 sbind::Element* Make_vmlo_CT_ShapeDefaults() { return new ::msox::office::C_CT_ShapeDefaults; }
 const sbind::AttrInfo A_vmlo_CT_IdMap[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
   {sbind::ns::none, "data", sbind::ValueKind::Text, nullptr, 0},
 };
 sbind::Element* Make_vmlo_CT_IdMap() { return new ::msox::office::C_CT_IdMap; }
@@ -230,7 +230,7 @@ const sbind::AttrInfo A_vmlo_CT_Entry[] = {
 };
 sbind::Element* Make_vmlo_CT_Entry() { return new ::msox::office::C_CT_Entry; }
 const sbind::AttrInfo A_vmlo_CT_RegroupTable[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
 };
 const sbind::ChildInfo C_vmlo_CT_RegroupTable[] = {
   {sbind::ns::vmlo, "entry", &T_vmlo_CT_Entry, 0, -1, true, false},
@@ -254,14 +254,14 @@ const sbind::ChildInfo C_vmlo_CT_R[] = {
 };
 sbind::Element* Make_vmlo_CT_R() { return new ::msox::office::C_CT_R; }
 const sbind::AttrInfo A_vmlo_CT_Rules[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
 };
 const sbind::ChildInfo C_vmlo_CT_Rules[] = {
   {sbind::ns::vmlo, "r", &T_vmlo_CT_R, 0, -1, true, false},
 };
 sbind::Element* Make_vmlo_CT_Rules() { return new ::msox::office::C_CT_Rules; }
 const sbind::AttrInfo A_vmlo_CT_ShapeLayout[] = {
-  {sbind::ns::none, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
 };
 const sbind::ChildInfo C_vmlo_CT_ShapeLayout[] = {
   {sbind::ns::vmlo, "idmap", &T_vmlo_CT_IdMap, 0, -1, false, false},

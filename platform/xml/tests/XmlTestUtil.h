@@ -58,7 +58,10 @@ inline void Canon(pugi::xml_node n, std::map<std::string, std::string> ns, std::
     if (c.type() == pugi::node_element) Canon(c, ns, out);
     else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
       std::string t = c.value();
-      if (t.find_first_not_of(" \t\r\n") != std::string::npos || n.first_child() == n.last_child()) out += t;
+      // Blank text is content only in text elements (a:t keeps a lone space).
+      std::string local = n.name();
+      local = local.substr(local.find(':') == std::string::npos ? 0 : local.find(':') + 1);
+      if (t.find_first_not_of(" \t\r\n") != std::string::npos || local == "t") out += t;
     }
   }
   out += "</>";
