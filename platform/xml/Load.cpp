@@ -60,42 +60,35 @@ public:
     return {prefix.empty() ? ns::none : ns::foreign, {}, prefix, local};
   }
 
+  // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
+  // is bound to the markup-compatibility namespace.
   void PushDeclarations(pugi::xml_node src) {
+    const char* ignorable_name = nullptr;
+    const char* ignorable_list = nullptr;
     for (auto a : src.attributes()) {
       const char* n = a.name();
-      if (std::strncmp(n, "xmlns", 5) != 0 || (n[5] != 0 && n[5] != ':')) continue;
-      std::string_view uri = a.value();
-      decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
-    }
-    if (auto ig = src.attribute("mc:Ignorable"); ig || HasMcIgnorable(src)) {
-      const char* list = ig ? ig.value() : McIgnorableValue(src);
-      std::string_view rest(list);
-      while (!rest.empty()) {
-        std::size_t sp = rest.find_first_of(" \t\r\n");
-        std::string_view p = rest.substr(0, sp);
-        if (!p.empty())
-          for (std::size_t i = decls_.size(); i-- > 0;)
-            if (decls_[i].prefix == p) {
-              if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri);
-              break;
-            }
-        if (sp == std::string_view::npos) break;
-        rest.remove_prefix(sp + 1);
+      if (n[0] == 'x' && std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':')) {
+        std::string_view uri = a.value();
+        decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
+      } else if (const char* colon = std::strchr(n, ':'); colon && std::strcmp(colon + 1, "Ignorable") == 0) {
+        ignorable_name = n;
+        ignorable_list = a.value();
       }
     }
-  }
-
-  // mc:Ignorable under another prefix bound to the markup-compatibility namespace.
-  bool HasMcIgnorable(pugi::xml_node src) const { return McIgnorableValue(src) != nullptr; }
-  const char* McIgnorableValue(pugi::xml_node src) const {
-    for (auto a : src.attributes()) {
-      const char* n = a.name();
-      const char* colon = std::strchr(n, ':');
-      if (!colon || std::strcmp(colon + 1, "Ignorable") != 0) continue;
-      Name r = Resolve(n, true);
-      if (r.ns == ns::mc) return a.value();
+    if (!ignorable_name || Resolve(ignorable_name, true).ns != ns::mc) return;
+    std::string_view rest(ignorable_list);
+    while (!rest.empty()) {
+      std::size_t sp = rest.find_first_of(" \t\r\n");
+      std::string_view p = rest.substr(0, sp);
+      if (!p.empty())
+        for (std::size_t i = decls_.size(); i-- > 0;)
+          if (decls_[i].prefix == p) {
+            if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri);
+            break;
+          }
+      if (sp == std::string_view::npos) break;
+      rest.remove_prefix(sp + 1);
     }
-    return nullptr;
   }
 
   bool Ignorable(std::string_view uri) const {
@@ -106,9 +99,13 @@ public:
 
   void ReadAttributes(pugi::xml_node src, Element& into) {
     const TypeInfo* t = into.type_;
+    std::size_t count = 0;
+    for (pugi::xml_attribute a = src.first_attribute(); a; a = a.next_attribute()) ++count;
+    if (count == 0) return;
+    into.attrs_.reserve(count);  // one allocation instead of a growing vector
     for (auto a : src.attributes()) {
       const char* n = a.name();
-      if (std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':')) continue;
+      if (n[0] == 'x' && std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':')) continue;
       std::size_t len = std::strlen(a.value());
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
       Name r = Resolve(n, true);
@@ -117,7 +114,7 @@ public:
       int slot = -1;
       if (t)
         for (int i = 0; i < t->attr_count; ++i)
-          if (t->attrs[i].ns == r.ns && r.local == t->attrs[i].local) {
+          if (t->attrs[i].ns == r.ns && t->attrs[i].local[0] == r.local[0] && r.local == t->attrs[i].local) {
             slot = i;
             break;
           }
@@ -162,6 +159,9 @@ public:
   void ReadChildren(pugi::xml_node src, Element& into, std::size_t depth, bool in_mc_branch) {
     const TypeInfo* t = into.type_;
     bool typed = t && t != &kTextType;
+    std::size_t count = 0;
+    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) ++count;
+    into.children_.reserve(into.children_.size() + count);
     for (auto c : src.children()) {
       switch (c.type()) {
         case pugi::node_pcdata:
@@ -232,7 +232,7 @@ public:
           if (wildcard < 0) wildcard = i;
           continue;
         }
-        if (ci.ns == r.ns && r.local == ci.local) {
+        if (ci.ns == r.ns && ci.local[0] == r.local[0] && r.local == ci.local) {
           slot = i;
           break;
         }

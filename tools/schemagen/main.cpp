@@ -362,6 +362,9 @@ int MaxOf(pugi::xml_node n) {
   return std::stoi(m);
 }
 
+// Occurrence products saturate at "unbounded".
+int Mul(int a, int b) { return static_cast<int>(std::min<long long>(1 << 20, static_cast<long long>(a) * b)); }
+
 void AddSlot(TypeOut& t, SlotOut s) {
   for (auto& e : t.slots)
     if (e.ns_id == s.ns_id && e.local == s.local && !s.wildcard && !e.wildcard) {
@@ -385,8 +388,7 @@ void WalkChildren(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key,
 void WalkParticle(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key, int group, int mul,
                   const std::string& hint) {
   std::string k = XsdName(n);
-  int m = mul * std::max(1, MaxOf(n));
-  if (m > (1 << 20)) m = 1 << 20;
+  int m = Mul(mul, std::max(1, MaxOf(n)));
   if (k == "sequence" || k == "all") {
     int key = shared_key;
     if (key < 0 && MaxOf(n) > 1) key = t.next_key++;
@@ -426,11 +428,11 @@ void WalkParticle(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key,
             go.name = name;
             for (auto& other : t.groups)
               if (other.name == go.name) go.name += std::to_string(t.groups.size());
-            go.repeated = gm * std::max(1, MaxOf(content)) > 1;
+            go.repeated = Mul(gm, std::max(1, MaxOf(content))) > 1;
             t.groups.push_back(go);
             g = static_cast<int>(t.groups.size()) - 1;
           }
-          WalkChildren(t, content, *it->second.schema, key, g, gm * std::max(1, MaxOf(content)));
+          WalkChildren(t, content, *it->second.schema, key, g, Mul(gm, std::max(1, MaxOf(content))));
         } else {
           WalkParticle(t, content, *it->second.schema, shared_key, group, gm, name);
         }

@@ -761,29 +761,29 @@ const sbind::AttrInfo A_vml_CT_Oval[] = {
   {sbind::ns::vmlo, "clip", sbind::ValueKind::VmlBool, nullptr, 0},
 };
 const sbind::ChildInfo C_vml_CT_Oval[] = {
-  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, false, false},
-  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, false, false},
-  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, false, false},
-  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, false, false},
-  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, false, false},
-  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, false, false},
-  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, false, false},
-  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, false, false},
-  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, false, false},
-  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, false, false},
-  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, false, false},
-  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, false, false},
-  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, false, false},
-  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, false, false},
-  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, false, false},
-  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, false, false},
-  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, false, false},
-  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, false, false},
-  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, false, false},
+  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, true, false},
+  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, true, false},
+  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, true, false},
+  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, true, false},
+  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, true, false},
+  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, true, false},
+  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, true, false},
+  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, true, false},
+  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, true, false},
+  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, true, false},
+  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, true, false},
+  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, true, false},
+  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, true, false},
+  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, true, false},
+  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, true, false},
+  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, true, false},
+  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, true, false},
+  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, true, false},
+  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, true, false},
 };
 const sbind::ChoiceInfo G_vml_CT_Oval[] = {{"choice0", true}, };
 sbind::Element* Make_vml_CT_Oval() { return new ::msox::vml::C_CT_Oval; }
@@ -927,29 +927,29 @@ const sbind::AttrInfo A_vml_CT_Rect[] = {
   {sbind::ns::vmlo, "clip", sbind::ValueKind::VmlBool, nullptr, 0},
 };
 const sbind::ChildInfo C_vml_CT_Rect[] = {
-  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, false, false},
-  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, false, false},
-  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, false, false},
-  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, false, false},
-  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, false, false},
-  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, false, false},
-  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, false, false},
-  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, false, false},
-  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, false, false},
-  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, false, false},
-  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, false, false},
-  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, false, false},
-  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, false, false},
-  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, false, false},
-  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, false, false},
-  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, false, false},
-  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, false, false},
-  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, false, false},
-  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, false, false},
+  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, true, false},
+  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, true, false},
+  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, true, false},
+  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, true, false},
+  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, true, false},
+  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, true, false},
+  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, true, false},
+  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, true, false},
+  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, true, false},
+  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, true, false},
+  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, true, false},
+  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, true, false},
+  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, true, false},
+  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, true, false},
+  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, true, false},
+  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, true, false},
+  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, true, false},
+  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, true, false},
+  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, true, false},
 };
 const sbind::ChoiceInfo G_vml_CT_Rect[] = {{"choice0", true}, };
 sbind::Element* Make_vml_CT_Rect() { return new ::msox::vml::C_CT_Rect; }
@@ -1010,29 +1010,29 @@ const sbind::AttrInfo A_vml_CT_RoundRect[] = {
   {sbind::ns::none, "arcsize", sbind::ValueKind::Text, nullptr, 0},
 };
 const sbind::ChildInfo C_vml_CT_RoundRect[] = {
-  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, false, false},
-  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, false, false},
-  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, false, false},
-  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, false, false},
-  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, false, false},
-  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, false, false},
-  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, false, false},
-  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, false, false},
-  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, false, false},
-  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, false, false},
-  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, false, false},
-  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, false, false},
-  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, false, false},
-  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, false, false},
-  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, false, false},
-  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, false, false},
-  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, false, false},
-  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, false, false},
-  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, false, false},
-  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, false, false},
+  {sbind::ns::vml, "path", &T_vml_CT_Path, 0, 0, true, false},
+  {sbind::ns::vml, "formulas", &T_vml_CT_Formulas, 0, 0, true, false},
+  {sbind::ns::vml, "handles", &T_vml_CT_Handles, 0, 0, true, false},
+  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, 0, true, false},
+  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 0, 0, true, false},
+  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 0, 0, true, false},
+  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 0, 0, true, false},
+  {sbind::ns::vml, "textpath", &T_vml_CT_TextPath, 0, 0, true, false},
+  {sbind::ns::vml, "imagedata", &T_vml_CT_ImageData, 0, 0, true, false},
+  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 0, 0, true, false},
+  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 0, 0, true, false},
+  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 0, 0, true, false},
+  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 0, 0, true, false},
+  {sbind::ns::vmlo, "clippath", &T_vmlo_CT_ClipPath, 0, 0, true, false},
+  {sbind::ns::vmlo, "signatureline", &T_vmlo_CT_SignatureLine, 0, 0, true, false},
+  {sbind::ns::w10, "wrap", &T_w10_CT_Wrap, 0, 0, true, false},
+  {sbind::ns::w10, "anchorlock", &T_w10_CT_AnchorLock, 0, 0, true, false},
+  {sbind::ns::w10, "bordertop", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderbottom", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderleft", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::w10, "borderright", &T_w10_CT_Border, 0, 0, true, false},
+  {sbind::ns::xls, "ClientData", &T_xls_CT_ClientData, 0, 0, true, false},
+  {sbind::ns::pvml, "textdata", &T_pvml_CT_Rel, 0, 0, true, false},
 };
 const sbind::ChoiceInfo G_vml_CT_RoundRect[] = {{"choice0", true}, };
 sbind::Element* Make_vml_CT_RoundRect() { return new ::msox::vml::C_CT_RoundRect; }
@@ -3932,98 +3932,98 @@ bool C_CT_Oval::has_clip() const { return attr_has(52); }
 std::optional<std::uint8_t> C_CT_Oval::get_clip() const { return attr_bool(52); }
 void C_CT_Oval::set_clip(bool v) { attr_set_bool(52, v); }
 void C_CT_Oval::clear_clip() { attr_clear(52); }
-bool C_CT_Oval::has_path() const { return child(0) != nullptr; }
-::msox::vml::C_CT_Path* C_CT_Oval::get_path() const { return static_cast<::msox::vml::C_CT_Path*>(child(0)); }
-void C_CT_Oval::set_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { child_set(0, std::move(e)); }
-::msox::vml::C_CT_Path& C_CT_Oval::ensure_path() { return static_cast<::msox::vml::C_CT_Path&>(child_ensure(0)); }
-bool C_CT_Oval::has_formulas() const { return child(1) != nullptr; }
-::msox::vml::C_CT_Formulas* C_CT_Oval::get_formulas() const { return static_cast<::msox::vml::C_CT_Formulas*>(child(1)); }
-void C_CT_Oval::set_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { child_set(1, std::move(e)); }
-::msox::vml::C_CT_Formulas& C_CT_Oval::ensure_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_ensure(1)); }
-bool C_CT_Oval::has_handles() const { return child(2) != nullptr; }
-::msox::vml::C_CT_Handles* C_CT_Oval::get_handles() const { return static_cast<::msox::vml::C_CT_Handles*>(child(2)); }
-void C_CT_Oval::set_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { child_set(2, std::move(e)); }
-::msox::vml::C_CT_Handles& C_CT_Oval::ensure_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_ensure(2)); }
-bool C_CT_Oval::has_fill() const { return child(3) != nullptr; }
-::msox::vml::C_CT_Fill* C_CT_Oval::get_fill() const { return static_cast<::msox::vml::C_CT_Fill*>(child(3)); }
-void C_CT_Oval::set_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { child_set(3, std::move(e)); }
-::msox::vml::C_CT_Fill& C_CT_Oval::ensure_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_ensure(3)); }
-bool C_CT_Oval::has_stroke() const { return child(4) != nullptr; }
-::msox::vml::C_CT_Stroke* C_CT_Oval::get_stroke() const { return static_cast<::msox::vml::C_CT_Stroke*>(child(4)); }
-void C_CT_Oval::set_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { child_set(4, std::move(e)); }
-::msox::vml::C_CT_Stroke& C_CT_Oval::ensure_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_ensure(4)); }
-bool C_CT_Oval::has_shadow() const { return child(5) != nullptr; }
-::msox::vml::C_CT_Shadow* C_CT_Oval::get_shadow() const { return static_cast<::msox::vml::C_CT_Shadow*>(child(5)); }
-void C_CT_Oval::set_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { child_set(5, std::move(e)); }
-::msox::vml::C_CT_Shadow& C_CT_Oval::ensure_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_ensure(5)); }
-bool C_CT_Oval::has_textbox() const { return child(6) != nullptr; }
-::msox::vml::C_CT_Textbox* C_CT_Oval::get_textbox() const { return static_cast<::msox::vml::C_CT_Textbox*>(child(6)); }
-void C_CT_Oval::set_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { child_set(6, std::move(e)); }
-::msox::vml::C_CT_Textbox& C_CT_Oval::ensure_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_ensure(6)); }
-bool C_CT_Oval::has_textpath() const { return child(7) != nullptr; }
-::msox::vml::C_CT_TextPath* C_CT_Oval::get_textpath() const { return static_cast<::msox::vml::C_CT_TextPath*>(child(7)); }
-void C_CT_Oval::set_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { child_set(7, std::move(e)); }
-::msox::vml::C_CT_TextPath& C_CT_Oval::ensure_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_ensure(7)); }
-bool C_CT_Oval::has_imagedata() const { return child(8) != nullptr; }
-::msox::vml::C_CT_ImageData* C_CT_Oval::get_imagedata() const { return static_cast<::msox::vml::C_CT_ImageData*>(child(8)); }
-void C_CT_Oval::set_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { child_set(8, std::move(e)); }
-::msox::vml::C_CT_ImageData& C_CT_Oval::ensure_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_ensure(8)); }
-bool C_CT_Oval::has_skew() const { return child(9) != nullptr; }
-::msox::office::C_CT_Skew* C_CT_Oval::get_skew() const { return static_cast<::msox::office::C_CT_Skew*>(child(9)); }
-void C_CT_Oval::set_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { child_set(9, std::move(e)); }
-::msox::office::C_CT_Skew& C_CT_Oval::ensure_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_ensure(9)); }
-bool C_CT_Oval::has_extrusion() const { return child(10) != nullptr; }
-::msox::office::C_CT_Extrusion* C_CT_Oval::get_extrusion() const { return static_cast<::msox::office::C_CT_Extrusion*>(child(10)); }
-void C_CT_Oval::set_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { child_set(10, std::move(e)); }
-::msox::office::C_CT_Extrusion& C_CT_Oval::ensure_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_ensure(10)); }
-bool C_CT_Oval::has_callout() const { return child(11) != nullptr; }
-::msox::office::C_CT_Callout* C_CT_Oval::get_callout() const { return static_cast<::msox::office::C_CT_Callout*>(child(11)); }
-void C_CT_Oval::set_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { child_set(11, std::move(e)); }
-::msox::office::C_CT_Callout& C_CT_Oval::ensure_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_ensure(11)); }
-bool C_CT_Oval::has_lock() const { return child(12) != nullptr; }
-::msox::office::C_CT_Lock* C_CT_Oval::get_lock() const { return static_cast<::msox::office::C_CT_Lock*>(child(12)); }
-void C_CT_Oval::set_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { child_set(12, std::move(e)); }
-::msox::office::C_CT_Lock& C_CT_Oval::ensure_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_ensure(12)); }
-bool C_CT_Oval::has_clippath() const { return child(13) != nullptr; }
-::msox::office::C_CT_ClipPath* C_CT_Oval::get_clippath() const { return static_cast<::msox::office::C_CT_ClipPath*>(child(13)); }
-void C_CT_Oval::set_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { child_set(13, std::move(e)); }
-::msox::office::C_CT_ClipPath& C_CT_Oval::ensure_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_ensure(13)); }
-bool C_CT_Oval::has_signatureline() const { return child(14) != nullptr; }
-::msox::office::C_CT_SignatureLine* C_CT_Oval::get_signatureline() const { return static_cast<::msox::office::C_CT_SignatureLine*>(child(14)); }
-void C_CT_Oval::set_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { child_set(14, std::move(e)); }
-::msox::office::C_CT_SignatureLine& C_CT_Oval::ensure_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_ensure(14)); }
-bool C_CT_Oval::has_wrap() const { return child(15) != nullptr; }
-::msox::office::word::C_CT_Wrap* C_CT_Oval::get_wrap() const { return static_cast<::msox::office::word::C_CT_Wrap*>(child(15)); }
-void C_CT_Oval::set_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { child_set(15, std::move(e)); }
-::msox::office::word::C_CT_Wrap& C_CT_Oval::ensure_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_ensure(15)); }
-bool C_CT_Oval::has_anchorlock() const { return child(16) != nullptr; }
-::msox::office::word::C_CT_AnchorLock* C_CT_Oval::get_anchorlock() const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child(16)); }
-void C_CT_Oval::set_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { child_set(16, std::move(e)); }
-::msox::office::word::C_CT_AnchorLock& C_CT_Oval::ensure_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_ensure(16)); }
-bool C_CT_Oval::has_bordertop() const { return child(17) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Oval::get_bordertop() const { return static_cast<::msox::office::word::C_CT_Border*>(child(17)); }
-void C_CT_Oval::set_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(17, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Oval::ensure_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(17)); }
-bool C_CT_Oval::has_borderbottom() const { return child(18) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Oval::get_borderbottom() const { return static_cast<::msox::office::word::C_CT_Border*>(child(18)); }
-void C_CT_Oval::set_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(18, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Oval::ensure_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(18)); }
-bool C_CT_Oval::has_borderleft() const { return child(19) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Oval::get_borderleft() const { return static_cast<::msox::office::word::C_CT_Border*>(child(19)); }
-void C_CT_Oval::set_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(19, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Oval::ensure_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(19)); }
-bool C_CT_Oval::has_borderright() const { return child(20) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Oval::get_borderright() const { return static_cast<::msox::office::word::C_CT_Border*>(child(20)); }
-void C_CT_Oval::set_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(20, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Oval::ensure_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(20)); }
-bool C_CT_Oval::has_ClientData() const { return child(21) != nullptr; }
-::msox::office::excel::C_CT_ClientData* C_CT_Oval::get_ClientData() const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child(21)); }
-void C_CT_Oval::set_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { child_set(21, std::move(e)); }
-::msox::office::excel::C_CT_ClientData& C_CT_Oval::ensure_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_ensure(21)); }
-bool C_CT_Oval::has_textdata() const { return child(22) != nullptr; }
-::msox::office::powerpoint::C_CT_Rel* C_CT_Oval::get_textdata() const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child(22)); }
-void C_CT_Oval::set_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { child_set(22, std::move(e)); }
-::msox::office::powerpoint::C_CT_Rel& C_CT_Oval::ensure_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_ensure(22)); }
+std::size_t C_CT_Oval::count_path() const { return child_count(0); }
+::msox::vml::C_CT_Path* C_CT_Oval::item_path(std::size_t i) const { return static_cast<::msox::vml::C_CT_Path*>(child_item(0, i)); }
+::msox::vml::C_CT_Path& C_CT_Oval::append_path() { return static_cast<::msox::vml::C_CT_Path&>(child_append(0)); }
+::msox::vml::C_CT_Path& C_CT_Oval::append_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { return static_cast<::msox::vml::C_CT_Path&>(child_append(0, std::move(e))); }
+std::size_t C_CT_Oval::count_formulas() const { return child_count(1); }
+::msox::vml::C_CT_Formulas* C_CT_Oval::item_formulas(std::size_t i) const { return static_cast<::msox::vml::C_CT_Formulas*>(child_item(1, i)); }
+::msox::vml::C_CT_Formulas& C_CT_Oval::append_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1)); }
+::msox::vml::C_CT_Formulas& C_CT_Oval::append_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1, std::move(e))); }
+std::size_t C_CT_Oval::count_handles() const { return child_count(2); }
+::msox::vml::C_CT_Handles* C_CT_Oval::item_handles(std::size_t i) const { return static_cast<::msox::vml::C_CT_Handles*>(child_item(2, i)); }
+::msox::vml::C_CT_Handles& C_CT_Oval::append_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2)); }
+::msox::vml::C_CT_Handles& C_CT_Oval::append_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2, std::move(e))); }
+std::size_t C_CT_Oval::count_fill() const { return child_count(3); }
+::msox::vml::C_CT_Fill* C_CT_Oval::item_fill(std::size_t i) const { return static_cast<::msox::vml::C_CT_Fill*>(child_item(3, i)); }
+::msox::vml::C_CT_Fill& C_CT_Oval::append_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3)); }
+::msox::vml::C_CT_Fill& C_CT_Oval::append_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3, std::move(e))); }
+std::size_t C_CT_Oval::count_stroke() const { return child_count(4); }
+::msox::vml::C_CT_Stroke* C_CT_Oval::item_stroke(std::size_t i) const { return static_cast<::msox::vml::C_CT_Stroke*>(child_item(4, i)); }
+::msox::vml::C_CT_Stroke& C_CT_Oval::append_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4)); }
+::msox::vml::C_CT_Stroke& C_CT_Oval::append_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4, std::move(e))); }
+std::size_t C_CT_Oval::count_shadow() const { return child_count(5); }
+::msox::vml::C_CT_Shadow* C_CT_Oval::item_shadow(std::size_t i) const { return static_cast<::msox::vml::C_CT_Shadow*>(child_item(5, i)); }
+::msox::vml::C_CT_Shadow& C_CT_Oval::append_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5)); }
+::msox::vml::C_CT_Shadow& C_CT_Oval::append_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5, std::move(e))); }
+std::size_t C_CT_Oval::count_textbox() const { return child_count(6); }
+::msox::vml::C_CT_Textbox* C_CT_Oval::item_textbox(std::size_t i) const { return static_cast<::msox::vml::C_CT_Textbox*>(child_item(6, i)); }
+::msox::vml::C_CT_Textbox& C_CT_Oval::append_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6)); }
+::msox::vml::C_CT_Textbox& C_CT_Oval::append_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6, std::move(e))); }
+std::size_t C_CT_Oval::count_textpath() const { return child_count(7); }
+::msox::vml::C_CT_TextPath* C_CT_Oval::item_textpath(std::size_t i) const { return static_cast<::msox::vml::C_CT_TextPath*>(child_item(7, i)); }
+::msox::vml::C_CT_TextPath& C_CT_Oval::append_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7)); }
+::msox::vml::C_CT_TextPath& C_CT_Oval::append_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7, std::move(e))); }
+std::size_t C_CT_Oval::count_imagedata() const { return child_count(8); }
+::msox::vml::C_CT_ImageData* C_CT_Oval::item_imagedata(std::size_t i) const { return static_cast<::msox::vml::C_CT_ImageData*>(child_item(8, i)); }
+::msox::vml::C_CT_ImageData& C_CT_Oval::append_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8)); }
+::msox::vml::C_CT_ImageData& C_CT_Oval::append_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8, std::move(e))); }
+std::size_t C_CT_Oval::count_skew() const { return child_count(9); }
+::msox::office::C_CT_Skew* C_CT_Oval::item_skew(std::size_t i) const { return static_cast<::msox::office::C_CT_Skew*>(child_item(9, i)); }
+::msox::office::C_CT_Skew& C_CT_Oval::append_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_append(9)); }
+::msox::office::C_CT_Skew& C_CT_Oval::append_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { return static_cast<::msox::office::C_CT_Skew&>(child_append(9, std::move(e))); }
+std::size_t C_CT_Oval::count_extrusion() const { return child_count(10); }
+::msox::office::C_CT_Extrusion* C_CT_Oval::item_extrusion(std::size_t i) const { return static_cast<::msox::office::C_CT_Extrusion*>(child_item(10, i)); }
+::msox::office::C_CT_Extrusion& C_CT_Oval::append_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10)); }
+::msox::office::C_CT_Extrusion& C_CT_Oval::append_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10, std::move(e))); }
+std::size_t C_CT_Oval::count_callout() const { return child_count(11); }
+::msox::office::C_CT_Callout* C_CT_Oval::item_callout(std::size_t i) const { return static_cast<::msox::office::C_CT_Callout*>(child_item(11, i)); }
+::msox::office::C_CT_Callout& C_CT_Oval::append_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_append(11)); }
+::msox::office::C_CT_Callout& C_CT_Oval::append_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { return static_cast<::msox::office::C_CT_Callout&>(child_append(11, std::move(e))); }
+std::size_t C_CT_Oval::count_lock() const { return child_count(12); }
+::msox::office::C_CT_Lock* C_CT_Oval::item_lock(std::size_t i) const { return static_cast<::msox::office::C_CT_Lock*>(child_item(12, i)); }
+::msox::office::C_CT_Lock& C_CT_Oval::append_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_append(12)); }
+::msox::office::C_CT_Lock& C_CT_Oval::append_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { return static_cast<::msox::office::C_CT_Lock&>(child_append(12, std::move(e))); }
+std::size_t C_CT_Oval::count_clippath() const { return child_count(13); }
+::msox::office::C_CT_ClipPath* C_CT_Oval::item_clippath(std::size_t i) const { return static_cast<::msox::office::C_CT_ClipPath*>(child_item(13, i)); }
+::msox::office::C_CT_ClipPath& C_CT_Oval::append_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13)); }
+::msox::office::C_CT_ClipPath& C_CT_Oval::append_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13, std::move(e))); }
+std::size_t C_CT_Oval::count_signatureline() const { return child_count(14); }
+::msox::office::C_CT_SignatureLine* C_CT_Oval::item_signatureline(std::size_t i) const { return static_cast<::msox::office::C_CT_SignatureLine*>(child_item(14, i)); }
+::msox::office::C_CT_SignatureLine& C_CT_Oval::append_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14)); }
+::msox::office::C_CT_SignatureLine& C_CT_Oval::append_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14, std::move(e))); }
+std::size_t C_CT_Oval::count_wrap() const { return child_count(15); }
+::msox::office::word::C_CT_Wrap* C_CT_Oval::item_wrap(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Wrap*>(child_item(15, i)); }
+::msox::office::word::C_CT_Wrap& C_CT_Oval::append_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15)); }
+::msox::office::word::C_CT_Wrap& C_CT_Oval::append_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15, std::move(e))); }
+std::size_t C_CT_Oval::count_anchorlock() const { return child_count(16); }
+::msox::office::word::C_CT_AnchorLock* C_CT_Oval::item_anchorlock(std::size_t i) const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child_item(16, i)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_Oval::append_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_Oval::append_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16, std::move(e))); }
+std::size_t C_CT_Oval::count_bordertop() const { return child_count(17); }
+::msox::office::word::C_CT_Border* C_CT_Oval::item_bordertop(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(17, i)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17, std::move(e))); }
+std::size_t C_CT_Oval::count_borderbottom() const { return child_count(18); }
+::msox::office::word::C_CT_Border* C_CT_Oval::item_borderbottom(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(18, i)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18, std::move(e))); }
+std::size_t C_CT_Oval::count_borderleft() const { return child_count(19); }
+::msox::office::word::C_CT_Border* C_CT_Oval::item_borderleft(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(19, i)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19, std::move(e))); }
+std::size_t C_CT_Oval::count_borderright() const { return child_count(20); }
+::msox::office::word::C_CT_Border* C_CT_Oval::item_borderright(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(20, i)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20)); }
+::msox::office::word::C_CT_Border& C_CT_Oval::append_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20, std::move(e))); }
+std::size_t C_CT_Oval::count_ClientData() const { return child_count(21); }
+::msox::office::excel::C_CT_ClientData* C_CT_Oval::item_ClientData(std::size_t i) const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child_item(21, i)); }
+::msox::office::excel::C_CT_ClientData& C_CT_Oval::append_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21)); }
+::msox::office::excel::C_CT_ClientData& C_CT_Oval::append_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21, std::move(e))); }
+std::size_t C_CT_Oval::count_textdata() const { return child_count(22); }
+::msox::office::powerpoint::C_CT_Rel* C_CT_Oval::item_textdata(std::size_t i) const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child_item(22, i)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_Oval::append_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_Oval::append_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22, std::move(e))); }
 int C_CT_Oval::kind_choice0() const { return choice_kind(0); }
 std::size_t C_CT_Oval::count_choice0() const { return group_count(0); }
 ::sbind::Element* C_CT_Oval::item_choice0(std::size_t i) const { return group_item(0, i); }
@@ -4556,98 +4556,98 @@ bool C_CT_Rect::has_clip() const { return attr_has(52); }
 std::optional<std::uint8_t> C_CT_Rect::get_clip() const { return attr_bool(52); }
 void C_CT_Rect::set_clip(bool v) { attr_set_bool(52, v); }
 void C_CT_Rect::clear_clip() { attr_clear(52); }
-bool C_CT_Rect::has_path() const { return child(0) != nullptr; }
-::msox::vml::C_CT_Path* C_CT_Rect::get_path() const { return static_cast<::msox::vml::C_CT_Path*>(child(0)); }
-void C_CT_Rect::set_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { child_set(0, std::move(e)); }
-::msox::vml::C_CT_Path& C_CT_Rect::ensure_path() { return static_cast<::msox::vml::C_CT_Path&>(child_ensure(0)); }
-bool C_CT_Rect::has_formulas() const { return child(1) != nullptr; }
-::msox::vml::C_CT_Formulas* C_CT_Rect::get_formulas() const { return static_cast<::msox::vml::C_CT_Formulas*>(child(1)); }
-void C_CT_Rect::set_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { child_set(1, std::move(e)); }
-::msox::vml::C_CT_Formulas& C_CT_Rect::ensure_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_ensure(1)); }
-bool C_CT_Rect::has_handles() const { return child(2) != nullptr; }
-::msox::vml::C_CT_Handles* C_CT_Rect::get_handles() const { return static_cast<::msox::vml::C_CT_Handles*>(child(2)); }
-void C_CT_Rect::set_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { child_set(2, std::move(e)); }
-::msox::vml::C_CT_Handles& C_CT_Rect::ensure_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_ensure(2)); }
-bool C_CT_Rect::has_fill() const { return child(3) != nullptr; }
-::msox::vml::C_CT_Fill* C_CT_Rect::get_fill() const { return static_cast<::msox::vml::C_CT_Fill*>(child(3)); }
-void C_CT_Rect::set_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { child_set(3, std::move(e)); }
-::msox::vml::C_CT_Fill& C_CT_Rect::ensure_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_ensure(3)); }
-bool C_CT_Rect::has_stroke() const { return child(4) != nullptr; }
-::msox::vml::C_CT_Stroke* C_CT_Rect::get_stroke() const { return static_cast<::msox::vml::C_CT_Stroke*>(child(4)); }
-void C_CT_Rect::set_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { child_set(4, std::move(e)); }
-::msox::vml::C_CT_Stroke& C_CT_Rect::ensure_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_ensure(4)); }
-bool C_CT_Rect::has_shadow() const { return child(5) != nullptr; }
-::msox::vml::C_CT_Shadow* C_CT_Rect::get_shadow() const { return static_cast<::msox::vml::C_CT_Shadow*>(child(5)); }
-void C_CT_Rect::set_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { child_set(5, std::move(e)); }
-::msox::vml::C_CT_Shadow& C_CT_Rect::ensure_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_ensure(5)); }
-bool C_CT_Rect::has_textbox() const { return child(6) != nullptr; }
-::msox::vml::C_CT_Textbox* C_CT_Rect::get_textbox() const { return static_cast<::msox::vml::C_CT_Textbox*>(child(6)); }
-void C_CT_Rect::set_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { child_set(6, std::move(e)); }
-::msox::vml::C_CT_Textbox& C_CT_Rect::ensure_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_ensure(6)); }
-bool C_CT_Rect::has_textpath() const { return child(7) != nullptr; }
-::msox::vml::C_CT_TextPath* C_CT_Rect::get_textpath() const { return static_cast<::msox::vml::C_CT_TextPath*>(child(7)); }
-void C_CT_Rect::set_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { child_set(7, std::move(e)); }
-::msox::vml::C_CT_TextPath& C_CT_Rect::ensure_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_ensure(7)); }
-bool C_CT_Rect::has_imagedata() const { return child(8) != nullptr; }
-::msox::vml::C_CT_ImageData* C_CT_Rect::get_imagedata() const { return static_cast<::msox::vml::C_CT_ImageData*>(child(8)); }
-void C_CT_Rect::set_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { child_set(8, std::move(e)); }
-::msox::vml::C_CT_ImageData& C_CT_Rect::ensure_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_ensure(8)); }
-bool C_CT_Rect::has_skew() const { return child(9) != nullptr; }
-::msox::office::C_CT_Skew* C_CT_Rect::get_skew() const { return static_cast<::msox::office::C_CT_Skew*>(child(9)); }
-void C_CT_Rect::set_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { child_set(9, std::move(e)); }
-::msox::office::C_CT_Skew& C_CT_Rect::ensure_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_ensure(9)); }
-bool C_CT_Rect::has_extrusion() const { return child(10) != nullptr; }
-::msox::office::C_CT_Extrusion* C_CT_Rect::get_extrusion() const { return static_cast<::msox::office::C_CT_Extrusion*>(child(10)); }
-void C_CT_Rect::set_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { child_set(10, std::move(e)); }
-::msox::office::C_CT_Extrusion& C_CT_Rect::ensure_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_ensure(10)); }
-bool C_CT_Rect::has_callout() const { return child(11) != nullptr; }
-::msox::office::C_CT_Callout* C_CT_Rect::get_callout() const { return static_cast<::msox::office::C_CT_Callout*>(child(11)); }
-void C_CT_Rect::set_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { child_set(11, std::move(e)); }
-::msox::office::C_CT_Callout& C_CT_Rect::ensure_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_ensure(11)); }
-bool C_CT_Rect::has_lock() const { return child(12) != nullptr; }
-::msox::office::C_CT_Lock* C_CT_Rect::get_lock() const { return static_cast<::msox::office::C_CT_Lock*>(child(12)); }
-void C_CT_Rect::set_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { child_set(12, std::move(e)); }
-::msox::office::C_CT_Lock& C_CT_Rect::ensure_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_ensure(12)); }
-bool C_CT_Rect::has_clippath() const { return child(13) != nullptr; }
-::msox::office::C_CT_ClipPath* C_CT_Rect::get_clippath() const { return static_cast<::msox::office::C_CT_ClipPath*>(child(13)); }
-void C_CT_Rect::set_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { child_set(13, std::move(e)); }
-::msox::office::C_CT_ClipPath& C_CT_Rect::ensure_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_ensure(13)); }
-bool C_CT_Rect::has_signatureline() const { return child(14) != nullptr; }
-::msox::office::C_CT_SignatureLine* C_CT_Rect::get_signatureline() const { return static_cast<::msox::office::C_CT_SignatureLine*>(child(14)); }
-void C_CT_Rect::set_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { child_set(14, std::move(e)); }
-::msox::office::C_CT_SignatureLine& C_CT_Rect::ensure_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_ensure(14)); }
-bool C_CT_Rect::has_wrap() const { return child(15) != nullptr; }
-::msox::office::word::C_CT_Wrap* C_CT_Rect::get_wrap() const { return static_cast<::msox::office::word::C_CT_Wrap*>(child(15)); }
-void C_CT_Rect::set_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { child_set(15, std::move(e)); }
-::msox::office::word::C_CT_Wrap& C_CT_Rect::ensure_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_ensure(15)); }
-bool C_CT_Rect::has_anchorlock() const { return child(16) != nullptr; }
-::msox::office::word::C_CT_AnchorLock* C_CT_Rect::get_anchorlock() const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child(16)); }
-void C_CT_Rect::set_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { child_set(16, std::move(e)); }
-::msox::office::word::C_CT_AnchorLock& C_CT_Rect::ensure_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_ensure(16)); }
-bool C_CT_Rect::has_bordertop() const { return child(17) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Rect::get_bordertop() const { return static_cast<::msox::office::word::C_CT_Border*>(child(17)); }
-void C_CT_Rect::set_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(17, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Rect::ensure_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(17)); }
-bool C_CT_Rect::has_borderbottom() const { return child(18) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Rect::get_borderbottom() const { return static_cast<::msox::office::word::C_CT_Border*>(child(18)); }
-void C_CT_Rect::set_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(18, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Rect::ensure_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(18)); }
-bool C_CT_Rect::has_borderleft() const { return child(19) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Rect::get_borderleft() const { return static_cast<::msox::office::word::C_CT_Border*>(child(19)); }
-void C_CT_Rect::set_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(19, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Rect::ensure_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(19)); }
-bool C_CT_Rect::has_borderright() const { return child(20) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_Rect::get_borderright() const { return static_cast<::msox::office::word::C_CT_Border*>(child(20)); }
-void C_CT_Rect::set_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(20, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_Rect::ensure_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(20)); }
-bool C_CT_Rect::has_ClientData() const { return child(21) != nullptr; }
-::msox::office::excel::C_CT_ClientData* C_CT_Rect::get_ClientData() const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child(21)); }
-void C_CT_Rect::set_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { child_set(21, std::move(e)); }
-::msox::office::excel::C_CT_ClientData& C_CT_Rect::ensure_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_ensure(21)); }
-bool C_CT_Rect::has_textdata() const { return child(22) != nullptr; }
-::msox::office::powerpoint::C_CT_Rel* C_CT_Rect::get_textdata() const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child(22)); }
-void C_CT_Rect::set_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { child_set(22, std::move(e)); }
-::msox::office::powerpoint::C_CT_Rel& C_CT_Rect::ensure_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_ensure(22)); }
+std::size_t C_CT_Rect::count_path() const { return child_count(0); }
+::msox::vml::C_CT_Path* C_CT_Rect::item_path(std::size_t i) const { return static_cast<::msox::vml::C_CT_Path*>(child_item(0, i)); }
+::msox::vml::C_CT_Path& C_CT_Rect::append_path() { return static_cast<::msox::vml::C_CT_Path&>(child_append(0)); }
+::msox::vml::C_CT_Path& C_CT_Rect::append_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { return static_cast<::msox::vml::C_CT_Path&>(child_append(0, std::move(e))); }
+std::size_t C_CT_Rect::count_formulas() const { return child_count(1); }
+::msox::vml::C_CT_Formulas* C_CT_Rect::item_formulas(std::size_t i) const { return static_cast<::msox::vml::C_CT_Formulas*>(child_item(1, i)); }
+::msox::vml::C_CT_Formulas& C_CT_Rect::append_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1)); }
+::msox::vml::C_CT_Formulas& C_CT_Rect::append_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1, std::move(e))); }
+std::size_t C_CT_Rect::count_handles() const { return child_count(2); }
+::msox::vml::C_CT_Handles* C_CT_Rect::item_handles(std::size_t i) const { return static_cast<::msox::vml::C_CT_Handles*>(child_item(2, i)); }
+::msox::vml::C_CT_Handles& C_CT_Rect::append_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2)); }
+::msox::vml::C_CT_Handles& C_CT_Rect::append_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2, std::move(e))); }
+std::size_t C_CT_Rect::count_fill() const { return child_count(3); }
+::msox::vml::C_CT_Fill* C_CT_Rect::item_fill(std::size_t i) const { return static_cast<::msox::vml::C_CT_Fill*>(child_item(3, i)); }
+::msox::vml::C_CT_Fill& C_CT_Rect::append_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3)); }
+::msox::vml::C_CT_Fill& C_CT_Rect::append_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3, std::move(e))); }
+std::size_t C_CT_Rect::count_stroke() const { return child_count(4); }
+::msox::vml::C_CT_Stroke* C_CT_Rect::item_stroke(std::size_t i) const { return static_cast<::msox::vml::C_CT_Stroke*>(child_item(4, i)); }
+::msox::vml::C_CT_Stroke& C_CT_Rect::append_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4)); }
+::msox::vml::C_CT_Stroke& C_CT_Rect::append_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4, std::move(e))); }
+std::size_t C_CT_Rect::count_shadow() const { return child_count(5); }
+::msox::vml::C_CT_Shadow* C_CT_Rect::item_shadow(std::size_t i) const { return static_cast<::msox::vml::C_CT_Shadow*>(child_item(5, i)); }
+::msox::vml::C_CT_Shadow& C_CT_Rect::append_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5)); }
+::msox::vml::C_CT_Shadow& C_CT_Rect::append_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5, std::move(e))); }
+std::size_t C_CT_Rect::count_textbox() const { return child_count(6); }
+::msox::vml::C_CT_Textbox* C_CT_Rect::item_textbox(std::size_t i) const { return static_cast<::msox::vml::C_CT_Textbox*>(child_item(6, i)); }
+::msox::vml::C_CT_Textbox& C_CT_Rect::append_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6)); }
+::msox::vml::C_CT_Textbox& C_CT_Rect::append_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6, std::move(e))); }
+std::size_t C_CT_Rect::count_textpath() const { return child_count(7); }
+::msox::vml::C_CT_TextPath* C_CT_Rect::item_textpath(std::size_t i) const { return static_cast<::msox::vml::C_CT_TextPath*>(child_item(7, i)); }
+::msox::vml::C_CT_TextPath& C_CT_Rect::append_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7)); }
+::msox::vml::C_CT_TextPath& C_CT_Rect::append_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7, std::move(e))); }
+std::size_t C_CT_Rect::count_imagedata() const { return child_count(8); }
+::msox::vml::C_CT_ImageData* C_CT_Rect::item_imagedata(std::size_t i) const { return static_cast<::msox::vml::C_CT_ImageData*>(child_item(8, i)); }
+::msox::vml::C_CT_ImageData& C_CT_Rect::append_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8)); }
+::msox::vml::C_CT_ImageData& C_CT_Rect::append_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8, std::move(e))); }
+std::size_t C_CT_Rect::count_skew() const { return child_count(9); }
+::msox::office::C_CT_Skew* C_CT_Rect::item_skew(std::size_t i) const { return static_cast<::msox::office::C_CT_Skew*>(child_item(9, i)); }
+::msox::office::C_CT_Skew& C_CT_Rect::append_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_append(9)); }
+::msox::office::C_CT_Skew& C_CT_Rect::append_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { return static_cast<::msox::office::C_CT_Skew&>(child_append(9, std::move(e))); }
+std::size_t C_CT_Rect::count_extrusion() const { return child_count(10); }
+::msox::office::C_CT_Extrusion* C_CT_Rect::item_extrusion(std::size_t i) const { return static_cast<::msox::office::C_CT_Extrusion*>(child_item(10, i)); }
+::msox::office::C_CT_Extrusion& C_CT_Rect::append_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10)); }
+::msox::office::C_CT_Extrusion& C_CT_Rect::append_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10, std::move(e))); }
+std::size_t C_CT_Rect::count_callout() const { return child_count(11); }
+::msox::office::C_CT_Callout* C_CT_Rect::item_callout(std::size_t i) const { return static_cast<::msox::office::C_CT_Callout*>(child_item(11, i)); }
+::msox::office::C_CT_Callout& C_CT_Rect::append_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_append(11)); }
+::msox::office::C_CT_Callout& C_CT_Rect::append_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { return static_cast<::msox::office::C_CT_Callout&>(child_append(11, std::move(e))); }
+std::size_t C_CT_Rect::count_lock() const { return child_count(12); }
+::msox::office::C_CT_Lock* C_CT_Rect::item_lock(std::size_t i) const { return static_cast<::msox::office::C_CT_Lock*>(child_item(12, i)); }
+::msox::office::C_CT_Lock& C_CT_Rect::append_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_append(12)); }
+::msox::office::C_CT_Lock& C_CT_Rect::append_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { return static_cast<::msox::office::C_CT_Lock&>(child_append(12, std::move(e))); }
+std::size_t C_CT_Rect::count_clippath() const { return child_count(13); }
+::msox::office::C_CT_ClipPath* C_CT_Rect::item_clippath(std::size_t i) const { return static_cast<::msox::office::C_CT_ClipPath*>(child_item(13, i)); }
+::msox::office::C_CT_ClipPath& C_CT_Rect::append_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13)); }
+::msox::office::C_CT_ClipPath& C_CT_Rect::append_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13, std::move(e))); }
+std::size_t C_CT_Rect::count_signatureline() const { return child_count(14); }
+::msox::office::C_CT_SignatureLine* C_CT_Rect::item_signatureline(std::size_t i) const { return static_cast<::msox::office::C_CT_SignatureLine*>(child_item(14, i)); }
+::msox::office::C_CT_SignatureLine& C_CT_Rect::append_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14)); }
+::msox::office::C_CT_SignatureLine& C_CT_Rect::append_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14, std::move(e))); }
+std::size_t C_CT_Rect::count_wrap() const { return child_count(15); }
+::msox::office::word::C_CT_Wrap* C_CT_Rect::item_wrap(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Wrap*>(child_item(15, i)); }
+::msox::office::word::C_CT_Wrap& C_CT_Rect::append_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15)); }
+::msox::office::word::C_CT_Wrap& C_CT_Rect::append_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15, std::move(e))); }
+std::size_t C_CT_Rect::count_anchorlock() const { return child_count(16); }
+::msox::office::word::C_CT_AnchorLock* C_CT_Rect::item_anchorlock(std::size_t i) const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child_item(16, i)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_Rect::append_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_Rect::append_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16, std::move(e))); }
+std::size_t C_CT_Rect::count_bordertop() const { return child_count(17); }
+::msox::office::word::C_CT_Border* C_CT_Rect::item_bordertop(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(17, i)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17, std::move(e))); }
+std::size_t C_CT_Rect::count_borderbottom() const { return child_count(18); }
+::msox::office::word::C_CT_Border* C_CT_Rect::item_borderbottom(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(18, i)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18, std::move(e))); }
+std::size_t C_CT_Rect::count_borderleft() const { return child_count(19); }
+::msox::office::word::C_CT_Border* C_CT_Rect::item_borderleft(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(19, i)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19, std::move(e))); }
+std::size_t C_CT_Rect::count_borderright() const { return child_count(20); }
+::msox::office::word::C_CT_Border* C_CT_Rect::item_borderright(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(20, i)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20)); }
+::msox::office::word::C_CT_Border& C_CT_Rect::append_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20, std::move(e))); }
+std::size_t C_CT_Rect::count_ClientData() const { return child_count(21); }
+::msox::office::excel::C_CT_ClientData* C_CT_Rect::item_ClientData(std::size_t i) const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child_item(21, i)); }
+::msox::office::excel::C_CT_ClientData& C_CT_Rect::append_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21)); }
+::msox::office::excel::C_CT_ClientData& C_CT_Rect::append_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21, std::move(e))); }
+std::size_t C_CT_Rect::count_textdata() const { return child_count(22); }
+::msox::office::powerpoint::C_CT_Rel* C_CT_Rect::item_textdata(std::size_t i) const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child_item(22, i)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_Rect::append_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_Rect::append_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22, std::move(e))); }
 int C_CT_Rect::kind_choice0() const { return choice_kind(0); }
 std::size_t C_CT_Rect::count_choice0() const { return group_count(0); }
 ::sbind::Element* C_CT_Rect::item_choice0(std::size_t i) const { return group_item(0, i); }
@@ -4868,98 +4868,98 @@ bool C_CT_RoundRect::has_arcsize() const { return attr_has(53); }
 std::optional<std::u16string> C_CT_RoundRect::get_arcsize() const { return attr_text(53); }
 void C_CT_RoundRect::set_arcsize(std::u16string_view v) { attr_set_text(53, v); }
 void C_CT_RoundRect::clear_arcsize() { attr_clear(53); }
-bool C_CT_RoundRect::has_path() const { return child(0) != nullptr; }
-::msox::vml::C_CT_Path* C_CT_RoundRect::get_path() const { return static_cast<::msox::vml::C_CT_Path*>(child(0)); }
-void C_CT_RoundRect::set_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { child_set(0, std::move(e)); }
-::msox::vml::C_CT_Path& C_CT_RoundRect::ensure_path() { return static_cast<::msox::vml::C_CT_Path&>(child_ensure(0)); }
-bool C_CT_RoundRect::has_formulas() const { return child(1) != nullptr; }
-::msox::vml::C_CT_Formulas* C_CT_RoundRect::get_formulas() const { return static_cast<::msox::vml::C_CT_Formulas*>(child(1)); }
-void C_CT_RoundRect::set_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { child_set(1, std::move(e)); }
-::msox::vml::C_CT_Formulas& C_CT_RoundRect::ensure_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_ensure(1)); }
-bool C_CT_RoundRect::has_handles() const { return child(2) != nullptr; }
-::msox::vml::C_CT_Handles* C_CT_RoundRect::get_handles() const { return static_cast<::msox::vml::C_CT_Handles*>(child(2)); }
-void C_CT_RoundRect::set_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { child_set(2, std::move(e)); }
-::msox::vml::C_CT_Handles& C_CT_RoundRect::ensure_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_ensure(2)); }
-bool C_CT_RoundRect::has_fill() const { return child(3) != nullptr; }
-::msox::vml::C_CT_Fill* C_CT_RoundRect::get_fill() const { return static_cast<::msox::vml::C_CT_Fill*>(child(3)); }
-void C_CT_RoundRect::set_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { child_set(3, std::move(e)); }
-::msox::vml::C_CT_Fill& C_CT_RoundRect::ensure_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_ensure(3)); }
-bool C_CT_RoundRect::has_stroke() const { return child(4) != nullptr; }
-::msox::vml::C_CT_Stroke* C_CT_RoundRect::get_stroke() const { return static_cast<::msox::vml::C_CT_Stroke*>(child(4)); }
-void C_CT_RoundRect::set_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { child_set(4, std::move(e)); }
-::msox::vml::C_CT_Stroke& C_CT_RoundRect::ensure_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_ensure(4)); }
-bool C_CT_RoundRect::has_shadow() const { return child(5) != nullptr; }
-::msox::vml::C_CT_Shadow* C_CT_RoundRect::get_shadow() const { return static_cast<::msox::vml::C_CT_Shadow*>(child(5)); }
-void C_CT_RoundRect::set_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { child_set(5, std::move(e)); }
-::msox::vml::C_CT_Shadow& C_CT_RoundRect::ensure_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_ensure(5)); }
-bool C_CT_RoundRect::has_textbox() const { return child(6) != nullptr; }
-::msox::vml::C_CT_Textbox* C_CT_RoundRect::get_textbox() const { return static_cast<::msox::vml::C_CT_Textbox*>(child(6)); }
-void C_CT_RoundRect::set_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { child_set(6, std::move(e)); }
-::msox::vml::C_CT_Textbox& C_CT_RoundRect::ensure_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_ensure(6)); }
-bool C_CT_RoundRect::has_textpath() const { return child(7) != nullptr; }
-::msox::vml::C_CT_TextPath* C_CT_RoundRect::get_textpath() const { return static_cast<::msox::vml::C_CT_TextPath*>(child(7)); }
-void C_CT_RoundRect::set_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { child_set(7, std::move(e)); }
-::msox::vml::C_CT_TextPath& C_CT_RoundRect::ensure_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_ensure(7)); }
-bool C_CT_RoundRect::has_imagedata() const { return child(8) != nullptr; }
-::msox::vml::C_CT_ImageData* C_CT_RoundRect::get_imagedata() const { return static_cast<::msox::vml::C_CT_ImageData*>(child(8)); }
-void C_CT_RoundRect::set_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { child_set(8, std::move(e)); }
-::msox::vml::C_CT_ImageData& C_CT_RoundRect::ensure_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_ensure(8)); }
-bool C_CT_RoundRect::has_skew() const { return child(9) != nullptr; }
-::msox::office::C_CT_Skew* C_CT_RoundRect::get_skew() const { return static_cast<::msox::office::C_CT_Skew*>(child(9)); }
-void C_CT_RoundRect::set_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { child_set(9, std::move(e)); }
-::msox::office::C_CT_Skew& C_CT_RoundRect::ensure_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_ensure(9)); }
-bool C_CT_RoundRect::has_extrusion() const { return child(10) != nullptr; }
-::msox::office::C_CT_Extrusion* C_CT_RoundRect::get_extrusion() const { return static_cast<::msox::office::C_CT_Extrusion*>(child(10)); }
-void C_CT_RoundRect::set_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { child_set(10, std::move(e)); }
-::msox::office::C_CT_Extrusion& C_CT_RoundRect::ensure_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_ensure(10)); }
-bool C_CT_RoundRect::has_callout() const { return child(11) != nullptr; }
-::msox::office::C_CT_Callout* C_CT_RoundRect::get_callout() const { return static_cast<::msox::office::C_CT_Callout*>(child(11)); }
-void C_CT_RoundRect::set_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { child_set(11, std::move(e)); }
-::msox::office::C_CT_Callout& C_CT_RoundRect::ensure_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_ensure(11)); }
-bool C_CT_RoundRect::has_lock() const { return child(12) != nullptr; }
-::msox::office::C_CT_Lock* C_CT_RoundRect::get_lock() const { return static_cast<::msox::office::C_CT_Lock*>(child(12)); }
-void C_CT_RoundRect::set_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { child_set(12, std::move(e)); }
-::msox::office::C_CT_Lock& C_CT_RoundRect::ensure_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_ensure(12)); }
-bool C_CT_RoundRect::has_clippath() const { return child(13) != nullptr; }
-::msox::office::C_CT_ClipPath* C_CT_RoundRect::get_clippath() const { return static_cast<::msox::office::C_CT_ClipPath*>(child(13)); }
-void C_CT_RoundRect::set_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { child_set(13, std::move(e)); }
-::msox::office::C_CT_ClipPath& C_CT_RoundRect::ensure_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_ensure(13)); }
-bool C_CT_RoundRect::has_signatureline() const { return child(14) != nullptr; }
-::msox::office::C_CT_SignatureLine* C_CT_RoundRect::get_signatureline() const { return static_cast<::msox::office::C_CT_SignatureLine*>(child(14)); }
-void C_CT_RoundRect::set_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { child_set(14, std::move(e)); }
-::msox::office::C_CT_SignatureLine& C_CT_RoundRect::ensure_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_ensure(14)); }
-bool C_CT_RoundRect::has_wrap() const { return child(15) != nullptr; }
-::msox::office::word::C_CT_Wrap* C_CT_RoundRect::get_wrap() const { return static_cast<::msox::office::word::C_CT_Wrap*>(child(15)); }
-void C_CT_RoundRect::set_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { child_set(15, std::move(e)); }
-::msox::office::word::C_CT_Wrap& C_CT_RoundRect::ensure_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_ensure(15)); }
-bool C_CT_RoundRect::has_anchorlock() const { return child(16) != nullptr; }
-::msox::office::word::C_CT_AnchorLock* C_CT_RoundRect::get_anchorlock() const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child(16)); }
-void C_CT_RoundRect::set_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { child_set(16, std::move(e)); }
-::msox::office::word::C_CT_AnchorLock& C_CT_RoundRect::ensure_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_ensure(16)); }
-bool C_CT_RoundRect::has_bordertop() const { return child(17) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_RoundRect::get_bordertop() const { return static_cast<::msox::office::word::C_CT_Border*>(child(17)); }
-void C_CT_RoundRect::set_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(17, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_RoundRect::ensure_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(17)); }
-bool C_CT_RoundRect::has_borderbottom() const { return child(18) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_RoundRect::get_borderbottom() const { return static_cast<::msox::office::word::C_CT_Border*>(child(18)); }
-void C_CT_RoundRect::set_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(18, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_RoundRect::ensure_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(18)); }
-bool C_CT_RoundRect::has_borderleft() const { return child(19) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_RoundRect::get_borderleft() const { return static_cast<::msox::office::word::C_CT_Border*>(child(19)); }
-void C_CT_RoundRect::set_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(19, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_RoundRect::ensure_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(19)); }
-bool C_CT_RoundRect::has_borderright() const { return child(20) != nullptr; }
-::msox::office::word::C_CT_Border* C_CT_RoundRect::get_borderright() const { return static_cast<::msox::office::word::C_CT_Border*>(child(20)); }
-void C_CT_RoundRect::set_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { child_set(20, std::move(e)); }
-::msox::office::word::C_CT_Border& C_CT_RoundRect::ensure_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_ensure(20)); }
-bool C_CT_RoundRect::has_ClientData() const { return child(21) != nullptr; }
-::msox::office::excel::C_CT_ClientData* C_CT_RoundRect::get_ClientData() const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child(21)); }
-void C_CT_RoundRect::set_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { child_set(21, std::move(e)); }
-::msox::office::excel::C_CT_ClientData& C_CT_RoundRect::ensure_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_ensure(21)); }
-bool C_CT_RoundRect::has_textdata() const { return child(22) != nullptr; }
-::msox::office::powerpoint::C_CT_Rel* C_CT_RoundRect::get_textdata() const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child(22)); }
-void C_CT_RoundRect::set_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { child_set(22, std::move(e)); }
-::msox::office::powerpoint::C_CT_Rel& C_CT_RoundRect::ensure_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_ensure(22)); }
+std::size_t C_CT_RoundRect::count_path() const { return child_count(0); }
+::msox::vml::C_CT_Path* C_CT_RoundRect::item_path(std::size_t i) const { return static_cast<::msox::vml::C_CT_Path*>(child_item(0, i)); }
+::msox::vml::C_CT_Path& C_CT_RoundRect::append_path() { return static_cast<::msox::vml::C_CT_Path&>(child_append(0)); }
+::msox::vml::C_CT_Path& C_CT_RoundRect::append_path(std::unique_ptr<::msox::vml::C_CT_Path> e) { return static_cast<::msox::vml::C_CT_Path&>(child_append(0, std::move(e))); }
+std::size_t C_CT_RoundRect::count_formulas() const { return child_count(1); }
+::msox::vml::C_CT_Formulas* C_CT_RoundRect::item_formulas(std::size_t i) const { return static_cast<::msox::vml::C_CT_Formulas*>(child_item(1, i)); }
+::msox::vml::C_CT_Formulas& C_CT_RoundRect::append_formulas() { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1)); }
+::msox::vml::C_CT_Formulas& C_CT_RoundRect::append_formulas(std::unique_ptr<::msox::vml::C_CT_Formulas> e) { return static_cast<::msox::vml::C_CT_Formulas&>(child_append(1, std::move(e))); }
+std::size_t C_CT_RoundRect::count_handles() const { return child_count(2); }
+::msox::vml::C_CT_Handles* C_CT_RoundRect::item_handles(std::size_t i) const { return static_cast<::msox::vml::C_CT_Handles*>(child_item(2, i)); }
+::msox::vml::C_CT_Handles& C_CT_RoundRect::append_handles() { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2)); }
+::msox::vml::C_CT_Handles& C_CT_RoundRect::append_handles(std::unique_ptr<::msox::vml::C_CT_Handles> e) { return static_cast<::msox::vml::C_CT_Handles&>(child_append(2, std::move(e))); }
+std::size_t C_CT_RoundRect::count_fill() const { return child_count(3); }
+::msox::vml::C_CT_Fill* C_CT_RoundRect::item_fill(std::size_t i) const { return static_cast<::msox::vml::C_CT_Fill*>(child_item(3, i)); }
+::msox::vml::C_CT_Fill& C_CT_RoundRect::append_fill() { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3)); }
+::msox::vml::C_CT_Fill& C_CT_RoundRect::append_fill(std::unique_ptr<::msox::vml::C_CT_Fill> e) { return static_cast<::msox::vml::C_CT_Fill&>(child_append(3, std::move(e))); }
+std::size_t C_CT_RoundRect::count_stroke() const { return child_count(4); }
+::msox::vml::C_CT_Stroke* C_CT_RoundRect::item_stroke(std::size_t i) const { return static_cast<::msox::vml::C_CT_Stroke*>(child_item(4, i)); }
+::msox::vml::C_CT_Stroke& C_CT_RoundRect::append_stroke() { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4)); }
+::msox::vml::C_CT_Stroke& C_CT_RoundRect::append_stroke(std::unique_ptr<::msox::vml::C_CT_Stroke> e) { return static_cast<::msox::vml::C_CT_Stroke&>(child_append(4, std::move(e))); }
+std::size_t C_CT_RoundRect::count_shadow() const { return child_count(5); }
+::msox::vml::C_CT_Shadow* C_CT_RoundRect::item_shadow(std::size_t i) const { return static_cast<::msox::vml::C_CT_Shadow*>(child_item(5, i)); }
+::msox::vml::C_CT_Shadow& C_CT_RoundRect::append_shadow() { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5)); }
+::msox::vml::C_CT_Shadow& C_CT_RoundRect::append_shadow(std::unique_ptr<::msox::vml::C_CT_Shadow> e) { return static_cast<::msox::vml::C_CT_Shadow&>(child_append(5, std::move(e))); }
+std::size_t C_CT_RoundRect::count_textbox() const { return child_count(6); }
+::msox::vml::C_CT_Textbox* C_CT_RoundRect::item_textbox(std::size_t i) const { return static_cast<::msox::vml::C_CT_Textbox*>(child_item(6, i)); }
+::msox::vml::C_CT_Textbox& C_CT_RoundRect::append_textbox() { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6)); }
+::msox::vml::C_CT_Textbox& C_CT_RoundRect::append_textbox(std::unique_ptr<::msox::vml::C_CT_Textbox> e) { return static_cast<::msox::vml::C_CT_Textbox&>(child_append(6, std::move(e))); }
+std::size_t C_CT_RoundRect::count_textpath() const { return child_count(7); }
+::msox::vml::C_CT_TextPath* C_CT_RoundRect::item_textpath(std::size_t i) const { return static_cast<::msox::vml::C_CT_TextPath*>(child_item(7, i)); }
+::msox::vml::C_CT_TextPath& C_CT_RoundRect::append_textpath() { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7)); }
+::msox::vml::C_CT_TextPath& C_CT_RoundRect::append_textpath(std::unique_ptr<::msox::vml::C_CT_TextPath> e) { return static_cast<::msox::vml::C_CT_TextPath&>(child_append(7, std::move(e))); }
+std::size_t C_CT_RoundRect::count_imagedata() const { return child_count(8); }
+::msox::vml::C_CT_ImageData* C_CT_RoundRect::item_imagedata(std::size_t i) const { return static_cast<::msox::vml::C_CT_ImageData*>(child_item(8, i)); }
+::msox::vml::C_CT_ImageData& C_CT_RoundRect::append_imagedata() { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8)); }
+::msox::vml::C_CT_ImageData& C_CT_RoundRect::append_imagedata(std::unique_ptr<::msox::vml::C_CT_ImageData> e) { return static_cast<::msox::vml::C_CT_ImageData&>(child_append(8, std::move(e))); }
+std::size_t C_CT_RoundRect::count_skew() const { return child_count(9); }
+::msox::office::C_CT_Skew* C_CT_RoundRect::item_skew(std::size_t i) const { return static_cast<::msox::office::C_CT_Skew*>(child_item(9, i)); }
+::msox::office::C_CT_Skew& C_CT_RoundRect::append_skew() { return static_cast<::msox::office::C_CT_Skew&>(child_append(9)); }
+::msox::office::C_CT_Skew& C_CT_RoundRect::append_skew(std::unique_ptr<::msox::office::C_CT_Skew> e) { return static_cast<::msox::office::C_CT_Skew&>(child_append(9, std::move(e))); }
+std::size_t C_CT_RoundRect::count_extrusion() const { return child_count(10); }
+::msox::office::C_CT_Extrusion* C_CT_RoundRect::item_extrusion(std::size_t i) const { return static_cast<::msox::office::C_CT_Extrusion*>(child_item(10, i)); }
+::msox::office::C_CT_Extrusion& C_CT_RoundRect::append_extrusion() { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10)); }
+::msox::office::C_CT_Extrusion& C_CT_RoundRect::append_extrusion(std::unique_ptr<::msox::office::C_CT_Extrusion> e) { return static_cast<::msox::office::C_CT_Extrusion&>(child_append(10, std::move(e))); }
+std::size_t C_CT_RoundRect::count_callout() const { return child_count(11); }
+::msox::office::C_CT_Callout* C_CT_RoundRect::item_callout(std::size_t i) const { return static_cast<::msox::office::C_CT_Callout*>(child_item(11, i)); }
+::msox::office::C_CT_Callout& C_CT_RoundRect::append_callout() { return static_cast<::msox::office::C_CT_Callout&>(child_append(11)); }
+::msox::office::C_CT_Callout& C_CT_RoundRect::append_callout(std::unique_ptr<::msox::office::C_CT_Callout> e) { return static_cast<::msox::office::C_CT_Callout&>(child_append(11, std::move(e))); }
+std::size_t C_CT_RoundRect::count_lock() const { return child_count(12); }
+::msox::office::C_CT_Lock* C_CT_RoundRect::item_lock(std::size_t i) const { return static_cast<::msox::office::C_CT_Lock*>(child_item(12, i)); }
+::msox::office::C_CT_Lock& C_CT_RoundRect::append_lock() { return static_cast<::msox::office::C_CT_Lock&>(child_append(12)); }
+::msox::office::C_CT_Lock& C_CT_RoundRect::append_lock(std::unique_ptr<::msox::office::C_CT_Lock> e) { return static_cast<::msox::office::C_CT_Lock&>(child_append(12, std::move(e))); }
+std::size_t C_CT_RoundRect::count_clippath() const { return child_count(13); }
+::msox::office::C_CT_ClipPath* C_CT_RoundRect::item_clippath(std::size_t i) const { return static_cast<::msox::office::C_CT_ClipPath*>(child_item(13, i)); }
+::msox::office::C_CT_ClipPath& C_CT_RoundRect::append_clippath() { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13)); }
+::msox::office::C_CT_ClipPath& C_CT_RoundRect::append_clippath(std::unique_ptr<::msox::office::C_CT_ClipPath> e) { return static_cast<::msox::office::C_CT_ClipPath&>(child_append(13, std::move(e))); }
+std::size_t C_CT_RoundRect::count_signatureline() const { return child_count(14); }
+::msox::office::C_CT_SignatureLine* C_CT_RoundRect::item_signatureline(std::size_t i) const { return static_cast<::msox::office::C_CT_SignatureLine*>(child_item(14, i)); }
+::msox::office::C_CT_SignatureLine& C_CT_RoundRect::append_signatureline() { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14)); }
+::msox::office::C_CT_SignatureLine& C_CT_RoundRect::append_signatureline(std::unique_ptr<::msox::office::C_CT_SignatureLine> e) { return static_cast<::msox::office::C_CT_SignatureLine&>(child_append(14, std::move(e))); }
+std::size_t C_CT_RoundRect::count_wrap() const { return child_count(15); }
+::msox::office::word::C_CT_Wrap* C_CT_RoundRect::item_wrap(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Wrap*>(child_item(15, i)); }
+::msox::office::word::C_CT_Wrap& C_CT_RoundRect::append_wrap() { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15)); }
+::msox::office::word::C_CT_Wrap& C_CT_RoundRect::append_wrap(std::unique_ptr<::msox::office::word::C_CT_Wrap> e) { return static_cast<::msox::office::word::C_CT_Wrap&>(child_append(15, std::move(e))); }
+std::size_t C_CT_RoundRect::count_anchorlock() const { return child_count(16); }
+::msox::office::word::C_CT_AnchorLock* C_CT_RoundRect::item_anchorlock(std::size_t i) const { return static_cast<::msox::office::word::C_CT_AnchorLock*>(child_item(16, i)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_RoundRect::append_anchorlock() { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16)); }
+::msox::office::word::C_CT_AnchorLock& C_CT_RoundRect::append_anchorlock(std::unique_ptr<::msox::office::word::C_CT_AnchorLock> e) { return static_cast<::msox::office::word::C_CT_AnchorLock&>(child_append(16, std::move(e))); }
+std::size_t C_CT_RoundRect::count_bordertop() const { return child_count(17); }
+::msox::office::word::C_CT_Border* C_CT_RoundRect::item_bordertop(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(17, i)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_bordertop() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_bordertop(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(17, std::move(e))); }
+std::size_t C_CT_RoundRect::count_borderbottom() const { return child_count(18); }
+::msox::office::word::C_CT_Border* C_CT_RoundRect::item_borderbottom(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(18, i)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderbottom() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderbottom(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(18, std::move(e))); }
+std::size_t C_CT_RoundRect::count_borderleft() const { return child_count(19); }
+::msox::office::word::C_CT_Border* C_CT_RoundRect::item_borderleft(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(19, i)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderleft() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderleft(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(19, std::move(e))); }
+std::size_t C_CT_RoundRect::count_borderright() const { return child_count(20); }
+::msox::office::word::C_CT_Border* C_CT_RoundRect::item_borderright(std::size_t i) const { return static_cast<::msox::office::word::C_CT_Border*>(child_item(20, i)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderright() { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20)); }
+::msox::office::word::C_CT_Border& C_CT_RoundRect::append_borderright(std::unique_ptr<::msox::office::word::C_CT_Border> e) { return static_cast<::msox::office::word::C_CT_Border&>(child_append(20, std::move(e))); }
+std::size_t C_CT_RoundRect::count_ClientData() const { return child_count(21); }
+::msox::office::excel::C_CT_ClientData* C_CT_RoundRect::item_ClientData(std::size_t i) const { return static_cast<::msox::office::excel::C_CT_ClientData*>(child_item(21, i)); }
+::msox::office::excel::C_CT_ClientData& C_CT_RoundRect::append_ClientData() { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21)); }
+::msox::office::excel::C_CT_ClientData& C_CT_RoundRect::append_ClientData(std::unique_ptr<::msox::office::excel::C_CT_ClientData> e) { return static_cast<::msox::office::excel::C_CT_ClientData&>(child_append(21, std::move(e))); }
+std::size_t C_CT_RoundRect::count_textdata() const { return child_count(22); }
+::msox::office::powerpoint::C_CT_Rel* C_CT_RoundRect::item_textdata(std::size_t i) const { return static_cast<::msox::office::powerpoint::C_CT_Rel*>(child_item(22, i)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_RoundRect::append_textdata() { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22)); }
+::msox::office::powerpoint::C_CT_Rel& C_CT_RoundRect::append_textdata(std::unique_ptr<::msox::office::powerpoint::C_CT_Rel> e) { return static_cast<::msox::office::powerpoint::C_CT_Rel&>(child_append(22, std::move(e))); }
 int C_CT_RoundRect::kind_choice0() const { return choice_kind(0); }
 std::size_t C_CT_RoundRect::count_choice0() const { return group_count(0); }
 ::sbind::Element* C_CT_RoundRect::item_choice0(std::size_t i) const { return group_item(0, i); }
