@@ -204,22 +204,25 @@ void Emit(vlo::Stream* stream, const std::string& text) {
 
 namespace sax {
 
-bool save_element(impl::IOSCOPE*, void*, const char*, const Element* element, vlo::Stream* stream) {
-  if (!element || !stream) return false;
-  if (element->local_name().empty()) throw exception("an element without a name cannot be written");
-  TreeWriter w;
-  w.Document(*element);
-  Emit(stream, w.out);
-  return true;
-}
-
-bool vml_save_node_tree(impl::IOSCOPE*, void*, const Element* root, vlo::Stream* stream) {
+namespace {
+bool WriteTree(const Element* root, vlo::Stream* stream, bool declaration) {
   if (!root || !stream) return false;
   if (root->local_name().empty()) throw exception("an element without a name cannot be written");
   TreeWriter w;
-  w.Fragment(*root);
+  if (declaration) w.Document(*root);
+  else w.Fragment(*root);
   Emit(stream, w.out);
   return true;
+}
+}  // namespace
+
+bool save_element(impl::IOSCOPE*, void*, const char*, const Element* element, vlo::Stream* stream) {
+  return WriteTree(element, stream, true);
+}
+
+// VML drawing parts are written without a declaration, as other producers write them.
+bool vml_save_node_tree(impl::IOSCOPE*, void*, const Element* root, vlo::Stream* stream) {
+  return WriteTree(root, stream, false);
 }
 
 bool load_node_as(impl::IOSCOPE* scope, const Element& node, Element* into) {

@@ -377,6 +377,17 @@ void AddSlot(TypeOut& t, SlotOut s) {
 void WalkParticle(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key, int group, int mul,
                   const std::string& hint);
 
+// A new choice group of the type; answers its index.
+int NewGroup(TypeOut& t, std::string name, bool repeated) {
+  for (auto& other : t.groups)
+    if (other.name == name) name += std::to_string(t.groups.size());
+  GroupOut go;
+  go.name = std::move(name);
+  go.repeated = repeated;
+  t.groups.push_back(go);
+  return static_cast<int>(t.groups.size()) - 1;
+}
+
 void WalkChildren(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key, int group, int mul) {
   for (auto c : n.children()) {
     std::string k = XsdName(c);
@@ -395,16 +406,7 @@ void WalkParticle(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key,
     WalkChildren(t, n, s, key, group, m);
   } else if (k == "choice") {
     int key = shared_key >= 0 ? shared_key : t.next_key++;
-    int g = group;
-    if (g < 0) {
-      GroupOut go;
-      go.name = hint.empty() ? "choice" + std::to_string(t.groups.size()) : hint;
-      for (auto& other : t.groups)
-        if (other.name == go.name) go.name += std::to_string(t.groups.size());
-      go.repeated = m > 1;
-      t.groups.push_back(go);
-      g = static_cast<int>(t.groups.size()) - 1;
-    }
+    int g = group >= 0 ? group : NewGroup(t, hint.empty() ? "choice" + std::to_string(t.groups.size()) : hint, m > 1);
     WalkChildren(t, n, s, key, g, m);
   } else if (k == "group") {
     QN gq = Resolve(s, n.attribute("ref").value());
@@ -422,16 +424,7 @@ void WalkParticle(TypeOut& t, pugi::xml_node n, const Schema& s, int shared_key,
         int gm = m;
         if (ck == "choice") {
           int key = shared_key >= 0 ? shared_key : t.next_key++;
-          int g = group;
-          if (g < 0) {
-            GroupOut go;
-            go.name = name;
-            for (auto& other : t.groups)
-              if (other.name == go.name) go.name += std::to_string(t.groups.size());
-            go.repeated = Mul(gm, std::max(1, MaxOf(content))) > 1;
-            t.groups.push_back(go);
-            g = static_cast<int>(t.groups.size()) - 1;
-          }
+          int g = group >= 0 ? group : NewGroup(t, name, Mul(gm, std::max(1, MaxOf(content))) > 1);
           WalkChildren(t, content, *it->second.schema, key, g, Mul(gm, std::max(1, MaxOf(content))));
         } else {
           WalkParticle(t, content, *it->second.schema, shared_key, group, gm, name);
