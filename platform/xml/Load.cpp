@@ -382,6 +382,10 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   TreeBuilder b(scope, true);
   b.PushDeclarations(root);
   TreeBuilder::Name n = b.Resolve(root.name(), false);
+  if (n.ns == ns::foreign && IsStrictNamespace(n.uri)) {
+    Fail(scope, stream, "unsupported Strict markup (" + std::string(n.uri) + ")");
+    return nullptr;
+  }
   std::unique_ptr<Element> e;
   if (const GlobalElementInfo* g = n.ns != ns::foreign ? FindGlobalElement(n.ns, n.local) : nullptr) e = MakeElement(*g->type);
   else e = std::make_unique<Element>();
