@@ -192,6 +192,9 @@ double ConnectorDrawing::Elbow() const {
 }
 
 geom::Geometry ConnectorDrawing::BuildLocalGeometry(const geom::RectF& f) {
+  // The route's own definition (straight, bent or curved with its bends) when a geometry engine has
+  // one; otherwise the simple routes below.
+  if (auto defined = BuildGeometryFromSources(shape_type(), Adjusts(), f, 0)) return std::move(*defined);
   // Routes run from (left, top) to (right, bottom) of the frame; the flips point them the right way.
   geom::Geometry g;
   geom::SubPath path;

@@ -195,8 +195,12 @@ AdjustValues DrawingBase::Adjusts() const {
   return a;
 }
 
+std::uint32_t DrawingBase::GeometryFlagsOf() const {
+  return IsTextArtType(shapeType_) ? std::uint32_t{kGeometryTextArt} : 0u;
+}
+
 geom::Geometry DrawingBase::BuildLocalGeometry(const geom::RectF& frame) {
-  return BuildGeometry(shapeType_, Adjusts(), frame, IsTextArtType(shapeType_) ? std::uint32_t{kGeometryTextArt} : 0u);
+  return BuildGeometry(shapeType_, Adjusts(), frame, GeometryFlagsOf());
 }
 
 bool DrawingBase::FilledForHitTest() {
@@ -522,6 +526,13 @@ bool DrawingBase::MoveHandle(std::int32_t index, geom::PointF to) {
   // Back into the frame before the flips, then into the 21600 space of the adjust values.
   if (IsFlippedH()) p.x = f.left + f.right - p.x;
   if (IsFlippedV()) p.y = f.top + f.bottom - p.y;
+  // The shape's definition knows how its handles map onto adjust values; the generic mapping below
+  // serves the sources that leave it to us.
+  if (auto moved = MoveGeometryHandle(shapeType_, Adjusts(), f, GeometryFlagsOf(), static_cast<std::size_t>(index), p)) {
+    for (int i = 0; i < prop::kAdjustCount && i < static_cast<int>(moved->size()); ++i)
+      if ((*moved)[i]) attrs_->SetValue(prop::kAdjustValue + i, *(*moved)[i]);
+    return true;
+  }
   auto clampTo = [](double v, const std::optional<double>& lo, const std::optional<double>& hi) {
     if (lo) v = std::max(v, *lo);
     if (hi) v = std::min(v, *hi);
@@ -572,9 +583,12 @@ IDrawing* ShapeDrawing::MakeClone() { auto* copy = new ShapeDrawing(*this);
   copy->AddRef();
   return copy; }
 
+std::uint32_t ShapeDrawing::GeometryFlagsOf() const {
+  return (textArtClass_ || IsTextArtType(shape_type())) ? std::uint32_t{kGeometryTextArt} : 0u;
+}
+
 geom::Geometry ShapeDrawing::BuildLocalGeometry(const geom::RectF& frame) {
-  std::uint32_t flags = (textArtClass_ || IsTextArtType(shape_type())) ? std::uint32_t{kGeometryTextArt} : 0u;
-  return BuildGeometry(shape_type(), Adjusts(), frame, flags);
+  return BuildGeometry(shape_type(), Adjusts(), frame, GeometryFlagsOf());
 }
 
 bool ShapeDrawing::FilledForHitTest() { return DrawingBase::FilledForHitTest(); }

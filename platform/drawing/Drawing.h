@@ -93,6 +93,8 @@ protected:
 
   /// The geometry in the normalised frame, before flips.
   virtual geom::Geometry BuildLocalGeometry(const geom::RectF& frame);
+  /// The flags this drawing's geometry is built with (text art gets the text frame).
+  virtual std::uint32_t GeometryFlagsOf() const;
   /// Called after bounds, rotation or shape type changed (sink told already).
   virtual void OnPlacementChanged() {}
   /// Outline hit (line) of a free path, stroked only, or filled shapes; kinds may refine.
@@ -228,6 +230,7 @@ public:
   std::size_t ConnectionCount() const { return links_.size(); }
 
 protected:
+  std::uint32_t GeometryFlagsOf() const override;
   geom::Geometry BuildLocalGeometry(const geom::RectF& frame) override;
   void OnPlacementChanged() override;
   bool FilledForHitTest() override;

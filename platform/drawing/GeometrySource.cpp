@@ -24,7 +24,7 @@ Segment Close() { return {SegmentKind::Close, {}}; }
 
 void AddRectangleSites(geom::Geometry& g, const geom::RectF& f) {
   double cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
-  g.sites = {{{f.left, cy}, 180}, {{f.right, cy}, 0}, {{cx, f.top}, 270}, {{cx, f.bottom}, 90}};
+  g.sites = {{{cx, f.top}, 270}, {{f.left, cy}, 180}, {{cx, f.bottom}, 90}, {{f.right, cy}, 0}};
 }
 
 bool IsConnectorType(std::int32_t t) { return t >= 32 && t <= 40; }
@@ -77,15 +77,31 @@ geom::Geometry BuiltInGeometry(std::int32_t shapeType, const geom::RectF& f) {
   return g;
 }
 
+namespace {
+std::vector<std::shared_ptr<IGeometrySource>> Sources() {
+  std::lock_guard lock(g_lock);
+  return g_sources;
+}
+}  // namespace
+
+std::optional<geom::Geometry> BuildGeometryFromSources(std::int32_t shapeType, const AdjustValues& adjust,
+                                                       const geom::RectF& frame, std::uint32_t flags) {
+  for (const auto& s : Sources())
+    if (auto g = s->Build(shapeType, adjust, frame, flags)) return g;
+  return std::nullopt;
+}
+
+std::optional<AdjustValues> MoveGeometryHandle(std::int32_t shapeType, const AdjustValues& adjust,
+                                               const geom::RectF& frame, std::uint32_t flags, std::size_t index,
+                                               geom::PointF to) {
+  for (const auto& s : Sources())
+    if (auto moved = s->MoveHandle(shapeType, adjust, frame, flags, index, to)) return moved;
+  return std::nullopt;
+}
+
 geom::Geometry BuildGeometry(std::int32_t shapeType, const AdjustValues& adjust, const geom::RectF& frame,
                              std::uint32_t flags) {
-  std::vector<std::shared_ptr<IGeometrySource>> sources;
-  {
-    std::lock_guard lock(g_lock);
-    sources = g_sources;
-  }
-  for (const auto& s : sources)
-    if (auto g = s->Build(shapeType, adjust, frame, flags)) return std::move(*g);
+  if (auto g = BuildGeometryFromSources(shapeType, adjust, frame, flags)) return std::move(*g);
   return BuiltInGeometry(shapeType, frame);
 }
 

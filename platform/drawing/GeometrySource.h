@@ -30,10 +30,19 @@ public:
   virtual ~IGeometrySource() = default;
   /// The geometry of an MS-ODRAW shape type fitted to `frame` (points, left < right, top < bottom;
   /// flips and rotation are the drawing's and applied afterwards), or nothing when the source does not
-  /// know the type. Connection sites for four-site shapes come in the order left, right, top, bottom.
+  /// know the type. Connection sites come in the order of the shape's definition (top, left, bottom,
+  /// right for the rectangle-like shapes): stored site indices depend on that order.
   /// Called on the UI thread and on the thumbnail worker: a source must be safe to call from both.
   virtual std::optional<geom::Geometry> Build(std::int32_t shapeType, const AdjustValues& adjust,
                                               const geom::RectF& frame, std::uint32_t flags) = 0;
+  /// The adjust values (all ten slots; absent = unchanged) after handle `index` of the geometry built
+  /// for these arguments is dragged to `to` (frame coordinates, before flips and rotation), or nothing
+  /// when the source leaves the drag to the library's generic mapping.
+  virtual std::optional<AdjustValues> MoveHandle(std::int32_t shapeType, const AdjustValues& adjust,
+                                                 const geom::RectF& frame, std::uint32_t flags, std::size_t index,
+                                                 geom::PointF to) {
+    return std::nullopt;
+  }
 };
 
 /// Adds a source; it is asked before the ones registered earlier. Drawings rebuild their outline.
@@ -44,6 +53,13 @@ void UnregisterGeometrySource(const IGeometrySource* source);
 /// The geometry a drawing uses: the registered sources, then the built-in primitives.
 geom::Geometry BuildGeometry(std::int32_t shapeType, const AdjustValues& adjust, const geom::RectF& frame,
                              std::uint32_t flags);
+/// The geometry the registered sources give, without the built-in fallback.
+std::optional<geom::Geometry> BuildGeometryFromSources(std::int32_t shapeType, const AdjustValues& adjust,
+                                                       const geom::RectF& frame, std::uint32_t flags);
+/// Asks the registered sources to map a handle drag onto adjust values (see IGeometrySource::MoveHandle).
+std::optional<AdjustValues> MoveGeometryHandle(std::int32_t shapeType, const AdjustValues& adjust,
+                                               const geom::RectF& frame, std::uint32_t flags, std::size_t index,
+                                               geom::PointF to);
 /// The built-in primitives alone.
 geom::Geometry BuiltInGeometry(std::int32_t shapeType, const geom::RectF& frame);
 /// Counts registrations, so that drawings notice that their cached outline may be stale.

@@ -31,8 +31,8 @@ struct Glued {
 
 TEST(Connector, GluedEndFollowsItsShapeThroughMoveResizeAndTurn) {
   Glued g;
-  ASSERT_EQ(g.Glue(0, g.shape.p, 1), S_OK);  // right side of the first shape
-  ASSERT_EQ(g.Glue(1, g.other.p, 0), S_OK);  // left side of the second
+  ASSERT_EQ(g.Glue(0, g.shape.p, 3), S_OK);  // right side of the first shape (sites: top, left, bottom, right)
+  ASSERT_EQ(g.Glue(1, g.other.p, 1), S_OK);  // left side of the second
   EXPECT_EQ(g.End(0), (drawing::geom::PointF{100, 25}));
   EXPECT_EQ(g.End(1), (drawing::geom::PointF{300, 25}));
 
@@ -53,7 +53,7 @@ TEST(Connector, GluedEndFollowsItsShapeThroughMoveResizeAndTurn) {
   g.c->IsConnected(0, &count);
   g.c->GetConnectedSite(0, &site);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(site, 1);
+  EXPECT_EQ(site, 3);
   Ref<IDrawing> target;
   ASSERT_EQ(g.c->GetConnectedShape(0, target.out()), S_OK);
   EXPECT_EQ(target.p, g.shape.p);
@@ -88,7 +88,7 @@ TEST(Connector, RefusesBadGluingAndLetsGoOfAShapeThatDies) {
     EXPECT_EQ(g.c->Connect(0, 0, nullptr, 1), E_POINTER);
   }
 
-  ASSERT_EQ(g.Glue(0, g.shape.p, 2), S_OK);
+  ASSERT_EQ(g.Glue(0, g.shape.p, 0), S_OK);
   g.shape.p->Release();  // the last reference: the shape goes
   g.shape.p = nullptr;
   std::int32_t count = 1, site = 0;

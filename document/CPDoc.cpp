@@ -1,0 +1,315 @@
+#include "document/CPDoc.h"
+
+#include "document/DrawingUtils.h"
+
+void CPPageSetup::SetPageSize(std::int32_t index) {
+  sizeIndex = index;
+  if (index == kCustomSize) return;  // a custom size keeps the stored width and height
+  width = drawing_utils::GetSlideSizePresetWidth(index);
+  height = drawing_utils::GetSlideSizePresetHeight(index);
+  if (orientation == 2) std::swap(width, height);
+}
+
+void CPPageSetup::SetOrientation(std::int32_t o) {
+  if ((o == 2) != (orientation == 2)) std::swap(width, height);
+  orientation = o;
+}
+
+CPDoc::CPDoc() {
+  slides_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
+  masters_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
+  current_ = slides_.get();
+  block_ = CPRefPtr<CPUpdateCommandBlock>(new CPUpdateCommandBlock);
+}
+
+CPDoc::~CPDoc() {
+  // Slides go before the history: records of the history hold slides, slides hold nothing of it.
+  slides_.reset();
+  masters_.reset();
+  undo_.Clear();
+}
+
+const framework::MessageMap* CPDoc::GetMessageMap() const {
+  static const framework::MessageMap map(framework::CCmdTarget::GetMessageMap(),
+                                         {
+                                             framework::Command<&CPDoc::OnEditUndo>(ID_EDIT_UNDO),
+                                             framework::Update<&CPDoc::OnUpdateEditUndo>(ID_EDIT_UNDO),
+                                             framework::Command<&CPDoc::OnEditRedo>(ID_EDIT_REDO),
+                                             framework::Update<&CPDoc::OnUpdateEditRedo>(ID_EDIT_REDO),
+                                         });
+  return &map;
+}
+
+// ---- undo -----------------------------------------------------------------------------------------
+
+void CPDoc::Replay(bool redo, std::uint32_t value) {
+  auto change = ChangeScope();
+  SuspendUndo();
+  // A plain undo also clears the object selection; that comes with the selection of later work.
+  CPUndoRedoContext ctx(value);
+  if (redo)
+    undo_.Redo(ctx);
+  else
+    undo_.Undo(ctx);
+  ResumeUndo();
+}
+
+void CPDoc::UndoInContext(std::uint32_t value) { Replay(false, value); }
+void CPDoc::Undo() { Replay(false, 0); }
+void CPDoc::RedoInContext(std::uint32_t value) { Replay(true, value); }
+void CPDoc::Redo() { Replay(true, 0); }
+
+CPUndoCommandData* CPDoc::AddUndoData(IPUndoCommandProvider* provider, void* reserved, std::uint32_t code,
+                                      std::uint32_t flags) {
+  CPUndoCommandData* record = undo_.AddData(provider, reserved, code, flags);
+  if (record) SetModifiedFlag(true);
+  return record;
+}
+
+bool CPDoc::Undo(CPUndoRedoContext&, CPUndoCommandData& record) {
+  if (record.GetCode() == kUndoPageSetup) ApplyPageRecord(record, false);
+  return true;
+}
+
+bool CPDoc::Redo(CPUndoRedoContext&, CPUndoCommandData& record) {
+  if (record.GetCode() == kUndoPageSetup) ApplyPageRecord(record, true);
+  return true;
+}
+
+void CPDoc::ApplyPageRecord(CPUndoCommandData& r, bool redo) {
+  const CPRectF oldRect = pageSetup_.PageRect();
+  if (redo && !r.Skip(16)) return;
+  const auto index = r.ReadInt32();
+  const auto orientation = r.ReadInt32();
+  const auto width = r.ReadInt32();
+  const auto height = r.ReadInt32();
+  if (!index || !orientation) return;  // a short record changes nothing
+  pageSetup_.SetPageSize(*index);
+  pageSetup_.SetOrientation(*orientation);
+  if (pageSetup_.sizeIndex == CPPageSetup::kCustomSize && width && height) {
+    pageSetup_.width = *width;
+    pageSetup_.height = *height;
+  }
+  QueuePageUpdate(oldRect, pageSetup_.PageRect());
+  NotifyObservers(hint::kPageSetup, 0);
+}
+
+void CPDoc::QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect) {
+  auto command = CPRefPtr<CPUpdateCommand>::Adopt(
+      CreateUpdateCommand(update_scope::kNormalSlides | update_scope::kMasters));
+  if (!command) return;
+  auto matrix = CPRefPtr<CPUpdateData_Matrix>::Adopt(CPUpdateData_Matrix::Create(oldRect, newRect));
+  command->SetData(update_key::kPageMatrix, matrix.get());
+  AddUpdateCommand(command.get());
+}
+
+void CPDoc::ChangePageSetup(const CPPageSetup& next) {
+  auto change = ChangeScope();
+  const CPPageSetup old = pageSetup_;
+  if (CPUndoCommandData* r = AddUndoData(this, nullptr, kUndoPageSetup, 1)) {
+    for (const CPPageSetup* p : {&old, &next}) {
+      r->WriteInt32(p->sizeIndex);
+      r->WriteInt32(p->orientation);
+      r->WriteInt32(p->width);
+      r->WriteInt32(p->height);
+    }
+    r->Commit();
+  }
+  pageSetup_ = next;
+  QueuePageUpdate(old.PageRect(), pageSetup_.PageRect());
+  NotifyObservers(hint::kPageSetup, 0);
+}
+
+// ---- observers ------------------------------------------------------------------------------------
+
+void CPDoc::GetDisplayName(std::u16string& out) const {
+  if (!pathBeingSaved_.empty())
+    out = pathBeingSaved_;
+  else if (!pathName_.empty())
+    out = pathName_;
+  else
+    out = title_;
+}
+
+void CPDoc::NotifyObservers(std::uint32_t h, std::uintptr_t parameter) { xSObserver_.Notify(nullptr, h, parameter); }
+void CPDoc::AddObserver(IPDocObserver* o) { xSObserver_.Add(o); }
+void CPDoc::RemoveObserver(IPDocObserver* o) { xSObserver_.RemoveObserver(o); }
+
+void CPDoc::XSObserver::Add(IPDocObserver* o) {
+  if (!o) return;
+  const std::int32_t id = ++lastId_;
+  *o->GetIdSlot() = id;
+  o->SetSite(this);
+  observers_[id] = o;
+}
+
+void CPDoc::XSObserver::RemoveObserver(IPDocObserver* o) {
+  if (!o) return;
+  observers_.erase(*o->GetIdSlot());
+}
+
+void CPDoc::XSObserver::Notify(void* sender, std::uint32_t h, std::uintptr_t parameter) {
+  // Walk by id so that an observer removed (or added) during the broadcast is handled safely: a
+  // removed one gets nothing more of this hint, one added during it starts with the next hint.
+  const std::int32_t last = lastId_;
+  for (auto it = observers_.begin(); it != observers_.end();) {
+    const std::int32_t id = it->first;
+    if (id > last) break;
+    it->second->OnDocEvent(sender, h, parameter);
+    it = observers_.upper_bound(id);
+  }
+}
+
+void CPDoc::XSObserver::NotifyAndSelect(void* sender, std::uint32_t h, std::uintptr_t parameter) {
+  if (h == hint::kCurrentSlide) {
+    if (CPRef<CPSlide> s = doc_->Current().Find(static_cast<std::int32_t>(parameter))) s->Select(4);
+  }
+  Notify(sender, h, parameter);
+}
+
+// ---- update commands ------------------------------------------------------------------------------
+
+CPUpdateCommand* CPDoc::CreateUpdateCommand(std::uint32_t scope) {
+  std::int32_t count = 0;
+  if (scope & update_scope::kNormalSlides) count += slides_->GetCount();
+  if (scope & update_scope::kMasters) count += masters_->GetCount();
+  if (count == 0) return nullptr;
+  return CPUpdateCommand::Create(count, scope);
+}
+
+bool CPDoc::AddUpdateCommand(CPUpdateCommand* command) {
+  if (!command) return false;
+  block_->Append(command);
+  return true;
+}
+
+std::int32_t CPDoc::ApplyPendingUpdates(CPSlide* slide, std::int32_t i) {
+  if (!slide || std::this_thread::get_id() != uiThread_) return i;
+  auto change = ChangeScope();
+  for (CPUpdateCommand* c = block_->At(i); c; c = block_->At(i)) {
+    slide->ApplyUpdateCommand(c);
+    c->Applied();
+    ++i;
+  }
+  return i;
+}
+
+// ---- slides ---------------------------------------------------------------------------------------
+
+std::int32_t CPDoc::NextSlideId() { return ++lastSlideId_; }
+
+std::int32_t CPDoc::NextMasterId() {
+  lastMasterId_ = (lastMasterId_ + 1) & 0x7FFFFFFF;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastMasterId_) | 0x80000000u);
+}
+
+CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo) {
+  if (!cls) return {};
+  if (suspendUndo) SuspendUndo();
+  auto slide = CPRef<CPSlide>::Adopt(cls());
+  if (slide) {
+    slide->SetSite(site);
+    slide->SetId(id);
+    slide->SetUpdateIndex(block_->NextIndex());
+    if (!slide->Init()) slide.reset();
+  }
+  if (suspendUndo) ResumeUndo();
+  return slide;
+}
+
+CPRef<CPSlide> CPDoc::CreateSlide() {
+  auto change = ChangeScope();
+  auto slide = MakeSlide(normalClass_, &xNormalSite_, NextSlideId(), true);
+  if (slide) slide->SetMaster(masters_->GetFirst().get());
+  return slide;
+}
+
+CPRef<CPSlide> CPDoc::CreateMasterSlide() {
+  auto change = ChangeScope();
+  return MakeSlide(masterClass_, &xMasterSite_, NextMasterId(), false);
+}
+
+CPSlide* CPDoc::CreateDefaultMaster() {
+  auto master = CreateMasterSlide();
+  if (!master) return nullptr;
+  CPSlide* raw = master.get();
+  masters_->Add(std::move(master));
+  return raw;
+}
+
+bool CPDoc::InsertSlide(CPRef<CPSlide> slide, std::int32_t position) {
+  if (!slide) return false;
+  auto change = ChangeScope();
+  CPSlide* raw = slide.get();
+  if (xNormalSite_.Insert(raw, position) != 0) return false;
+  raw->RecordInsertion();
+  return true;
+}
+
+void CPDoc::ActivateMasters() {
+  if (MastersCurrent() || masters_->IsEmpty()) return;
+  current_ = masters_.get();
+  masters_->GetFirst()->Select(4);
+  NotifyObservers(hint::kViewsRebuild, 0);
+}
+
+void CPDoc::ActivateSlides() {
+  if (!MastersCurrent()) return;
+  current_ = slides_.get();
+  if (!slides_->IsEmpty()) slides_->GetFirst()->Select(4);
+  NotifyObservers(hint::kViewsRebuild, 0);
+}
+
+// ---- the two slide sites --------------------------------------------------------------------------
+
+bool CPDoc::XSlideSite::Activate(CPSlide*) {
+  CPSlideCollection* want = masters_ ? doc_->masters_.get() : doc_->slides_.get();
+  const bool switched = doc_->current_ != want;
+  doc_->current_ = want;
+  return masters_ ? false : switched;
+}
+
+std::int32_t CPDoc::XSlideSite::Remove(CPSlide* slide) {
+  if (!slide) return -1;
+  auto change = doc_->ChangeScope();
+  const std::int32_t pos = Own().GetIndex(slide->GetId());
+  Own().Remove(CPRef<CPSlide>(slide));
+  return masters_ ? -1 : pos;
+}
+
+std::int32_t CPDoc::XSlideSite::Insert(CPSlide* slide, std::int32_t position) {
+  if (!slide) return -1;
+  auto change = doc_->ChangeScope();
+  CPRef<CPSlide> ref(slide);
+  const std::int32_t r = (masters_ || position < 0) ? Own().Add(ref) : Own().Insert(position, ref);
+  return r < 0 ? -1 : 0;
+}
+
+std::int32_t CPDoc::XSlideSite::IndexOf(const CPSlide* slide) {
+  return slide ? Own().GetIndex(slide->GetId()) : -1;
+}
+
+std::int32_t CPDoc::XSlideSite::Move(CPSlide* slide, std::int32_t n) {
+  if (masters_ || !slide) return -1;
+  auto change = doc_->ChangeScope();
+  std::int32_t p = Own().GetIndex(slide->GetId());
+  if (p < 0) return -1;
+  const std::int32_t count = Own().GetCount();
+  const std::int32_t step = n > 0 ? 1 : -1;
+  for (std::int32_t k = n > 0 ? n : -n; k > 0; --k) {
+    const std::int32_t q = p + step;
+    if (q < 0 || q >= count) break;
+    Own().SwapAt(p, q);
+    p = q;
+  }
+  return p;
+}
+
+CPSlide* CPDoc::XSlideSite::FindMaster(std::int32_t id) {
+  if (CPRef<CPSlide> m = doc_->masters_->Find(id)) return m.get();
+  return doc_->masters_->GetFirst().get();
+}
+
+std::int32_t CPDoc::XSlideSite::ProcessUpdates(CPSlide* slide, std::int32_t first) {
+  return doc_->ApplyPendingUpdates(slide, first);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The presentation document: its slide collections and ids, the sites its slides hold, the observer
+// registry, the undo history and the queue of update commands. Every model change takes the
+// document lock.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "document/CPSlide.h"
+#include "document/CPUndo.h"
+#include "document/CPUpdateCommand.h"
+#include "document/TOrderIdCollection.h"
+#include "platform/base/Locks.h"
+
+using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
+using CPSlideIterator = CPSlideCollection::Iterator;
+
+/// The page setup the document's own undo record restores (size index into the preset table,
+/// orientation 2 = portrait swaps the preset, width and height in points).
+struct CPPageSetup {
+  static constexpr std::int32_t kCustomSize = 8;
+  std::int32_t sizeIndex = 12;
+  std::int32_t orientation = 1;
+  std::int32_t width = 720;
+  std::int32_t height = 540;
+  void SetPageSize(std::int32_t index);
+  void SetOrientation(std::int32_t o);
+  CPRectF PageRect() const { return CPRectF(0, 0, static_cast<float>(width), static_cast<float>(height)); }
+};
+
+class CPDoc : public framework::CCmdTarget, public IPUndoCommandProvider {
+public:
+  using CPUndoImpl = ::CPUndoImpl;
+  /// The runtime class of a slide kind: makes a default-constructed slide with one reference.
+  using SlideClass = CPSlide* (*)();
+
+  static constexpr std::uint32_t kUndoBracket = 0x401;
+  static constexpr std::uint32_t kUndoPageSetup = 0x402;
+  static constexpr std::uint32_t ID_EDIT_UNDO = 57643;
+  static constexpr std::uint32_t ID_EDIT_REDO = 57644;
+
+  CPDoc();
+  ~CPDoc() override;
+
+  // Undo and redo.
+  virtual void UndoInContext(std::uint32_t value);
+  virtual void Undo();
+  virtual void RedoInContext(std::uint32_t value);
+  virtual void Redo();
+  /// A new record (borrowed) or null while recording is suspended; a record marks the document modified.
+  virtual CPUndoCommandData* AddUndoData(IPUndoCommandProvider* provider, void* reserved, std::uint32_t code,
+                                         std::uint32_t flags);
+  virtual void SuspendUndo() { undo_.Suspend(); }
+  virtual void ResumeUndo() { undo_.Resume(); }
+  CPUndoImpl& UndoHistory() { return undo_; }
+
+  virtual void GetDisplayName(std::u16string& out) const;
+  virtual void NotifyObservers(std::uint32_t hint, std::uintptr_t parameter);
+  virtual void AddObserver(IPDocObserver* observer);
+  virtual void RemoveObserver(IPDocObserver* observer);
+
+  // Update commands.
+  /// Null when the scope holds no slide.
+  CPUpdateCommand* CreateUpdateCommand(std::uint32_t scope);
+  bool AddUpdateCommand(CPUpdateCommand* command);
+  /// Hands each command from `index` on to the slide; the index after the last one applied. Only the
+  /// document's own (UI) thread synchronises: elsewhere nothing is applied and the index comes back.
+  std::int32_t ApplyPendingUpdates(CPSlide* slide, std::int32_t index);
+  CPUpdateCommandBlock& UpdateBlock() { return *block_; }
+
+  // Slides and ids.
+  std::int32_t NextSlideId();
+  std::int32_t NextMasterId();
+  std::int32_t GetSlideCount() const { return slides_->GetCount(); }
+  CPSlideCollection& Slides() { return *slides_; }
+  CPSlideCollection& Masters() { return *masters_; }
+  CPSlideCollection& Current() { return *current_; }
+  bool MastersCurrent() const { return current_ == masters_.get(); }
+  CPSlideIterator* GetSlideIterator() { return slides_->CreateIterator(); }
+  CPSlideIterator* GetMasterIterator() { return masters_->CreateIterator(); }
+  CPSlideIterator* GetCurrentIterator() { return current_->CreateIterator(); }
+  CPSlideIterator* GetCurrentReverseIterator() { return current_->CreateReverseIterator(); }
+  void ActivateMasters();
+  void ActivateSlides();
+
+  /// The runtime classes of normal slides and masters (registered by the slide kinds).
+  void SetSlideClasses(SlideClass normal, SlideClass master) {
+    normalClass_ = normal;
+    masterClass_ = master;
+  }
+  /// A new normal slide on the normal site, not yet in a collection (null when it cannot be made).
+  CPRef<CPSlide> CreateSlide();
+  CPRef<CPSlide> CreateMasterSlide();
+  /// The default master: made and added to the master collection.
+  CPSlide* CreateDefaultMaster();
+  /// Puts a slide into the normal slides at a position and records the insertion.
+  bool InsertSlide(CPRef<CPSlide> slide, std::int32_t position);
+
+  IPSSlide* NormalSite() { return &xNormalSite_; }
+  IPSSlide* MasterSite() { return &xMasterSite_; }
+  IPSObserver* ObserverRegistry() { return &xSObserver_; }
+
+  CPPageSetup& PageSetup() { return pageSetup_; }
+  /// The page-setup change with its undo record, update command and hint.
+  void ChangePageSetup(const CPPageSetup& next);
+
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool on = true) { modified_ = on; }
+  void SetPathName(std::u16string path) { pathName_ = std::move(path); }
+  void SetTitle(std::u16string t) { title_ = std::move(t); }
+
+  base::DocumentLock& Lock() { return lock_; }
+  /// A model change: the document lock for change (UI thread, nesting allowed).
+  base::DocumentLock::ChangeScope ChangeScope() { return base::DocumentLock::ChangeScope(lock_); }
+
+  // The document's own undo provider (codes 0x401 and 0x402). Its records live in the document's own
+  // history, so they hold no reference on it: a counted one would keep the document alive forever.
+  void AddRef() override {}
+  void Release() override {}
+  bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
+  bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
+  bool FreeData(CPUndoCommandData&) override { return true; }
+
+protected:
+  const framework::MessageMap* GetMessageMap() const override;
+
+private:
+  void OnEditUndo() { Undo(); }
+  void OnEditRedo() { Redo(); }
+  void OnUpdateEditUndo(framework::CCmdUI* ui) { ui->Enable(undo_.CanUndo()); }
+  void OnUpdateEditRedo(framework::CCmdUI* ui) { ui->Enable(undo_.CanRedo()); }
+  /// Undo or redo with recording suspended.
+  void Replay(bool redo, std::uint32_t value);
+  void ApplyPageRecord(CPUndoCommandData& record, bool redo);
+  void QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect);
+  CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo);
+
+  class XSlideSite : public IPSSlide {
+  public:
+    XSlideSite(CPDoc* doc, bool masters) : doc_(doc), masters_(masters) {}
+    CPDoc* GetDocument() override { return doc_; }
+    CPSelection* GetSelection() override { return nullptr; }
+    bool Activate(CPSlide* slide) override;
+    std::int32_t Remove(CPSlide* slide) override;
+    std::int32_t Insert(CPSlide* slide, std::int32_t position) override;
+    std::int32_t IndexOf(const CPSlide* slide) override;
+    std::int32_t Move(CPSlide* slide, std::int32_t steps) override;
+    CPSlide* FindMaster(std::int32_t masterId) override;
+    std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) override;
+    bool CreateNotesPage(CPSlide*, std::uint32_t, bool) override { return false; }
+
+  private:
+    CPSlideCollection& Own() { return masters_ ? *doc_->masters_ : *doc_->slides_; }
+    CPDoc* doc_;
+    bool masters_;
+  };
+
+  class XSObserver : public IPSObserver {
+  public:
+    explicit XSObserver(CPDoc* doc) : doc_(doc) {}
+    CPDoc* GetDocument() override { return doc_; }
+    CPSelection* GetSelection() override { return nullptr; }
+    void RemoveObserver(IPDocObserver* observer) override;
+    void Notify(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
+    void NotifyAndSelect(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
+    void Add(IPDocObserver* observer);
+
+  private:
+    CPDoc* doc_;
+    std::int32_t lastId_ = 0;
+    std::map<std::int32_t, IPDocObserver*> observers_;
+  };
+
+  base::DocumentLock lock_;
+  CPRefPtr<CPUpdateCommandBlock> block_;
+  CPUndoImpl undo_;
+  std::u16string pathBeingSaved_, pathName_, title_;
+  XSlideSite xNormalSite_{this, false};
+  XSlideSite xMasterSite_{this, true};
+  XSObserver xSObserver_{this};
+  CPRefPtr<CPSlideCollection> slides_;
+  CPRefPtr<CPSlideCollection> masters_;
+  CPSlideCollection* current_ = nullptr;
+  SlideClass normalClass_ = nullptr;
+  SlideClass masterClass_ = nullptr;
+  std::int32_t lastSlideId_ = 0;
+  std::int32_t lastMasterId_ = 0;
+  CPPageSetup pageSetup_;
+  bool modified_ = false;
+  std::thread::id uiThread_ = std::this_thread::get_id();
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The preset geometry of a shape (a:prstGeom) in both terms: the editor's shape type with its
+// adjust values, and the DrawingML preset ordinal with its adjust guides. Reading works out the
+// editor's side (or, for a preset the editor cannot draw, a custom geometry from the preset's
+// definition); writing works out the preset and its guides from the editor's attribute set.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "geometry/AdjustConverters.h"
+#include "geometry/CustomGeometry.h"
+
+namespace dgxio {
+
+class PresetGeometry : public CGItem {
+public:
+  using CGItem::CGItem;
+
+  /// Import of an a:prstGeom.
+  void LoadXml(pugi::xml_node prstGeom);
+  bool HasShapeType() const { return shapeType_.has_value(); }
+  /// The editor shape type, 1 (rectangle) when there is none.
+  std::int32_t GetShapeType() const { return shapeType_.value_or(1); }
+  bool HasCustomGeometry() const { return custom_ != nullptr; }
+  CustomGeometry* GetCustomGeometry() const { return custom_; }
+  /// Writes every adjust value that is set as property 327 + index.
+  void ApplyTo(IPropertySet& set) const;
+  /// The custom geometry built into the drawing, or the frame's rectangle without one.
+  bool Build(IGeometryDrawing* drawing, const RectD& frame);
+
+  enum : int { kPresetFound = 0, kNoPreset = 2 };
+  /// Export: the preset and its guides for the editor shape type and the set's adjust values.
+  int ExtractFrom(std::int32_t shapeType, IPropertySet& set);
+  /// Appends a dml:prstGeom (prst rect when there is no preset) with its a:avLst.
+  pugi::xml_node SaveXml(pugi::xml_node parent) const;
+  /// Appends a fixed dml:custGeom: a triangle from the top-left corner to the bottom corners.
+  pugi::xml_node SaveAsCustomGeometry(pugi::xml_node parent) const;
+
+  void ReadAdjustGuides(pugi::xml_node avLst);
+  /// A copy of the first guide of exactly that name, or an empty guide.
+  AdjustGuide FindAdjustGuide(std::u16string_view name) const;
+
+  std::optional<std::int32_t> PresetOrdinal() const { return preset_; }
+  std::vector<AdjustGuide>& Guides() { return guides_; }
+  const std::vector<AdjustGuide>& Guides() const { return guides_; }
+  std::vector<AdjustValue>& AdjustValues() { return values_; }
+  const std::vector<AdjustValue>& AdjustValues() const { return values_; }
+
+private:
+  std::optional<std::int32_t> shapeType_;
+  std::optional<std::int32_t> preset_;
+  std::vector<AdjustGuide> guides_;
+  std::vector<AdjustValue> values_;
+  CustomGeometry* custom_ = nullptr;
+};
+
+}  // namespace dgxio

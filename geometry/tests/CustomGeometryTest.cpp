@@ -1,0 +1,394 @@
+// Custom geometry: reading and writing a:custGeom, building it into a drawing's curve, the rectangle
+// fallback, and exporting an editor curve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <zip.h>
+
+#include "geometry/CGCurveXporter.h"
+#include "geometry/CustomGeometry.h"
+#include "geometry/tests/GeometryTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+using namespace dgxio;
+using drawing::geom::PointF;
+using drawing::geom::SegmentKind;
+
+namespace {
+
+std::string Raw(const pugi::xml_node& n) {
+  std::ostringstream s;
+  n.print(s, "", pugi::format_raw);
+  return s.str();
+}
+
+std::string Saved(const CustomGeometry& g) {
+  pugi::xml_document doc;
+  return Raw(g.Save(doc));
+}
+
+PointF Cubic(const PointF& a, const PointF& b, const PointF& c, const PointF& d, double t) {
+  double u = 1 - t;
+  return {u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+          u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y};
+}
+
+}  // namespace
+
+// A path in its own 1000 x 1000 box, built into a 100 x 100 point frame at (10, 20): every
+// coordinate is 0.1 point per unit from the frame's corner.
+TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
+  geotest::Xml xml(R"(<a:custGeom><a:pathLst><a:path w="1000" h="1000">
+      <a:moveTo><a:pt x="0" y="0"/></a:moveTo>
+      <a:lnTo><a:pt x="500" y="0"/></a:lnTo>
+      <a:arcTo wR="250" hR="250" stAng="16200000" swAng="5400000"/>
+      <a:arcTo wR="250" hR="250" stAng="0" swAng="10800000"/>
+      <a:quadBezTo><a:pt x="0" y="500"/><a:pt x="0" y="1000"/></a:quadBezTo>
+      <a:cubicBezTo><a:pt x="300" y="900"/><a:pt x="700" y="900"/><a:pt x="1000" y="1000"/></a:cubicBezTo>
+      <a:close/></a:path></a:pathLst></a:custGeom>)");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(xml.root());
+  geotest::FakeDrawing drawing;
+  bool fellBack = true;
+  ASSERT_TRUE(g->Build(&drawing, RectD{10, 20, 110, 120}, &fellBack));
+  ASSERT_FALSE(fellBack);
+  ASSERT_EQ(drawing.outline.paths.size(), 1u);
+  const auto& s = drawing.outline.paths[0].segments;
+  auto at = [](double x, double y) { return PointF{10 + x / 10, 20 + y / 10}; };
+  auto near = [](PointF a, PointF b, double tol) { return std::hypot(a.x - b.x, a.y - b.y) <= tol; };
+
+  ASSERT_GE(s.size(), 6u);
+  EXPECT_TRUE(near(s[0].p[0], at(0, 0), 1e-4));
+  EXPECT_TRUE(near(s[1].p[0], at(500, 0), 1e-4));
+  // The quarter circle about (500, 250) from its top to its right, then the half circle through its
+  // bottom to its left; every sampled point lies on the circle of radius 25 points.
+  std::size_t i = 2;
+  PointF last = s[1].p[0];
+  PointF centre = at(500, 250);
+  PointF ends[] = {at(750, 250), at(250, 250)};
+  for (PointF end : ends) {
+    while (i < s.size() && s[i].kind == SegmentKind::CubicTo && !near(last, end, 1e-3)) {
+      for (double t = 0.125; t <= 1.0; t += 0.125) {
+        PointF p = Cubic(last, s[i].p[0], s[i].p[1], s[i].p[2], t);
+        EXPECT_NEAR(std::hypot(p.x - centre.x, p.y - centre.y), 25.0, 0.01);
+      }
+      last = s[i++].p[2];
+    }
+    EXPECT_TRUE(near(last, end, 1e-3)) << last.x << "," << last.y;
+  }
+  // The half circle passes through the bottom of the circle.
+  bool bottom = false;
+  for (std::size_t k = 2; k < i; ++k) bottom |= near(s[k].p[2], at(500, 500), 1e-3);
+  EXPECT_TRUE(bottom);
+  // The quadratic curve from (250, 250) over (0, 500) to (0, 1000): at t = 1/2 it is at
+  // (62.5, 562.5) in the box.
+  ASSERT_LT(i + 2, s.size());
+  ASSERT_EQ(s[i].kind, SegmentKind::CubicTo);
+  EXPECT_TRUE(near(Cubic(last, s[i].p[0], s[i].p[1], s[i].p[2], 0.5), at(62.5, 562.5), 1e-3));
+  EXPECT_TRUE(near(s[i].p[2], at(0, 1000), 1e-4));
+  // The cubic curve to (1000, 1000): at t = 1/2 it is at (500, 925).
+  const auto& c = s[i + 1];
+  ASSERT_EQ(c.kind, SegmentKind::CubicTo);
+  EXPECT_TRUE(near(c.p[0], at(300, 900), 1e-4));
+  EXPECT_TRUE(near(Cubic(s[i].p[2], c.p[0], c.p[1], c.p[2], 0.5), at(500, 925), 1e-3));
+  EXPECT_EQ(s[i + 2].kind, SegmentKind::Close);
+}
+
+TEST(CustomGeometryBuild, GuidesAndBuiltInNames) {
+  // Guides name the frame (in shape EMU); the path uses them without its own box.
+  geotest::Xml xml(R"(<a:custGeom><a:avLst><a:gd name="adj" fmla="val 25000"/></a:avLst>
+      <a:gdLst><a:gd name="x1" fmla="*/ w adj 100000"/></a:gdLst>
+      <a:pathLst><a:path><a:moveTo><a:pt x="x1" y="t"/></a:moveTo><a:lnTo><a:pt x="r" y="vc"/></a:lnTo>
+      <a:lnTo><a:pt x="wd2" y="b"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(xml.root());
+  geotest::FakeDrawing drawing;
+  ASSERT_TRUE(g->Build(&drawing, RectD{0, 0, 200, 100}));
+  const auto& s = drawing.outline.paths.at(0).segments;
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].p[0], (PointF{50, 0}));
+  EXPECT_EQ(s[1].p[0], (PointF{200, 50}));
+  EXPECT_EQ(s[2].p[0], (PointF{100, 100}));
+  EXPECT_TRUE(g->guides[0]->index.has_value());
+}
+
+TEST(CustomGeometryBuild, RefusedGeometryBecomesTheFrameRectangle) {
+  for (const char* text : {
+           R"(<a:custGeom><a:gdLst><a:gd name="g" fmla="frobnicate 1"/></a:gdLst><a:pathLst/></a:custGeom>)",
+           R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="nosuchguide" y="0"/></a:moveTo></a:path></a:pathLst></a:custGeom>)",
+           R"(<a:custGeom><a:pathLst><a:path><a:cubicBezTo><a:pt x="0" y="0"/></a:cubicBezTo></a:path></a:pathLst></a:custGeom>)",
+       }) {
+    geotest::Xml xml(text);
+    CGScope scope;
+    auto* g = scope.New<CustomGeometry>();
+    g->LoadXml(xml.root());
+    geotest::FakeDrawing drawing;
+    bool fellBack = false;
+    // Reversed corners are passed on unchanged.
+    ASSERT_TRUE(g->Build(&drawing, RectD{30, 5, 10, 25}, &fellBack)) << text;
+    EXPECT_TRUE(fellBack) << text;
+    const auto& s = drawing.outline.paths.at(0).segments;
+    ASSERT_EQ(s.size(), 6u);
+    PointF expected[] = {{30, 5}, {30, 25}, {10, 25}, {10, 5}, {30, 5}};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(s[k].p[0], expected[k]) << k;
+    EXPECT_EQ(s[5].kind, SegmentKind::Close);
+
+    geotest::FakeDrawing noCurve;
+    noCurve.curve = false;
+    EXPECT_FALSE(g->Build(&noCurve, RectD{0, 0, 1, 1}));
+    EXPECT_TRUE(noCurve.outline.paths.empty());
+  }
+  // No paths at all still builds, as an empty outline.
+  geotest::Xml empty("<a:custGeom/>");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(empty.root());
+  geotest::FakeDrawing drawing;
+  bool fellBack = true;
+  EXPECT_TRUE(g->Build(&drawing, RectD{0, 0, 10, 10}, &fellBack));
+  EXPECT_FALSE(fellBack);
+}
+
+TEST(CustomGeometryXml, PathsAndCommands) {
+  geotest::Xml xml(R"(<a:custGeom><a:pathLst>
+      <a:path fill="none" stroke="0"><a:moveTo><a:pt x="wd2" y="0"/></a:moveTo><a:bogus/><a:close/></a:path>
+      <a:path fill="darkenLess"/></a:pathLst></a:custGeom>)");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(xml.root());
+  EXPECT_TRUE(g->guides.empty());
+  ASSERT_EQ(g->paths.size(), 2u);
+  EXPECT_EQ(g->paths[0]->fill, 2);
+  EXPECT_EQ(g->paths[1]->fill, 7);
+  ASSERT_EQ(g->paths[0]->commands.size(), 3u);
+  EXPECT_EQ(g->paths[0]->commands[1]->content, nullptr);  // unknown kinds build and write nothing
+  EXPECT_EQ(g->paths[0]->commands[0]->content->texts[0], u"wd2");
+  EXPECT_EQ(Saved(*g),
+            "<dml:custGeom><dml:avLst/><dml:cxnLst/><dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
+            "<dml:path fill=\"none\" stroke=\"0\"><dml:moveTo><dml:pt x=\"wd2\" y=\"0\"/></dml:moveTo><dml:close/>"
+            "</dml:path><dml:path fill=\"darkenLess\"/></dml:pathLst></dml:custGeom>");
+}
+
+namespace {
+
+// Element names without prefix, attributes as a sorted set with booleans in one spelling.
+std::string Canonical(const pugi::xml_node& n) {
+  std::string out = "<" + std::string(xml::LocalName(n));
+  std::set<std::string> attrs;
+  for (auto a : n.attributes()) {
+    std::string v = a.value();
+    if (v == "true") v = "1";
+    if (v == "false") v = "0";
+    attrs.insert(std::string(a.name()) + "=" + v);
+  }
+  for (const auto& a : attrs) out += " " + a;
+  out += ">";
+  for (auto c : n.children())
+    if (c.type() == pugi::node_element) out += Canonical(c);
+  return out + "</>";
+}
+
+std::vector<std::string> ZipEntries(zip_t* z) {
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.emplace_back(zip_get_name(z, i, 0));
+  return names;
+}
+
+std::string ReadEntry(zip_t* z, const std::string& name) {
+  zip_stat_t st;
+  if (zip_stat(z, name.c_str(), 0, &st) != 0) return {};
+  std::string data(st.size, '\0');
+  zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+  if (!f) return {};
+  zip_fread(f, data.data(), st.size);
+  zip_fclose(f);
+  return data;
+}
+
+void CollectCustGeom(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
+  for (auto c : n.children()) {
+    if (c.type() != pugi::node_element) continue;
+    if (xml::LocalName(c) == "custGeom") out.push_back(c);
+    else CollectCustGeom(c, out);
+  }
+}
+
+}  // namespace
+
+// Custom geometries of files written by other programs are written back equal, and build.
+TEST(CustomGeometryXml, CorpusGeometriesWriteBackEqual) {
+  VL_REQUIRE_SHARED(shared);
+  const char* files[] = {
+      "corpus/powerpoint/openxml-sdk__typical.pptx",       "corpus/powerpoint/shapecrawler__021.pptx",
+      "corpus/powerpoint/shapecrawler__077_grouped-shape.pptx", "corpus/libreoffice/lo74-template__Candy.pptx",
+      "corpus/libreoffice/lo74-template__Beehive.pptx",   "corpus/powerpoint/powertools__TenSlides.pptx",
+  };
+  int geometries = 0;
+  for (const char* file : files) {
+    std::filesystem::path path = shared / file;
+    if (!std::filesystem::exists(path)) continue;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    ASSERT_TRUE(z) << file;
+    for (const std::string& entry : ZipEntries(z)) {
+      if (entry.rfind("ppt/", 0) != 0 || entry.size() < 4 || entry.substr(entry.size() - 4) != ".xml") continue;
+      std::string text = ReadEntry(z, entry);
+      pugi::xml_document doc;
+      if (!doc.load_buffer(text.data(), text.size())) continue;
+      std::vector<pugi::xml_node> found;
+      CollectCustGeom(doc, found);
+      for (const pugi::xml_node& original : found) {
+        CGScope scope;
+        auto* g = scope.New<CustomGeometry>();
+        g->LoadXml(original);
+        pugi::xml_document out;
+        pugi::xml_node written = g->Save(out);
+        // A file may leave out the empty lists and the text rectangle; the writer always has them,
+        // and leaves out empty guide and handle lists.
+        pugi::xml_document expected;
+        pugi::xml_node e = expected.append_copy(original);
+        for (const char* list : {"gdLst", "ahLst"})
+          if (pugi::xml_node l = xml::Child(e, list); l && !l.first_child()) e.remove_child(l);
+        for (const char* list : {"avLst", "cxnLst"})
+          if (!xml::Child(e, list)) {
+            pugi::xml_node before = xml::Child(e, list == std::string("avLst") ? "gdLst" : "rect");
+            if (!before) before = xml::Child(e, "ahLst");
+            if (!before) before = xml::Child(e, "rect");
+            if (!before) before = xml::Child(e, "pathLst");
+            std::string name = std::string("a:") + list;
+            before ? e.insert_child_before(name.c_str(), before) : e.append_child(name.c_str());
+          }
+        if (!xml::Child(e, "rect")) {
+          pugi::xml_node r = e.insert_child_before("a:rect", xml::Child(e, "pathLst"));
+          for (const char* a : {"l", "t", "r", "b"}) r.append_attribute(a).set_value(a);
+        }
+        EXPECT_TRUE(Canonical(written) == Canonical(e)) << file << " " << entry << "\n" << Raw(original);
+        geotest::FakeDrawing drawing;
+        bool fellBack = true;
+        g->Build(&drawing, RectD{0, 0, 300, 200}, &fellBack);
+        EXPECT_FALSE(fellBack) << file << " " << entry << "\n" << Raw(original);
+        ++geometries;
+      }
+    }
+    zip_close(z);
+  }
+  EXPECT_GT(geometries, 10);
+}
+
+// --- export of an editor curve -------------------------------------------------------------------
+
+namespace {
+CustomGeometry* Exported(CGScope& scope, geotest::FakeDrawing& d) {
+  auto* g = scope.New<CustomGeometry>();
+  g->ExportFrom(&d);
+  return g;
+}
+}  // namespace
+
+TEST(CurveExport, TriangleInShapeEmu) {
+  geotest::FakeDrawing d;
+  d.bounds[0] = 10, d.bounds[1] = 10, d.bounds[2] = 110, d.bounds[3] = 60;
+  d.pathData = geotest::Block({10, 10, 110, 60}, {{10, 10, 0}, {110, 10, 1}, {10, 60, 0x11}});
+  CGScope scope;
+  CustomGeometry* g = Exported(scope, d);
+  EXPECT_EQ(Saved(*g),
+            "<dml:custGeom><dml:avLst/><dml:cxnLst>"
+            "<dml:cxn ang=\"0\"><dml:pos x=\"0\" y=\"0\"/></dml:cxn>"
+            "<dml:cxn ang=\"0\"><dml:pos x=\"1270000\" y=\"0\"/></dml:cxn></dml:cxnLst>"
+            "<dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
+            "<dml:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
+            "<dml:moveTo><dml:pt x=\"0\" y=\"0\"/></dml:moveTo><dml:lnTo><dml:pt x=\"1270000\" y=\"0\"/></dml:lnTo>"
+            "<dml:lnTo><dml:pt x=\"0\" y=\"635000\"/></dml:lnTo><dml:close/></dml:path></dml:pathLst></dml:custGeom>");
+  EXPECT_EQ(g->GetTextRect(), (RectD{10, 10, 110, 60}));
+}
+
+TEST(CurveExport, EdgeCases) {
+  struct Case {
+    const char* what;
+    std::vector<geotest::PathRecord> records;
+    std::optional<std::int32_t> count;
+    std::size_t paths, sites;
+    std::vector<std::u16string> firstTexts;  // texts of the first command of the first path
+  } cases[] = {
+      {"half and tiny points", {{0.5, -0.00001, 0}}, {}, 1, 1, {u"6350", u"0"}},
+      {"open figure", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}}, {}, 1, 3, {u"0", u"0"}},
+      {"two figures", {{0, 0, 0}, {1, 0, 1}, {5, 5, 0}, {6, 5, 1}}, {}, 2, 4, {u"0", u"0"}},
+      {"empty list", {}, {}, 0, 0, {}},
+      // The last record starts a curve that is not there: what comes before is exported.
+      {"incomplete curve", {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 2}}, {}, 1, 2, {u"0", u"0"}},
+      {"unknown kind", {{0, 0, 0}, {1, 0, 1}, {2, 0, 7}, {3, 0, 1}}, {}, 1, 2, {u"0", u"0"}},
+      {"count beyond the block", {{0, 0, 0}}, 1000, 0, 0, {}},
+      {"negative count", {{0, 0, 0}}, -1, 0, 0, {}},
+      // A figure without start begins at its first point.
+      {"no start", {{1, 0, 1}, {2, 0, 1}}, {}, 1, 2, {u"12700", u"0"}},
+  };
+  for (const Case& c : cases) {
+    geotest::FakeDrawing d;
+    d.pathData = geotest::Block({0, 0, 9, 9}, c.records, c.count);
+    CGScope scope;
+    CustomGeometry* g = Exported(scope, d);
+    EXPECT_EQ(g->paths.size(), c.paths) << c.what;
+    EXPECT_EQ(g->sites.size(), c.sites) << c.what;
+    EXPECT_TRUE(g->textRect.has_value()) << c.what;
+    if (!c.firstTexts.empty() && !g->paths.empty()) {
+      const ConcreteDrawCommand* first = g->paths[0]->commands.at(0)->content;
+      ASSERT_TRUE(first) << c.what;
+      EXPECT_EQ(first->code, kMoveTo) << c.what;
+      EXPECT_EQ(first->texts[0], c.firstTexts[0]) << c.what;
+      EXPECT_EQ(first->texts[1], c.firstTexts[1]) << c.what;
+    }
+  }
+  // No path data: nothing, and a zero text rectangle.
+  geotest::FakeDrawing none;
+  CGScope scope;
+  CustomGeometry* g = Exported(scope, none);
+  EXPECT_TRUE(g->paths.empty());
+  EXPECT_EQ(g->GetTextRect(), RectD{});
+}
+
+// A free-form curve exported, written, read again and built into its own bounds gives back its
+// points within 1 EMU per point of frame size.
+TEST(CurveExport, FreeFormRoundTrip) {
+  const double bounds[4] = {12.25, 40.5, 412.75, 290.125};
+  std::vector<geotest::PathRecord> records = {
+      {12.25, 40.5, 0},      {200.3, 41.7, 1},     {250.1, 100.9, 2},   {300.7, 50.2, 2},
+      {412.75, 290.125, 2},  {100.01, 200.02, 0x11},
+      {150.5, 150.5, 0},     {180.25, 160.75, 1},  {170.125, 190.5, 0x11},
+  };
+  geotest::FakeDrawing editor;
+  std::copy(std::begin(bounds), std::end(bounds), editor.bounds);
+  editor.pathData = geotest::Block(bounds, records);
+  CGScope scope;
+  CustomGeometry* exported = Exported(scope, editor);
+  pugi::xml_document doc;
+  exported->Save(doc);
+
+  auto* read = scope.New<CustomGeometry>();
+  read->LoadXml(doc.first_child());
+  geotest::FakeDrawing built;
+  bool fellBack = true;
+  ASSERT_TRUE(read->Build(&built, RectD{bounds[0], bounds[1], bounds[2], bounds[3]}, &fellBack));
+  ASSERT_FALSE(fellBack);
+
+  const double size = std::max(bounds[2] - bounds[0], bounds[3] - bounds[1]);
+  const double tolerance = size / 12700.0;
+  std::vector<PointF> got;
+  for (const auto& sub : built.outline.paths)
+    for (const auto& s : sub.segments) {
+      if (s.kind == SegmentKind::MoveTo || s.kind == SegmentKind::LineTo) got.push_back(s.p[0]);
+      if (s.kind == SegmentKind::CubicTo) got.insert(got.end(), {s.p[0], s.p[1], s.p[2]});
+    }
+  ASSERT_EQ(got.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_NEAR(got[i].x, records[i].x, tolerance) << i;
+    EXPECT_NEAR(got[i].y, records[i].y, tolerance) << i;
+  }
+  ASSERT_EQ(built.outline.paths.size(), 2u);
+  EXPECT_EQ(built.outline.paths[0].segments.back().kind, SegmentKind::Close);
+}
