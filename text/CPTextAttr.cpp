@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace textattr;
 
@@ -46,6 +47,52 @@ constexpr EffectFormat kFormatEffects[] = {{kBold, CFM_BOLD, CFE_BOLD},
                                            {kShadow, CFM_SHADOW, CFE_SHADOW},
                                            {kEmboss, CFM_EMBOSS, CFE_EMBOSS}};
 
+/// Drops each field's bit from `record` where both records set it with the same value.
+template <typename Attr, typename... M>
+void DropEqual(const Attr& reference, Attr& record, std::pair<std::uint32_t, M Attr::*>... fields) {
+  auto one = [&](std::uint32_t bit, auto member) {
+    if (record.Has(bit) && reference.Has(bit) && record.*member == reference.*member) record.mask &= ~bit;
+  };
+  (one(fields.first, fields.second), ...);
+}
+
+/// Copies the fields that the record and its external form share by name (the mask included).
+template <typename From, typename To>
+void CopyCharFields(const From& in, To& out) {
+  out.mask = in.mask;
+  out.effects = in.effects;
+  out.font = in.font;
+  out.eastAsianFont = in.eastAsianFont;
+  out.ansiFont = in.ansiFont;
+  out.symbolFont = in.symbolFont;
+  out.size = in.size;
+  out.color = in.color;
+  out.position = in.position;
+}
+
+template <typename From, typename To>
+void CopyParaFields(const From& in, To& out) {
+  out.mask = in.mask;
+  out.level = in.level;
+  out.bulletFlags = in.bulletFlags;
+  out.bulletChar = in.bulletChar;
+  out.bulletFont = in.bulletFont;
+  out.bulletSize = in.bulletSize;
+  out.bulletColor = in.bulletColor;
+  out.alignment = in.alignment;
+  out.lineSpacing = in.lineSpacing;
+  out.spaceBefore = in.spaceBefore;
+  out.spaceAfter = in.spaceAfter;
+  out.leftMargin = in.leftMargin;
+  out.indent = in.indent;
+  out.defaultTab = in.defaultTab;
+  out.fontAlign = in.fontAlign;
+  out.charWrap = in.charWrap;
+  out.wordWrap = in.wordWrap;
+  out.overflow = in.overflow;
+  out.textDirection = in.textDirection;
+}
+
 template <typename F>
 void TakeField(std::uint32_t bit, const CPCharAttr& base, const CPCharAttr& overlay, CPCharAttr& out, F field) {
   if (overlay.Has(bit)) {
@@ -75,14 +122,10 @@ void MergeCharAttr(const CPCharAttr& base, const CPCharAttr& overlay, CPCharAttr
 }
 
 bool DiffCharAttr(const CPCharAttr& reference, CPCharAttr& record) {
-  auto drop = [&](std::uint32_t bit, bool equal) {
-    if (record.Has(bit) && reference.Has(bit) && equal) record.mask &= ~bit;
-  };
-  drop(kCharFont, record.font == reference.font);
-  drop(kCharSize, record.size == reference.size);
-  drop(kCharColor, record.color == reference.color);
-  drop(kCharSymbolFont, record.symbolFont == reference.symbolFont);
-  drop(kCharPosition, record.position == reference.position);
+  using A = CPCharAttr;
+  DropEqual(reference, record, std::pair{kCharFont, &A::font}, std::pair{kCharSize, &A::size},
+            std::pair{kCharColor, &A::color}, std::pair{kCharSymbolFont, &A::symbolFont},
+            std::pair{kCharPosition, &A::position});
   // An effect stays when the reference does not set it, or sets it to another value.
   const std::uint16_t onlyHere = static_cast<std::uint16_t>(record.effectMask & ~reference.effectMask);
   const std::uint16_t differs =
@@ -200,15 +243,7 @@ void CPCharAttr::FromCharFormat(const CHARFORMAT2W& cf, CPCharAttr& out) {
 
 void CPCharAttr::FromPPT(const PPTCharAttr& in, CPCharAttr& out) {
   CPCharAttr r;
-  r.mask = in.mask;
-  r.effects = in.effects;
-  r.font = in.font;
-  r.eastAsianFont = in.eastAsianFont;
-  r.ansiFont = in.ansiFont;
-  r.symbolFont = in.symbolFont;
-  r.size = in.size;
-  r.color = in.color;
-  r.position = in.position;
+  CopyCharFields(in, r);
   for (const auto& p : kPresence)
     if (in.mask & p.presence) r.effectMask |= p.effect;
   out = r;
@@ -216,18 +251,11 @@ void CPCharAttr::FromPPT(const PPTCharAttr& in, CPCharAttr& out) {
 
 void CPCharAttr::ToPPT(const CPCharAttr& in, PPTCharAttr& out) {
   PPTCharAttr r;
+  CopyCharFields(in, r);
   r.mask = in.mask & ~(0xFFu | kCharEffectsPresent);
   for (const auto& p : kPresence)
     if (in.effectMask & p.effect) r.mask |= p.presence;
   if (in.effectMask & kRichEditEffects) r.mask |= kCharEffectsPresent;
-  r.effects = in.effects;
-  r.font = in.font;
-  r.eastAsianFont = in.eastAsianFont;
-  r.ansiFont = in.ansiFont;
-  r.symbolFont = in.symbolFont;
-  r.size = in.size;
-  r.color = in.color;
-  r.position = in.position;
   out = r;
 }
 
@@ -278,26 +306,19 @@ void MergeParaAttr(const CPParaAttr& base, const CPParaAttr& overlay, CPParaAttr
 }
 
 std::uint32_t DiffParaAttr(const CPParaAttr& reference, CPParaAttr& record) {
-  auto drop = [&](std::uint32_t bit, bool equal) {
-    if (record.Has(bit) && reference.Has(bit) && equal) record.mask &= ~bit;
-  };
-  drop(kParaBulletFlags, record.bulletFlags == reference.bulletFlags);
-  drop(kParaBulletFont, record.bulletFont == reference.bulletFont);
-  drop(kParaBulletColor, record.bulletColor == reference.bulletColor);
-  drop(kParaAlignment, record.alignment == reference.alignment);
-  drop(kParaLineSpacing, record.lineSpacing == reference.lineSpacing);
-  drop(kParaSpaceBefore, record.spaceBefore == reference.spaceBefore);
-  drop(kParaSpaceAfter, record.spaceAfter == reference.spaceAfter);
-  drop(kParaLeftMargin, record.leftMargin == reference.leftMargin);
-  drop(kParaIndent, record.indent == reference.indent);
-  drop(kParaDefaultTab, record.defaultTab == reference.defaultTab);
+  using A = CPParaAttr;
+  DropEqual(reference, record, std::pair{kParaBulletFlags, &A::bulletFlags}, std::pair{kParaBulletFont, &A::bulletFont},
+            std::pair{kParaBulletColor, &A::bulletColor}, std::pair{kParaAlignment, &A::alignment},
+            std::pair{kParaLineSpacing, &A::lineSpacing}, std::pair{kParaSpaceBefore, &A::spaceBefore},
+            std::pair{kParaSpaceAfter, &A::spaceAfter}, std::pair{kParaLeftMargin, &A::leftMargin},
+            std::pair{kParaIndent, &A::indent}, std::pair{kParaDefaultTab, &A::defaultTab},
+            std::pair{kParaFontAlign, &A::fontAlign}, std::pair{kParaCharWrap, &A::charWrap},
+            std::pair{kParaWordWrap, &A::wordWrap}, std::pair{kParaOverflow, &A::overflow},
+            std::pair{kParaTextDirection, &A::textDirection});
   const int n = record.TabStopCount();
-  drop(kParaTabs, n == reference.TabStopCount() && std::equal(record.tabs, record.tabs + n, reference.tabs));
-  drop(kParaFontAlign, record.fontAlign == reference.fontAlign);
-  drop(kParaCharWrap, record.charWrap == reference.charWrap);
-  drop(kParaWordWrap, record.wordWrap == reference.wordWrap);
-  drop(kParaOverflow, record.overflow == reference.overflow);
-  drop(kParaTextDirection, record.textDirection == reference.textDirection);
+  if (record.Has(kParaTabs) && reference.Has(kParaTabs) && n == reference.TabStopCount() &&
+      std::equal(record.tabs, record.tabs + n, reference.tabs))
+    record.mask &= ~kParaTabs;
   return record.mask;
 }
 
@@ -418,26 +439,8 @@ bool CPParaAttr::FromPPT(std::span<const std::byte> block, CPParaAttr& out) {
   const bool withTabs = (h.mask & kParaTabs) && count > 0;
   if (withTabs && block.size() < sizeof h + 4u * count) return false;
   CPParaAttr r;
-  r.mask = h.mask;
-  r.level = h.level;
-  r.bulletFlags = h.bulletFlags;
-  r.bulletChar = h.bulletChar;
-  r.bulletFont = h.bulletFont;
-  r.bulletSize = h.bulletSize;
-  r.bulletColor = h.bulletColor;
-  r.alignment = h.alignment;
-  r.lineSpacing = h.lineSpacing;
-  r.spaceBefore = h.spaceBefore;
-  r.spaceAfter = h.spaceAfter;
-  r.leftMargin = h.leftMargin;
-  r.indent = h.indent;
-  r.defaultTab = h.defaultTab;
+  CopyParaFields(h, r);
   r.tabCount = static_cast<std::uint16_t>(count);
-  r.fontAlign = h.fontAlign;
-  r.charWrap = h.charWrap;
-  r.wordWrap = h.wordWrap;
-  r.overflow = h.overflow;
-  r.textDirection = h.textDirection;
   if (withTabs) std::memcpy(r.tabs, block.data() + sizeof h, 4u * count);
   out = r;
   return true;
@@ -451,26 +454,8 @@ std::size_t CPParaAttr::PPTSize(const CPParaAttr& a) {
 bool CPParaAttr::ToPPT(const CPParaAttr& a, std::span<std::byte> out) {
   if (out.size() < PPTSize(a)) return false;
   PPTParaAttrHeader h;
-  h.mask = a.mask;
-  h.level = a.level;
-  h.bulletFlags = a.bulletFlags;
-  h.bulletChar = a.bulletChar;
-  h.bulletFont = a.bulletFont;
-  h.bulletSize = a.bulletSize;
-  h.bulletColor = a.bulletColor;
-  h.alignment = a.alignment;
-  h.lineSpacing = a.lineSpacing;
-  h.spaceBefore = a.spaceBefore;
-  h.spaceAfter = a.spaceAfter;
-  h.leftMargin = a.leftMargin;
-  h.indent = a.indent;
-  h.defaultTab = a.defaultTab;
+  CopyParaFields(a, h);
   h.tabCount = static_cast<std::int16_t>(a.TabStopCount());
-  h.fontAlign = a.fontAlign;
-  h.charWrap = a.charWrap;
-  h.wordWrap = a.wordWrap;
-  h.overflow = a.overflow;
-  h.textDirection = a.textDirection;
   std::memcpy(out.data(), &h, sizeof h);
   const int n = a.Has(kParaTabs) ? a.TabStopCount() : 0;
   if (n > 0) std::memcpy(out.data() + sizeof h, a.tabs, 4u * n);

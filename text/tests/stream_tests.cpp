@@ -23,22 +23,17 @@ DWORD WriteBuffer(std::uintptr_t cookie, BYTE* buf, LONG cb, LONG* done) {
   return 0;
 }
 
-void StreamOut(ITextServices* ts, IPTextBuffer& buffer) {
-  ASSERT_EQ(buffer.Begin(2), 2);
+/// One stream bracket between the services and a buffer: mode 2 writes the buffer, 1 reads it.
+void Stream(ITextServices* ts, IPTextBuffer& buffer, int mode) {
+  ASSERT_EQ(buffer.Begin(mode), mode);
   EDITSTREAM es;
   es.dwCookie = reinterpret_cast<std::uintptr_t>(&buffer);
-  es.pfnCallback = &WriteBuffer;
-  ts->StreamOut(SF_RTF, es);
-  ASSERT_TRUE(buffer.End(2));
-}
-
-void StreamIn(ITextServices* ts, IPTextBuffer& buffer) {
-  ASSERT_EQ(buffer.Begin(1), 1);
-  EDITSTREAM es;
-  es.dwCookie = reinterpret_cast<std::uintptr_t>(&buffer);
-  es.pfnCallback = &ReadBuffer;
-  ts->StreamIn(SF_RTF, es);
-  ASSERT_TRUE(buffer.End(1));
+  es.pfnCallback = mode == 2 ? &WriteBuffer : &ReadBuffer;
+  if (mode == 2)
+    ts->StreamOut(SF_RTF, es);
+  else
+    ts->StreamIn(SF_RTF, es);
+  ASSERT_TRUE(buffer.End(mode));
 }
 
 CPCharAttr Char(std::uint16_t font, std::uint16_t size, std::uint32_t color, std::uint16_t effects) {
@@ -97,12 +92,12 @@ TEST(TextStream, ThreeParagraphsWithMixedRunsComeBackAsTheyWent) {
     first.Select(r.start, r.end - 1);
     ASSERT_NE(first.ts->SetParaFormat(pf), 0);
   }
-  StreamOut(first.ts, *body);
+  Stream(first.ts, *body, 2);
   ASSERT_GT(body->Size(), 0u);
   const std::vector<std::byte> image(body->Bytes().begin(), body->Bytes().end());
 
   textsvc::test::Engine second;
-  StreamIn(second.ts, *body);
+  Stream(second.ts, *body, 1);
   EXPECT_EQ(second.Text(), text + u"\r");
 
   // Every run reads back with its own attributes and its own font.
@@ -132,6 +127,6 @@ TEST(TextStream, ThreeParagraphsWithMixedRunsComeBackAsTheyWent) {
 
   // And the image written from the second services is the same image.
   CPTextBufferImpl again;
-  StreamOut(second.ts, again);
+  Stream(second.ts, again, 2);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), again.Bytes().begin(), again.Bytes().end()));
 }
