@@ -93,4 +93,7 @@ IDrawingsDrawContext* CreateDrawContext();
 /// its colours and calls the sink's Paint in phase 1).
 HRESULT DrawTree(IDrawingsDrawContext* context, IDrawing* drawing);
 
+/// Drops the decoded pictures every paint context shares (the next paint decodes again).
+void ClearPictureCache();
+
 }  // namespace drawing::paint

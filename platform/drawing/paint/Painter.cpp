@@ -150,33 +150,43 @@ void PaintPathShade(const ShapeJob& job, const QPainterPath& area, const Props& 
     dev = dev.intersected(QRect(0, 0, p->device()->width(), p->device()->height()));
   if (dev.isEmpty() || dev.width() > 8192 || dev.height() > 8192) return;
 
+  // Each band is the ring between one copy and the next, so every pixel is painted about once; the
+  // layer is aliased (rings meet without seams) and reaches the target through the antialiased area.
   QImage layer(dev.size(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
   layer.fill(Qt::transparent);
   QPainter lp(&layer);
-  lp.setRenderHint(QPainter::Antialiasing);
-  lp.setTransform(job.toDevice * QTransform::fromTranslate(-dev.left(), -dev.top()));
-  lp.setClipPath(area);
+  const QTransform toLayer = job.toDevice * QTransform::fromTranslate(-dev.left(), -dev.top());
+  lp.setTransform(toLayer);
   lp.setPen(Qt::NoPen);
   lp.setCompositionMode(QPainter::CompositionMode_Source);
   const QRectF full = job.toDevice.mapRect(box);
-  const int bands = std::clamp(int(std::max(full.width(), full.height()) / 2), 8, 96);
-  for (int i = 0; i <= bands; ++i) {
-    const double s = double(i) / bands;
+  const int bands = std::clamp(int(std::max(full.width(), full.height()) / 3), 8, 96);
+  auto copyAt = [&](double s) {
     const QRectF r(QPointF(box.left() + s * (focus.left() - box.left()), box.top() + s * (focus.top() - box.top())),
                    QPointF(box.right() + s * (focus.right() - box.right()),
                            box.bottom() + s * (focus.bottom() - box.bottom())));
-    if (r.width() <= 0 && r.height() <= 0) break;
     const QTransform onto = QTransform::fromTranslate(-box.left(), -box.top()) *
                             QTransform::fromScale(r.width() / box.width(), r.height() / box.height()) *
                             QTransform::fromTranslate(r.left(), r.top());
-    lp.setBrush(ColorAt(stops, s));
-    lp.drawPath(onto.map(shape));
+    return onto.map(shape);
+  };
+  QPainterPath outer = copyAt(0);
+  for (int i = 0; i <= bands; ++i) {
+    QPainterPath ring = outer;
+    if (i < bands) {
+      QPainterPath inner = copyAt(double(i + 1) / bands);
+      ring.addPath(inner);
+      outer = inner;
+    }
+    ring.setFillRule(Qt::OddEvenFill);
+    lp.setBrush(ColorAt(stops, double(i) / bands));
+    lp.drawPath(ring);
   }
   lp.end();
-  p->save();
-  p->setTransform(QTransform());
-  p->drawImage(dev.topLeft(), layer);
-  p->restore();
+  QBrush texture(layer);
+  texture.setTransform(toLayer.inverted());
+  job.painter->fillPath(area, texture);
 }
 
 // --- Pictures --------------------------------------------------------------------------------------
