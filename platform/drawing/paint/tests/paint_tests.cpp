@@ -91,6 +91,16 @@ Ref<IDrawing> Line(float x1, float y1, float x2, float y2, float width) {
   return d;
 }
 
+/// A shade from red (fillColor) to blue (fillBackColor) on a box at the origin.
+Ref<IDrawing> RedToBlue(std::int32_t shapeType, float w, float h, std::int32_t fillType, double angle) {
+  auto d = Filled(shapeType, 0, 0, w, h, kRed);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillType, fillType);
+  a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+  a->SetValue(395, Fixed(angle));
+  return d;
+}
+
 TEST(PaintContext, ViewportTransformHostAndOwnSet) {
   auto context = Ref<IDrawingsDrawContext>(pp::CreateDrawContext());
   pp::Matrix3 m;
@@ -180,11 +190,7 @@ TEST(PaintShape, LinearShadePutsFillColorWhereTheConventionSays) {
   };
   for (const auto& k : cases) {
     Canvas c(100, 100);
-    auto d = Filled(1, 0, 0, 100, 100, kRed);
-    auto a = Attrs(d.p);
-    a->SetValue(drawing::prop::kFillType, 4);
-    a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
-    a->SetValue(395, Fixed(k.angle));
+    auto d = RedToBlue(1, 100, 100, 4, k.angle);
     c.Paint(d.p);
     COLORREF red = c.At(k.redX, k.redY), blue = c.At(k.blueX, k.blueY);
     EXPECT_GT(gfx::GetRValue(red), 200) << k.angle << " " << Hex(red);
@@ -202,23 +208,15 @@ TEST(PaintShape, ScaledShadeStretchesWithTheBoxAndFocusMirrors) {
   // fillType 7 lays 45 degrees out in the unit square: on a 200 x 100 box the shade runs corner to
   // corner, so (150, 25) lies on the middle line.
   Canvas c(200, 100);
-  auto d = Filled(1, 0, 0, 200, 100, kRed);
-  auto a = Attrs(d.p);
-  a->SetValue(drawing::prop::kFillType, 7);
-  a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
-  a->SetValue(395, Fixed(45));
+  auto d = RedToBlue(1, 200, 100, 7, 45);
   c.Paint(d.p);
   EXPECT_PIXEL(c, 150, 25, RGB(128, 0, 128), 4);
   EXPECT_PIXEL(c, 50, 75, RGB(128, 0, 128), 4);
 
   // Focus 50 at angle 90: red at both sides, blue in the middle.
   Canvas m(100, 100);
-  auto e = Filled(1, 0, 0, 100, 100, kRed);
-  auto b = Attrs(e.p);
-  b->SetValue(drawing::prop::kFillType, 4);
-  b->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
-  b->SetValue(395, Fixed(90));
-  b->SetValue(396, 50);
+  auto e = RedToBlue(1, 100, 100, 4, 90);
+  Attrs(e.p)->SetValue(396, 50);
   m.Paint(e.p);
   EXPECT_PIXEL(m, 1, 50, kRed, 8);
   EXPECT_PIXEL(m, 98, 50, kRed, 8);
