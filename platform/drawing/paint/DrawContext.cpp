@@ -318,27 +318,9 @@ void RegisterClasses() {
 IDrawingsDrawContext* CreateDrawContext() { return com::MakeObject<DrawContext>(); }
 
 HRESULT DrawTree(IDrawingsDrawContext* context, IDrawing* drawing) {
-  DrawingBase* base = AsDrawing(drawing);
-  if (!base) return E_INVALIDARG;
-  if (!base->IsGroup()) {
-    if (context) context->DrawShape(drawing);
-    return drawing->Draw(context);
-  }
-  IDrawingGroup* group = nullptr;
-  if (drawing->QueryInterface(IDrawingGroup::kIID, reinterpret_cast<void**>(&group)) != S_OK || !group)
-    return E_FAIL;
-  std::int32_t count = 0;
-  group->GetCount(&count);
-  for (std::int32_t i = 0; i < count; ++i) {
-    IDrawing* member = nullptr;
-    if (group->GetItem(i, &member) == S_OK && member) {
-      DrawTree(context, member);
-      member->Release();
-    }
-  }
-  group->Release();
-  if (base->sink()) base->sink()->Paint(1, context, 0);
-  return S_OK;
+  if (!AsDrawing(drawing)) return E_INVALIDARG;
+  // A drawing paints its own look through the context, and a group its members in order.
+  return drawing->Draw(context);
 }
 
 }  // namespace drawing::paint
