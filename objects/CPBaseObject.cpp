@@ -133,37 +133,34 @@ void CPBaseObject::MoveTo(const CPPointF& p) {
   owner_->SetBoundsUndoable(b);
 }
 
+namespace {
+/// Sets the extent along one axis: with keepMinSide the side with the smaller coordinate stays.
+void SetExtent(float& lo, float& hi, float extent, bool keepMinSide) {
+  if (hi >= lo) {
+    if (keepMinSide)
+      hi = lo + extent;
+    else
+      lo = hi - extent;
+  } else {
+    if (keepMinSide)
+      lo = hi + extent;
+    else
+      hi = lo - extent;
+  }
+}
+}  // namespace
+
 void CPBaseObject::SetWidth(float width, bool keepMinSide) {
   if (!owner_) return;
   CPRectF b = owner_->GetBounds();
-  if (b.right >= b.left) {
-    if (keepMinSide)
-      b.right = b.left + width;
-    else
-      b.left = b.right - width;
-  } else {
-    if (keepMinSide)
-      b.left = b.right + width;
-    else
-      b.right = b.left - width;
-  }
+  SetExtent(b.left, b.right, width, keepMinSide);
   owner_->SetBoundsUndoable(b);
 }
 
 void CPBaseObject::SetHeight(float height, bool keepMinSide) {
   if (!owner_) return;
   CPRectF b = owner_->GetBounds();
-  if (b.bottom >= b.top) {
-    if (keepMinSide)
-      b.bottom = b.top + height;
-    else
-      b.top = b.bottom - height;
-  } else {
-    if (keepMinSide)
-      b.top = b.bottom + height;
-    else
-      b.bottom = b.top - height;
-  }
+  SetExtent(b.top, b.bottom, height, keepMinSide);
   owner_->SetBoundsUndoable(b);
 }
 

@@ -40,6 +40,29 @@ CPRef<CPBaseObject> NewContent(CPBaseObject* raw, CPSlideObject& owner, bool run
 
 bool IsMasterPlaceholderType(std::int32_t t) { return t >= 1 && t <= 10; }
 
+/// The own content that fits a shape type (not a text box), attached. Connectors are always
+/// initialised; lines and text art only by the normal factory; shapes never. Init's answer is not used.
+void AttachKindContent(CPSlideObject& o, std::int32_t t, std::int32_t v, bool normal) {
+  CPBaseObject* raw = nullptr;
+  bool init = false;
+  if (t == 20 && v == 0) {
+    raw = new CPLineObject;
+    init = normal;
+  } else if (t >= 32 && t <= 40) {
+    raw = new CPConnectorObject;
+    init = true;
+  } else if (drawing_utils::IsTextEffectShapeType(t)) {
+    raw = new CPTextArtObject;
+    init = normal;
+  } else {
+    raw = new CPShapeObject;
+  }
+  CPRef<CPBaseObject> c = NewContent(raw, o, false);
+  if (init) c->Init();
+  o.SetOwnContent(c.get());
+  o.AttachClientObject(c.get(), c.get(), c.get(), nullptr, nullptr, -1);
+}
+
 }  // namespace
 
 // ---- shared steps -----------------------------------------------------------------------------------
@@ -170,25 +193,10 @@ void CPNormalObjectFactory::CreateShapeObject(CPRef<CPSlideObject>& out, IPObjec
   SuspendScope suspend(site ? site->GetDocument() : nullptr);
   CPRef<CPSlideObject> o = NewObject(*this, site, t, v, false);
   if (!o) return;
-  if (t == 20 && v == 0) {
-    auto c = NewContent(new CPLineObject, *o, true);
-    if (!c) c = NewContent(new CPLineObject, *o, false);
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  } else if (t >= 32 && t <= 40) {
-    auto c = NewContent(new CPConnectorObject, *o, false);
-    c->Init();
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  } else if (t == 202) {
+  if (t == 202)
     CreateTextObject(o, 0);
-  } else {
-    const bool art = drawing_utils::IsTextEffectShapeType(t);
-    auto c = art ? NewContent(new CPTextArtObject, *o, false) : NewContent(new CPShapeObject, *o, false);
-    if (art) c->Init();
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  }
+  else
+    AttachKindContent(*o, t, v, true);
   if (p != -1) CreatePlaceholder(o, p);
   out = std::move(o);
 }
@@ -341,23 +349,10 @@ void CPImportObjectFactory::CreateShapeObject(CPRef<CPSlideObject>& out, IPObjec
   out.reset();
   CPRef<CPSlideObject> o = NewObject(*this, site, t, v, true);
   if (!o) return;
-  if (t == 20 && v == 0) {
-    auto c = NewContent(new CPLineObject, *o, false);
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  } else if (t >= 32 && t <= 40) {
-    auto c = NewContent(new CPConnectorObject, *o, false);
-    c->Init();
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  } else if (t == 202) {
+  if (t == 202)
     CreateTextObject(o, 0);
-  } else {
-    CPRef<CPBaseObject> c = drawing_utils::IsTextEffectShapeType(t) ? NewContent(new CPTextArtObject, *o, false)
-                                                                      : NewContent(new CPShapeObject, *o, false);
-    o->SetOwnContent(c.get());
-    AttachAll(*o, c.get());
-  }
+  else
+    AttachKindContent(*o, t, v, false);
   out = std::move(o);
 }
 

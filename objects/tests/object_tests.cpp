@@ -166,7 +166,9 @@ TEST_F(Fixture, FactoryKindsByShapeType) {
     EXPECT_EQ(dynamic_cast<CPTextArtObject*>(content) != nullptr, c.art);
     EXPECT_EQ(dynamic_cast<CPTextObject*>(content) != nullptr, c.text);
     EXPECT_EQ(o->IsGroup(), c.group);
-    if (c.shapeType != -2) EXPECT_EQ(o->GetClientValue(), c.shapeType);
+    if (c.shapeType != -2) {
+      EXPECT_EQ(o->GetClientValue(), c.shapeType);
+    }
   }
   // A line drawing answers the free-form face; the general drawing of variant 0x80000001 does not.
   CPRef<CPSlideObject> freeForm;
