@@ -12,6 +12,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include "platform/gfx/Dc.h"
@@ -26,6 +27,7 @@ constexpr char16_t kBullet = 0x2022;
 constexpr double kTabPlaceholder = 1.0e7;   // parks the rest of a line while one tab is measured
 constexpr double kTabNudge = 1.0 / 16;       // a stop must lie beyond the pen for Qt to take it
 constexpr int kMaxDefaultStops = 400;
+constexpr double kExactBaseline = 0.8;      // of an exactly spaced line, above its baseline
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -83,7 +85,7 @@ struct StoryLayout::Fonts {
     f.setUnderline(cp.effects & CFE_UNDERLINE);
     f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(true);
+    f.setKerning(false);  // as the classic engine draws: no pair kerning
     QFontMetricsF fm(f);
     fi->ascent = fm.ascent();
     fi->descent = fm.descent();
@@ -399,7 +401,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     li.height = h;
     li.ascent = asc;
     li.descent = desc;
-    li.baseline = y + h - desc;  // extra spacing goes above the text
+    // Extra spacing goes above the text. Exact spacing keeps the baseline at a fixed share of the
+    // line, whatever the fonts, so that such lines stand the same distance apart.
+    li.baseline = pp.lineSpacingRule == 4 && v > 0 ? y + h * kExactBaseline : y + h - desc;
     y += h;
     if (k == 0 && pp.numbering != 0) {
       BulletInfo b;
@@ -581,10 +585,31 @@ std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
     LONG textEnd = ps + static_cast<LONG>(p.text.size());
     LONG a = std::max(start, info.start), b = std::min({end, info.end, textEnd});
     std::vector<std::pair<double, double>> spans;
-    for (LONG c = a; c < b; ++c) {
-      int i = static_cast<int>(c - ps) - line.base;
-      double x1 = ql.cursorToX(i), x2 = ql.cursorToX(i + 1);
-      spans.emplace_back(line.x + std::min(x1, x2), line.x + std::max(x1, x2));
+    int la = static_cast<int>(a - ps) - line.base, lb = static_cast<int>(b - ps) - line.base;
+    const QString& lt = line.layout->text();
+    bool mixed = std::any_of(lt.begin() + std::clamp(la, 0, static_cast<int>(lt.size())),
+                             lt.begin() + std::clamp(lb, 0, static_cast<int>(lt.size())), [](QChar ch) {
+                               auto d = ch.direction();
+                               return d == QChar::DirR || d == QChar::DirAL;
+                             });
+    if (!mixed) {
+      // Left to right throughout: positions are unambiguous (and include justification).
+      if (la < lb) spans.emplace_back(line.x + ql.cursorToX(la), line.x + ql.cursorToX(lb));
+    } else if (la < lb) {
+      // Directions mixed: each glyph run is one visual piece; tabs have no glyphs and take the
+      // room between their neighbours.
+      for (const QGlyphRun& g : ql.glyphRuns(la, lb - la)) {
+        const QList<QPointF> pos = g.positions();
+        const QList<QPointF> adv = g.rawFont().advancesForGlyphIndexes(g.glyphIndexes(), QRawFont::UseDesignMetrics);
+        double x1 = 1e300, x2 = -1e300;
+        for (qsizetype k = 0; k < pos.size(); ++k) {
+          x1 = std::min(x1, pos[k].x());
+          x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
+        }
+        if (x1 <= x2) spans.emplace_back(line.x + x1, line.x + x2);
+      }
+      for (int i = la; i < lb; ++i)
+        if (lt[i] == QChar(u'\t')) spans.emplace_back(line.x + ql.cursorToX(i), line.x + ql.cursorToX(i + 1));
     }
     if (end > textEnd && info.end > textEnd) {  // the paragraph mark: a space's width at the end
       double x = line.x + ql.cursorToX(static_cast<int>(textEnd - ps) - line.base);
