@@ -306,7 +306,18 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     double lineX = k == 0 ? start1 : startN;
     double natural = 0;
     bool hasTab = std::find(qs.begin() + from, qs.begin() + from + len, QChar(u'\t')) != qs.begin() + from + len;
+    bool ownTabs = false;
     if (hasTab) {
+      // The breaking layout already puts text after left and default stops right; only centre,
+      // right and decimal stops need the line laid out again.
+      // The paragraph layout answers with the later lines' stops, so a first line indented
+      // differently always gets its own.
+      QTextLine ml = p->main->lineAt(static_cast<int>(k));
+      ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
+      for (int i = from; i < from + len && !ownTabs; ++i)
+        if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
+    }
+    if (ownTabs) {
       // A line with tabs gets a layout of its own whose stops are placed one by one: left stops
       // take the text after them, centre and right stops centre or end the text up to the next tab
       // on them, decimal stops put the first full stop there. Text that would overlap what comes

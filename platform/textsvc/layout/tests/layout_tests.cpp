@@ -111,6 +111,20 @@ TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
   EXPECT_NEAR(l.XOfPosition(5), 720, kTol);
   double afterWords = 720 + f.Width(u"Words", 240);
   EXPECT_NEAR(l.XOfPosition(11), std::ceil(afterWords / 720) * 720, kTol);
+
+  // Stops count from the layout's left edge, also on a first line indented unlike the others.
+  ParaProps hanging;
+  hanging.startIndent = 360;
+  hanging.offset = -360;
+  hanging.tabCount = 1;
+  hanging.tabs[0] = 1440;
+  Story h(u"a	b and enough words to wrap onto another line", Font(u"Liberation Sans", 240), hanging);
+  StoryLayout hl;
+  hl.Layout(h.story, 3000);
+  ASSERT_GE(hl.Lines().size(), 2u);
+  EXPECT_NEAR(hl.XOfPosition(0), 360, kTol);
+  EXPECT_NEAR(hl.XOfPosition(2), 1440, kTol);
+  EXPECT_NEAR(hl.XOfPosition(hl.Lines()[1].start), 0, kTol);
 }
 
 TEST(StoryLayout, AlignmentAndJustification) {
