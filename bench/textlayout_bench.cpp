@@ -12,6 +12,7 @@
 #include "platform/textsvc/Rtf.h"
 #include "platform/textsvc/TextServices.h"
 #include "platform/textsvc/layout/StoryLayout.h"
+#include "platform/textsvc/tests/TestHost.h"
 
 using namespace textsvc;
 
@@ -112,51 +113,11 @@ void BM_RelayoutAfterTypingOneCharacter(benchmark::State& state) {
 BENCHMARK(BM_RelayoutAfterTypingOneCharacter)->Unit(benchmark::kMicrosecond);
 
 // The same through the text services: an undoable insertion, then the natural size.
-struct Host : NSRichEdit::ITextHost {
-  CHARFORMATW cf;
-  PARAFORMAT pf;
-  HRESULT QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HDC TxGetDC() override { return nullptr; }
-  int TxReleaseDC(HDC) override { return 1; }
-  BOOL TxShowScrollBar(int, BOOL) override { return 1; }
-  BOOL TxEnableScrollBar(int, int) override { return 0; }
-  BOOL TxSetScrollRange(int, LONG, int, BOOL) override { return 1; }
-  BOOL TxSetScrollPos(int, int, BOOL) override { return 1; }
-  void TxInvalidateRect(const base::Rect*, BOOL) override {}
-  void TxViewChange(BOOL) override {}
-  BOOL TxCreateCaret(HBITMAP, int, int) override { return 0; }
-  BOOL TxShowCaret(BOOL) override { return 0; }
-  BOOL TxSetCaretPos(int, int) override { return 0; }
-  BOOL TxSetTimer(UINT, UINT) override { return 0; }
-  void TxKillTimer(UINT) override {}
-  void TxScrollWindowEx(int, int, const base::Rect*, const base::Rect*, HRGN, base::Rect*, UINT) override {}
-  void TxSetCapture(BOOL) override {}
-  void TxSetFocus() override {}
-  void TxSetCursor(HCURSOR, BOOL) override {}
-  BOOL TxScreenToClient(base::Point*) override { return 0; }
-  BOOL TxClientToScreen(base::Point*) override { return 0; }
-  HRESULT TxActivate(LONG*) override { return S_OK; }
-  HRESULT TxDeactivate(LONG) override { return S_OK; }
-  HRESULT TxGetClientRect(base::Rect* r) override { *r = {0, 0, 400, 300}; return S_OK; }
-  HRESULT TxGetViewInset(base::Rect* r) override { *r = {}; return S_OK; }
-  HRESULT TxGetCharFormat(const CHARFORMATW** p) override { *p = &cf; return S_OK; }
-  HRESULT TxGetParaFormat(const PARAFORMAT** p) override { *p = &pf; return S_OK; }
-  COLORREF TxGetSysColor(int) override { return 0xFFFFFF; }
-  HRESULT TxGetBackStyle(TXTBACKSTYLE* s) override { *s = TXTBACK_TRANSPARENT; return S_OK; }
-  HRESULT TxGetMaxLength(DWORD* n) override { *n = 1000000; return S_OK; }
-  HRESULT TxGetScrollBars(DWORD* n) override { *n = 0; return S_OK; }
-  HRESULT TxGetPasswordChar(char16_t* c) override { *c = u'*'; return S_OK; }
-  HRESULT TxGetAcceleratorPos(LONG* p) override { *p = -1; return S_OK; }
-  HRESULT TxGetExtent(base::Size* s) override { *s = {10583, 0}; return S_OK; }  // 6000 twips
-  HRESULT OnTxCharFormatChange(const CHARFORMATW*) override { return S_OK; }
-  HRESULT OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
-  HRESULT TxGetPropertyBits(DWORD mask, DWORD* bits) override { *bits = 0x4E3 & mask; return S_OK; }
-  HRESULT TxNotify(DWORD, void*) override { return S_OK; }
-  HIMC TxImmGetContext() override { return nullptr; }
-  void TxImmReleaseContext(HIMC) override {}
-  HRESULT TxGetSelectionBarWidth(LONG* w) override { *w = 0; return S_OK; }
+struct Host : textsvc::test::TestHost {
+  HRESULT TxGetExtent(base::Size* s) override {
+    *s = {10583, 0};  // 6000 twips
+    return S_OK;
+  }
 };
 
 void BM_ServicesTypeAndMeasure(benchmark::State& state) {

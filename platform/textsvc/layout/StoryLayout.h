@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
+#include "platform/drawing/outline/Outline.h"
 #include "platform/textsvc/TextStory.h"
 
 namespace gfx {
@@ -27,14 +28,7 @@ constexpr double kDefaultTabInterval = 720.0;
 /// A wrap width that never wraps.
 constexpr double kNoWrap = 1.0e7;
 
-struct RectF {
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-  double Width() const { return right - left; }
-  double Height() const { return bottom - top; }
-};
+using RectF = drawing::geom::RectF;
 
 /// One laid-out line.
 struct LineInfo {
