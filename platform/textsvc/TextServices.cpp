@@ -1,6 +1,7 @@
 #include "platform/textsvc/TextServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -9,13 +10,16 @@
 #include <string>
 
 #include "platform/base/Utf.h"
+#include "platform/gfx/Dc.h"
 #include "platform/textsvc/HtmlImport.h"
 #include "platform/textsvc/Rtf.h"
+#include "platform/textsvc/layout/StoryLayout.h"
 
 namespace {
 
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT CO_E_RELEASED = static_cast<HRESULT>(0x800401FFu);
+constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006Bu);
 constexpr std::size_t kMaxStreamIn = std::size_t{1} << 30;
 constexpr LONG kStreamChunk = 64 * 1024;
 
@@ -118,9 +122,22 @@ public:
 
   // ITextServices.
   HRESULT TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* plresult) override;
-  HRESULT OnTxSetCursor(DWORD, LONG, void*, void*, HDC, HDC, const base::Rect*, int, int) override { return S_FALSE; }
-  HRESULT OnTxInPlaceActivate(const base::Rect*) override {
+  HRESULT TxDraw(DWORD aspect, LONG, void*, void*, HDC dc, HDC, const base::Rect* bounds, const base::Rect*,
+                 base::Rect* update, BOOL (*)(DWORD), DWORD, LONG viewId) override;
+  HRESULT OnTxSetCursor(DWORD, LONG, void*, void*, HDC, HDC, const base::Rect* client, int x, int y) override;
+  HRESULT OnTxInPlaceActivate(const base::Rect* client) override {
     active_ = true;
+    if (client) {
+      int dpiX = 96, dpiY = 96;
+      if (host_) {
+        if (HDC dc = host_->TxGetDC()) {
+          dpiX = dc->GetDeviceCaps(gfx::LOGPIXELSX);
+          dpiY = dc->GetDeviceCaps(gfx::LOGPIXELSY);
+          host_->TxReleaseDC(dc);
+        }
+      }
+      SetView(client->Normalized(), dpiX, dpiY, std::nullopt);
+    }
     return S_OK;
   }
   HRESULT OnTxInPlaceDeactivate() override {
@@ -141,6 +158,35 @@ public:
   }
   HRESULT OnTxPropertyBitsChange(DWORD mask, DWORD bits) override {
     propertyBits_ = (propertyBits_ & ~mask) | (bits & mask);
+    return S_OK;
+  }
+  HRESULT TxGetNaturalSize(DWORD, HDC dc, HDC, void*, DWORD, const base::Size* extent, LONG* width,
+                           LONG* height) override;
+  HRESULT TxGetDrawnRect(HDC dc, const base::Rect* bounds, base::Rect* drawn) override;
+  LONG CharFromPos(base::Point pt) override {
+    if (!LayOut()) return 0;
+    return layout_.HitTest((pt.x - view_.dev.left) / view_.sx, (pt.y - view_.dev.top) / view_.sy);
+  }
+  base::Point PosFromChar(LONG cp) override {
+    if (!LayOut()) return {};
+    cp = std::clamp<LONG>(cp, 0, story_.Length());
+    const auto& line = layout_.Lines()[layout_.LineOf(cp)];
+    return {static_cast<int>(std::lround(view_.dev.left + layout_.XOfPosition(cp) * view_.sx)),
+            static_cast<int>(std::lround(view_.dev.top + line.top * view_.sy))};
+  }
+  HRESULT TxGetCaretRect(LONG cp, base::Rect* out) override {
+    if (!out) return E_INVALIDARG;
+    if (!LayOut()) return E_FAIL;
+    layout::RectF r = layout_.CaretRect(std::clamp<LONG>(cp, 0, story_.Length()));
+    *out = ToDevice(r);
+    out->right = out->left + 1;
+    return S_OK;
+  }
+  HRESULT TxGetSelectionRects(CHARRANGE range, std::vector<base::Rect>* out) override {
+    if (!out) return E_INVALIDARG;
+    out->clear();
+    if (!LayOut()) return E_FAIL;
+    for (const layout::RectF& r : layout_.SelectionRects(range.cpMin, range.cpMax)) out->push_back(ToDevice(r));
     return S_OK;
   }
 
@@ -313,6 +359,63 @@ private:
     std::optional<Snapshot> before_;
   };
 
+  // The view: the device rectangle text is drawn into and its scale, in device units per twip.
+  struct View {
+    base::Rect dev;
+    double sx = 96.0 / 1440;
+    double sy = 96.0 / 1440;
+    double width = layout::kNoWrap;  // twips
+    bool known = false;
+  };
+
+  // The scale of a device rectangle: the host's extent (HIMETRIC) against the rectangle, or the
+  // device resolution when there is no extent. The wrap width is the rectangle's width in twips.
+  View ViewFor(const base::Rect& dev, int dpiX, int dpiY, std::optional<base::Size> extent) const {
+    View v;
+    v.dev = dev;
+    v.known = true;
+    base::Size ext{};
+    if (extent) {
+      ext = *extent;
+    } else if (host_) {
+      host_->TxGetExtent(&ext);
+    }
+    constexpr double kTwipsPerHimetric = 1440.0 / 2540.0;
+    v.sx = dpiX > 0 ? dpiX / 1440.0 : 96.0 / 1440;
+    v.sy = dpiY > 0 ? dpiY / 1440.0 : 96.0 / 1440;
+    if (ext.cx > 0 && dev.Width() > 0) v.sx = dev.Width() / (ext.cx * kTwipsPerHimetric);
+    if (ext.cy > 0 && dev.Height() > 0) {
+      v.sy = dev.Height() / (ext.cy * kTwipsPerHimetric);
+    } else if (ext.cx > 0 && dev.Width() > 0) {
+      v.sy = v.sx;
+    }
+    v.width = dev.Width() > 0 ? dev.Width() / v.sx : layout::kNoWrap;
+    if (!(propertyBits_ & TXTBIT_WORDWRAP)) v.width = layout::kNoWrap;
+    return v;
+  }
+  void SetView(const base::Rect& dev, int dpiX, int dpiY, std::optional<base::Size> extent) {
+    view_ = ViewFor(dev, dpiX, dpiY, extent);
+  }
+  // Lays the story out for the view; false when fonts are not available.
+  bool LayOut() { return LayOut(view_); }
+  bool LayOut(const View& v) {
+    if (!layout::StoryLayout::Available()) return false;
+    layout_.Layout(story_, v.width);
+    return true;
+  }
+  base::Rect ToDevice(const layout::RectF& r) const { return ToDevice(r, view_); }
+  static base::Rect ToDevice(const layout::RectF& r, const View& v) {
+    return {static_cast<int>(std::floor(v.dev.left + r.left * v.sx + 1e-6)),
+            static_cast<int>(std::floor(v.dev.top + r.top * v.sy + 1e-6)),
+            static_cast<int>(std::ceil(v.dev.left + r.right * v.sx - 1e-6)),
+            static_cast<int>(std::ceil(v.dev.top + r.bottom * v.sy - 1e-6))};
+  }
+  static View ViewOfContext(TextServicesImpl& self, HDC dc, const base::Rect& bounds) {
+    if (!dc) return self.ViewFor(bounds.Normalized(), 96, 96, std::nullopt);
+    return self.ViewFor(dc->LPtoDP(bounds).Normalized(), dc->GetDeviceCaps(gfx::LOGPIXELSX),
+                        dc->GetDeviceCaps(gfx::LOGPIXELSY), std::nullopt);
+  }
+
   DWORD MaxLength() {
     DWORD max = 0;
     if (host_ && SUCCEEDED(host_->TxGetMaxLength(&max))) return max;
@@ -334,8 +437,15 @@ private:
   }
 
   void CheckHeight(bool force) {
-    if (!host_ || !measure_ || !(eventMask_ & ENM_REQUESTRESIZE)) return;
-    base::Rect want = measure_(story_);
+    if (!host_ || !(eventMask_ & ENM_REQUESTRESIZE)) return;
+    if (!measure_ && !(view_.known && LayOut())) return;
+    base::Rect want;
+    if (measure_) {
+      want = measure_(story_);
+    } else {
+      want = view_.dev;
+      want.bottom = want.top + static_cast<int>(std::ceil(layout_.Height() * view_.sy - 1e-6));
+    }
     if (!force && lastHeight_ && *lastHeight_ == want.Height()) return;
     lastHeight_ = want.Height();
     REQRESIZE rr;
@@ -409,6 +519,8 @@ private:
   std::optional<std::uint32_t> pendingFormat_;
   std::optional<int> lastHeight_;
   std::function<base::Rect(const TextStory&)> measure_;
+  layout::StoryLayout layout_;
+  View view_;
   std::function<IDataObject*()> clipboard_;
   std::u16string streamMessage_;
   std::vector<RangeBase*> ranges_;
@@ -903,6 +1015,12 @@ HRESULT TextServicesImpl::TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, 
     case EM_GETEVENTMASK: result = eventMask_; break;
     case EM_SETEVENTMASK: result = SetEventMask(static_cast<DWORD>(lparam)); break;
     case EM_REQUESTRESIZE: CheckHeight(true); break;
+    case EM_CHARFROMPOS:
+      result = lparam ? CharFromPos(*reinterpret_cast<const base::Point*>(lparam)) : -1;
+      break;
+    case EM_POSFROMCHAR:
+      if (wparam) *reinterpret_cast<base::Point*>(wparam) = PosFromChar(static_cast<LONG>(lparam));
+      break;
     case EM_REPLACESEL:
       ReplaceSel(lparam ? std::u16string_view(reinterpret_cast<const char16_t*>(lparam)) : std::u16string_view(),
                  wparam != 0);
@@ -939,6 +1057,74 @@ HRESULT TextServicesImpl::TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, 
       return S_FALSE;
   }
   if (plresult) *plresult = result;
+  return S_OK;
+}
+
+HRESULT TextServicesImpl::TxDraw(DWORD aspect, LONG, void*, void*, HDC dc, HDC, const base::Rect* bounds,
+                                 const base::Rect*, base::Rect* update, BOOL (*)(DWORD), DWORD, LONG viewId) {
+  if (!dc || !bounds) return E_INVALIDARG;
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  View v = ViewOfContext(*this, dc, *bounds);
+  if (!LayOut(v)) return E_FAIL;
+  view_ = v;
+  TXTBACKSTYLE back = TXTBACK_TRANSPARENT;
+  if (host_ && SUCCEEDED(host_->TxGetBackStyle(&back)) && back == TXTBACK_OPAQUE)
+    dc->FillSolidRect(*bounds, host_->TxGetSysColor(COLOR_WINDOW));
+  layout::DrawParams p;
+  p.originX = v.dev.left;
+  p.originY = v.dev.top;
+  p.scaleX = v.sx;
+  p.scaleY = v.sy;
+  if (viewId == TXTVIEW_ACTIVE && !selectionHidden_) {
+    p.selStart = sel_.cpMin;
+    p.selEnd = sel_.cpMax;
+  }
+  if (host_) {
+    p.highlight = host_->TxGetSysColor(COLOR_HIGHLIGHT);
+    p.highlightText = host_->TxGetSysColor(COLOR_HIGHLIGHTTEXT);
+  }
+  p.update = update;
+  layout_.Draw(*dc, p);
+  return S_OK;
+}
+
+HRESULT TextServicesImpl::OnTxSetCursor(DWORD, LONG, void*, void*, HDC, HDC, const base::Rect* client, int x,
+                                        int y) {
+  base::Point pt{x, y};
+  if (!client || !client->Normalized().Contains(pt)) return S_FALSE;
+  bool overSelection = false;
+  if (sel_.cpMin < sel_.cpMax && LayOut()) {
+    std::vector<base::Rect> rects;
+    TxGetSelectionRects(sel_, &rects);
+    overSelection = std::any_of(rects.begin(), rects.end(), [&](const base::Rect& r) { return r.Contains(pt); });
+  }
+  if (host_) host_->TxSetCursor(nullptr, overSelection ? 0 : 1);
+  return S_OK;
+}
+
+HRESULT TextServicesImpl::TxGetNaturalSize(DWORD, HDC dc, HDC, void*, DWORD, const base::Size* extent, LONG* width,
+                                           LONG* height) {
+  if (!width || !height) return E_INVALIDARG;
+  int dpiX = dc ? dc->GetDeviceCaps(gfx::LOGPIXELSX) : 96;
+  int dpiY = dc ? dc->GetDeviceCaps(gfx::LOGPIXELSY) : 96;
+  base::Rect dev{0, 0, std::max<LONG>(*width, 0), std::max<LONG>(*height, 0)};
+  View v = ViewFor(dev, dpiX, dpiY, extent ? std::optional<base::Size>(*extent) : std::nullopt);
+  if (!LayOut(v)) return E_FAIL;
+  *width = static_cast<LONG>(std::ceil(layout_.NaturalWidth() * v.sx - 1e-6));
+  *height = static_cast<LONG>(std::ceil(layout_.Height() * v.sy - 1e-6));
+  return S_OK;
+}
+
+HRESULT TextServicesImpl::TxGetDrawnRect(HDC dc, const base::Rect* bounds, base::Rect* drawn) {
+  if (!bounds || !drawn) return E_INVALIDARG;
+  View v = ViewOfContext(*this, dc, *bounds);
+  if (!LayOut(v)) return E_FAIL;
+  if (layout_.Lines().empty()) {
+    *drawn = {};
+    return S_OK;
+  }
+  base::Rect r = ToDevice(layout_.ContentBounds(), v);
+  *drawn = dc ? dc->DPtoLP(r) : r;
   return S_OK;
 }
 

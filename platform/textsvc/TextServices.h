@@ -5,8 +5,12 @@
 //
 // Typed calls replace window messages; TxSendMessage still accepts the messages by number (the
 // pointer-carrying ones with their records in lParam) so that callers forwarding messages work.
-// Layout and drawing read the story through ITextServices::Story(); the height that the
-// request-resize notification reports comes from the measure set with SetMeasure.
+// Drawing (TxDraw), measuring and hit testing lay the story out with textsvc::layout::StoryLayout.
+// The scale is the host's extent (HIMETRIC) against the rectangle drawn into, which is how zoom
+// works; hit testing and caret rectangles answer in the device units of the last view (the bounds
+// of the last TxDraw, or the client rectangle given to OnTxInPlaceActivate). The request-resize
+// notification reports the content height in that view, unless a caller set its own measure with
+// SetMeasure.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,17 +24,28 @@
 #include "platform/textsvc/RichEditTypes.h"
 #include "platform/textsvc/TextStory.h"
 
-// Opaque handles the host hands through; the engine never looks inside them.
-struct TxDeviceContext;
+namespace gfx {
+class Dc;
+}
+
+// Device contexts are the graphics layer's; the other handles are opaque: the engine never looks
+// inside them.
 struct TxBitmap;
 struct TxRegion;
 struct TxCursor;
 struct TxInputContext;
-using HDC = TxDeviceContext*;
+using HDC = gfx::Dc*;
 using HBITMAP = TxBitmap*;
 using HRGN = TxRegion*;
 using HCURSOR = TxCursor*;
 using HIMC = TxInputContext*;
+
+constexpr DWORD DVASPECT_CONTENT = 1;
+constexpr LONG TXTVIEW_ACTIVE = 0;
+constexpr LONG TXTVIEW_INACTIVE = -1;
+constexpr DWORD TXTNS_FITTOCONTENT = 1;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
 
 enum TXTBACKSTYLE { TXTBACK_TRANSPARENT = 0, TXTBACK_OPAQUE = 1 };
 constexpr DWORD TXTBIT_RICHTEXT = 0x1;
@@ -126,6 +141,15 @@ struct ITextServices : IUnknown {
   VL_INTERFACE("{8D33F740-CF58-11CE-A89D-00AA006CADC5}")
   /// A message by number; S_FALSE when the engine does not handle it.
   virtual HRESULT TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* plresult) = 0;
+  /// Draws the content into hdcDraw within lprcBounds (logical units of the context), nothing
+  /// clipped beyond the context's own clip. TXTVIEW_ACTIVE shows the selection; an opaque host back
+  /// style fills the bounds with COLOR_WINDOW first. lprcUpdate (device units), when given, limits
+  /// the lines drawn. The other arguments are accepted and ignored. The bounds become the view.
+  virtual HRESULT TxDraw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, void* ptd, HDC hdcDraw, HDC hicTargetDev,
+                         const base::Rect* lprcBounds, const base::Rect* lprcWBounds, base::Rect* lprcUpdate,
+                         BOOL (*pfnContinue)(DWORD), DWORD dwContinue, LONG lViewId) = 0;
+  /// The I-beam (TxSetCursor with fText TRUE and no handle) over the text inside the client
+  /// rectangle, the arrow (fText FALSE) over selected text; S_FALSE outside the rectangle.
   virtual HRESULT OnTxSetCursor(DWORD dwDrawAspect, LONG lindex, void* pvAspect, void* ptd, HDC hdcDraw,
                                 HDC hicTargetDev, const base::Rect* lprcClient, int x, int y) = 0;
   virtual HRESULT OnTxInPlaceActivate(const base::Rect* prcClient) = 0;
@@ -135,6 +159,22 @@ struct ITextServices : IUnknown {
   /// Replaces the content by plain text in the default formats; no change notification, undo cleared.
   virtual HRESULT TxSetText(const char16_t* pszText) = 0;
   virtual HRESULT OnTxPropertyBitsChange(DWORD dwMask, DWORD dwBits) = 0;
+  /// The size the content needs: laid out at *pwidth device units of hdcDraw (96 dpi without one)
+  /// under the extent (the host's when null), *pwidth becomes the widest line and *pheight the
+  /// height of everything laid out, both rounded up.
+  virtual HRESULT TxGetNaturalSize(DWORD dwAspect, HDC hdcDraw, HDC hicTargetDev, void* ptd, DWORD dwMode,
+                                   const base::Size* psizelExtent, LONG* pwidth, LONG* pheight) = 0;
+  /// Where TxDraw with these bounds puts its content: the box of the line cells and bullets, in the
+  /// context's logical units (hdcDraw may be null: bounds in pixels at 96 dpi). Empty for no lines.
+  virtual HRESULT TxGetDrawnRect(HDC hdcDraw, const base::Rect* lprcBounds, base::Rect* prcDrawn) = 0;
+  /// EM_CHARFROMPOS: the character position nearest to a point of the view.
+  virtual LONG CharFromPos(base::Point pt) = 0;
+  /// EM_POSFROMCHAR: the top-left corner of a character's place in the view.
+  virtual base::Point PosFromChar(LONG cp) = 0;
+  /// The caret at a position in the view: one device unit wide, the height of its line.
+  virtual HRESULT TxGetCaretRect(LONG cp, base::Rect* prc) = 0;
+  /// The highlight of a range in the view, one rectangle per piece of each line.
+  virtual HRESULT TxGetSelectionRects(CHARRANGE range, std::vector<base::Rect>* rects) = 0;
 
   // Typed forms of the messages.
   virtual void ExSetSel(CHARRANGE range) = 0;

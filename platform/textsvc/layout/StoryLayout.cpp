@@ -1,0 +1,714 @@
+#include "platform/textsvc/layout/StoryLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include "platform/gfx/Dc.h"
+#include "platform/gfx/qt/QtBridge.h"
+
+namespace textsvc::layout {
+namespace {
+
+constexpr char16_t kLineBreak = 0x000B;      // a break inside a paragraph
+constexpr char16_t kLineSeparator = 0x2028;  // what Qt breaks lines at
+constexpr char16_t kBullet = 0x2022;
+constexpr double kTabPlaceholder = 1.0e7;   // parks the rest of a line while one tab is measured
+constexpr double kTabNudge = 1.0 / 16;       // a stop must lie beyond the pen for Qt to take it
+constexpr int kMaxDefaultStops = 400;
+constexpr double kExactBaseline = 0.8;      // of an exactly spaced line, above its baseline
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Fallback faces for East-Asian text by the run's language, so that unified ideographs take the
+// shapes of that language where such a face is installed.
+QStringList EastAsianFaces(LCID lcid) {
+  switch (lcid & 0x3FF) {
+    case 0x11: return {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
+    case 0x12: return {QStringLiteral("Noto Sans CJK KR"), QStringLiteral("NanumGothic")};
+    case 0x04:
+      if (lcid == 0x0404 || lcid == 0x0C04 || lcid == 0x1404)
+        return {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")};
+      return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+// The font of one character format, in twips: a font whose pixel size is the height in twips.
+struct FontInfo {
+  QFont font;
+  double ascent = 0;
+  double descent = 0;
+  double shift = 0;  // raise of the baseline, twips
+  double spaceWidth = 0;
+  QColor color;
+  DWORD effects = 0;
+};
+
+struct StoryLayout::Fonts {
+  std::vector<std::unique_ptr<FontInfo>> byId;
+
+  const FontInfo& Get(const Formats& formats, std::uint32_t id) {
+    if (id >= formats.chars.Size()) id = 0;
+    if (id >= byId.size()) byId.resize(formats.chars.Size());
+    if (!byId[id]) byId[id] = Make(formats.chars.Get(id));
+    return *byId[id];
+  }
+
+  static std::unique_ptr<FontInfo> Make(const CharProps& cp) {
+    auto fi = std::make_unique<FontInfo>();
+    LONG height = cp.height > 0 ? std::min<LONG>(cp.height, 32000) : 200;
+    bool script = cp.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT);
+    int pixels = std::max(1, static_cast<int>(std::lround(script ? height * 2.0 / 3.0 : height)));
+    QStringList families{QString::fromUtf16(cp.face.data(), static_cast<qsizetype>(cp.face.size()))};
+    families += EastAsianFaces(cp.lcid);
+    QFont& f = fi->font;
+    f.setFamilies(families);
+    f.setPixelSize(pixels);
+    int weight = std::clamp<int>(cp.weight ? cp.weight : FW_NORMAL, 1, 1000);
+    if ((cp.effects & CFE_BOLD) && weight < FW_BOLD) weight = FW_BOLD;
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setItalic(cp.effects & CFE_ITALIC);
+    f.setUnderline(cp.effects & CFE_UNDERLINE);
+    f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);  // as the classic engine draws: no pair kerning
+    QFontMetricsF fm(f);
+    fi->ascent = fm.ascent();
+    fi->descent = fm.descent();
+    fi->spaceWidth = fm.horizontalAdvance(QChar(u' '));
+    double offset = std::clamp<double>(cp.offset, -height * 4.0, height * 4.0);
+    if (offset == 0 && (cp.effects & CFE_SUPERSCRIPT)) offset = height / 3.0;
+    if (offset == 0 && (cp.effects & CFE_SUBSCRIPT)) offset = -height / 6.0;
+    fi->shift = offset;
+    fi->color = ToQColor(cp.color);
+    fi->effects = cp.effects;
+    return fi;
+  }
+};
+
+// One laid-out paragraph; positions relative to the paragraph's first character, y relative to its
+// top (space before included).
+struct StoryLayout::Para {
+  struct Range {
+    int start = 0;  // in the paragraph text
+    int length = 0;
+    std::uint32_t format = 0;
+  };
+  struct Line {
+    QTextLayout* layout = nullptr;  // the paragraph's, or one of its own when the line has tabs
+    int qtLine = 0;
+    int base = 0;       // paragraph index of the layout's first character
+    double x = 0;       // twips of the layout's x = 0, indent and alignment included
+    double qtAscent = 0;
+    LineInfo info;      // start and end relative to the paragraph
+  };
+
+  // What the paragraph was made from.
+  std::u16string text;  // without the mark
+  std::vector<CharRun> runs;
+  std::uint32_t format = 0;
+  std::uint32_t markFormat = 0;
+
+  // The result.
+  std::unique_ptr<QTextLayout> main;
+  std::vector<std::unique_ptr<QTextLayout>> own;
+  std::vector<Range> ranges;
+  std::vector<Line> lines;
+  std::optional<BulletInfo> bullet;
+  QFont bulletFont;
+  QColor bulletColor;
+  double height = 0;
+
+  bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f) const {
+    return format == f && text == t && runs == r;
+  }
+};
+
+namespace {
+
+struct TabStop {
+  double pos;
+  int type;  // 0 left, 1 centre, 2 right, 3 decimal
+};
+
+std::vector<TabStop> TabStopsOf(const ParaProps& pp) {
+  std::vector<TabStop> stops;
+  int n = std::clamp<int>(pp.tabCount, 0, MAX_TAB_STOPS);
+  for (int i = 0; i < n; ++i) {
+    double pos = pp.tabs[i] & 0xFFFFFF;
+    int type = (pp.tabs[i] >> 24) & 0xF;
+    if (pos <= 0) continue;
+    stops.push_back({pos, type <= 3 ? type : 0});
+  }
+  std::sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
+  stops.erase(std::unique(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.pos == b.pos; }),
+              stops.end());
+  return stops;
+}
+
+TabStop NextStop(const std::vector<TabStop>& stops, double x) {
+  for (const TabStop& s : stops)
+    if (s.pos > x + 1e-6) return s;
+  return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0};
+}
+
+QTextOption BaseOption(bool wrap, bool justify) {
+  QTextOption o;
+  o.setUseDesignMetrics(true);
+  o.setTextDirection(Qt::LeftToRight);
+  o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  o.setAlignment(justify ? Qt::AlignJustify : Qt::AlignLeft);
+  o.setTabStopDistance(kDefaultTabInterval);
+  return o;
+}
+
+// Left stops for breaking a paragraph's lines: explicit stops and the default ones after them, as
+// Qt measures tabs, from the start of the line.
+QTextOption BreakOption(const std::vector<TabStop>& stops, double lineX, double width, bool wrap, bool justify) {
+  QTextOption o = BaseOption(wrap, justify);
+  QList<QTextOption::Tab> tabs;
+  double last = 0;
+  for (const TabStop& s : stops) {
+    if (s.pos > lineX) tabs.append(QTextOption::Tab(s.pos - lineX, QTextOption::LeftTab));
+    last = s.pos;
+  }
+  double limit = std::min(width, kNoWrap / 2) + kDefaultTabInterval;
+  double d = (std::floor(last / kDefaultTabInterval) + 1) * kDefaultTabInterval;
+  for (int n = 0; d <= limit && n < kMaxDefaultStops; d += kDefaultTabInterval, ++n)
+    if (d > lineX) tabs.append(QTextOption::Tab(d - lineX, QTextOption::LeftTab));
+  o.setTabs(tabs);
+  return o;
+}
+
+void LayOneLine(QTextLayout& tl, double width) {
+  tl.beginLayout();
+  QTextLine l = tl.createLine();
+  if (l.isValid()) {
+    l.setLineWidth(width);
+    l.setPosition(QPointF(0, 0));
+  }
+  tl.endLayout();
+}
+
+QList<QTextLayout::FormatRange> FormatRanges(const std::vector<StoryLayout::Para::Range>& ranges,
+                                             StoryLayout::Fonts& fonts, const Formats& formats, int from, int to) {
+  QList<QTextLayout::FormatRange> out;
+  for (const auto& r : ranges) {
+    int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
+    if (a >= b) continue;
+    QTextLayout::FormatRange fr;
+    fr.start = a - from;
+    fr.length = b - a;
+    fr.format.setFont(fonts.Get(formats, r.format).font, QTextCharFormat::FontPropertiesAll);
+    out.append(fr);
+  }
+  return out;
+}
+
+}  // namespace
+
+StoryLayout::StoryLayout() : fonts_(std::make_unique<Fonts>()) {}
+StoryLayout::~StoryLayout() = default;
+
+bool StoryLayout::Available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+namespace {
+
+// Lays out one paragraph of the story.
+std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t index, double width,
+                                             StoryLayout::Fonts& fonts) {
+  using Para = StoryLayout::Para;
+  auto p = std::make_unique<Para>();
+  const Formats& formats = story.formats();
+  LONG start = story.ParaStart(index);
+  LONG end = story.Paragraphs()[index].end;
+  LONG textEnd = std::max(start, end - 1);
+  p->text.assign(story.Text(), static_cast<std::size_t>(start), static_cast<std::size_t>(textEnd - start));
+  p->format = story.Paragraphs()[index].format;
+  for (std::size_t r = story.RunIndexAt(start); r < story.Runs().size() && story.Runs()[r].start < end; ++r)
+    p->runs.push_back({std::max<LONG>(story.Runs()[r].start, start) - start, story.Runs()[r].format});
+  p->markFormat = story.CharFormatAt(textEnd);
+  for (std::size_t r = 0; r < p->runs.size(); ++r) {
+    int a = p->runs[r].start;
+    int b = r + 1 < p->runs.size() ? p->runs[r + 1].start : static_cast<int>(p->text.size());
+    b = std::min<int>(b, static_cast<int>(p->text.size()));
+    if (a < b) p->ranges.push_back({a, b - a, p->runs[r].format});
+  }
+
+  const ParaProps& pp = story.ParaFormat(p->format);
+  const int n = static_cast<int>(p->text.size());
+  QString qs = QString::fromUtf16(p->text.data(), n);
+  for (QChar& c : qs)
+    if (c.unicode() == kLineBreak) c = QChar(kLineSeparator);
+
+  const bool wrap = width < kNoWrap;
+  const bool justify = pp.alignment == PFA_JUSTIFY;
+  const std::vector<TabStop> stops = TabStopsOf(pp);
+  const std::uint32_t firstFormat = n > 0 ? p->ranges.front().format : p->markFormat;
+
+  // Indents: the first line starts at the start indent, the others at start indent + offset. A
+  // bullet sits at the start indent and pushes the first line's text to the hanging position (the
+  // larger of the offset and the numbering tab), or just past itself when that is too close.
+  double start1 = std::max<double>(pp.startIndent, 0);
+  double startN = std::max<double>(static_cast<double>(pp.startIndent) + pp.offset, 0);
+  double bulletW = 0;
+  if (pp.numbering != 0) {
+    const FontInfo& bf = fonts.Get(formats, firstFormat);
+    p->bulletFont = bf.font;
+    p->bulletFont.setUnderline(false);
+    p->bulletFont.setStrikeOut(false);
+    p->bulletColor = bf.color;
+    bulletW = QFontMetricsF(p->bulletFont).horizontalAdvance(QChar(kBullet));
+    double hang = std::max<double>(pp.offset, pp.numberingTab);
+    start1 = std::max<double>(pp.startIndent, 0) + std::max(hang, bulletW);
+  }
+  auto avail = [&](double x) { return wrap ? std::max(width - pp.rightIndent - x, 1.0) : kNoWrap; };
+
+  p->main = std::make_unique<QTextLayout>(qs, fonts.Get(formats, firstFormat).font);
+  p->main->setFormats(FormatRanges(p->ranges, fonts, formats, 0, n));
+  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify);
+  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify);
+  std::vector<std::pair<int, int>> breaks;
+  p->main->setTextOption(opt1);
+  p->main->beginLayout();
+  for (;;) {
+    double x = breaks.empty() ? start1 : startN;
+    if (breaks.size() == 1) p->main->setTextOption(optN);
+    QTextLine l = p->main->createLine();
+    if (!l.isValid()) break;
+    l.setLineWidth(avail(x));
+    l.setPosition(QPointF(0, 0));
+    breaks.emplace_back(l.textStart(), l.textLength());
+  }
+  p->main->endLayout();
+  if (breaks.size() > 1) p->main->setTextOption(optN);  // what the later lines are queried with
+
+  double y = std::max<double>(pp.spaceBefore, 0);
+  for (std::size_t k = 0; k < breaks.size(); ++k) {
+    auto [from, len] = breaks[k];
+    Para::Line line;
+    line.layout = p->main.get();
+    line.qtLine = static_cast<int>(k);
+    double lineX = k == 0 ? start1 : startN;
+    double natural = 0;
+    bool hasTab = std::find(qs.begin() + from, qs.begin() + from + len, QChar(u'\t')) != qs.begin() + from + len;
+    bool ownTabs = false;
+    if (hasTab) {
+      // The breaking layout already puts text after left and default stops right; only centre,
+      // right and decimal stops need the line laid out again.
+      // The paragraph layout answers with the later lines' stops, so a first line indented
+      // differently always gets its own.
+      QTextLine ml = p->main->lineAt(static_cast<int>(k));
+      ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
+      for (int i = from; i < from + len && !ownTabs; ++i)
+        if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
+    }
+    if (ownTabs) {
+      // A line with tabs gets a layout of its own whose stops are placed one by one: left stops
+      // take the text after them, centre and right stops centre or end the text up to the next tab
+      // on them, decimal stops put the first full stop there. Text that would overlap what comes
+      // before starts at the pen instead.
+      auto tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);
+      tl->setFormats(FormatRanges(p->ranges, fonts, formats, from, from + len));
+      std::vector<int> tabAt;
+      int trimmed = len;
+      while (trimmed > 0 && qs[from + trimmed - 1].isSpace() && qs[from + trimmed - 1] != QChar(u'\t')) --trimmed;
+      for (int i = 0; i < len; ++i)
+        if (qs[from + i] == QChar(u'\t')) tabAt.push_back(i);
+      QList<QTextOption::Tab> resolved;
+      for (std::size_t t = 0; t < tabAt.size(); ++t) {
+        QTextOption o = BaseOption(false, false);
+        QList<QTextOption::Tab> probe = resolved;
+        probe.append(QTextOption::Tab(kTabPlaceholder, QTextOption::LeftTab));
+        o.setTabs(probe);
+        tl->setTextOption(o);
+        LayOneLine(*tl, 3 * kTabPlaceholder);
+        QTextLine ql = tl->lineAt(0);
+        double pen = ql.cursorToX(tabAt[t]);
+        int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
+        double segW = std::max(0.0, (segEnd > tabAt[t] ? ql.cursorToX(segEnd) : kTabPlaceholder) - kTabPlaceholder);
+        TabStop stop = NextStop(stops, lineX + pen);
+        double want = stop.pos - lineX;
+        if (stop.type == 1) want -= segW / 2;
+        if (stop.type == 2) want -= segW;
+        if (stop.type == 3) {
+          int dot = qs.mid(from + tabAt[t] + 1, std::max(0, segEnd - tabAt[t] - 1)).indexOf(QChar(u'.'));
+          want -= dot >= 0 ? ql.cursorToX(tabAt[t] + 1 + dot) - kTabPlaceholder : segW;
+        }
+        resolved.append(QTextOption::Tab(std::max(want, pen + kTabNudge), QTextOption::LeftTab));
+      }
+      QTextOption o = BaseOption(false, false);
+      o.setTabs(resolved);
+      tl->setTextOption(o);
+      LayOneLine(*tl, 3 * kTabPlaceholder);
+      line.layout = tl.get();
+      line.qtLine = 0;
+      line.base = from;
+      natural = tl->lineAt(0).naturalTextWidth();
+      p->own.push_back(std::move(tl));
+    } else {
+      natural = p->main->lineAt(static_cast<int>(k)).naturalTextWidth();
+    }
+    QTextLine ql = line.layout->lineAt(line.qtLine);
+    line.qtAscent = ql.ascent();
+
+    // Heights: the tallest run on the line (raised and lowered runs included); an empty line takes
+    // the paragraph mark's font, the first line the bullet's as well.
+    double asc = 0, desc = 0;
+    auto take = [&](std::uint32_t fmt) {
+      const FontInfo& fi = fonts.Get(formats, fmt);
+      asc = std::max(asc, fi.ascent + fi.shift);
+      desc = std::max(desc, fi.descent - fi.shift);
+    };
+    bool any = false;
+    for (const auto& r : p->ranges)
+      if (r.start < from + len && r.start + r.length > from) {
+        take(r.format);
+        any = true;
+      }
+    if (!any) take(p->markFormat);
+    if (k == 0 && pp.numbering != 0) take(firstFormat);
+    double single = asc + desc;
+    double h = single;
+    double v = pp.lineSpacing;
+    switch (pp.lineSpacingRule) {
+      case 1: h = single * 1.5; break;
+      case 2: h = single * 2; break;
+      case 3: h = std::max(single, v); break;
+      case 4: h = v > 0 ? v : single; break;
+      case 5: h = v > 0 ? single * v / 20.0 : single; break;
+      default: break;
+    }
+
+    bool lastLine = k + 1 == breaks.size();
+    bool endsWithBreak = len > 0 && qs[from + len - 1] == QChar(kLineSeparator);
+    bool justified = justify && !lastLine && !endsWithBreak && !hasTab;
+    double room = avail(lineX);
+    double shift = 0;
+    if (wrap && pp.alignment == PFA_RIGHT) shift = std::max(0.0, room - natural);
+    if (wrap && pp.alignment == PFA_CENTER) shift = std::max(0.0, (room - natural) / 2);
+    line.x = lineX + shift;
+
+    LineInfo& li = line.info;
+    li.start = from;
+    li.end = from + len + (lastLine ? 1 : 0);
+    li.left = line.x;
+    li.width = justified ? room : natural;
+    li.top = y;
+    li.height = h;
+    li.ascent = asc;
+    li.descent = desc;
+    // Extra spacing goes above the text. Exact spacing keeps the baseline at a fixed share of the
+    // line, whatever the fonts, so that such lines stand the same distance apart.
+    li.baseline = pp.lineSpacingRule == 4 && v > 0 ? y + h * kExactBaseline : y + h - desc;
+    y += h;
+    if (k == 0 && pp.numbering != 0) {
+      BulletInfo b;
+      b.left = line.x - (start1 - std::max<double>(pp.startIndent, 0));
+      b.width = bulletW;
+      b.baseline = li.baseline;
+      b.format = firstFormat;
+      p->bullet = b;
+    }
+    p->lines.push_back(std::move(line));
+  }
+  p->height = y + std::max<double>(pp.spaceAfter, 0);
+  return p;
+}
+
+std::size_t KeyHash(std::u16string_view text, const std::vector<CharRun>& runs, std::uint32_t format) {
+  std::size_t h = std::hash<std::u16string_view>()(text) ^ (format * 0x9E3779B97F4A7C15ull);
+  for (const CharRun& r : runs) h = h * 1000003u ^ (static_cast<std::size_t>(r.start) << 20 ^ r.format);
+  return h;
+}
+
+}  // namespace
+
+void StoryLayout::Layout(const TextStory& story, double width) {
+  shapedLast_ = 0;
+  if (!Available()) {
+    paras_.clear();
+    Stack();
+    return;
+  }
+  if (!(width > 0)) width = 1;
+  width = std::min(width, kNoWrap);
+  if (story.SharedFormats() != formats_) {
+    formats_ = story.SharedFormats();
+    fonts_ = std::make_unique<Fonts>();
+    paras_.clear();
+  }
+  if (width != width_) paras_.clear();
+  width_ = width;
+
+  std::unordered_multimap<std::size_t, std::size_t> old;
+  old.reserve(paras_.size());
+  for (std::size_t i = 0; i < paras_.size(); ++i) old.emplace(KeyHash(paras_[i]->text, paras_[i]->runs, paras_[i]->format), i);
+
+  std::vector<std::unique_ptr<Para>> next;
+  next.reserve(story.Paragraphs().size());
+  std::vector<CharRun> runs;
+  for (std::size_t i = 0; i < story.Paragraphs().size(); ++i) {
+    LONG start = story.ParaStart(i);
+    LONG end = story.Paragraphs()[i].end;
+    std::u16string_view text(story.Text().data() + start, static_cast<std::size_t>(std::max<LONG>(end - 1 - start, 0)));
+    std::uint32_t format = story.Paragraphs()[i].format;
+    runs.clear();
+    for (std::size_t r = story.RunIndexAt(start); r < story.Runs().size() && story.Runs()[r].start < end; ++r)
+      runs.push_back({std::max<LONG>(story.Runs()[r].start, start) - start, story.Runs()[r].format});
+    std::unique_ptr<Para> reused;
+    auto [a, b] = old.equal_range(KeyHash(text, runs, format));
+    for (auto it = a; it != b; ++it)
+      if (paras_[it->second] && paras_[it->second]->Matches(text, runs, format)) {
+        reused = std::move(paras_[it->second]);
+        old.erase(it);
+        break;
+      }
+    if (!reused) {
+      reused = BuildPara(story, i, width, *fonts_);
+      ++shapedLast_;
+    }
+    next.push_back(std::move(reused));
+  }
+  paras_ = std::move(next);
+  Stack();
+}
+
+void StoryLayout::Stack() {
+  lines_.clear();
+  bullets_.clear();
+  paraTops_.clear();
+  lineInPara_.clear();
+  paraStarts_.clear();
+  double y = 0;
+  LONG pos = 0;
+  for (std::size_t i = 0; i < paras_.size(); ++i) {
+    const Para& p = *paras_[i];
+    paraTops_.push_back(y);
+    paraStarts_.push_back(pos);
+    for (std::size_t k = 0; k < p.lines.size(); ++k) {
+      LineInfo li = p.lines[k].info;
+      li.start += pos;
+      li.end += pos;
+      li.top += y;
+      li.baseline += y;
+      li.paragraph = i;
+      lines_.push_back(li);
+      lineInPara_.push_back(k);
+    }
+    if (p.bullet) {
+      BulletInfo b = *p.bullet;
+      b.baseline += y;
+      b.paragraph = i;
+      bullets_.push_back(b);
+    }
+    y += p.height;
+    pos += static_cast<LONG>(p.text.size()) + 1;
+  }
+  height_ = y;
+  length_ = pos;
+}
+
+RectF StoryLayout::ContentBounds() const {
+  if (lines_.empty()) return {};
+  RectF r{lines_.front().left, lines_.front().top, lines_.front().left + lines_.front().width,
+          lines_.front().top + lines_.front().height};
+  for (const LineInfo& l : lines_) {
+    r.left = std::min(r.left, l.left);
+    r.right = std::max(r.right, l.left + l.width);
+    r.bottom = std::max(r.bottom, l.top + l.height);
+  }
+  for (const BulletInfo& b : bullets_) r.left = std::min(r.left, b.left);
+  return r;
+}
+
+double StoryLayout::NaturalWidth() const {
+  double w = 0;
+  for (const LineInfo& l : lines_) w = std::max(w, l.left + l.width);
+  return w;
+}
+
+std::size_t StoryLayout::LineOf(LONG cp) const {
+  if (lines_.empty()) return 0;
+  auto it = std::upper_bound(lines_.begin(), lines_.end(), cp, [](LONG c, const LineInfo& l) { return c < l.start; });
+  return it == lines_.begin() ? 0 : static_cast<std::size_t>(it - lines_.begin() - 1);
+}
+
+double StoryLayout::XOfPosition(LONG cp) const {
+  if (lines_.empty()) return 0;
+  std::size_t li = LineOf(cp);
+  const LineInfo& info = lines_[li];
+  const Para& p = *paras_[info.paragraph];
+  const Para::Line& line = p.lines[lineInPara_[li]];
+  LONG local = std::clamp<LONG>(cp - paraStarts_[info.paragraph], 0, static_cast<LONG>(p.text.size()));
+  return line.x + line.layout->lineAt(line.qtLine).cursorToX(local - line.base);
+}
+
+LONG StoryLayout::HitTest(double x, double y) const {
+  if (lines_.empty()) return 0;
+  std::size_t li = 0;
+  while (li + 1 < lines_.size() && y >= lines_[li].top + lines_[li].height) ++li;
+  const LineInfo& info = lines_[li];
+  const Para& p = *paras_[info.paragraph];
+  const Para::Line& line = p.lines[lineInPara_[li]];
+  QTextLine ql = line.layout->lineAt(line.qtLine);
+  int local = ql.xToCursor(x - line.x, QTextLine::CursorBetweenCharacters) + line.base;
+  // A line break ends its line: a click past the end lands before it.
+  int lineEnd = line.info.start + (line.info.end - line.info.start);
+  if (local >= lineEnd && lineEnd > line.info.start && p.text[lineEnd - 1] == kLineBreak) local = lineEnd - 1;
+  local = std::clamp<int>(local, 0, static_cast<int>(p.text.size()));
+  return paraStarts_[info.paragraph] + local;
+}
+
+RectF StoryLayout::CaretRect(LONG cp) const {
+  if (lines_.empty()) return {};
+  const LineInfo& l = lines_[LineOf(cp)];
+  double x = XOfPosition(cp);
+  return {x, l.top, x, l.top + l.height};
+}
+
+std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
+  std::vector<RectF> out;
+  if (start > end) std::swap(start, end);
+  start = std::max<LONG>(start, 0);
+  end = std::min(end, length_);
+  if (start >= end) return out;
+  for (std::size_t li = LineOf(start); li < lines_.size() && lines_[li].start < end; ++li) {
+    const LineInfo& info = lines_[li];
+    const Para& p = *paras_[info.paragraph];
+    const Para::Line& line = p.lines[lineInPara_[li]];
+    QTextLine ql = line.layout->lineAt(line.qtLine);
+    LONG ps = paraStarts_[info.paragraph];
+    LONG textEnd = ps + static_cast<LONG>(p.text.size());
+    LONG a = std::max(start, info.start), b = std::min({end, info.end, textEnd});
+    std::vector<std::pair<double, double>> spans;
+    int la = static_cast<int>(a - ps) - line.base, lb = static_cast<int>(b - ps) - line.base;
+    const QString& lt = line.layout->text();
+    bool mixed = std::any_of(lt.begin() + std::clamp(la, 0, static_cast<int>(lt.size())),
+                             lt.begin() + std::clamp(lb, 0, static_cast<int>(lt.size())), [](QChar ch) {
+                               auto d = ch.direction();
+                               return d == QChar::DirR || d == QChar::DirAL;
+                             });
+    if (!mixed) {
+      // Left to right throughout: positions are unambiguous (and include justification).
+      if (la < lb) spans.emplace_back(line.x + ql.cursorToX(la), line.x + ql.cursorToX(lb));
+    } else if (la < lb) {
+      // Directions mixed: each glyph run is one visual piece; tabs have no glyphs and take the
+      // room between their neighbours.
+      for (const QGlyphRun& g : ql.glyphRuns(la, lb - la)) {
+        const QList<QPointF> pos = g.positions();
+        const QList<QPointF> adv = g.rawFont().advancesForGlyphIndexes(g.glyphIndexes(), QRawFont::UseDesignMetrics);
+        double x1 = 1e300, x2 = -1e300;
+        for (qsizetype k = 0; k < pos.size(); ++k) {
+          x1 = std::min(x1, pos[k].x());
+          x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
+        }
+        if (x1 <= x2) spans.emplace_back(line.x + x1, line.x + x2);
+      }
+      for (int i = la; i < lb; ++i)
+        if (lt[i] == QChar(u'\t')) spans.emplace_back(line.x + ql.cursorToX(i), line.x + ql.cursorToX(i + 1));
+    }
+    if (end > textEnd && info.end > textEnd) {  // the paragraph mark: a space's width at the end
+      double x = line.x + ql.cursorToX(static_cast<int>(textEnd - ps) - line.base);
+      spans.emplace_back(x, x + fonts_->Get(*formats_, p.markFormat).spaceWidth);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& s : spans) {
+      if (!out.empty() && out.back().top == info.top && s.first <= out.back().right + 0.5) {
+        out.back().right = std::max(out.back().right, s.second);
+      } else {
+        out.push_back({s.first, info.top, s.second, info.top + info.height});
+      }
+    }
+  }
+  return out;
+}
+
+void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
+  if (lines_.empty() || !formats_) return;
+  QPainter* painter = gfx::qt::BeginNative(dc);
+  if (!painter) return;
+  painter->save();
+  painter->setTransform(QTransform(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY));
+  painter->setRenderHint(QPainter::TextAntialiasing, true);
+
+  double yMin = -1e18, yMax = 1e18;
+  if (dp.update && dp.scaleY > 0) {
+    yMin = (dp.update->top - dp.originY) / dp.scaleY;
+    yMax = (dp.update->bottom - dp.originY) / dp.scaleY;
+  }
+  LONG selA = std::min(dp.selStart, dp.selEnd), selB = std::max(dp.selStart, dp.selEnd);
+  if (selA < selB) {
+    for (const RectF& r : SelectionRects(selA, selB)) {
+      if (r.bottom < yMin || r.top > yMax) continue;
+      painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), ToQColor(dp.highlight));
+    }
+  }
+
+  for (const BulletInfo& b : bullets_) {
+    const Para& p = *paras_[b.paragraph];
+    painter->setFont(p.bulletFont);
+    painter->setPen(p.bulletColor);
+    painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
+  }
+
+  auto drawRuns = [&](const QList<QGlyphRun>& runs, double x, double y, const QColor& color, DWORD effects,
+                      double size) {
+    double d = std::max(size / 16.0, 1.0);
+    if (effects & CFE_SHADOW) {
+      painter->setPen(QColor(0x80, 0x80, 0x80));
+      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+    }
+    if (effects & CFE_EMBOSS) {
+      painter->setPen(QColor(0xFF, 0xFF, 0xFF));
+      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x - d, y - d), g);
+      painter->setPen(QColor(0x80, 0x80, 0x80));
+      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+    }
+    painter->setPen(color);
+    for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x, y), g);
+  };
+
+  for (std::size_t li = 0; li < lines_.size(); ++li) {
+    const LineInfo& info = lines_[li];
+    if (info.top + info.height < yMin || info.top > yMax) continue;
+    const Para& p = *paras_[info.paragraph];
+    const Para::Line& line = p.lines[lineInPara_[li]];
+    QTextLine ql = line.layout->lineAt(line.qtLine);
+    LONG ps = paraStarts_[info.paragraph];
+    int from = line.info.start, to = std::min<int>(line.info.end, static_cast<int>(p.text.size()));
+    for (const auto& r : p.ranges) {
+      int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
+      if (a >= b) continue;
+      const FontInfo& fi = fonts_->Get(*formats_, r.format);
+      double y = info.baseline - line.qtAscent - fi.shift;
+      // Split at the selection so that selected glyphs take the highlight colour.
+      int cuts[4] = {a, std::clamp<int>(static_cast<int>(selA - ps), a, b), std::clamp<int>(static_cast<int>(selB - ps), a, b), b};
+      for (int c = 0; c < 3; ++c) {
+        if (cuts[c] >= cuts[c + 1]) continue;
+        bool selected = c == 1 && selA < selB;
+        QList<QGlyphRun> runs = ql.glyphRuns(cuts[c] - line.base, cuts[c + 1] - cuts[c]);
+        drawRuns(runs, line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
+                 fi.font.pixelSize());
+      }
+    }
+  }
+  painter->restore();
+  gfx::qt::Resync(dc);
+}
+
+}  // namespace textsvc::layout

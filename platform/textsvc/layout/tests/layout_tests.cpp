@@ -1,0 +1,359 @@
+// Layout rules checked against metrics read from the font files themselves (Liberation Sans and
+// Serif), in twips.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/textsvc/layout/StoryLayout.h"
+#include "platform/textsvc/layout/tests/FontFile.h"
+
+namespace textsvc::layout {
+namespace {
+
+using test::LiberationSans;
+using test::LiberationSerif;
+
+class QtApplication : public ::testing::Environment {
+public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "vl_textsvc_layout_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+private:
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+constexpr double kTol = 1.0;  // twips; a pixel at 100 % is 15
+
+CharProps Font(const char16_t* face, LONG twips) {
+  CharProps p;
+  p.face = face;
+  p.height = twips;
+  return p;
+}
+
+// A story of one text in one character and paragraph format.
+struct Story {
+  TextStory story;
+  Story(std::u16string_view text, const CharProps& cp, const ParaProps& pp) {
+    story.SetText(text, story.formats().chars.Intern(cp), story.formats().paras.Intern(pp));
+  }
+  void Chars(LONG a, LONG b, const std::function<void(CharProps&)>& f) {
+    story.ApplyCharFormat(a, b, [&](const CharProps& p) {
+      CharProps q = p;
+      f(q);
+      return q;
+    });
+  }
+};
+
+void RequireFonts() {
+  ASSERT_TRUE(LiberationSans().ok()) << "fonts-liberation is needed";
+  ASSERT_TRUE(LiberationSerif().ok()) << "fonts-liberation is needed";
+}
+
+TEST(StoryLayout, HangingBulletTabsOfEachAlignmentAndOneAndAHalfSpacing) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  ParaProps pp;
+  pp.numbering = PFN_BULLET;
+  pp.offset = 720;  // half an inch
+  pp.tabCount = 4;
+  pp.tabs[0] = 2880;
+  pp.tabs[1] = 4320 | (1 << 24);
+  pp.tabs[2] = 5760 | (2 << 24);
+  pp.tabs[3] = 7200 | (3 << 24);
+  pp.lineSpacingRule = 1;
+  const std::u16string text = u"A\tLeft\tMid\tEnd\t12.5 one two three four five six seven eight nine ten eleven";
+  Story s(text, Font(u"Liberation Sans", 240), pp);
+  StoryLayout l;
+  l.Layout(s.story, 9000);
+
+  ASSERT_GE(l.Lines().size(), 2u);
+  ASSERT_EQ(l.Bullets().size(), 1u);
+  EXPECT_NEAR(l.Bullets()[0].left, 0, kTol);
+  EXPECT_NEAR(l.XOfPosition(0), 720, kTol);                                   // after the bullet
+  EXPECT_NEAR(l.XOfPosition(2), 2880, kTol);                                  // left stop
+  EXPECT_NEAR(l.XOfPosition(7), 4320 - f.Width(u"Mid", 240) / 2, kTol);       // centre stop
+  EXPECT_NEAR(l.XOfPosition(11), 5760 - f.Width(u"End", 240), kTol);          // right stop
+  EXPECT_NEAR(l.XOfPosition(15), 7200 - f.Width(u"12", 240), kTol);           // decimal stop
+  EXPECT_NEAR(l.XOfPosition(17), 7200, kTol);                                 // ... at the point
+  EXPECT_NEAR(l.XOfPosition(l.Lines()[1].start), 720, kTol);                  // hanging line
+
+  const double single = f.Ascent(240) + f.Descent(240);
+  EXPECT_NEAR(l.Lines()[0].top, 0, kTol);
+  EXPECT_NEAR(l.Lines()[0].height, 1.5 * single, kTol);
+  EXPECT_NEAR(l.Lines()[0].baseline, 1.5 * single - f.Descent(240), kTol);
+  EXPECT_NEAR(l.Lines()[1].top, 1.5 * single, kTol);
+  EXPECT_NEAR(l.Bullets()[0].baseline, l.Lines()[0].baseline, 1e-9);
+}
+
+TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  ParaProps pp;
+  pp.tabCount = 1;
+  pp.tabs[0] = 300 | (2 << 24);  // right stop too close for the text after it
+  Story s(u"Wide\tWords\tx", Font(u"Liberation Sans", 240), pp);
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  double afterWide = f.Width(u"Wide", 240);
+  ASSERT_GT(afterWide, 300);  // the stop lies before the pen: the next default stop after it
+  EXPECT_NEAR(l.XOfPosition(5), 720, kTol);
+  double afterWords = 720 + f.Width(u"Words", 240);
+  EXPECT_NEAR(l.XOfPosition(11), std::ceil(afterWords / 720) * 720, kTol);
+
+  // Stops count from the layout's left edge, also on a first line indented unlike the others.
+  ParaProps hanging;
+  hanging.startIndent = 360;
+  hanging.offset = -360;
+  hanging.tabCount = 1;
+  hanging.tabs[0] = 1440;
+  Story h(u"a	b and enough words to wrap onto another line", Font(u"Liberation Sans", 240), hanging);
+  StoryLayout hl;
+  hl.Layout(h.story, 3000);
+  ASSERT_GE(hl.Lines().size(), 2u);
+  EXPECT_NEAR(hl.XOfPosition(0), 360, kTol);
+  EXPECT_NEAR(hl.XOfPosition(2), 1440, kTol);
+  EXPECT_NEAR(hl.XOfPosition(hl.Lines()[1].start), 0, kTol);
+}
+
+TEST(StoryLayout, AlignmentAndJustification) {
+  RequireFonts();
+  const auto& f = LiberationSerif();
+  const std::u16string text = u"Rivers run down to the sea and the sea is never full of them at all";
+  struct Case {
+    WORD alignment;
+  } cases[] = {{PFA_LEFT}, {PFA_CENTER}, {PFA_RIGHT}, {PFA_JUSTIFY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    ParaProps pp;
+    pp.alignment = c.alignment;
+    pp.startIndent = 300;
+    pp.rightIndent = 600;
+    Story s(text, Font(u"Liberation Serif", 240), pp);
+    StoryLayout l;
+    l.Layout(s.story, 3500);
+    ASSERT_GE(l.Lines().size(), 3u);
+    const double left = 300, right = 3500 - 600;
+    for (std::size_t i = 0; i < l.Lines().size(); ++i) {
+      const LineInfo& li = l.Lines()[i];
+      LONG visibleEnd = std::min<LONG>(li.end, static_cast<LONG>(text.size()));
+      while (visibleEnd > li.start && text[visibleEnd - 1] == u' ') --visibleEnd;
+      double natural = f.Width(std::u16string_view(text).substr(li.start, visibleEnd - li.start), 240);
+      double x0 = l.XOfPosition(li.start), x1 = l.XOfPosition(visibleEnd);
+      bool last = i + 1 == l.Lines().size();
+      switch (c.alignment) {
+        case PFA_LEFT: EXPECT_NEAR(x0, left, kTol); break;
+        case PFA_CENTER: EXPECT_NEAR(x0, left + (right - left - natural) / 2, kTol); break;
+        case PFA_RIGHT: EXPECT_NEAR(x1, right, kTol); break;
+        case PFA_JUSTIFY:
+          EXPECT_NEAR(x0, left, kTol);
+          if (last) {
+            EXPECT_NEAR(x1 - x0, natural, kTol);  // the last line keeps its natural width
+          } else {
+            EXPECT_NEAR(x1, right, kTol);  // the others fill the line
+          }
+          break;
+      }
+      if (c.alignment != PFA_JUSTIFY || last) {
+        EXPECT_NEAR(x1 - x0, natural, kTol);
+      }
+    }
+  }
+}
+
+TEST(StoryLayout, ExactSpacingPutsBaselinesTwentyPointsApartWhateverTheSize) {
+  RequireFonts();
+  ParaProps pp;
+  pp.lineSpacingRule = 4;
+  pp.lineSpacing = 400;
+  Story s(u"small\rBIG words that wrap onto more lines\rmiddle", Font(u"Liberation Sans", 160), pp);
+  s.Chars(6, 41, [](CharProps& p) { p.height = 720; });
+  s.Chars(42, 48, [](CharProps& p) { p.height = 320; });
+  StoryLayout l;
+  l.Layout(s.story, 4000);
+  ASSERT_GE(l.Lines().size(), 4u);
+  for (std::size_t i = 1; i < l.Lines().size(); ++i) EXPECT_NEAR(l.Lines()[i].baseline - l.Lines()[i - 1].baseline, 400, 1e-6);
+  EXPECT_NEAR(l.Height(), 400.0 * l.Lines().size(), 1e-6);
+  EXPECT_NEAR(l.Lines()[0].baseline, 320, 1e-6);  // four fifths of the line above the baseline
+}
+
+TEST(StoryLayout, LineSpacingRulesAndParagraphSpace) {
+  RequireFonts();
+  const auto& f = LiberationSerif();
+  const double single = f.Ascent(240) + f.Descent(240);
+  struct Case {
+    BYTE rule;
+    LONG value;
+    double height;
+  } cases[] = {
+      {0, 0, single},          {1, 0, 1.5 * single}, {2, 0, 2 * single}, {3, 600, 600},  {3, 100, single},
+      {4, 300, 300},           {5, 30, 1.5 * single}, {5, 0, single},     {4, -20, single},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rule " << int(c.rule) << " value " << c.value);
+    ParaProps pp;
+    pp.lineSpacingRule = c.rule;
+    pp.lineSpacing = c.value;
+    pp.spaceBefore = 120;
+    pp.spaceAfter = 240;
+    Story s(u"one\vtwo\rthree", Font(u"Liberation Serif", 240), pp);
+    StoryLayout l;
+    l.Layout(s.story, 20000);
+    ASSERT_EQ(l.Lines().size(), 3u);  // the line break ends a line, the paragraph mark another
+    EXPECT_NEAR(l.Lines()[0].top, 120, kTol);
+    EXPECT_NEAR(l.Lines()[1].top - l.Lines()[0].top, c.height, kTol);
+    EXPECT_NEAR(l.Lines()[2].top - l.Lines()[1].top, c.height + 240 + 120, kTol);
+    double above = c.rule == 4 && c.value > 0 ? 0.8 * c.height : c.height - f.Descent(240);
+    EXPECT_NEAR(l.Lines()[0].baseline, 120 + above, kTol);
+    EXPECT_NEAR(l.Height(), 2 * (120 + 240) + 3 * c.height, kTol);
+  }
+}
+
+TEST(StoryLayout, RaisedAndLoweredRunsMoveTheirBaselineAndGrowTheLine) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  struct Case {
+    DWORD effect;
+    LONG offset;
+  } cases[] = {{CFE_SUPERSCRIPT, 120}, {CFE_SUBSCRIPT, -120}, {0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    Story s(u"x2", Font(u"Liberation Sans", 240), ParaProps{});
+    s.Chars(1, 2, [&](CharProps& p) {
+      p.effects |= c.effect;
+      p.offset = c.offset;
+    });
+    StoryLayout l;
+    l.Layout(s.story, 20000);
+    double size = c.effect ? 160 : 240;  // sub- and superscript draw at two thirds
+    const LineInfo& li = l.Lines().at(0);
+    EXPECT_NEAR(li.ascent, std::max(f.Ascent(240), f.Ascent(size) + c.offset), kTol);
+    EXPECT_NEAR(li.descent, std::max(f.Descent(240), f.Descent(size) - c.offset), kTol);
+    EXPECT_NEAR(l.XOfPosition(2) - l.XOfPosition(1), f.Advance(u'2', size), kTol);
+  }
+}
+
+TEST(StoryLayout, HitTestingTakesHalvesOfCharactersAcrossTabsAndRightToLeftRuns) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  // Logical order a b TAB c d SP alef bet gimel SP e f; the Hebrew run shows reversed.
+  const std::u16string text = u"ab\tcd \u05D0\u05D1\u05D2 ef";
+  Story s(text, Font(u"Liberation Sans", 240), ParaProps{});
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  struct Span {
+    LONG cp;
+    double left, right;
+    bool rtl;
+  };
+  std::vector<Span> spans;
+  double x = 0;
+  auto ltr = [&](LONG cp, double w) {
+    spans.push_back({cp, x, x + w, false});
+    x += w;
+  };
+  ltr(0, f.Advance(u'a', 240));
+  ltr(1, f.Advance(u'b', 240));
+  ltr(2, 720 - x);  // the tab reaches the first default stop
+  ltr(3, f.Advance(u'c', 240));
+  ltr(4, f.Advance(u'd', 240));
+  ltr(5, f.Advance(u' ', 240));
+  for (LONG cp : {8, 7, 6}) {  // gimel, bet, alef from left to right
+    double w = f.Advance(text[cp], 240);
+    spans.push_back({cp, x, x + w, true});
+    x += w;
+  }
+  ltr(9, f.Advance(u' ', 240));
+  ltr(10, f.Advance(u'e', 240));
+  ltr(11, f.Advance(u'f', 240));
+  const double y = l.Lines()[0].top + l.Lines()[0].height / 2;
+  for (const Span& sp : spans) {
+    SCOPED_TRACE(sp.cp);
+    double quarter = (sp.right - sp.left) / 4;
+    LONG before = sp.cp, after = sp.cp + 1;
+    EXPECT_EQ(l.HitTest(sp.left + quarter, y), sp.rtl ? after : before);
+    EXPECT_EQ(l.HitTest(sp.right - quarter, y), sp.rtl ? before : after);
+  }
+  EXPECT_EQ(l.HitTest(-500, y), 0);
+  EXPECT_EQ(l.HitTest(x + 500, y), static_cast<LONG>(text.size()));
+  EXPECT_EQ(l.HitTest(100, 1e6), l.HitTest(100, y));  // below the text: the last line
+  // One highlight piece per visual run of the range that crosses into the Hebrew.
+  auto rects = l.SelectionRects(5, 7);  // space and alef
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_NEAR(rects[0].left, spans[5].left, kTol);
+  EXPECT_NEAR(rects[1].right, spans[8].right, kTol);
+}
+
+TEST(StoryLayout, RelayoutShapesOnlyChangedParagraphs) {
+  RequireFonts();
+  Story s(u"one\rtwo\rthree\rfour\rfive", Font(u"Liberation Sans", 240), ParaProps{});
+  StoryLayout l;
+  l.Layout(s.story, 5000);
+  EXPECT_EQ(l.ParagraphsShapedLastTime(), 5u);
+  double lastTop = l.Lines().back().top;
+  s.story.Replace(9, 9, u"x", s.story.CharFormatAt(9));  // inside "three"
+  l.Layout(s.story, 5000);
+  EXPECT_EQ(l.ParagraphsShapedLastTime(), 1u);
+  EXPECT_NEAR(l.Lines().back().top, lastTop, 1e-9);
+  EXPECT_EQ(l.Lines().back().start, 20);
+  s.story.Replace(9, 9, u"\r", s.story.CharFormatAt(9));  // a new paragraph: two shaped, one gone
+  l.Layout(s.story, 5000);
+  EXPECT_EQ(l.ParagraphsShapedLastTime(), 2u);
+  EXPECT_EQ(l.Lines().size(), 6u);
+  l.Layout(s.story, 4000);
+  EXPECT_EQ(l.ParagraphsShapedLastTime(), 6u);
+}
+
+TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
+  RequireFonts();
+  struct Case {
+    const char* what;
+    std::function<void(ParaProps&, CharProps&)> set;
+  } cases[] = {
+      {"negative indents", [](ParaProps& p, CharProps&) { p.startIndent = -5000; p.offset = -99999; }},
+      {"indent past the width", [](ParaProps& p, CharProps&) { p.startIndent = 0x7FFFFFFF; p.rightIndent = 0x7FFFFFFF; }},
+      {"garbage stops", [](ParaProps& p, CharProps&) {
+         p.tabCount = 32;
+         for (auto& t : p.tabs) t = static_cast<LONG>(0xFFFFFFFFu);
+       }},
+      {"negative tab count", [](ParaProps& p, CharProps&) { p.tabCount = -3; }},
+      {"huge spacing", [](ParaProps& p, CharProps&) {
+         p.lineSpacingRule = 5;
+         p.lineSpacing = 0x7FFFFFFF;
+         p.spaceBefore = -7;
+       }},
+      {"unknown rule and alignment", [](ParaProps& p, CharProps&) { p.lineSpacingRule = 200; p.alignment = 77; }},
+      {"zero height", [](ParaProps&, CharProps& c) { c.height = 0; }},
+      {"huge height and offset", [](ParaProps&, CharProps& c) { c.height = 0x7FFFFFFF; c.offset = -0x7FFFFFFF; }},
+      {"unknown face", [](ParaProps& p, CharProps& c) { c.face = u"No Such Face At All"; p.numbering = 9; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParaProps pp;
+    CharProps cp = Font(u"Liberation Sans", 240);
+    c.set(pp, cp);
+    Story s(u"Some\twords\vand\tmore words\r", cp, pp);
+    StoryLayout l;
+    l.Layout(s.story, 3000);
+    ASSERT_FALSE(l.Lines().empty());
+    EXPECT_TRUE(std::isfinite(l.Height()));
+    EXPECT_GE(l.Height(), 0);
+    LONG hit = l.HitTest(1000, 100);
+    EXPECT_GE(hit, 0);
+    EXPECT_LT(hit, s.story.Length());
+  }
+}
+
+}  // namespace
+}  // namespace textsvc::layout
