@@ -7,6 +7,8 @@
 #include "geometry/CGCurveXporter.h"
 #include "geometry/PresetGeometry.h"
 #include "platform/base/Utf.h"
+#include "platform/com/vlo.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 
 namespace dgxio {
 
@@ -337,7 +339,7 @@ void CustomGeometry::LoadXml(pugi::xml_node custGeom) {
                                               xml::Text(rect.attribute("r")), xml::Text(rect.attribute("b"))};
 }
 
-bool CustomGeometry::Build(IGeometryDrawing* drawing, const RectD& frame, bool* fellBack) {
+bool CustomGeometry::Build(IDrawing* drawing, const RectD& frame, bool* fellBack) {
   bool ok = false;
   {
     CGBuildContext context;
@@ -356,7 +358,7 @@ bool CustomGeometry::Build(IGeometryDrawing* drawing, const RectD& frame, bool* 
   return ok || BuildFallbackRectangle(drawing, frame);
 }
 
-void CustomGeometry::ExportFrom(IGeometryDrawing* drawing) {
+void CustomGeometry::ExportFrom(IDrawing* drawing) {
   CGCurveXporter exporter;
   exporter.Export(drawing, *this);
   for (std::size_t i = 0; i < exporter.GetConnSiteCount(); ++i) sites.push_back(exporter.GetConnSite(i));
@@ -393,16 +395,18 @@ pugi::xml_node CustomGeometry::Save(pugi::xml_node parent) const {
   return e;
 }
 
-bool BuildFallbackRectangle(IGeometryDrawing* drawing, const RectD& f) {
-  if (!drawing || !drawing->HasCurve()) return false;
-  auto pt = [](double x, double y) { return CurvePoint{static_cast<float>(x), static_cast<float>(y)}; };
-  drawing->NewOutline();
-  drawing->BeginSubpath(pt(f.x1, f.y1));
-  drawing->AddLine(pt(f.x1, f.y2));
-  drawing->AddLine(pt(f.x2, f.y2));
-  drawing->AddLine(pt(f.x2, f.y1));
-  drawing->AddLine(pt(f.x1, f.y1));
-  drawing->CloseSubpath();
+bool BuildFallbackRectangle(IDrawing* drawing, const RectD& f) {
+  vlo::T_com_ptr_0<ICurve> curve;
+  if (!drawing || FAILED(curve.QueryFrom(drawing)) || !curve) return false;
+  using drawing::geom::SegmentKind;
+  drawing::geom::SubPath box;
+  box.segments = {{SegmentKind::MoveTo, {{f.x1, f.y1}}}, {SegmentKind::LineTo, {{f.x1, f.y2}}},
+                  {SegmentKind::LineTo, {{f.x2, f.y2}}}, {SegmentKind::LineTo, {{f.x2, f.y1}}},
+                  {SegmentKind::LineTo, {{f.x1, f.y1}}}, {SegmentKind::Close, {}}};
+  drawing::geom::Outline outline;
+  outline.paths.push_back(std::move(box));
+  // Drawn whether or not the curve takes every point.
+  drawing::dml::WriteOutlineToCurve(curve.get(), outline);
   return true;
 }
 

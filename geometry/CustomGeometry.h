@@ -16,7 +16,7 @@
 
 #include <pugixml.hpp>
 
-#include "geometry/DrawingFaces.h"
+#include "platform/drawing/DrawingInterfaces.h"
 
 namespace dgxio {
 
@@ -183,13 +183,13 @@ public:
   void ApplyAdjustValues(const PresetGeometry& preset);
   /// Reads an a:custGeom, or a preset definition of the same content; appends to the lists.
   void LoadXml(pugi::xml_node custGeom);
-  /// Builds the outline into the drawing's curve for the frame (points); a geometry the engine
-  /// refuses becomes the frame's rectangle (and `fellBack` says so). False only when the drawing has
-  /// no curve.
-  bool Build(IGeometryDrawing* drawing, const RectD& frame, bool* fellBack = nullptr);
-  /// Appends the paths and connection sites of the drawing's outline, in EMU from its top-left
-  /// corner, and sets the text rectangle.
-  void ExportFrom(IGeometryDrawing* drawing);
+  /// Builds the outline into the drawing's curve (`ICurve`) for the frame (points); a geometry the
+  /// builder refuses becomes the frame's rectangle (and `fellBack` says so). False only when the
+  /// drawing has no curve; it is then unchanged.
+  bool Build(IDrawing* drawing, const RectD& frame, bool* fellBack = nullptr);
+  /// Appends the paths and connection sites of the drawing's outline (`IDrawingPathData`), in EMU
+  /// from its top-left corner, and sets the text rectangle.
+  void ExportFrom(IDrawing* drawing);
   /// Appends a dml:custGeom to `parent`.
   pugi::xml_node Save(pugi::xml_node parent) const;
 
@@ -206,9 +206,9 @@ public:
   std::optional<std::array<std::u16string, 4>> rectTexts;
 };
 
-/// Draws the frame as a closed rectangle, from the first corner down, across, up and back. False
-/// when the drawing has no curve.
-bool BuildFallbackRectangle(IGeometryDrawing* drawing, const RectD& frame);
+/// Draws the frame into the drawing's curve as a closed rectangle, from the first corner down,
+/// across, up and back. False when the drawing has no curve.
+bool BuildFallbackRectangle(IDrawing* drawing, const RectD& frame);
 
 // XML helpers shared by the geometry writers.
 namespace xml {

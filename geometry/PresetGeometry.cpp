@@ -3,6 +3,7 @@
 #include "geometry/PresetDefinitions.h"
 #include "geometry/PresetMaps.h"
 #include "platform/base/Utf.h"
+#include "platform/drawing/PropertyIds.h"
 
 namespace dgxio {
 
@@ -31,7 +32,7 @@ void PresetGeometry::LoadXml(pugi::xml_node prstGeom) {
     }
   }
   if (pugi::xml_node avLst = xml::Child(prstGeom, "avLst")) ReadAdjustGuides(avLst);
-  values_.assign(kAdjustValueCount, AdjustValue{});
+  values_.assign(drawing::prop::kAdjustCount, AdjustValue{});
   if (cnv::ShapeRef entry = cnv::x2p::theMap().Find(*preset_)) {
     entry->Apply(*this, true);
     shapeType_ = entry->GetTarget();
@@ -43,21 +44,22 @@ void PresetGeometry::LoadXml(pugi::xml_node prstGeom) {
   }
 }
 
-void PresetGeometry::ApplyTo(IPropertySet& set) const {
+void PresetGeometry::ApplyTo(IAttributeSet* set) const {
+  if (!set) return;
   for (const AdjustValue& v : values_)
-    if (v.index >= 0 && v.index < kAdjustValueCount) set.SetValue(kAdjustValueProperty + v.index, v.value);
+    if (v.index >= 0 && v.index < drawing::prop::kAdjustCount) set->SetValue(drawing::prop::kAdjustValue + v.index, v.value);
 }
 
-bool PresetGeometry::Build(IGeometryDrawing* drawing, const RectD& frame) {
+bool PresetGeometry::Build(IDrawing* drawing, const RectD& frame) {
   return custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
 }
 
-int PresetGeometry::ExtractFrom(std::int32_t shapeType, IPropertySet& set) {
+int PresetGeometry::ExtractFrom(std::int32_t shapeType, IAttributeSet* set) {
   shapeType_ = shapeType == 202 ? 1 : shapeType;
   values_.clear();
-  for (int i = 0; i < kAdjustValueCount; ++i) {
+  for (int i = 0; set && i < drawing::prop::kAdjustCount; ++i) {
     std::int32_t value = 0;
-    if (!set.Lookup(kAdjustValueProperty + i, false, &value)) break;
+    if (set->Lookup(drawing::prop::kAdjustValue + i, 0, &value) != S_OK) break;
     values_.push_back({i, value});
   }
   guides_.clear();

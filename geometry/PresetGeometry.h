@@ -26,14 +26,15 @@ public:
   std::int32_t GetShapeType() const { return shapeType_.value_or(1); }
   bool HasCustomGeometry() const { return custom_ != nullptr; }
   CustomGeometry* GetCustomGeometry() const { return custom_; }
-  /// Writes every adjust value that is set as property 327 + index.
-  void ApplyTo(IPropertySet& set) const;
-  /// The custom geometry built into the drawing, or the frame's rectangle without one.
-  bool Build(IGeometryDrawing* drawing, const RectD& frame);
+  /// Writes every adjust value that is set as property 327 + index (nothing for a null set).
+  void ApplyTo(IAttributeSet* set) const;
+  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one.
+  bool Build(IDrawing* drawing, const RectD& frame);
 
   enum : int { kPresetFound = 0, kNoPreset = 2 };
-  /// Export: the preset and its guides for the editor shape type and the set's adjust values.
-  int ExtractFrom(std::int32_t shapeType, IPropertySet& set);
+  /// Export: the preset and its guides for the editor shape type and the set's own adjust values
+  /// (a null set holds none).
+  int ExtractFrom(std::int32_t shapeType, IAttributeSet* set);
   /// Appends a dml:prstGeom (prst rect when there is no preset) with its a:avLst.
   pugi::xml_node SaveXml(pugi::xml_node parent) const;
   /// Appends a fixed dml:custGeom: a triangle from the top-left corner to the bottom corners.

@@ -91,9 +91,9 @@ TEST(PresetDefinitions, EveryPresetOfTheResourceBuilds) {
     CustomGeometry* g = C_presetShapeDefinitions::Get(scope, ordinal);
     ASSERT_TRUE(g) << base::Utf16ToUtf8(PresetNameOf(ordinal));
     for (const Guide* guide : g->guides) spare += SpareOperands(guide->formula);
-    geotest::FakeDrawing drawing;
+    auto drawing = geotest::FreeForm();
     bool fellBack = true;
-    EXPECT_TRUE(g->Build(&drawing, RectD{10, 20, 310, 220}, &fellBack));
+    EXPECT_TRUE(g->Build(drawing.get(), RectD{10, 20, 310, 220}, &fellBack));
     EXPECT_FALSE(fellBack) << base::Utf16ToUtf8(PresetNameOf(ordinal));
   }
   EXPECT_EQ(spare, 8);
@@ -162,13 +162,13 @@ TEST(PresetGeometryItem, ApplyToWritesOnlyTheValuesRead) {
   CGScope scope;
   PresetGeometry* item = nullptr;
   Load(scope, R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 16667"/></a:avLst></a:prstGeom>)", &item);
-  geotest::FakeSet set;
-  item->ApplyTo(set);
-  EXPECT_EQ(set.values, (std::map<std::int32_t, std::int32_t>{{327, 3600}}));
+  auto set = geotest::Set();
+  item->ApplyTo(set.get());
+  EXPECT_EQ(geotest::Words(set.get()), (std::map<std::int32_t, std::int32_t>{{327, 3600}}));
   Load(scope, R"(<a:prstGeom prst="line"/>)", &item);
-  geotest::FakeSet none;
-  item->ApplyTo(none);
-  EXPECT_TRUE(none.values.empty());
+  auto none = geotest::Set();
+  item->ApplyTo(none.get());
+  EXPECT_TRUE(geotest::Words(none.get()).empty());
 }
 
 // A preset without editor type takes its definition with the file's adjust values.
@@ -180,16 +180,17 @@ TEST(PresetGeometryItem, PresetWithoutEditorTypeBuildsItsDefinition) {
   ASSERT_TRUE(item->HasCustomGeometry());
   ASSERT_EQ(item->GetCustomGeometry()->adjustValues.size(), 1u);
   EXPECT_EQ(item->GetCustomGeometry()->adjustValues[0]->formula, u"val 10000");
-  geotest::FakeDrawing drawing;
-  EXPECT_TRUE(item->Build(&drawing, RectD{0, 0, 100, 100}));
-  EXPECT_EQ(drawing.outline.paths.size(), 2u);  // the ring and its hole
+  auto drawing = geotest::FreeForm();
+  EXPECT_TRUE(item->Build(drawing.get(), RectD{0, 0, 100, 100}));
+  EXPECT_EQ(geotest::OutlineOf(drawing.get()).paths.size(), 2u);  // the ring and its hole
 
   // Without a definition the frame is drawn as a rectangle.
   Load(scope, R"(<a:prstGeom prst="bogus"/>)", &item);
-  geotest::FakeDrawing plain;
-  EXPECT_TRUE(item->Build(&plain, RectD{0, 0, 10, 20}));
-  ASSERT_EQ(plain.outline.paths.size(), 1u);
-  EXPECT_EQ(plain.outline.paths[0].segments.size(), 6u);
+  auto plain = geotest::FreeForm();
+  EXPECT_TRUE(item->Build(plain.get(), RectD{0, 0, 10, 20}));
+  const drawing::geom::Outline outline = geotest::OutlineOf(plain.get());
+  ASSERT_EQ(outline.paths.size(), 1u);
+  EXPECT_EQ(outline.paths[0].segments.size(), 6u);
 }
 
 TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
@@ -205,9 +206,8 @@ TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
   for (const Case& c : cases) {
     CGScope scope;
     auto* item = scope.New<PresetGeometry>();
-    geotest::FakeSet set;
-    set.values[327] = 5000;
-    EXPECT_EQ(item->ExtractFrom(c.type, set), c.result) << c.type;
+    auto set = geotest::Set({{327, 5000}});
+    EXPECT_EQ(item->ExtractFrom(c.type, set.get()), c.result) << c.type;
     EXPECT_TRUE(item->Guides().empty()) << c.type;
     if (c.preset) {
       EXPECT_EQ(PresetNameOf(*item->PresetOrdinal()), c.preset) << c.type;
@@ -218,18 +218,21 @@ TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
 TEST(PresetGeometryItem, AdjustValuesAreTakenUpToTheFirstGap) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  geotest::FakeSet set;
-  set.values = {{327, 10}, {329, 30}};
-  item->ExtractFrom(13, set);
+  auto set = geotest::Set({{327, 10}, {329, 30}});
+  item->ExtractFrom(13, set.get());
   EXPECT_EQ(item->AdjustValues(), (std::vector<AdjustValue>{{0, 10}}));
+  // Only the object's own values count, not those it inherits.
+  auto own = geotest::Set();
+  own->SetParent(set.get());
+  item->ExtractFrom(13, own.get());
+  EXPECT_TRUE(item->AdjustValues().empty());
 }
 
 TEST(PresetGeometryItem, Writing) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  geotest::FakeSet set;
-  set.values[327] = 3600;
-  item->ExtractFrom(2, set);
+  auto set = geotest::Set({{327, 3600}});
+  item->ExtractFrom(2, set.get());
   pugi::xml_document doc;
   item->SaveXml(doc);
   std::ostringstream s;
@@ -251,12 +254,13 @@ TEST(PresetGeometryItem, FixedCustomGeometryIsATriangle) {
   pugi::xml_node e = item->SaveAsCustomGeometry(doc);
   auto* g = scope.New<CustomGeometry>();
   g->LoadXml(e);
-  geotest::FakeDrawing drawing;
+  auto drawing = geotest::FreeForm();
   bool fellBack = true;
-  ASSERT_TRUE(g->Build(&drawing, RectD{0, 0, 100, 50}, &fellBack));
+  ASSERT_TRUE(g->Build(drawing.get(), RectD{0, 0, 100, 50}, &fellBack));
   EXPECT_FALSE(fellBack);
-  ASSERT_EQ(drawing.outline.paths.size(), 1u);
-  const auto& s = drawing.outline.paths[0].segments;
+  const drawing::geom::Outline outline = geotest::OutlineOf(drawing.get());
+  ASSERT_EQ(outline.paths.size(), 1u);
+  const auto& s = outline.paths[0].segments;
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0].p[0], (drawing::geom::PointF{0, 0}));
   EXPECT_EQ(s[1].p[0], (drawing::geom::PointF{100, 50}));
