@@ -1,0 +1,160 @@
+// The XML binding over every XML part of the corpus: load through the binding touching every
+// attribute and child through the typed accessors, save back, and a plain pugixml parse of the same
+// bytes for comparison. Bytes per second are reported per direction.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/xml/Sbind.h"
+
+namespace {
+
+struct Part {
+  std::string name, bytes;
+  const sbind::TypeInfo* type;  // null for VML drawings
+};
+
+std::vector<Part> LoadCorpus() {
+  std::vector<Part> parts;
+  const char* env = std::getenv("VL_SHARED_DIR");
+  std::filesystem::path shared = env ? env : VL_DEFAULT_SHARED;
+  std::error_code ec;
+  if (!std::filesystem::exists(shared / "corpus", ec)) return parts;
+  for (auto& e : std::filesystem::recursive_directory_iterator(shared / "corpus")) {
+    int err = 0;
+    zip_t* z = e.is_regular_file() ? zip_open(e.path().c_str(), ZIP_RDONLY, &err) : nullptr;
+    if (!z) continue;
+    for (zip_int64_t i = 0, n = zip_get_num_entries(z, 0); i < n; ++i) {
+      std::string name = zip_get_name(z, i, 0);
+      bool vml = name.ends_with(".vml");
+      if (!vml && !name.ends_with(".xml")) continue;
+      zip_stat_t st;
+      if (zip_stat_index(z, i, 0, &st) != 0 || st.size > (64u << 20)) continue;
+      zip_file_t* f = zip_fopen_index(z, i, 0);
+      if (!f) continue;
+      std::string bytes(st.size, '\0');
+      bool ok = zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+      zip_fclose(f);
+      if (!ok) continue;
+      const sbind::TypeInfo* type = nullptr;
+      if (!vml) {
+        pugi::xml_document d;
+        d.load_buffer(bytes.data(), bytes.size());
+        auto root = d.document_element();
+        std::string q = root.name();
+        auto colon = q.find(':');
+        std::string prefix = colon == std::string::npos ? "" : q.substr(0, colon);
+        std::string uri = root.attribute(prefix.empty() ? "xmlns" : ("xmlns:" + prefix).c_str()).value();
+        auto* g = sbind::FindGlobalElement(sbind::NamespaceId(uri), colon == std::string::npos ? q : q.substr(colon + 1));
+        if (!g) continue;
+        type = g->type;
+      }
+      parts.push_back({name, std::move(bytes), type});
+    }
+    zip_close(z);
+  }
+  return parts;
+}
+
+const std::vector<Part>& Corpus() {
+  static const std::vector<Part> parts = LoadCorpus();
+  return parts;
+}
+
+std::size_t TotalBytes() {
+  std::size_t n = 0;
+  for (auto& p : Corpus()) n += p.bytes.size();
+  return n;
+}
+
+// Reads every attribute through the converter of its kind and walks every child.
+std::uint64_t Touch(const sbind::Element& e) {
+  std::uint64_t h = 0;
+  if (const sbind::TypeInfo* t = e.type())
+    for (std::size_t k = 0; k < e.attribute_count(); ++k) {
+      int i = e.attribute(k).slot;
+      if (i < 0) continue;
+      switch (t->attrs[i].kind) {
+        case sbind::ValueKind::Enum: h += e.attr_enum(i).value_or(0); break;
+        case sbind::ValueKind::Bool:
+        case sbind::ValueKind::VmlBool: h += e.attr_bool(i).value_or(0); break;
+        case sbind::ValueKind::Int32: h += static_cast<std::uint64_t>(e.attr_i32(i).value_or(0)); break;
+        case sbind::ValueKind::UInt32:
+        case sbind::ValueKind::HexColor: h += e.attr_u32(i).value_or(0); break;
+        case sbind::ValueKind::Int64:
+        case sbind::ValueKind::Coordinate: h += static_cast<std::uint64_t>(e.attr_i64(i).value_or(0)); break;
+        case sbind::ValueKind::Double:
+        case sbind::ValueKind::Percent: h += static_cast<std::uint64_t>(e.attr_double(i).value_or(0)); break;
+        case sbind::ValueKind::Text: h += e.attr_raw(i)->size(); break;
+      }
+    }
+  for (std::size_t i = 0; i < e.node_count(); ++i) h += Touch(*e.node(i));
+  return h;
+}
+
+std::unique_ptr<sbind::Element> LoadOne(sbind::impl::IOSCOPE* scope, const Part& p) {
+  auto s = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(std::span<const std::byte>(
+      reinterpret_cast<const std::byte*>(p.bytes.data()), p.bytes.size())));
+  if (!p.type) return sbind::sax::vml_load_node_tree(scope, nullptr, s.get());
+  auto e = sbind::MakeElement(*p.type);
+  sbind::sax::load_element_here(scope, nullptr, s.get(), e.get());
+  return e;
+}
+
+void BM_PlainPugixmlParse(benchmark::State& state) {
+  if (Corpus().empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
+  for (auto _ : state)
+    for (auto& p : Corpus()) {
+      std::string copy = p.bytes;  // the binding reads its stream into a buffer too
+      pugi::xml_document d;
+      d.load_buffer_inplace(copy.data(), copy.size());
+      benchmark::DoNotOptimize(d.first_child());
+    }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes()));
+}
+BENCHMARK(BM_PlainPugixmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_BindingLoadAndTouch(benchmark::State& state) {
+  if (Corpus().empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
+  for (auto _ : state) {
+    sbind::impl::IOSCOPE* scope = msox::create_ioscope();
+    for (auto& p : Corpus()) {
+      auto e = LoadOne(scope, p);
+      if (e) benchmark::DoNotOptimize(Touch(*e));
+    }
+    scope->Release();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes()));
+}
+BENCHMARK(BM_BindingLoadAndTouch)->Unit(benchmark::kMillisecond);
+
+void BM_BindingSave(benchmark::State& state) {
+  if (Corpus().empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
+  sbind::impl::IOSCOPE* scope = msox::create_ioscope();
+  std::vector<std::unique_ptr<sbind::Element>> trees;
+  for (auto& p : Corpus()) trees.push_back(LoadOne(scope, p));
+  std::size_t written = 0;
+  for (auto _ : state) {
+    written = 0;
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+      if (!trees[i]) continue;
+      auto out = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream());
+      if (Corpus()[i].type) sbind::sax::save_element(scope, nullptr, nullptr, trees[i].get(), out.get());
+      else sbind::sax::vml_save_node_tree(scope, nullptr, trees[i].get(), out.get());
+      written += out->Size();
+    }
+  }
+  scope->Release();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_BindingSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

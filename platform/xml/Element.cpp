@@ -1,0 +1,499 @@
+// Bound elements: attributes by slot with their value converters, children in schema order.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "platform/base/Utf.h"
+#include "platform/xml/Sbind.h"
+
+namespace msox::tables {
+extern const sbind::GlobalElementInfo kGlobalElements[];
+extern const std::size_t kGlobalElementCount;
+}  // namespace msox::tables
+
+namespace sbind {
+
+namespace {
+const NamespaceInfo kNamespaces[ns::count] = {
+    {"", ""},
+    {"http://schemas.openxmlformats.org/presentationml/2006/main", "p"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "cdr"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "dgm"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas", "lc"},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes", "s"},
+    {"urn:schemas-microsoft-com:vml", "v"},
+    {"urn:schemas-microsoft-com:office:office", "o"},
+    {"urn:schemas-microsoft-com:office:word", "w10"},
+    {"urn:schemas-microsoft-com:office:excel", "x"},
+    {"urn:schemas-microsoft-com:office:powerpoint", "pvml"},
+    {"http://schemas.microsoft.com/office/drawing/2008/diagram", "dsp"},
+    {"http://www.w3.org/XML/1998/namespace", "xml"},
+    {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
+    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
+};
+const NamespaceInfo kNoNamespace = {"", ""};
+
+[[noreturn]] void Refuse(const char* what) { throw exception(what); }
+}  // namespace
+
+const TypeInfo kTextType = {"text", ns::none, nullptr, 0, nullptr, 0, nullptr, 0, Content::Simple, nullptr, nullptr};
+
+const NamespaceInfo& Namespace(std::uint16_t id) { return id < ns::count ? kNamespaces[id] : kNoNamespace; }
+
+std::uint16_t NamespaceId(std::string_view uri) {
+  if (uri.empty()) return ns::none;
+  for (std::uint16_t i = 1; i < ns::count; ++i)
+    if (uri == kNamespaces[i].uri) return i;
+  return ns::foreign;
+}
+
+bool IsStrictNamespace(std::string_view uri) { return uri.rfind("http://purl.oclc.org/ooxml/", 0) == 0; }
+
+const GlobalElementInfo* GlobalElements(std::size_t* count) {
+  if (count) *count = msox::tables::kGlobalElementCount;
+  return msox::tables::kGlobalElements;
+}
+const GlobalElementInfo* FindGlobalElement(std::uint16_t ns_id, std::string_view local) {
+  for (std::size_t i = 0; i < msox::tables::kGlobalElementCount; ++i) {
+    const auto& g = msox::tables::kGlobalElements[i];
+    if (g.ns == ns_id && local == g.local) return &g;
+  }
+  return nullptr;
+}
+const GlobalElementInfo* FindGlobalElement(std::uint32_t code) {
+  for (std::size_t i = 0; i < msox::tables::kGlobalElementCount; ++i)
+    if (msox::tables::kGlobalElements[i].code == code) return &msox::tables::kGlobalElements[i];
+  return nullptr;
+}
+
+std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
+  std::unique_ptr<Element> e(type.make ? type.make() : new Element(&type));
+  // Named after the first global element of the type, when there is one.
+  std::size_t n = 0;
+  const GlobalElementInfo* g = GlobalElements(&n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (g[i].type == &type) {
+      e->SetQName(g[i].ns, g[i].local);
+      break;
+    }
+  return e;
+}
+
+// ---- Element ----
+
+Element::~Element() = default;
+
+bool Element::IsType(const TypeInfo& t) const {
+  for (const TypeInfo* p = type_; p; p = p->base)
+    if (p == &t) return true;
+  return false;
+}
+
+std::string_view Element::ns_uri() const {
+  if (ns_ == ns::foreign) return name_ ? std::string_view(name_->uri) : std::string_view();
+  return Namespace(ns_).uri;
+}
+
+std::string_view Element::prefix() const {
+  if (ns_ == ns::foreign && name_) return name_->prefix;
+  return Namespace(ns_).prefix;
+}
+
+bool Element::Is(std::string_view uri, std::string_view local) const { return local_ == local && ns_uri() == uri; }
+
+void Element::SetQName(std::string_view uri, std::string_view prefix, std::string_view local) {
+  std::uint16_t id = NamespaceId(uri);
+  name_ = std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)});
+  ns_ = id;
+  local_ = name_->local;
+}
+
+void Element::SetQName(std::uint16_t ns_id, std::string_view local) {
+  ns_ = ns_id;
+  name_ = std::make_unique<ForeignName>(ForeignName{ns_id, {}, {}, std::string(local)});
+  local_ = name_->local;
+}
+
+const AttrInfo& Element::attr_info(int slot) const {
+  if (!type_ || slot < 0 || slot >= type_->attr_count) Refuse("attribute slot out of range");
+  return type_->attrs[slot];
+}
+
+AttributeView Element::attribute(std::size_t i) const {
+  AttributeView v{};
+  if (i >= attrs_.size()) return v;
+  const Attr& a = attrs_[i];
+  v.value = a.value;
+  v.slot = a.slot;
+  if (a.slot >= 0) {
+    const AttrInfo& info = type_->attrs[a.slot];
+    v.ns = info.ns;
+    v.ns_uri = Namespace(info.ns).uri;
+    v.prefix = Namespace(info.ns).prefix;
+    v.local = info.local;
+  } else if (a.name) {
+    v.ns = a.name->ns;
+    v.ns_uri = a.name->ns == ns::foreign ? std::string_view(a.name->uri) : std::string_view(Namespace(a.name->ns).uri);
+    v.prefix = a.name->ns == ns::foreign ? std::string_view(a.name->prefix) : std::string_view(Namespace(a.name->ns).prefix);
+    v.local = a.name->local;
+  }
+  return v;
+}
+
+const std::string* Element::foreign_attribute(std::string_view uri, std::string_view local) const {
+  std::uint16_t id = NamespaceId(uri);
+  for (const auto& a : attrs_) {
+    if (a.slot >= 0 || !a.name || a.name->local != local || a.name->ns != id) continue;
+    if (id == ns::foreign && a.name->uri != uri) continue;
+    return &a.value;
+  }
+  return nullptr;
+}
+
+void Element::set_foreign_attribute(std::string_view uri, std::string_view prefix, std::string_view local,
+                                    std::string_view value) {
+  std::uint16_t id = NamespaceId(uri);
+  // An attribute the type knows goes to its slot.
+  if (type_)
+    for (int i = 0; i < type_->attr_count; ++i)
+      if (type_->attrs[i].ns == id && local == type_->attrs[i].local) return attr_set_raw(i, value);
+  for (auto& a : attrs_)
+    if (a.slot < 0 && a.name && a.name->local == local && a.name->ns == id && (id != ns::foreign || a.name->uri == uri)) {
+      a.value.assign(value);
+      return;
+    }
+  attrs_.push_back(Attr{-1, std::string(value),
+                        std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)})});
+}
+
+const std::string* Element::attr_raw(int slot) const {
+  for (const auto& a : attrs_)
+    if (a.slot == slot) return &a.value;
+  return nullptr;
+}
+
+void Element::attr_set_raw(int slot, std::string_view utf8) {
+  attr_info(slot);
+  for (auto& a : attrs_)
+    if (a.slot == slot) {
+      a.value.assign(utf8);
+      return;
+    }
+  attrs_.push_back(Attr{slot, std::string(utf8), nullptr});
+}
+
+void Element::attr_clear(int slot) {
+  attrs_.erase(std::remove_if(attrs_.begin(), attrs_.end(), [&](const Attr& a) { return a.slot == slot; }), attrs_.end());
+}
+
+std::optional<std::u16string> Element::attr_text(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  return base::Utf8ToUtf16(*raw);
+}
+void Element::attr_set_text(int slot, std::u16string_view v) { attr_set_raw(slot, base::Utf16ToUtf8(v)); }
+
+std::optional<int> Element::attr_enum(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  const AttrInfo& info = attr_info(slot);
+  if (info.kind != ValueKind::Enum || !info.enums) return std::nullopt;
+  for (std::uint16_t i = 0; i < info.enums->count; ++i)
+    if (*raw == info.enums->words[i]) return i + 1;
+  return std::nullopt;  // a keyword the schema does not list reads as absent
+}
+void Element::attr_set_enum(int slot, int index) {
+  const AttrInfo& info = attr_info(slot);
+  if (info.kind != ValueKind::Enum || !info.enums || index < 1 || index > info.enums->count)
+    Refuse("enumeration index out of range");
+  attr_set_raw(slot, info.enums->words[index - 1]);
+}
+
+std::optional<std::uint8_t> Element::attr_bool(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  auto b = utils::ParseBool(*raw);
+  if (!b) return std::nullopt;
+  return static_cast<std::uint8_t>(*b ? 1 : 0);
+}
+void Element::attr_set_bool(int slot, bool v) {
+  const AttrInfo& info = attr_info(slot);
+  if (info.kind == ValueKind::VmlBool) attr_set_raw(slot, v ? "t" : "f");
+  else attr_set_raw(slot, v ? "1" : "0");
+}
+
+namespace {
+template <typename T>
+std::optional<T> ParseInt(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  bool neg = s.front() == '-';
+  if (neg) s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  unsigned long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (v > (~0ull - 9) / 10) return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (neg) {
+    if constexpr (std::is_signed_v<T>) {
+      if (v > static_cast<unsigned long long>(std::numeric_limits<T>::max()) + 1) return std::nullopt;
+      return static_cast<T>(-static_cast<long long>(v - 1) - 1);
+    } else {
+      if (v != 0) return std::nullopt;
+      return T{0};
+    }
+  }
+  if (v > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return std::nullopt;
+  return static_cast<T>(v);
+}
+}  // namespace
+
+std::optional<std::int32_t> Element::attr_i32(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  if (attr_info(slot).kind == ValueKind::Coordinate) {
+    auto v = utils::ParseCoordinate(*raw);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+  }
+  return ParseInt<std::int32_t>(*raw);
+}
+void Element::attr_set_i32(int slot, std::int32_t v) { attr_set_raw(slot, std::to_string(v)); }
+
+std::optional<std::uint32_t> Element::attr_u32(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  if (attr_info(slot).kind == ValueKind::HexColor) return utils::ParseHex(*raw);
+  return ParseInt<std::uint32_t>(*raw);
+}
+void Element::attr_set_u32(int slot, std::uint32_t v) {
+  if (attr_info(slot).kind == ValueKind::HexColor) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(v));
+    attr_set_raw(slot, buf);
+  } else {
+    attr_set_raw(slot, std::to_string(v));
+  }
+}
+
+std::optional<std::int64_t> Element::attr_i64(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  if (attr_info(slot).kind == ValueKind::Coordinate) return utils::ParseCoordinate(*raw);
+  return ParseInt<std::int64_t>(*raw);
+}
+void Element::attr_set_i64(int slot, std::int64_t v) { attr_set_raw(slot, std::to_string(v)); }
+
+std::optional<double> Element::attr_double(int slot) const {
+  const std::string* raw = attr_raw(slot);
+  if (!raw) return std::nullopt;
+  const AttrInfo& info = attr_info(slot);
+  if (info.kind == ValueKind::Percent) return utils::ParsePercent(*raw, info.scale ? info.scale : 100000);
+  return utils::ParseDouble(*raw);
+}
+void Element::attr_set_double(int slot, double v) {
+  const AttrInfo& info = attr_info(slot);
+  if (info.kind == ValueKind::Percent) {
+    double scaled = v * (info.scale ? info.scale : 100000);
+    attr_set_raw(slot, std::to_string(static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5)));
+  } else {
+    attr_set_raw(slot, utils::FormatDouble(v));
+  }
+}
+
+// ---- children ----
+
+Element* Element::child(int slot) const {
+  for (const auto& c : children_)
+    if (c.elem->slot_ == slot) return c.elem.get();
+  return nullptr;
+}
+
+std::size_t Element::child_count(int slot) const {
+  std::size_t n = 0;
+  for (const auto& c : children_) n += c.elem->slot_ == slot;
+  return n;
+}
+
+Element* Element::child_item(int slot, std::size_t index) const {
+  for (const auto& c : children_)
+    if (c.elem->slot_ == slot && index-- == 0) return c.elem.get();
+  return nullptr;
+}
+
+// After the last child whose key is not greater: schema order for what the program builds, and
+// loaded children (kept in document order, even when a producer misordered them) stay where they are.
+std::size_t Element::insert_pos(std::uint16_t key) const {
+  std::size_t i = children_.size();
+  while (i > 0 && children_[i - 1].key > key) --i;
+  return i;
+}
+
+void Element::name_from_slot(Element& e, int slot) const {
+  const ChildInfo& ci = type_->children[slot];
+  e.slot_ = static_cast<std::int16_t>(slot);
+  if (!ci.wildcard) {
+    e.ns_ = ci.ns;
+    e.name_.reset();
+    e.local_ = ci.local;
+  }
+}
+
+void Element::child_set(int slot, std::unique_ptr<Element> e) {
+  if (!type_ || slot < 0 || slot >= type_->child_count) Refuse("child slot out of range");
+  child_remove(slot);
+  if (!e) return;
+  const ChildInfo& ci = type_->children[slot];
+  if (ci.type && ci.type != &kTextType && !e->IsType(*ci.type)) Refuse("element of the wrong type for this child");
+  name_from_slot(*e, slot);
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+}
+
+Element& Element::child_ensure(int slot) {
+  if (Element* e = child(slot)) return *e;
+  const ChildInfo& ci = type_->children[slot];
+  child_set(slot, ci.type ? MakeElement(*ci.type) : std::make_unique<Element>());
+  return *child(slot);
+}
+
+Element& Element::child_append(int slot, std::unique_ptr<Element> e) {
+  if (!type_ || slot < 0 || slot >= type_->child_count) Refuse("child slot out of range");
+  const ChildInfo& ci = type_->children[slot];
+  if (!e) e = ci.type ? MakeElement(*ci.type) : std::make_unique<Element>();
+  if (ci.type && ci.type != &kTextType && !e->IsType(*ci.type)) Refuse("element of the wrong type for this child");
+  name_from_slot(*e, slot);
+  Element& ref = *e;
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+  return ref;
+}
+
+void Element::child_remove(int slot) {
+  children_.erase(std::remove_if(children_.begin(), children_.end(), [&](const Child& c) { return c.elem->slot_ == slot; }),
+                  children_.end());
+}
+
+int Element::choice_kind(int group) const {
+  if (!type_) return 0;
+  for (const auto& c : children_) {
+    int s = c.elem->slot_;
+    if (s >= 0 && type_->children[s].group == group) {
+      int kind = 0;
+      for (int i = 0; i <= s; ++i) kind += type_->children[i].group == group;
+      return kind;
+    }
+  }
+  return 0;
+}
+
+std::size_t Element::group_count(int group) const {
+  std::size_t n = 0;
+  if (!type_) return 0;
+  for (const auto& c : children_) n += c.elem->slot_ >= 0 && type_->children[c.elem->slot_].group == group;
+  return n;
+}
+
+Element* Element::group_item(int group, std::size_t index) const {
+  if (!type_) return nullptr;
+  for (const auto& c : children_)
+    if (c.elem->slot_ >= 0 && type_->children[c.elem->slot_].group == group && index-- == 0) return c.elem.get();
+  return nullptr;
+}
+
+int Element::group_item_kind(int group, std::size_t index) const {
+  Element* e = group_item(group, index);
+  if (!e) return 0;
+  int kind = 0;
+  for (int i = 0; i <= e->slot_; ++i) kind += type_->children[i].group == group;
+  return kind;
+}
+
+Element& Element::append_node(std::string_view uri, std::string_view prefix, std::string_view local) {
+  std::unique_ptr<Element> e;
+  std::uint16_t id = NamespaceId(uri);
+  if (const GlobalElementInfo* g = id != ns::foreign ? FindGlobalElement(id, local) : nullptr) e = MakeElement(*g->type);
+  else e = std::make_unique<Element>();
+  e->SetQName(uri, prefix, local);
+  return adopt_node(std::move(e));
+}
+
+Element& Element::adopt_node(std::unique_ptr<Element> e) {
+  Element& ref = *e;
+  if (type_)
+    for (int i = 0; i < type_->child_count; ++i) {
+      const ChildInfo& ci = type_->children[i];
+      if (!ci.wildcard && ci.ns == e->ns_ && e->local_ == ci.local && (!ci.type || ci.type == &kTextType || e->IsType(*ci.type))) {
+        name_from_slot(*e, i);
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+        return ref;
+      }
+    }
+  e->slot_ = -1;
+  std::uint16_t key = children_.empty() ? 0 : children_.back().key;
+  children_.push_back(Child{key, std::move(e)});
+  return ref;
+}
+
+std::u16string Element::text() const { return base::Utf8ToUtf16(text_); }
+void Element::set_text(std::u16string_view t) { text_ = base::Utf16ToUtf8(t); }
+
+std::unique_ptr<Element> Element::Clone() const {
+  std::unique_ptr<Element> e(type_ && type_->make ? type_->make() : new Element(type_));
+  e->ns_ = ns_;
+  e->slot_ = slot_;
+  e->is_text_ = is_text_;
+  if (name_) {
+    e->name_ = std::make_unique<ForeignName>(*name_);
+    e->local_ = e->name_->local;
+  } else {
+    e->local_ = local_;
+  }
+  for (const auto& a : attrs_)
+    e->attrs_.push_back(Attr{a.slot, a.value, a.name ? std::make_unique<ForeignName>(*a.name) : nullptr});
+  for (const auto& c : children_) e->children_.push_back(Child{c.key, c.elem->Clone()});
+  e->text_ = text_;
+  return e;
+}
+
+// ---- scope ----
+
+namespace impl {
+
+std::unique_ptr<Element> IOSCOPE::CreateElement(std::uint32_t code) const {
+  const GlobalElementInfo* g = FindGlobalElement(code);
+  if (!g) return nullptr;
+  auto e = MakeElement(*g->type);
+  e->SetQName(g->ns, g->local);
+  return e;
+}
+
+Element* IOSCOPE::Keep(std::unique_ptr<Element> e) {
+  kept_.push_back(std::move(e));
+  return kept_.back().get();
+}
+
+void IOSCOPE::AddFailure(std::string source, std::string message) {
+  failures_.push_back(LoadFailure{std::move(source), std::move(message)});
+}
+
+bool IOSCOPE::Understands(std::string_view uri) const {
+  std::uint16_t id = NamespaceId(uri);
+  if (id != ns::foreign && id != ns::none && id != ns::wml) return true;
+  return std::find(understood_.begin(), understood_.end(), uri) != understood_.end();
+}
+
+}  // namespace impl
+}  // namespace sbind
+
+namespace msox {
+sbind::impl::IOSCOPE* create_ioscope() { return vlo::FINAL_ref_count<sbind::impl::IOSCOPE>::Create(); }
+}  // namespace msox

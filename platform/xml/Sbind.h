@@ -1,0 +1,385 @@
+#pragma once
+// The XML data-binding runtime: schema description tables, bound elements with typed accessors,
+// I/O scopes with the element factory, and loading and saving over streams.
+//
+// Every element carries a pointer to the description table of its schema type (TypeInfo). Its
+// attributes are kept as the text read or set (typed accessors convert on the way in and out, so an
+// element saved unchanged writes what it read); its children are kept in schema order, each under the
+// "order key" of its place in the content model. Members of one choice group or of one repeated
+// sequence share a key, so they keep their order of creation. Content the schema does not describe
+// (foreign elements and attributes) is kept with its element, in order, and written back.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xml/Stream.h"
+
+namespace sbind {
+
+/// Namespaces the binding knows, by id. Elements and attributes of other namespaces keep their URI.
+namespace ns {
+enum : std::uint16_t {
+  none = 0,   // unqualified
+  pml,        // http://schemas.openxmlformats.org/presentationml/2006/main
+  dml,        // http://schemas.openxmlformats.org/drawingml/2006/main
+  rel,        // http://schemas.openxmlformats.org/officeDocument/2006/relationships
+  ch,         // http://schemas.openxmlformats.org/drawingml/2006/chart
+  cdr,        // .../drawingml/2006/chartDrawing
+  dgm,        // .../drawingml/2006/diagram
+  pic,        // .../drawingml/2006/picture
+  lc,         // .../drawingml/2006/lockedCanvas
+  st,         // .../officeDocument/2006/sharedTypes
+  vml,        // urn:schemas-microsoft-com:vml
+  vmlo,       // urn:schemas-microsoft-com:office:office
+  w10,        // urn:schemas-microsoft-com:office:word
+  xls,        // urn:schemas-microsoft-com:office:excel
+  pvml,       // urn:schemas-microsoft-com:office:powerpoint
+  dsp,        // http://schemas.microsoft.com/office/drawing/2008/diagram
+  xml,        // http://www.w3.org/XML/1998/namespace
+  mc,         // http://schemas.openxmlformats.org/markup-compatibility/2006
+  wml,        // http://schemas.openxmlformats.org/wordprocessingml/2006/main (kept as foreign content)
+  count,
+  foreign = 0xffff  // any other namespace: the element or attribute keeps its URI
+};
+}  // namespace ns
+
+struct NamespaceInfo {
+  const char* uri;
+  const char* prefix;  // the conventional prefix written
+};
+/// The table of known namespaces, indexed by ns id.
+const NamespaceInfo& Namespace(std::uint16_t id);
+/// The id of a namespace URI, ns::foreign when unknown; ns::none for the empty URI.
+std::uint16_t NamespaceId(std::string_view uri);
+/// True for the namespaces of the Strict edition (purl.oclc.org/ooxml/...), which the binding does not read.
+bool IsStrictNamespace(std::string_view uri);
+
+/// How an attribute's text is delivered.
+enum class ValueKind : std::uint8_t {
+  Text,        // UTF-16 string, copied whole
+  Enum,        // 1-based position of the keyword in the schema's enumeration
+  Bool,        // 0/1; reads true/false/1/0 (and on/off); writes "1"/"0"
+  VmlBool,     // 0/1; reads t/f/true/false; writes "t"/"f"
+  Int32,
+  UInt32,
+  Int64,
+  Double,
+  Percent,     // double, 1.0 = 100 %; reads "50%" and the scaled integer form
+  Coordinate,  // int64 EMU; reads plain numbers and universal measures ("2.5in", "10mm", "12pt")
+  HexColor,    // 32-bit number from hex ("FF8000")
+};
+
+struct EnumInfo {
+  const char* const* words;
+  std::uint16_t count;
+};
+
+struct TypeInfo;
+class Element;
+
+struct AttrInfo {
+  std::uint16_t ns;
+  const char* local;
+  ValueKind kind;
+  const EnumInfo* enums;  // for Enum
+  std::uint32_t scale;    // for Percent: the integer form's value of 100 % (100000 or 100)
+};
+
+struct ChildInfo {
+  std::uint16_t ns;
+  const char* local;
+  const TypeInfo* type;   // null: content kept verbatim (a namespace the binding does not bind)
+  std::uint16_t key;      // order key: children are written in ascending key order
+  std::int16_t group;     // choice group index within the type, -1 when none
+  bool repeated;
+  bool wildcard;          // xsd:any: elements not listed otherwise land here
+};
+
+struct ChoiceInfo {
+  const char* name;
+  bool repeated;
+};
+
+enum class Content : std::uint8_t { Elements, Simple, Mixed };
+
+struct TypeInfo {
+  const char* name;        // schema type name, e.g. "CT_Slide"
+  std::uint16_t ns;        // namespace of the schema that declares it
+  const AttrInfo* attrs;
+  std::uint16_t attr_count;
+  const ChildInfo* children;
+  std::uint16_t child_count;
+  const ChoiceInfo* choices;
+  std::uint16_t choice_count;
+  Content content;
+  const TypeInfo* base;    // the type it extends, or null
+  Element* (*make)();      // a new empty element of the generated class
+};
+
+/// A global element of the schemas: its name, its type and its factory code.
+struct GlobalElementInfo {
+  std::uint16_t ns;
+  const char* local;
+  const TypeInfo* type;
+  std::uint32_t code;
+};
+/// The table of global elements (generated).
+const GlobalElementInfo* GlobalElements(std::size_t* count);
+const GlobalElementInfo* FindGlobalElement(std::uint16_t ns, std::string_view local);
+const GlobalElementInfo* FindGlobalElement(std::uint32_t code);
+
+/// The type of plain text elements (a:t, c:v, c:f ...) and of untyped nodes.
+extern const TypeInfo kTextType;
+
+/// Errors of the binding: a failed write, a refused document.
+class exception : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+/// One attribute as it stands, in document order.
+struct AttributeView {
+  std::uint16_t ns;
+  std::string_view ns_uri;
+  std::string_view prefix;
+  std::string_view local;
+  std::string_view value;  // UTF-8
+  int slot;                // index in the type's table, -1 for a foreign attribute
+};
+
+/// A bound element. Untyped nodes (foreign content, node trees) are Elements without a type table
+/// (type() == nullptr); text nodes inside foreign content are Elements with is_text().
+class Element {
+public:
+  Element() = default;
+  explicit Element(const TypeInfo* type) : type_(type) {}
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+  virtual ~Element();
+
+  const TypeInfo* type() const { return type_; }
+  bool IsType(const TypeInfo& t) const;  // exactly this type or derived from it
+  bool is_text() const { return is_text_; }
+
+  // Name.
+  std::uint16_t ns() const { return ns_; }
+  std::string_view ns_uri() const;
+  std::string_view prefix() const;
+  std::string_view local_name() const { return local_; }
+  bool HasLocalName(std::string_view local) const { return local_ == local; }
+  bool Is(std::uint16_t ns_id, std::string_view local) const { return ns_ == ns_id && local_ == local; }
+  bool Is(std::string_view ns_uri, std::string_view local) const;
+  /// Names the element: namespace URI, prefix key (kept only for a namespace the binding does not
+  /// know; known namespaces are written with their conventional prefix) and local name.
+  void SetQName(std::string_view ns_uri, std::string_view prefix, std::string_view local);
+  void SetQName(std::uint16_t ns_id, std::string_view local);
+
+  // Attributes in document order.
+  std::size_t attribute_count() const { return attrs_.size(); }
+  AttributeView attribute(std::size_t i) const;
+  /// A foreign attribute by name; null when absent.
+  const std::string* foreign_attribute(std::string_view ns_uri, std::string_view local) const;
+  void set_foreign_attribute(std::string_view ns_uri, std::string_view prefix, std::string_view local,
+                             std::string_view value);
+
+  // Attributes by slot of the type table (the generated accessors call these).
+  bool attr_has(int slot) const { return attr_raw(slot) != nullptr; }
+  const std::string* attr_raw(int slot) const;
+  void attr_set_raw(int slot, std::string_view utf8);
+  void attr_clear(int slot);
+
+  std::optional<std::u16string> attr_text(int slot) const;
+  void attr_set_text(int slot, std::u16string_view v);
+  std::optional<int> attr_enum(int slot) const;
+  void attr_set_enum(int slot, int index);  // out-of-range indices are refused (exception)
+  std::optional<std::uint8_t> attr_bool(int slot) const;
+  void attr_set_bool(int slot, bool v);
+  std::optional<std::int32_t> attr_i32(int slot) const;
+  void attr_set_i32(int slot, std::int32_t v);
+  std::optional<std::uint32_t> attr_u32(int slot) const;
+  void attr_set_u32(int slot, std::uint32_t v);
+  std::optional<std::int64_t> attr_i64(int slot) const;
+  void attr_set_i64(int slot, std::int64_t v);
+  std::optional<double> attr_double(int slot) const;
+  void attr_set_double(int slot, double v);
+
+  // Children by slot of the type table.
+  Element* child(int slot) const;
+  std::size_t child_count(int slot) const;
+  Element* child_item(int slot, std::size_t index) const;
+  /// Replaces the child of the slot (null removes it). The element is renamed to the slot's name.
+  void child_set(int slot, std::unique_ptr<Element> e);
+  Element& child_ensure(int slot);
+  Element& child_append(int slot, std::unique_ptr<Element> e = nullptr);
+  void child_remove(int slot);
+
+  // Choice groups.
+  /// 1-based alternative (in the order of the type's table) of the first member present; 0 when none.
+  int choice_kind(int group) const;
+  std::size_t group_count(int group) const;
+  Element* group_item(int group, std::size_t index) const;
+  int group_item_kind(int group, std::size_t index) const;
+
+  // All children in order (typed, foreign and text nodes).
+  std::size_t node_count() const { return children_.size(); }
+  Element* node(std::size_t i) const { return i < children_.size() ? children_[i].elem.get() : nullptr; }
+  /// A new untyped child at the end (node trees), or typed when (ns, local) names a global element.
+  Element& append_node(std::string_view ns_uri, std::string_view prefix, std::string_view local);
+  /// Adds an element under the key of its slot or, when it fits none, at the end (ownership moves).
+  Element& adopt_node(std::unique_ptr<Element> e);
+  int slot() const { return slot_; }
+
+  // Text content (simple-content elements, text nodes).
+  std::u16string text() const;
+  const std::string& text_utf8() const { return text_; }
+  void set_text(std::u16string_view t);
+  void set_text_utf8(std::string_view t) { text_.assign(t); }
+
+  /// A copy of the element and its subtree.
+  std::unique_ptr<Element> Clone() const;
+
+private:
+  friend class TreeBuilder;
+  friend class TreeWriter;
+  struct ForeignName {
+    std::uint16_t ns;
+    std::string uri, prefix, local;
+  };
+  struct Attr {
+    int slot;                           // -1: foreign
+    std::string value;
+    std::unique_ptr<ForeignName> name;  // foreign attributes only
+  };
+  struct Child {
+    std::uint16_t key;
+    std::unique_ptr<Element> elem;
+  };
+  std::size_t insert_pos(std::uint16_t key) const;
+  void name_from_slot(Element& e, int slot) const;
+  const AttrInfo& attr_info(int slot) const;
+
+  const TypeInfo* type_ = nullptr;
+  std::uint16_t ns_ = ns::none;
+  std::int16_t slot_ = -1;
+  bool is_text_ = false;
+  std::string_view local_;                 // points to a static table or into name_
+  std::unique_ptr<ForeignName> name_;      // own name storage (foreign names, renamed elements)
+  std::vector<Attr> attrs_;
+  std::vector<Child> children_;
+  std::string text_;
+};
+
+/// Creates an empty element of a type, named after its first global element (if any).
+std::unique_ptr<Element> MakeElement(const TypeInfo& type);
+
+template <typename T>
+T* cast(Element* e) {
+  return e && e->IsType(T::kType) ? static_cast<T*>(e) : nullptr;
+}
+template <typename T>
+const T* cast(const Element* e) {
+  return e && e->IsType(T::kType) ? static_cast<const T*>(e) : nullptr;
+}
+
+/// Value converters of the simple types, locale-free.
+namespace utils {
+std::optional<bool> ParseBool(std::string_view s);        // true/false/1/0/t/f/on/off
+std::optional<double> ParseDouble(std::string_view s);
+std::string FormatDouble(double v);                       // shortest form that reads back; "15" not "15.0"
+std::optional<double> ParsePercent(std::string_view s, std::uint32_t scale);
+std::optional<std::int64_t> ParseCoordinate(std::string_view s);
+std::optional<std::uint32_t> ParseHex(std::string_view s);
+/// VML numbers: plain decimals and the "...f" form in 65536ths (opacity "32768f" = 0.5).
+std::optional<double> ParseVmlNumber(std::string_view s);
+/// VML doubles written as a wide stream's default would: 6 significant digits, no trailing zeros.
+std::string FormatVmlNumber(double v);
+/// VML lengths in EMU: cm, mm, in, pt, pc, px (96 per inch), em (12 pt) and plain numbers (px).
+std::optional<std::int64_t> ParseVmlLength(std::string_view s);
+std::string FormatVmlLength(std::int64_t emu);  // in points
+}  // namespace utils
+
+namespace impl {
+
+/// One load or save failure, collected for the warning after an open.
+struct LoadFailure {
+  std::string source;   // the stream's name (the part name)
+  std::string message;
+};
+
+/// An I/O scope: the element factory, the objects kept alive with the scope and the failures of the
+/// loads run through it. Counted; the creator holds the first reference.
+class IOSCOPE : public vlo::I_ref_count {
+public:
+  /// An empty element of the global element with that factory code, named after it; null for an
+  /// unknown code. The caller owns it until it hands it to a parent.
+  std::unique_ptr<Element> CreateElement(std::uint32_t code) const;
+  /// An empty element of a schema type (unnamed until SetQName when the type has no global element).
+  std::unique_ptr<Element> CreateElement(const TypeInfo& type) const { return MakeElement(type); }
+  template <typename T>
+  std::unique_ptr<T> Create() const {
+    return std::unique_ptr<T>(static_cast<T*>(MakeElement(T::kType).release()));
+  }
+
+  /// Keeps an object alive as long as the scope ("auto objects").
+  Element* Keep(std::unique_ptr<Element> e);
+  template <typename T>
+  T* KeepObject(std::shared_ptr<T> p) {
+    auto* raw = p.get();
+    kept_objects_.push_back(std::move(p));
+    return raw;
+  }
+
+  const std::vector<LoadFailure>& failures() const { return failures_; }
+  void AddFailure(std::string source, std::string message);
+
+  /// Namespaces whose mc:Choice branches this scope accepts besides those it binds (default none).
+  void AddUnderstoodNamespace(std::string uri) { understood_.push_back(std::move(uri)); }
+  bool Understands(std::string_view uri) const;
+
+private:
+  std::vector<std::unique_ptr<Element>> kept_;
+  std::vector<std::shared_ptr<void>> kept_objects_;
+  std::vector<LoadFailure> failures_;
+  std::vector<std::string> understood_;
+};
+
+}  // namespace impl
+
+namespace sax {
+
+/// Limits of documents read.
+inline constexpr std::size_t kMaxDepth = 256;
+inline constexpr std::size_t kMaxAttributeBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} << 20;
+
+/// Parses a part's XML into an already created root element. On failure the element keeps what was
+/// read, the failure is added to the scope's list and the result is false.
+bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream, Element* element);
+/// Writes the element tree as a part (UTF-8, standalone declaration). A failed write throws
+/// sbind::exception; false only for a null argument.
+bool save_element(impl::IOSCOPE* scope, void* context, const char* name, const Element* element,
+                  vlo::Stream* stream);
+/// Parses a document into an untyped node tree (global elements of the schemas below it are typed);
+/// null on failure (collected in the scope).
+std::unique_ptr<Element> load_node_tree(impl::IOSCOPE* scope, void* context, vlo::Stream* stream);
+/// The same for VML drawing parts: accepts unquoted attribute values, unclosed <br> and stray '&'.
+std::unique_ptr<Element> vml_load_node_tree(impl::IOSCOPE* scope, void* context, vlo::Stream* stream);
+bool vml_save_node_tree(impl::IOSCOPE* scope, void* context, const Element* root, vlo::Stream* stream);
+/// Reads a node (any element, typed or not) as an element of `into`'s type; false on a mismatch.
+bool load_node_as(impl::IOSCOPE* scope, const Element& node, Element* into);
+
+/// The pre-pass of the VML loader, exposed for tests: well-formed XML from VML's HTML-like syntax.
+std::string RepairVml(std::string_view text);
+
+}  // namespace sax
+}  // namespace sbind
+
+namespace msox {
+/// A new I/O scope with one reference, the caller's.
+sbind::impl::IOSCOPE* create_ioscope();
+}  // namespace msox
