@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "geometry/AdjustConverters.h"
 #include "geometry/CustomGeometry.h"
 
@@ -19,8 +17,8 @@ class PresetGeometry : public CGItem {
 public:
   using CGItem::CGItem;
 
-  /// Import of an a:prstGeom.
-  void LoadXml(pugi::xml_node prstGeom);
+  /// Import of an a:prstGeom (its prst as the binding gives it: the preset ordinal).
+  void LoadXml(const a::C_CT_PresetGeometry2D* prstGeom);
   bool HasShapeType() const { return shapeType_.has_value(); }
   /// The editor shape type, 1 (rectangle) when there is none.
   std::int32_t GetShapeType() const { return shapeType_.value_or(1); }
@@ -35,12 +33,16 @@ public:
   /// Export: the preset and its guides for the editor shape type and the set's own adjust values
   /// (a null set holds none).
   int ExtractFrom(std::int32_t shapeType, IAttributeSet* set);
-  /// Appends a dml:prstGeom (prst rect when there is no preset) with its a:avLst.
-  pugi::xml_node SaveXml(pugi::xml_node parent) const;
-  /// Appends a fixed dml:custGeom: a triangle from the top-left corner to the bottom corners.
-  pugi::xml_node SaveAsCustomGeometry(pugi::xml_node parent) const;
+  /// A new a:prstGeom content element (prst rect when there is no preset) with its a:avLst; the
+  /// caller names it.
+  std::unique_ptr<a::C_CT_PresetGeometry2D> SaveXml() const;
+  /// A new, fixed a:custGeom content element: a triangle from the top-left corner to the bottom
+  /// corners.
+  std::unique_ptr<a::C_CT_CustomGeometry2D> SaveAsCustomGeometry() const;
+  /// SaveXml, named a:prstGeom.
+  std::unique_ptr<a::C_CT_PresetGeometry2D> CreateElement() const;
 
-  void ReadAdjustGuides(pugi::xml_node avLst);
+  void ReadAdjustGuides(const a::C_CT_GeomGuideList* avLst);
   /// A copy of the first guide of exactly that name, or an empty guide.
   AdjustGuide FindAdjustGuide(std::u16string_view name) const;
 

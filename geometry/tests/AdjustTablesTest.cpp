@@ -129,7 +129,7 @@ Read Import(const std::string& prst, const std::vector<std::pair<std::string, st
   std::string text = "<a:prstGeom prst=\"" + prst + "\"><a:avLst>";
   for (const auto& [n, f] : guides) text += "<a:gd name=\"" + n + "\" fmla=\"" + f + "\"/>";
   text += "</a:avLst></a:prstGeom>";
-  geotest::Xml xml(text.c_str());
+  geotest::Xml<a::C_CT_PresetGeometry2D> xml(text);
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
   item->LoadXml(xml.root());

@@ -27,10 +27,21 @@ std::string Raw(const pugi::xml_node& n) {
   return s.str();
 }
 
-std::string Saved(const CustomGeometry& g) {
-  pugi::xml_document doc;
-  return Raw(g.Save(doc));
+std::string Saved(const CustomGeometry& g) { return geotest::Written(*g.CreateElement()); }
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
+
+pugi::xml_node Child(const pugi::xml_node& node, std::string_view local) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
+  return {};
+}
+
+using CustGeomXml = geotest::Xml<a::C_CT_CustomGeometry2D>;
 
 PointF Cubic(const PointF& a, const PointF& b, const PointF& c, const PointF& d, double t) {
   double u = 1 - t;
@@ -43,7 +54,7 @@ PointF Cubic(const PointF& a, const PointF& b, const PointF& c, const PointF& d,
 // A path in its own 1000 x 1000 box, built into a 100 x 100 point frame at (10, 20): every
 // coordinate is 0.1 point per unit from the frame's corner.
 TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst><a:path w="1000" h="1000">
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path w="1000" h="1000">
       <a:moveTo><a:pt x="0" y="0"/></a:moveTo>
       <a:lnTo><a:pt x="500" y="0"/></a:lnTo>
       <a:arcTo wR="250" hR="250" stAng="16200000" swAng="5400000"/>
@@ -103,7 +114,7 @@ TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
 
 TEST(CustomGeometryBuild, GuidesAndBuiltInNames) {
   // Guides name the frame (in shape EMU); the path uses them without its own box.
-  geotest::Xml xml(R"(<a:custGeom><a:avLst><a:gd name="adj" fmla="val 25000"/></a:avLst>
+  CustGeomXml xml(R"(<a:custGeom><a:avLst><a:gd name="adj" fmla="val 25000"/></a:avLst>
       <a:gdLst><a:gd name="x1" fmla="*/ w adj 100000"/></a:gdLst>
       <a:pathLst><a:path><a:moveTo><a:pt x="x1" y="t"/></a:moveTo><a:lnTo><a:pt x="r" y="vc"/></a:lnTo>
       <a:lnTo><a:pt x="wd2" y="b"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
@@ -130,7 +141,7 @@ TEST(CustomGeometryBuild, RefusedGeometryBecomesTheFrameRectangle) {
            R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="nosuchguide" y="0"/></a:moveTo></a:path></a:pathLst></a:custGeom>)",
            R"(<a:custGeom><a:pathLst><a:path><a:cubicBezTo><a:pt x="0" y="0"/></a:cubicBezTo></a:path></a:pathLst></a:custGeom>)",
        }) {
-    geotest::Xml xml(text);
+    CustGeomXml xml(text);
     CGScope scope;
     auto* g = scope.New<CustomGeometry>();
     g->LoadXml(xml.root());
@@ -155,7 +166,7 @@ TEST(CustomGeometryBuild, RefusedGeometryBecomesTheFrameRectangle) {
     EXPECT_EQ(geotest::Records(shape.get()).size(), before.size());
   }
   // No paths at all still builds, as an empty outline.
-  geotest::Xml empty("<a:custGeom/>");
+  CustGeomXml empty("<a:custGeom/>");
   CGScope scope;
   auto* g = scope.New<CustomGeometry>();
   g->LoadXml(empty.root());
@@ -168,7 +179,7 @@ TEST(CustomGeometryBuild, RefusedGeometryBecomesTheFrameRectangle) {
 // Without the drawing library's entry class there is no builder: a sound geometry is drawn as the
 // frame's rectangle too.
 TEST(CustomGeometryBuild, WithoutTheLibraryTheFrameIsDrawn) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="hc" y="t"/></a:moveTo>
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="hc" y="t"/></a:moveTo>
       <a:lnTo><a:pt x="r" y="b"/></a:lnTo><a:lnTo><a:pt x="l" y="b"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
   CGScope scope;
   auto* g = scope.New<CustomGeometry>();
@@ -189,7 +200,7 @@ TEST(CustomGeometryBuild, WithoutTheLibraryTheFrameIsDrawn) {
 }
 
 TEST(CustomGeometryXml, PathsAndCommands) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst>
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst>
       <a:path fill="none" stroke="0"><a:moveTo><a:pt x="wd2" y="0"/></a:moveTo><a:bogus/><a:close/></a:path>
       <a:path fill="darkenLess"/></a:pathLst></a:custGeom>)");
   CGScope scope;
@@ -199,22 +210,24 @@ TEST(CustomGeometryXml, PathsAndCommands) {
   ASSERT_EQ(g->paths.size(), 2u);
   EXPECT_EQ(g->paths[0]->fill, 2);
   EXPECT_EQ(g->paths[1]->fill, 7);
-  ASSERT_EQ(g->paths[0]->commands.size(), 3u);
-  EXPECT_EQ(g->paths[0]->commands[1]->content, nullptr);  // unknown kinds build and write nothing
+  // An element that is no draw command is not one of the path's commands.
+  ASSERT_EQ(g->paths[0]->commands.size(), 2u);
   EXPECT_EQ(g->paths[0]->commands[0]->content->texts[0], u"wd2");
+  EXPECT_EQ(g->paths[0]->commands[1]->content->code, kClose);
   EXPECT_EQ(Saved(*g),
-            "<dml:custGeom><dml:avLst/><dml:cxnLst/><dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
-            "<dml:path fill=\"none\" stroke=\"0\"><dml:moveTo><dml:pt x=\"wd2\" y=\"0\"/></dml:moveTo><dml:close/>"
-            "</dml:path><dml:path fill=\"darkenLess\"/></dml:pathLst></dml:custGeom>");
+            "<a:custGeom><a:avLst/><a:cxnLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>"
+            "<a:path fill=\"none\" stroke=\"0\"><a:moveTo><a:pt x=\"wd2\" y=\"0\"/></a:moveTo><a:close/>"
+            "</a:path><a:path fill=\"darkenLess\"/></a:pathLst></a:custGeom>");
 }
 
 namespace {
 
 // Element names without prefix, attributes as a sorted set with booleans in one spelling.
 std::string Canonical(const pugi::xml_node& n) {
-  std::string out = "<" + std::string(xml::LocalName(n));
+  std::string out = "<" + std::string(LocalName(n));
   std::set<std::string> attrs;
   for (auto a : n.attributes()) {
+    if (std::string_view(a.name()).rfind("xmlns", 0) == 0) continue;
     std::string v = a.value();
     if (v == "true") v = "1";
     if (v == "false") v = "0";
@@ -247,7 +260,7 @@ std::string ReadEntry(zip_t* z, const std::string& name) {
 void CollectCustGeom(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
   for (auto c : n.children()) {
     if (c.type() != pugi::node_element) continue;
-    if (xml::LocalName(c) == "custGeom") out.push_back(c);
+    if (LocalName(c) == "custGeom") out.push_back(c);
     else CollectCustGeom(c, out);
   }
 }
@@ -277,28 +290,31 @@ TEST(CustomGeometryXml, CorpusGeometriesWriteBackEqual) {
       std::vector<pugi::xml_node> found;
       CollectCustGeom(doc, found);
       for (const pugi::xml_node& original : found) {
+        CustGeomXml read(Raw(original));
         CGScope scope;
         auto* g = scope.New<CustomGeometry>();
-        g->LoadXml(original);
+        g->LoadXml(read.root());
         pugi::xml_document out;
-        pugi::xml_node written = g->Save(out);
+        const std::string text = Saved(*g);
+        out.load_string(text.c_str());
+        pugi::xml_node written = out.document_element();
         // A file may leave out the empty lists and the text rectangle; the writer always has them,
         // and leaves out empty guide and handle lists.
         pugi::xml_document expected;
         pugi::xml_node e = expected.append_copy(original);
         for (const char* list : {"gdLst", "ahLst"})
-          if (pugi::xml_node l = xml::Child(e, list); l && !l.first_child()) e.remove_child(l);
+          if (pugi::xml_node l = Child(e, list); l && !l.first_child()) e.remove_child(l);
         for (const char* list : {"avLst", "cxnLst"})
-          if (!xml::Child(e, list)) {
-            pugi::xml_node before = xml::Child(e, list == std::string("avLst") ? "gdLst" : "rect");
-            if (!before) before = xml::Child(e, "ahLst");
-            if (!before) before = xml::Child(e, "rect");
-            if (!before) before = xml::Child(e, "pathLst");
+          if (!Child(e, list)) {
+            pugi::xml_node before = Child(e, list == std::string("avLst") ? "gdLst" : "rect");
+            if (!before) before = Child(e, "ahLst");
+            if (!before) before = Child(e, "rect");
+            if (!before) before = Child(e, "pathLst");
             std::string name = std::string("a:") + list;
             before ? e.insert_child_before(name.c_str(), before) : e.append_child(name.c_str());
           }
-        if (!xml::Child(e, "rect")) {
-          pugi::xml_node r = e.insert_child_before("a:rect", xml::Child(e, "pathLst"));
+        if (!Child(e, "rect")) {
+          pugi::xml_node r = e.insert_child_before("a:rect", Child(e, "pathLst"));
           for (const char* a : {"l", "t", "r", "b"}) r.append_attribute(a).set_value(a);
         }
         EXPECT_TRUE(Canonical(written) == Canonical(e)) << file << " " << entry << "\n" << Raw(original);
@@ -350,13 +366,13 @@ vlo::T_com_ptr_0<IDrawing> Curve(const std::vector<std::vector<geotest::PathReco
 }
 
 const char kTriangle[] =
-    "<dml:custGeom><dml:avLst/><dml:cxnLst>"
-    "<dml:cxn ang=\"0\"><dml:pos x=\"0\" y=\"0\"/></dml:cxn>"
-    "<dml:cxn ang=\"0\"><dml:pos x=\"1270000\" y=\"0\"/></dml:cxn></dml:cxnLst>"
-    "<dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
-    "<dml:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
-    "<dml:moveTo><dml:pt x=\"0\" y=\"0\"/></dml:moveTo><dml:lnTo><dml:pt x=\"1270000\" y=\"0\"/></dml:lnTo>"
-    "<dml:lnTo><dml:pt x=\"0\" y=\"635000\"/></dml:lnTo><dml:close/></dml:path></dml:pathLst></dml:custGeom>";
+    "<a:custGeom><a:avLst/><a:cxnLst>"
+    "<a:cxn ang=\"0\"><a:pos x=\"0\" y=\"0\"/></a:cxn>"
+    "<a:cxn ang=\"0\"><a:pos x=\"1270000\" y=\"0\"/></a:cxn></a:cxnLst>"
+    "<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>"
+    "<a:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
+    "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"1270000\" y=\"0\"/></a:lnTo>"
+    "<a:lnTo><a:pt x=\"0\" y=\"635000\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>";
 
 }  // namespace
 
@@ -437,10 +453,9 @@ TEST(CurveExport, FreeFormRoundTrip) {
 
   CGScope scope;
   CustomGeometry* exported = Exported(scope, editor.get());
-  pugi::xml_document doc;
-  exported->Save(doc);
+  CustGeomXml written(Saved(*exported));
   auto* read = scope.New<CustomGeometry>();
-  read->LoadXml(doc.first_child());
+  read->LoadXml(written.root());
   auto built = geotest::FreeForm();
   bool fellBack = true;
   ASSERT_TRUE(read->Build(built.get(), RectD{l, t, r, b}, &fellBack));
@@ -459,7 +474,7 @@ TEST(CurveExport, FreeFormRoundTrip) {
 // A custom geometry built into an editor drawing is what the library hit-tests and hands out: a
 // diamond in a 100 x 100 frame at (100, 100).
 TEST(CustomGeometryBuild, EditorDrawingHitsTheBuiltOutline) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst><a:path>
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path>
       <a:moveTo><a:pt x="hc" y="t"/></a:moveTo><a:lnTo><a:pt x="r" y="vc"/></a:lnTo>
       <a:lnTo><a:pt x="hc" y="b"/></a:lnTo><a:lnTo><a:pt x="l" y="vc"/></a:lnTo><a:close/>
       </a:path></a:pathLst></a:custGeom>)");

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/drawing/dml/CGBuilderFace.h"
 #include "platform/drawing/outline/Outline.h"
+#include "platform/xml/Sbind.h"
+#include "platform/xml/Stream.h"
 
 namespace geotest {
 
@@ -154,11 +158,47 @@ public:
   HRESULT ReadAttributesIn(IAttributeSet*) override { return E_NOTIMPL; }
 };
 
-/// The first element of a small document, kept alive with it.
+inline constexpr const char* kDrawingMLUri = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+/// A small document of one DrawingML element read into the binding's class T. The text may leave
+/// out the namespace declaration of its root's prefix.
+template <typename T>
 struct Xml {
-  explicit Xml(const char* text) { doc.load_string(text); }
-  pugi::xml_node root() const { return doc.document_element(); }
-  pugi::xml_document doc;
+  explicit Xml(std::string text) : io(vlo::smart_pointer<sbind::impl::IOSCOPE>::adopt(msox::create_ioscope())) {
+    const std::size_t open = text.find('<');
+    const std::size_t end = text.find_first_of(" />", open);
+    const std::string name = text.substr(open + 1, end - open - 1);
+    const std::size_t colon = name.find(':');
+    std::string declaration = colon == std::string::npos ? " xmlns" : " xmlns:" + name.substr(0, colon);
+    declaration += std::string("=\"") + kDrawingMLUri + "\"";
+    if (text.find(declaration) == std::string::npos) text.insert(end, declaration);
+    element = io->Create<T>();
+    auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(text, "test.xml"));
+    EXPECT_TRUE(sbind::sax::load_element_here(io.get(), nullptr, stream.get(), element.get())) << text;
+  }
+  const T* root() const { return element.get(); }
+
+  vlo::smart_pointer<sbind::impl::IOSCOPE> io;
+  std::unique_ptr<T> element;
 };
+
+/// An element as written by the binding, without the declaration and the namespace attributes.
+inline std::string Written(const sbind::Element& e) {
+  auto io = vlo::smart_pointer<sbind::impl::IOSCOPE>::adopt(msox::create_ioscope());
+  auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream());
+  sbind::sax::save_element(io.get(), nullptr, nullptr, &e, stream.get());
+  const std::string_view bytes = vlo::MemoryBytes(stream.get());
+  pugi::xml_document doc;
+  doc.load_buffer(bytes.data(), bytes.size());
+  pugi::xml_node root = doc.document_element();
+  for (pugi::xml_attribute a = root.first_attribute(); a;) {
+    pugi::xml_attribute next = a.next_attribute();
+    if (std::string_view(a.name()).rfind("xmlns", 0) == 0) root.remove_attribute(a);
+    a = next;
+  }
+  std::ostringstream out;
+  root.print(out, "", pugi::format_raw);
+  return out.str();
+}
 
 }  // namespace geotest

@@ -37,7 +37,7 @@ TEST(PresetNames, OrdinalsBothWays) {
 
 TEST(PresetDefinitions, LaterChildWinsAndUnknownNamesAreSkipped) {
   HELPER h;
-  ASSERT_TRUE(h.Load(Bytes(R"(<defs xmlns:a="x">
+  ASSERT_TRUE(h.Load(Bytes(R"(<defs xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">
       <rect><a:pathLst><a:path/></a:pathLst></rect>
       <notAPreset><a:pathLst><a:path/></a:pathLst></notAPreset>
       <upDownArrow><a:gdLst><a:gd name="g" fmla="val 1"/></a:gdLst></upDownArrow>
@@ -123,7 +123,7 @@ struct Loaded {
   int ordinal;
 };
 Loaded Load(CGScope& scope, const char* text, PresetGeometry** out = nullptr) {
-  geotest::Xml xml(text);
+  geotest::Xml<a::C_CT_PresetGeometry2D> xml(text);
   auto* item = scope.New<PresetGeometry>();
   item->LoadXml(xml.root());
   if (out) *out = item;
@@ -233,27 +233,19 @@ TEST(PresetGeometryItem, Writing) {
   auto* item = scope.New<PresetGeometry>();
   auto set = geotest::Set({{327, 3600}});
   item->ExtractFrom(2, set.get());
-  pugi::xml_document doc;
-  item->SaveXml(doc);
-  std::ostringstream s;
-  doc.save(s, "", pugi::format_raw | pugi::format_no_declaration);
-  EXPECT_EQ(s.str(), R"(<dml:prstGeom prst="roundRect"><dml:avLst><dml:gd name="adj" fmla="val 16667"/></dml:avLst></dml:prstGeom>)");
+  EXPECT_EQ(geotest::Written(*item->CreateElement()),
+            R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 16667"/></a:avLst></a:prstGeom>)");
 
   auto* unset = scope.New<PresetGeometry>();
-  pugi::xml_document d2;
-  unset->SaveXml(d2);
-  std::ostringstream s2;
-  d2.save(s2, "", pugi::format_raw | pugi::format_no_declaration);
-  EXPECT_EQ(s2.str(), R"(<dml:prstGeom prst="rect"><dml:avLst/></dml:prstGeom>)");
+  EXPECT_EQ(geotest::Written(*unset->CreateElement()), R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)");
 }
 
 TEST(PresetGeometryItem, FixedCustomGeometryIsATriangle) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  pugi::xml_document doc;
-  pugi::xml_node e = item->SaveAsCustomGeometry(doc);
+  auto e = item->SaveAsCustomGeometry();
   auto* g = scope.New<CustomGeometry>();
-  g->LoadXml(e);
+  g->LoadXml(e.get());
   auto drawing = geotest::FreeForm();
   bool fellBack = true;
   ASSERT_TRUE(g->Build(drawing.get(), RectD{0, 0, 100, 50}, &fellBack));
