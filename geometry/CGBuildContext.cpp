@@ -24,7 +24,7 @@ CGBuildContext::CGBuildContext() {
 std::int32_t CGBuildContext::AddGuide(std::u16string_view name, std::u16string_view formula) {
   std::int32_t index = -1;
   if (!builder_ || FAILED(builder_->AddGuide(BSTR(name), BSTR(formula), &index)))
-    throw parse_exception("the geometry builder refused a guide or a value");
+    throw parse_exception("text values are wchar_t so this is stub");
   return index;
 }
 
