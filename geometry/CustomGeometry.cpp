@@ -293,35 +293,30 @@ void CustomGeometry::ApplyAdjustValues(const PresetGeometry& preset) {
   for (Guide* g : adjustValues) g->SetFromAdjustGuide(preset.FindAdjustGuide(g->name));
 }
 
+namespace {
+// One new item of the scope per element of a list, read and appended, in document order.
+template <typename Item, typename At>
+void ReadEach(CGScope& scope, std::size_t count, At at, std::vector<Item*>& out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Item* item = scope.New<Item>();
+    item->LoadXml(at(i));
+    out.push_back(item);
+  }
+}
+}  // namespace
+
 void CustomGeometry::LoadXml(const a::C_CT_CustomGeometry2D* custGeom) {
   if (!custGeom) return;
-  auto guidesOf = [&](const a::C_CT_GeomGuideList* list, std::vector<Guide*>& out) {
-    for (std::size_t i = 0; list && i < list->count_gd(); ++i) {
-      Guide* guide = Scope().New<Guide>();
-      guide->LoadXml(list->item_gd(i));
-      out.push_back(guide);
-    }
-  };
-  guidesOf(custGeom->get_avLst(), adjustValues);
-  guidesOf(custGeom->get_gdLst(), guides);
-  if (const a::C_CT_Path2DList* list = custGeom->get_pathLst())
-    for (std::size_t i = 0; i < list->count_path(); ++i) {
-      Path* path = Scope().New<Path>();
-      path->LoadXml(list->item_path(i));
-      paths.push_back(path);
-    }
-  if (const a::C_CT_ConnectionSiteList* list = custGeom->get_cxnLst())
-    for (std::size_t i = 0; i < list->count_cxn(); ++i) {
-      ConnSite* site = Scope().New<ConnSite>();
-      site->LoadXml(list->item_cxn(i));
-      sites.push_back(site);
-    }
-  if (const a::C_CT_AdjustHandleList* list = custGeom->get_ahLst())
-    for (std::size_t i = 0; i < list->count_choice0(); ++i) {
-      AdjustHandle* handle = Scope().New<AdjustHandle>();
-      handle->LoadXml(list->item_choice0(i));
-      handles.push_back(handle);
-    }
+  if (const auto* l = custGeom->get_avLst())
+    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, adjustValues);
+  if (const auto* l = custGeom->get_gdLst())
+    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, guides);
+  if (const auto* l = custGeom->get_pathLst())
+    ReadEach(Scope(), l->count_path(), [l](std::size_t i) { return l->item_path(i); }, paths);
+  if (const auto* l = custGeom->get_cxnLst())
+    ReadEach(Scope(), l->count_cxn(), [l](std::size_t i) { return l->item_cxn(i); }, sites);
+  if (const auto* l = custGeom->get_ahLst())
+    ReadEach(Scope(), l->count_choice0(), [l](std::size_t i) { return l->item_choice0(i); }, handles);
   if (const a::C_CT_GeomRect* rect = custGeom->get_rect())
     rectTexts = std::array<std::optional<std::u16string>, 4>{rect->get_l(), rect->get_t(), rect->get_r(), rect->get_b()};
 }
