@@ -1,14 +1,13 @@
 #pragma once
-// One build of a custom geometry: guides, paths and draw commands go to the guide engine as text, in
-// the order the geometry gives them; Finish evaluates them for the frame and writes the outline into
-// the drawing's curve. A context without engine refuses everything.
+// One build of a custom geometry: guides, paths and draw commands go to the drawing library's
+// geometry builder as text, in the order the geometry gives them; Finish evaluates them for the frame
+// and writes the outline into the drawing's curve. A context without builder refuses everything.
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "geometry/CustomGeometry.h"
-#include "platform/drawing/dml/CGBuilder12.h"
-#include "platform/drawing/outline/Outline.h"
+#include "platform/com/vlo.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 
 namespace dgxio {
 
@@ -24,26 +23,22 @@ public:
 
 class CGBuildContext final : public ACGBuildContext {
 public:
-  /// A context over a new guide engine.
+  /// A context over a new builder from the drawing library (none when the library gives none).
   CGBuildContext();
-  /// A context over the given engine (none: a context that refuses everything).
-  explicit CGBuildContext(std::unique_ptr<drawing::dml::CGBuilder12> builder) : builder_(std::move(builder)) {}
 
-  /// The engine's index of the new guide; throws parse_exception when the engine refuses it.
+  bool HasBuilder() const { return static_cast<bool>(builder_); }
+  /// The builder's index of the new guide; throws parse_exception when the builder refuses it.
   std::int32_t AddGuide(std::u16string_view name, std::u16string_view formula) override;
-  /// The engine's index of an unnamed guide of the text, -1 when refused.
+  /// The builder's index of an unnamed guide of the text, -1 when refused.
   std::int32_t ResolveText(std::u16string_view text) override;
   void BeginPath(const double* w, const double* h, std::int32_t fill, bool stroke, bool extrusionOk) override;
   void AddCommand(std::int32_t code, const std::int32_t* indices, std::int32_t count) override;
-  /// Evaluates for the frame and writes the outline into the drawing's curve; false when the engine
+  /// Evaluates for the frame and writes the outline into the drawing's curve; false when the builder
   /// fails or the drawing has no curve (the drawing is then unchanged).
-  bool Finish(IGeometryDrawing* drawing, const RectD& frame);
+  bool Finish(IDrawing* drawing, const RectD& frame);
 
 private:
-  std::unique_ptr<drawing::dml::CGBuilder12> builder_;
+  vlo::T_com_ptr_0<IDrawingsIOXCGBuilder> builder_;
 };
-
-/// Writes a built outline into a drawing's curve (a new outline, one subpath per figure).
-void WriteOutline(IGeometryDrawing& drawing, const drawing::geom::Outline& outline);
 
 }  // namespace dgxio

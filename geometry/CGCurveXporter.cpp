@@ -1,8 +1,11 @@
 #include "geometry/CGCurveXporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "platform/com/vlo.h"
 
 namespace dgxio {
 
@@ -74,8 +77,12 @@ std::u16string CGCurveXporter::MakeUniqueName(const std::u16string& prefix) {
   return prefix + Decimal(++nameCounters_[prefix]);
 }
 
-void CGCurveXporter::Export(IGeometryDrawing* drawing, CGItem& item) {
-  if (!drawing) {
+void CGCurveXporter::Export(IUnknown* from, CGItem& item) {
+  vlo::T_com_ptr_0<IDrawing> drawing;
+  vlo::T_com_ptr_0<IDrawingPathData> pathData;
+  if (from) drawing.QueryFrom(from);
+  if (drawing) pathData.QueryFrom(drawing.get());
+  if (!pathData) {
     stop_ = ExportStop::NoPathData;
     return;
   }
@@ -83,10 +90,12 @@ void CGCurveXporter::Export(IGeometryDrawing* drawing, CGItem& item) {
   drawing->GetBounds(&l, &t, &r, &b);
   RectD bounds;
   bounds.SetFromFloats(l, t, r, b);
-  const double left = bounds.x1, top = bounds.y1;
+  // Reversed corners are a flip of the drawing; its path data is in the unflipped frame, whose
+  // top-left corner is the origin.
+  const double left = std::min(bounds.x1, bounds.x2), top = std::min(bounds.y1, bounds.y2);
 
   std::vector<std::uint8_t> block;
-  if (!drawing->GetPathData(&block)) {
+  if (FAILED(pathData->GetPathData(&block))) {
     stop_ = ExportStop::NoPathData;
     return;
   }

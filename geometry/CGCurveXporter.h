@@ -54,8 +54,8 @@ public:
   std::u16string GetValueText(std::int32_t id) const override;
   std::u16string GetValueRef(std::int32_t id) const override;
 
-  /// Fills the exporter from the drawing; new items are made in the item's scope.
-  void Export(IGeometryDrawing* drawing, CGItem& item);
+  /// Fills the exporter from the drawing's path data; new items are made in the item's scope.
+  void Export(IUnknown* drawing, CGItem& item);
   std::int32_t AddConst(double value);
   std::u16string MakeUniqueName(const std::u16string& prefix);
 

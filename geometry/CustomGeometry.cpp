@@ -1,74 +1,36 @@
 #include "geometry/CustomGeometry.h"
 
-#include <cstring>
 
 #include "geometry/AdjustConverters.h"
 #include "geometry/CGBuildContext.h"
 #include "geometry/CGCurveXporter.h"
 #include "geometry/PresetGeometry.h"
 #include "platform/base/Utf.h"
+#include "platform/com/vlo.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 
 namespace dgxio {
+
+CGScope::CGScope(sbind::impl::IOSCOPE* io) {
+  if (io) io_ = vlo::smart_pointer<sbind::impl::IOSCOPE>(io);
+  else io_ = vlo::smart_pointer<sbind::impl::IOSCOPE>::adopt(msox::create_ioscope());
+}
 
 CGScope::~CGScope() {
   // Later items may point to earlier ones; free them newest first.
   while (!items_.empty()) items_.pop_back();
 }
 
-// --- XML helpers -------------------------------------------------------------------------------
-
-namespace xml {
-
-std::string_view LocalName(const pugi::xml_node& node) {
-  std::string_view name = node.name();
-  auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node Child(const pugi::xml_node& node, std::string_view local) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
-  return {};
-}
-
-pugi::xml_node Append(pugi::xml_node parent, std::string_view local) {
-  std::string name = kPrefix;
-  name += local;
-  return parent.append_child(name.c_str());
-}
-
-std::u16string Text(const pugi::xml_attribute& a) { return base::Utf8ToUtf16(a.value()); }
-
-void SetText(pugi::xml_node node, const char* attribute, std::u16string_view text) {
-  node.append_attribute(attribute).set_value(base::Utf16ToUtf8(text).c_str());
-}
-
-}  // namespace xml
-
 namespace {
 
-// xsd:boolean
-std::optional<bool> ReadBool(const pugi::xml_attribute& a) {
-  if (!a) return std::nullopt;
-  std::string_view v = a.value();
-  if (v == "1" || v == "true") return true;
-  if (v == "0" || v == "false") return false;
-  return std::nullopt;
-}
+std::u16string TextOf(const std::optional<std::u16string>& text) { return text.value_or(std::u16string()); }
 
-// A whole number attribute; nothing when absent or not a number.
-std::optional<double> ReadLong(const pugi::xml_attribute& a) {
-  if (!a) return std::nullopt;
-  std::string_view v = a.value();
-  if (v.empty()) return std::nullopt;
-  std::size_t i = (v[0] == '-' || v[0] == '+') ? 1 : 0;
-  if (i == v.size()) return std::nullopt;
-  for (std::size_t k = i; k < v.size(); ++k)
-    if (v[k] < '0' || v[k] > '9') return std::nullopt;
-  return static_cast<double>(a.as_llong());
+// An element copied into a new one of the wanted type (only when it is of that type).
+template <typename T>
+std::unique_ptr<T> CopyAs(const sbind::Element& e) {
+  if (!sbind::cast<T>(&e)) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(e.Clone().release()));
 }
-
-std::string WholeNumber(double v) { return std::to_string(static_cast<long long>(v)); }
 
 }  // namespace
 
@@ -80,10 +42,10 @@ void Guide::SetFromAdjustGuide(const AdjustGuide& record) {
   formula = record.GetFormula();
 }
 
-void Guide::LoadXml(pugi::xml_node gd) {
+void Guide::LoadXml(const a::C_CT_GeomGuide* gd) {
   if (!gd) return;
-  name = xml::Text(gd.attribute("name"));
-  formula = xml::Text(gd.attribute("fmla"));
+  name = TextOf(gd->get_name());
+  formula = TextOf(gd->get_fmla());
 }
 
 void Guide::Build(CGBuildContext& context) { index = context.AddGuide(name, formula); }
@@ -94,89 +56,107 @@ void Guide::SetFromExportValue(ACGXportContext& context, std::int32_t id) {
   formula = context.GetValueText(id);
 }
 
-pugi::xml_node Guide::Save(pugi::xml_node parent) const {
-  pugi::xml_node gd = xml::Append(parent, "gd");
-  xml::SetText(gd, "name", name);
-  xml::SetText(gd, "fmla", formula);
-  return gd;
+void Guide::Save(a::C_CT_GeomGuideList& list) const {
+  a::C_CT_GeomGuide& gd = list.append_gd(Scope().Io().Create<a::C_CT_GeomGuide>());
+  gd.set_name(name);
+  gd.set_fmla(formula);
 }
 
-void AdjustHandle::LoadXml(pugi::xml_node handle) {
+void AdjustHandle::LoadXml(const sbind::Element* handle) {
   copy_.reset();
-  if (handle) copy_.append_copy(handle);
+  if (handle && (sbind::cast<a::C_CT_XYAdjustHandle>(handle) || sbind::cast<a::C_CT_PolarAdjustHandle>(handle)))
+    copy_ = handle->Clone();
 }
 
-pugi::xml_node AdjustHandle::Save(pugi::xml_node parent) const {
-  pugi::xml_node handle = copy_.first_child();
-  return handle ? parent.append_copy(handle) : pugi::xml_node();
+void AdjustHandle::Save(a::C_CT_AdjustHandleList& list) const {
+  if (!copy_) return;
+  if (auto xy = CopyAs<a::C_CT_XYAdjustHandle>(*copy_)) list.append_ahXY(std::move(xy));
+  else if (auto polar = CopyAs<a::C_CT_PolarAdjustHandle>(*copy_)) list.append_ahPolar(std::move(polar));
 }
 
-void ConnSite::LoadXml(pugi::xml_node cxn) {
+void ConnSite::LoadXml(const a::C_CT_ConnectionSite* cxn) {
   if (!cxn) return;
-  angle = xml::Text(cxn.attribute("ang"));
-  pugi::xml_node pos = xml::Child(cxn, "pos");
-  x = xml::Text(pos.attribute("x"));
-  y = xml::Text(pos.attribute("y"));
+  angle = TextOf(cxn->get_ang());
+  if (const a::C_CT_AdjPoint2D* pos = cxn->get_pos()) {
+    x = TextOf(pos->get_x());
+    y = TextOf(pos->get_y());
+  }
 }
 
-void ConnSite::Set(ACGXportContext& context, std::int32_t a, std::int32_t px, std::int32_t py) {
-  angleId = a, xId = px, yId = py;
-  angle = context.GetValueRef(a);
+void ConnSite::Set(ACGXportContext& context, std::int32_t ang, std::int32_t px, std::int32_t py) {
+  angleId = ang, xId = px, yId = py;
+  angle = context.GetValueRef(ang);
   x = context.GetValueRef(px);
   y = context.GetValueRef(py);
 }
 
-pugi::xml_node ConnSite::Save(pugi::xml_node parent) const {
-  pugi::xml_node cxn = xml::Append(parent, "cxn");
-  xml::SetText(cxn, "ang", angle);
-  pugi::xml_node pos = xml::Append(cxn, "pos");
-  xml::SetText(pos, "x", x);
-  xml::SetText(pos, "y", y);
-  return cxn;
+void ConnSite::Save(a::C_CT_ConnectionSiteList& list) const {
+  a::C_CT_ConnectionSite& cxn = list.append_cxn(Scope().Io().Create<a::C_CT_ConnectionSite>());
+  cxn.set_ang(angle);
+  a::C_CT_AdjPoint2D& pos = cxn.ensure_pos();
+  pos.set_x(x);
+  pos.set_y(y);
 }
 
 // --- draw commands -----------------------------------------------------------------------------
 
 namespace {
-struct CommandKind {
-  const char* name;
-  DrawCode code;
-  std::uint32_t count;
-};
-constexpr CommandKind kCommands[] = {
-    {"arcTo", kArcTo, 4},         {"close", kClose, 0}, {"cubicBezTo", kCubicBezTo, 6},
-    {"lnTo", kLnTo, 2},           {"moveTo", kMoveTo, 2}, {"quadBezTo", kQuadBezTo, 4},
-};
-const CommandKind* KindOf(std::int32_t code) {
-  return code >= 0 && code < 6 ? &kCommands[code] : nullptr;
-}
-const CommandKind* KindOf(std::string_view name) {
-  for (const auto& k : kCommands)
-    if (name == k.name) return &k;
-  return nullptr;
+constexpr std::uint32_t kCounts[] = {4, 0, 6, 2, 2, 4};  // by draw code
+bool IsDrawCode(std::int32_t code) { return code >= 0 && code < 6; }
+
+// The draw code of a path's command kind (the binding's position in the choice of commands).
+std::optional<DrawCode> CodeOfKind(int kind) {
+  switch (kind) {
+    case a::C_CT_Path2D::kchoice0_close: return kClose;
+    case a::C_CT_Path2D::kchoice0_moveTo: return kMoveTo;
+    case a::C_CT_Path2D::kchoice0_lnTo: return kLnTo;
+    case a::C_CT_Path2D::kchoice0_arcTo: return kArcTo;
+    case a::C_CT_Path2D::kchoice0_quadBezTo: return kQuadBezTo;
+    case a::C_CT_Path2D::kchoice0_cubicBezTo: return kCubicBezTo;
+    default: return std::nullopt;
+  }
 }
 }  // namespace
 
-std::uint32_t ConcreteDrawCommand::ExactCount() const { return kCommands[code].count; }
-const char* ConcreteDrawCommand::ElementName() const { return kCommands[code].name; }
+std::uint32_t ConcreteDrawCommand::ExactCount() const { return kCounts[code]; }
 
-void ConcreteDrawCommand::Append(const pugi::xml_attribute& a) {
+void ConcreteDrawCommand::Append(const std::optional<std::u16string>& text) {
   if (count >= texts.size()) return;
-  texts[count++] = xml::Text(a);
+  texts[count++] = TextOf(text);
 }
 
-void ConcreteDrawCommand::LoadXml(pugi::xml_node element) {
+void ConcreteDrawCommand::AppendPoint(const a::C_CT_AdjPoint2D* pt) {
+  Append(pt ? pt->get_x() : std::nullopt);
+  Append(pt ? pt->get_y() : std::nullopt);
+}
+
+void ConcreteDrawCommand::LoadXml(const sbind::Element* element) {
   if (!element) return;
-  if (code == kArcTo) {
-    for (const char* name : {"wR", "hR", "stAng", "swAng"}) Append(element.attribute(name));
-    return;
-  }
-  std::uint32_t points = ExactCount() / 2;
-  for (pugi::xml_node pt = element.first_child(); pt && points > 0; pt = pt.next_sibling()) {
-    if (pt.type() != pugi::node_element || xml::LocalName(pt) != "pt") continue;
-    Append(pt.attribute("x"));
-    Append(pt.attribute("y"));
-    --points;
+  switch (code) {
+    case kArcTo:
+      if (auto* arc = sbind::cast<a::C_CT_Path2DArcTo>(element)) {
+        Append(arc->get_wR());
+        Append(arc->get_hR());
+        Append(arc->get_stAng());
+        Append(arc->get_swAng());
+      }
+      break;
+    case kMoveTo:
+      if (auto* move = sbind::cast<a::C_CT_Path2DMoveTo>(element)) AppendPoint(move->get_pt());
+      break;
+    case kLnTo:
+      if (auto* line = sbind::cast<a::C_CT_Path2DLineTo>(element)) AppendPoint(line->get_pt());
+      break;
+    case kQuadBezTo:
+      if (auto* quad = sbind::cast<a::C_CT_Path2DQuadBezierTo>(element))
+        for (std::size_t i = 0; i < quad->count_pt() && i < 2; ++i) AppendPoint(quad->item_pt(i));
+      break;
+    case kCubicBezTo:
+      if (auto* cubic = sbind::cast<a::C_CT_Path2DCubicBezierTo>(element))
+        for (std::size_t i = 0; i < cubic->count_pt() && i < 3; ++i) AppendPoint(cubic->item_pt(i));
+      break;
+    case kClose:
+      break;
   }
 }
 
@@ -195,27 +175,45 @@ bool ConcreteDrawCommand::SetValues(ACGXportContext& context, const std::int32_t
   return true;
 }
 
-pugi::xml_node ConcreteDrawCommand::Save(pugi::xml_node parent) const {
-  pugi::xml_node e = xml::Append(parent, ElementName());
-  if (code == kArcTo) {
-    const char* names[] = {"wR", "hR", "stAng", "swAng"};
-    for (std::uint32_t i = 0; i < count && i < 4; ++i) xml::SetText(e, names[i], texts[i]);
-    return e;
+void ConcreteDrawCommand::Save(a::C_CT_Path2D& path) const {
+  sbind::impl::IOSCOPE& io = Scope().Io();
+  auto points = [&](auto& command) {
+    for (std::uint32_t i = 0; i + 1 < count; i += 2) {
+      a::C_CT_AdjPoint2D& pt = command.append_pt(io.Create<a::C_CT_AdjPoint2D>());
+      pt.set_x(texts[i]);
+      pt.set_y(texts[i + 1]);
+    }
+  };
+  auto point = [&](auto& command) {
+    if (count < 2) return;
+    a::C_CT_AdjPoint2D& pt = command.ensure_pt();
+    pt.set_x(texts[0]);
+    pt.set_y(texts[1]);
+  };
+  switch (code) {
+    case kArcTo: {
+      a::C_CT_Path2DArcTo& arc = path.append_arcTo(io.Create<a::C_CT_Path2DArcTo>());
+      if (count == 4) {
+        arc.set_wR(texts[0]);
+        arc.set_hR(texts[1]);
+        arc.set_stAng(texts[2]);
+        arc.set_swAng(texts[3]);
+      }
+      break;
+    }
+    case kClose: path.append_close(io.Create<a::C_CT_Path2DClose>()); break;
+    case kCubicBezTo: points(path.append_cubicBezTo(io.Create<a::C_CT_Path2DCubicBezierTo>())); break;
+    case kLnTo: point(path.append_lnTo(io.Create<a::C_CT_Path2DLineTo>())); break;
+    case kMoveTo: point(path.append_moveTo(io.Create<a::C_CT_Path2DMoveTo>())); break;
+    case kQuadBezTo: points(path.append_quadBezTo(io.Create<a::C_CT_Path2DQuadBezierTo>())); break;
   }
-  for (std::uint32_t i = 0; i + 1 < count; i += 2) {
-    pugi::xml_node pt = xml::Append(e, "pt");
-    xml::SetText(pt, "x", texts[i]);
-    xml::SetText(pt, "y", texts[i + 1]);
-  }
-  return e;
 }
 
-void DrawCommand::LoadXml(pugi::xml_node child) {
-  if (!child || child.type() != pugi::node_element) return;
-  const CommandKind* kind = KindOf(xml::LocalName(child));
-  if (!kind) return;
-  content = Scope().New<ConcreteDrawCommand>(kind->code);
-  content->LoadXml(child);
+void DrawCommand::LoadXml(const a::C_CT_Path2D& path, std::size_t i) {
+  std::optional<DrawCode> code = CodeOfKind(path.kind_choice0(i));
+  if (!code) return;
+  content = Scope().New<ConcreteDrawCommand>(*code);
+  content->LoadXml(path.item_choice0(i));
 }
 
 void DrawCommand::Build(CGBuildContext& context) {
@@ -223,49 +221,43 @@ void DrawCommand::Build(CGBuildContext& context) {
 }
 
 void DrawCommand::Create(ACGXportContext& context, std::int32_t code, const std::int32_t* ids, std::uint32_t n) {
-  const CommandKind* kind = KindOf(code);
-  if (!kind) return;
-  content = Scope().New<ConcreteDrawCommand>(kind->code);
+  if (!IsDrawCode(code)) return;
+  content = Scope().New<ConcreteDrawCommand>(static_cast<DrawCode>(code));
   content->SetValues(context, ids, n);
 }
 
-void DrawCommand::Save(pugi::xml_node path) const {
+void DrawCommand::Save(a::C_CT_Path2D& path) const {
   if (content) content->Save(path);
 }
 
 // --- paths -------------------------------------------------------------------------------------
 
-namespace {
-struct FillName {
-  const char* name;
-  std::int32_t code;
-};
-constexpr FillName kFills[] = {{"none", 2}, {"norm", 3}, {"lighten", 4}, {"lightenLess", 5}, {"darken", 6}, {"darkenLess", 7}};
-}  // namespace
-
-std::optional<std::int32_t> PathFillCodeOf(std::string_view fillAttribute) {
-  for (const auto& f : kFills)
-    if (fillAttribute == f.name) return f.code;
-  return std::nullopt;
+// The binding numbers the fill values 1 (none) to 6 (darkenLess); the builder's codes are one more.
+std::optional<std::int32_t> PathFillCodeOf(std::int32_t fillValue) {
+  if (fillValue < 1 || fillValue > 6) return std::nullopt;
+  return fillValue + 1;
 }
 
-const char* PathFillNameOf(std::int32_t code) {
-  for (const auto& f : kFills)
-    if (code == f.code) return f.name;
-  return nullptr;
+std::optional<std::int32_t> PathFillValueOf(std::int32_t code) {
+  if (code < 2 || code > 7) return std::nullopt;
+  return code - 1;
 }
 
-void Path::LoadXml(pugi::xml_node path) {
+void Path::LoadXml(const a::C_CT_Path2D* path) {
   if (!path) return;
-  w = ReadLong(path.attribute("w"));
-  h = ReadLong(path.attribute("h"));
-  fill = path.attribute("fill") ? PathFillCodeOf(path.attribute("fill").value()) : std::nullopt;
-  stroke = ReadBool(path.attribute("stroke"));
-  extrusionOk = ReadBool(path.attribute("extrusionOk"));
-  for (pugi::xml_node child = path.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
+  if (auto v = path->get_w()) w = static_cast<double>(*v);
+  else w.reset();
+  if (auto v = path->get_h()) h = static_cast<double>(*v);
+  else h.reset();
+  fill.reset();
+  if (auto v = path->get_fill()) fill = PathFillCodeOf(*v);
+  stroke.reset();
+  if (auto v = path->get_stroke()) stroke = *v != 0;
+  extrusionOk.reset();
+  if (auto v = path->get_extrusionOk()) extrusionOk = *v != 0;
+  for (std::size_t i = 0; i < path->count_choice0(); ++i) {
     DrawCommand* command = Scope().New<DrawCommand>();
-    command->LoadXml(child);
+    command->LoadXml(*path, i);
     commands.push_back(command);
   }
 }
@@ -283,17 +275,16 @@ void Path::SetDefaults() {
   extrusionOk = true;
 }
 
-pugi::xml_node Path::Save(pugi::xml_node parent) const {
-  pugi::xml_node e = xml::Append(parent, "path");
+void Path::Save(a::C_CT_Path2DList& list) const {
+  a::C_CT_Path2D& e = list.append_path(Scope().Io().Create<a::C_CT_Path2D>());
   // A path read with its own coordinate box keeps it; exported paths have none (shape EMU).
-  if (w) e.append_attribute("w").set_value(WholeNumber(*w).c_str());
-  if (h) e.append_attribute("h").set_value(WholeNumber(*h).c_str());
+  if (w) e.set_w(static_cast<std::int64_t>(*w));
+  if (h) e.set_h(static_cast<std::int64_t>(*h));
   if (fill)
-    if (const char* name = PathFillNameOf(*fill)) e.append_attribute("fill").set_value(name);
-  if (stroke) e.append_attribute("stroke").set_value(*stroke ? "1" : "0");
-  if (extrusionOk) e.append_attribute("extrusionOk").set_value(*extrusionOk ? "1" : "0");
+    if (auto value = PathFillValueOf(*fill)) e.set_fill(*value);
+  if (stroke) e.set_stroke(*stroke);
+  if (extrusionOk) e.set_extrusionOk(*extrusionOk);
   for (const DrawCommand* command : commands) command->Save(e);
-  return e;
 }
 
 // --- the geometry ------------------------------------------------------------------------------
@@ -302,42 +293,35 @@ void CustomGeometry::ApplyAdjustValues(const PresetGeometry& preset) {
   for (Guide* g : adjustValues) g->SetFromAdjustGuide(preset.FindAdjustGuide(g->name));
 }
 
-void CustomGeometry::LoadXml(pugi::xml_node custGeom) {
+namespace {
+// One new item of the scope per element of a list, read and appended, in document order.
+template <typename Item, typename At>
+void ReadEach(CGScope& scope, std::size_t count, At at, std::vector<Item*>& out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Item* item = scope.New<Item>();
+    item->LoadXml(at(i));
+    out.push_back(item);
+  }
+}
+}  // namespace
+
+void CustomGeometry::LoadXml(const a::C_CT_CustomGeometry2D* custGeom) {
   if (!custGeom) return;
-  auto guidesOf = [&](std::string_view list, std::vector<Guide*>& out) {
-    for (pugi::xml_node gd = xml::Child(custGeom, list).first_child(); gd; gd = gd.next_sibling()) {
-      if (gd.type() != pugi::node_element || xml::LocalName(gd) != "gd") continue;
-      Guide* guide = Scope().New<Guide>();
-      guide->LoadXml(gd);
-      out.push_back(guide);
-    }
-  };
-  guidesOf("avLst", adjustValues);
-  guidesOf("gdLst", guides);
-  for (pugi::xml_node p = xml::Child(custGeom, "pathLst").first_child(); p; p = p.next_sibling()) {
-    if (p.type() != pugi::node_element || xml::LocalName(p) != "path") continue;
-    Path* path = Scope().New<Path>();
-    path->LoadXml(p);
-    paths.push_back(path);
-  }
-  for (pugi::xml_node c = xml::Child(custGeom, "cxnLst").first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || xml::LocalName(c) != "cxn") continue;
-    ConnSite* site = Scope().New<ConnSite>();
-    site->LoadXml(c);
-    sites.push_back(site);
-  }
-  for (pugi::xml_node a = xml::Child(custGeom, "ahLst").first_child(); a; a = a.next_sibling()) {
-    if (a.type() != pugi::node_element || (xml::LocalName(a) != "ahXY" && xml::LocalName(a) != "ahPolar")) continue;
-    AdjustHandle* handle = Scope().New<AdjustHandle>();
-    handle->LoadXml(a);
-    handles.push_back(handle);
-  }
-  if (pugi::xml_node rect = xml::Child(custGeom, "rect"))
-    rectTexts = std::array<std::u16string, 4>{xml::Text(rect.attribute("l")), xml::Text(rect.attribute("t")),
-                                              xml::Text(rect.attribute("r")), xml::Text(rect.attribute("b"))};
+  if (const auto* l = custGeom->get_avLst())
+    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, adjustValues);
+  if (const auto* l = custGeom->get_gdLst())
+    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, guides);
+  if (const auto* l = custGeom->get_pathLst())
+    ReadEach(Scope(), l->count_path(), [l](std::size_t i) { return l->item_path(i); }, paths);
+  if (const auto* l = custGeom->get_cxnLst())
+    ReadEach(Scope(), l->count_cxn(), [l](std::size_t i) { return l->item_cxn(i); }, sites);
+  if (const auto* l = custGeom->get_ahLst())
+    ReadEach(Scope(), l->count_choice0(), [l](std::size_t i) { return l->item_choice0(i); }, handles);
+  if (const a::C_CT_GeomRect* rect = custGeom->get_rect())
+    rectTexts = std::array<std::optional<std::u16string>, 4>{rect->get_l(), rect->get_t(), rect->get_r(), rect->get_b()};
 }
 
-bool CustomGeometry::Build(IGeometryDrawing* drawing, const RectD& frame, bool* fellBack) {
+bool CustomGeometry::Build(IDrawing* drawing, const RectD& frame, bool* fellBack) {
   bool ok = false;
   {
     CGBuildContext context;
@@ -356,7 +340,7 @@ bool CustomGeometry::Build(IGeometryDrawing* drawing, const RectD& frame, bool* 
   return ok || BuildFallbackRectangle(drawing, frame);
 }
 
-void CustomGeometry::ExportFrom(IGeometryDrawing* drawing) {
+void CustomGeometry::ExportFrom(IDrawing* drawing) {
   CGCurveXporter exporter;
   exporter.Export(drawing, *this);
   for (std::size_t i = 0; i < exporter.GetConnSiteCount(); ++i) sites.push_back(exporter.GetConnSite(i));
@@ -365,44 +349,58 @@ void CustomGeometry::ExportFrom(IGeometryDrawing* drawing) {
   textRect = exporter.TextRect();
 }
 
-pugi::xml_node CustomGeometry::Save(pugi::xml_node parent) const {
-  pugi::xml_node e = xml::Append(parent, "custGeom");
-  // Children in the schema's order. Guides and handles of a geometry that was read are written back
-  // with it, since its paths may name them; an exported geometry has none.
-  pugi::xml_node avLst = xml::Append(e, "avLst");
+std::unique_ptr<a::C_CT_CustomGeometry2D> CustomGeometry::Save() const {
+  auto e = Scope().Io().Create<a::C_CT_CustomGeometry2D>();
+  // The binding writes the children in the schema's order. Guides and handles of a geometry that was
+  // read are written back with it, since its paths may name them; an exported geometry has none.
+  a::C_CT_GeomGuideList& avLst = e->ensure_avLst();
   for (const Guide* g : adjustValues) g->Save(avLst);
   if (!guides.empty()) {
-    pugi::xml_node gdLst = xml::Append(e, "gdLst");
+    a::C_CT_GeomGuideList& gdLst = e->ensure_gdLst();
     for (const Guide* g : guides) g->Save(gdLst);
   }
   if (!handles.empty()) {
-    pugi::xml_node ahLst = xml::Append(e, "ahLst");
-    for (const AdjustHandle* a : handles) a->Save(ahLst);
+    a::C_CT_AdjustHandleList& ahLst = e->ensure_ahLst();
+    for (const AdjustHandle* h : handles) h->Save(ahLst);
   }
-  pugi::xml_node cxnLst = xml::Append(e, "cxnLst");
+  a::C_CT_ConnectionSiteList& cxnLst = e->ensure_cxnLst();
   for (const ConnSite* s : sites) s->Save(cxnLst);
-  pugi::xml_node rect = xml::Append(e, "rect");
-  static const std::array<std::u16string, 4> kBox = {u"l", u"t", u"r", u"b"};
-  const auto& r = rectTexts ? *rectTexts : kBox;
-  xml::SetText(rect, "l", r[0]);
-  xml::SetText(rect, "t", r[1]);
-  xml::SetText(rect, "r", r[2]);
-  xml::SetText(rect, "b", r[3]);
-  pugi::xml_node pathLst = xml::Append(e, "pathLst");
+  a::C_CT_GeomRect& rect = e->ensure_rect();
+  if (rectTexts) {
+    const auto& r = *rectTexts;
+    if (r[0]) rect.set_l(*r[0]);
+    if (r[1]) rect.set_t(*r[1]);
+    if (r[2]) rect.set_r(*r[2]);
+    if (r[3]) rect.set_b(*r[3]);
+  } else {
+    rect.set_l(u"l");
+    rect.set_t(u"t");
+    rect.set_r(u"r");
+    rect.set_b(u"b");
+  }
+  a::C_CT_Path2DList& pathLst = e->ensure_pathLst();
   for (const Path* p : paths) p->Save(pathLst);
   return e;
 }
 
-bool BuildFallbackRectangle(IGeometryDrawing* drawing, const RectD& f) {
-  if (!drawing || !drawing->HasCurve()) return false;
-  auto pt = [](double x, double y) { return CurvePoint{static_cast<float>(x), static_cast<float>(y)}; };
-  drawing->NewOutline();
-  drawing->BeginSubpath(pt(f.x1, f.y1));
-  drawing->AddLine(pt(f.x1, f.y2));
-  drawing->AddLine(pt(f.x2, f.y2));
-  drawing->AddLine(pt(f.x2, f.y1));
-  drawing->AddLine(pt(f.x1, f.y1));
-  drawing->CloseSubpath();
+std::unique_ptr<a::C_CT_CustomGeometry2D> CustomGeometry::CreateElement() const {
+  auto e = Save();
+  e->SetQName(sbind::ns::dml, "custGeom");
+  return e;
+}
+
+bool BuildFallbackRectangle(IDrawing* drawing, const RectD& f) {
+  vlo::T_com_ptr_0<ICurve> curve;
+  if (!drawing || FAILED(curve.QueryFrom(drawing)) || !curve) return false;
+  using drawing::geom::SegmentKind;
+  drawing::geom::SubPath box;
+  box.segments = {{SegmentKind::MoveTo, {{f.x1, f.y1}}}, {SegmentKind::LineTo, {{f.x1, f.y2}}},
+                  {SegmentKind::LineTo, {{f.x2, f.y2}}}, {SegmentKind::LineTo, {{f.x2, f.y1}}},
+                  {SegmentKind::LineTo, {{f.x1, f.y1}}}, {SegmentKind::Close, {}}};
+  drawing::geom::Outline outline;
+  outline.paths.push_back(std::move(box));
+  // Drawn whether or not the curve takes every point.
+  drawing::dml::WriteOutlineToCurve(curve.get(), outline);
   return true;
 }
 

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
-#include "geometry/DrawingFaces.h"
+#include "platform/com/vlo.h"
+#include "platform/drawing/DrawingInterfaces.h"
+#include "platform/xml/Sbind.h"
+#include "platform/xml/generated/msox_dml.h"
 
 namespace dgxio {
+
+/// The DrawingML main schema's classes.
+namespace a = msox::ooxml::dml::_2006::main;
 
 class CGBuildContext;
 class ACGXportContext;
@@ -43,13 +47,17 @@ public:
 
 class CGItem;
 
-/// The creation scope of geometry items: owns every item made in it and frees them all with itself.
+/// The creation scope of geometry items: owns every item made in it and frees them all with itself,
+/// and gives the XML binding scope whose element factory makes the elements they write.
 class CGScope {
 public:
-  CGScope() = default;
+  /// Over the given binding scope (a reference is taken), or a new one of its own.
+  explicit CGScope(sbind::impl::IOSCOPE* io = nullptr);
   CGScope(const CGScope&) = delete;
   CGScope& operator=(const CGScope&) = delete;
   ~CGScope();
+
+  sbind::impl::IOSCOPE& Io() const { return *io_; }
 
   template <typename T, typename... Args>
   T* New(Args&&... args) {
@@ -61,6 +69,7 @@ public:
   std::size_t ItemCount() const { return items_.size(); }
 
 private:
+  vlo::smart_pointer<sbind::impl::IOSCOPE> io_;
   std::vector<std::unique_ptr<CGItem>> items_;
 };
 
@@ -79,11 +88,12 @@ class Guide : public CGItem {
 public:
   using CGItem::CGItem;
   void SetFromAdjustGuide(const AdjustGuide& record);
-  void LoadXml(pugi::xml_node gd);
-  /// Hands the guide to the engine; its engine index becomes set.
+  void LoadXml(const a::C_CT_GeomGuide* gd);
+  /// Hands the guide to the builder; its builder index becomes set.
   void Build(CGBuildContext& context);
   void SetFromExportValue(ACGXportContext& context, std::int32_t id);
-  pugi::xml_node Save(pugi::xml_node parent) const;
+  /// Appends an a:gd to the list.
+  void Save(a::C_CT_GeomGuideList& list) const;
 
   std::u16string formula;
   std::u16string name;
@@ -94,22 +104,25 @@ public:
 class AdjustHandle : public CGItem {
 public:
   using CGItem::CGItem;
-  void LoadXml(pugi::xml_node handle);
+  /// A copy of the handle (an a:ahXY or a:ahPolar element; other elements are not kept).
+  void LoadXml(const sbind::Element* handle);
   void Build(CGBuildContext&) {}
-  pugi::xml_node Save(pugi::xml_node parent) const;
+  /// Appends the handle kept, if any, to the list.
+  void Save(a::C_CT_AdjustHandleList& list) const;
 
 private:
-  pugi::xml_document copy_;
+  std::unique_ptr<sbind::Element> copy_;
 };
 
 /// One a:cxn: the texts written (ang, pos x, pos y) and, for exported sites, the value ids.
 class ConnSite : public CGItem {
 public:
   using CGItem::CGItem;
-  void LoadXml(pugi::xml_node cxn);
+  void LoadXml(const a::C_CT_ConnectionSite* cxn);
   void Build(CGBuildContext&) {}
   void Set(ACGXportContext& context, std::int32_t angleId, std::int32_t xId, std::int32_t yId);
-  pugi::xml_node Save(pugi::xml_node parent) const;
+  /// Appends an a:cxn to the list.
+  void Save(a::C_CT_ConnectionSiteList& list) const;
 
   std::u16string angle, x, y;
   std::optional<std::int32_t> angleId, xId, yId;
@@ -124,14 +137,14 @@ public:
   ConcreteDrawCommand(CGScope& scope, DrawCode code) : CGItem(scope), code(code) {}
   /// The number of values this kind of command takes.
   std::uint32_t ExactCount() const;
-  /// The XML local name of the command ("arcTo", "close", ...).
-  const char* ElementName() const;
 
   void Build(CGBuildContext& context);
   /// False, and nothing kept, when `n` is not the command's count.
   bool SetValues(ACGXportContext& context, const std::int32_t* ids, std::uint32_t n);
-  pugi::xml_node Save(pugi::xml_node parent) const;
-  void LoadXml(pugi::xml_node element);
+  /// Appends the command's element to the path's commands.
+  void Save(a::C_CT_Path2D& path) const;
+  /// Reads the element of the command's kind.
+  void LoadXml(const sbind::Element* element);
 
   const DrawCode code;
   std::uint32_t count = 0;
@@ -139,35 +152,39 @@ public:
   std::array<std::u16string, 6> texts;
 
 private:
-  void Append(const pugi::xml_attribute& a);
+  void Append(const std::optional<std::u16string>& text);
+  void AppendPoint(const a::C_CT_AdjPoint2D* pt);
 };
 
 /// One child of a:path; without content for a child of an unknown kind (it builds and writes nothing).
 class DrawCommand : public CGItem {
 public:
   using CGItem::CGItem;
-  void LoadXml(pugi::xml_node child);
+  /// Reads the path's command i; a command of no known kind leaves the holder empty.
+  void LoadXml(const a::C_CT_Path2D& path, std::size_t i);
   void Build(CGBuildContext& context);
   void Create(ACGXportContext& context, std::int32_t code, const std::int32_t* ids, std::uint32_t n);
   /// Nothing is written for a holder without content.
-  void Save(pugi::xml_node path) const;
+  void Save(a::C_CT_Path2D& path) const;
 
   ConcreteDrawCommand* content = nullptr;
 };
 
-/// Path fill codes as the guide engine takes them, and their attribute values.
-std::optional<std::int32_t> PathFillCodeOf(std::string_view fillAttribute);
-const char* PathFillNameOf(std::int32_t code);  // nullptr for an unknown code
+/// Path fill codes as the builder takes them, from the binding's number of a path fill value (1 none,
+/// 2 norm, ... 6 darkenLess) and back; nothing for a number or code outside the table.
+std::optional<std::int32_t> PathFillCodeOf(std::int32_t fillValue);
+std::optional<std::int32_t> PathFillValueOf(std::int32_t code);
 
 /// One a:path.
 class Path : public CGItem {
 public:
   using CGItem::CGItem;
-  void LoadXml(pugi::xml_node path);
+  void LoadXml(const a::C_CT_Path2D* path);
   void Build(CGBuildContext& context);
   /// fill norm, stroke and extrusionOk on: what every exported path carries.
   void SetDefaults();
-  pugi::xml_node Save(pugi::xml_node parent) const;
+  /// Appends an a:path to the list.
+  void Save(a::C_CT_Path2DList& list) const;
 
   std::optional<double> w, h;
   std::optional<std::int32_t> fill;
@@ -182,16 +199,18 @@ public:
   /// Each adjust value takes the formula of the preset item's adjust guide of the same name.
   void ApplyAdjustValues(const PresetGeometry& preset);
   /// Reads an a:custGeom, or a preset definition of the same content; appends to the lists.
-  void LoadXml(pugi::xml_node custGeom);
-  /// Builds the outline into the drawing's curve for the frame (points); a geometry the engine
-  /// refuses becomes the frame's rectangle (and `fellBack` says so). False only when the drawing has
-  /// no curve.
-  bool Build(IGeometryDrawing* drawing, const RectD& frame, bool* fellBack = nullptr);
-  /// Appends the paths and connection sites of the drawing's outline, in EMU from its top-left
-  /// corner, and sets the text rectangle.
-  void ExportFrom(IGeometryDrawing* drawing);
-  /// Appends a dml:custGeom to `parent`.
-  pugi::xml_node Save(pugi::xml_node parent) const;
+  void LoadXml(const a::C_CT_CustomGeometry2D* custGeom);
+  /// Builds the outline into the drawing's curve (`ICurve`) for the frame (points); a geometry the
+  /// builder refuses becomes the frame's rectangle (and `fellBack` says so). False only when the
+  /// drawing has no curve; it is then unchanged.
+  bool Build(IDrawing* drawing, const RectD& frame, bool* fellBack = nullptr);
+  /// Appends the paths and connection sites of the drawing's outline (`IDrawingPathData`), in EMU
+  /// from its top-left corner, and sets the text rectangle.
+  void ExportFrom(IDrawing* drawing);
+  /// A new a:custGeom content element, made by the scope's element factory; the caller names it.
+  std::unique_ptr<a::C_CT_CustomGeometry2D> Save() const;
+  /// Save, named a:custGeom.
+  std::unique_ptr<a::C_CT_CustomGeometry2D> CreateElement() const;
 
   /// The text rectangle set by ExportFrom (nothing before).
   std::optional<RectD> GetTextRect() const { return textRect; }
@@ -202,25 +221,12 @@ public:
   std::vector<AdjustHandle*> handles;
   std::vector<Guide*> adjustValues;
   std::optional<RectD> textRect;
-  /// The a:rect texts as read (l, t, r, b); written back when present, else the shape's box.
-  std::optional<std::array<std::u16string, 4>> rectTexts;
+  /// The a:rect texts as read (l, t, r, b); written back when read, else the shape's box.
+  std::optional<std::array<std::optional<std::u16string>, 4>> rectTexts;
 };
 
-/// Draws the frame as a closed rectangle, from the first corner down, across, up and back. False
-/// when the drawing has no curve.
-bool BuildFallbackRectangle(IGeometryDrawing* drawing, const RectD& frame);
-
-// XML helpers shared by the geometry writers.
-namespace xml {
-/// The prefix DrawingML elements are written with.
-inline constexpr const char* kPrefix = "dml:";
-/// The name without its prefix.
-std::string_view LocalName(const pugi::xml_node& node);
-/// The first child of that local name, or an empty node.
-pugi::xml_node Child(const pugi::xml_node& node, std::string_view local);
-pugi::xml_node Append(pugi::xml_node parent, std::string_view local);
-std::u16string Text(const pugi::xml_attribute& a);
-void SetText(pugi::xml_node node, const char* attribute, std::u16string_view text);
-}  // namespace xml
+/// Draws the frame into the drawing's curve as a closed rectangle, from the first corner down,
+/// across, up and back. False when the drawing has no curve.
+bool BuildFallbackRectangle(IDrawing* drawing, const RectD& frame);
 
 }  // namespace dgxio

@@ -5,6 +5,7 @@
 #include "platform/base/Resources.h"
 #include "platform/base/Utf.h"
 #include "platform/drawing/dml/PresetShapes.h"
+#include "platform/xml/Stream.h"
 
 namespace dgxio {
 
@@ -223,17 +224,24 @@ std::u16string_view PresetNameOf(std::int32_t ordinal) {
   return ordinal >= 1 && ordinal <= kPresetCount ? std::u16string_view(kNames[ordinal - 1]) : std::u16string_view();
 }
 
+HELPER::HELPER() = default;
+HELPER::~HELPER() = default;
+
 bool HELPER::Load(std::span<const std::byte> bytes) {
   definitions_.clear();
-  document_.reset();
-  if (bytes.empty() || !document_.load_buffer(bytes.data(), bytes.size())) {
-    document_.reset();
-    return false;
-  }
-  pugi::xml_node root = document_.document_element();
-  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    if (auto ordinal = PresetOrdinalOf(base::Utf8ToUtf16(xml::LocalName(child)))) definitions_[*ordinal] = child;
+  io_ = vlo::smart_pointer<sbind::impl::IOSCOPE>::adopt(msox::create_ioscope());
+  auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(bytes, "SHAPES"));
+  std::unique_ptr<sbind::Element> root = sbind::sax::load_node_tree(io_.get(), nullptr, stream.get());
+  if (!root) return false;
+  for (std::size_t i = 0; i < root->node_count(); ++i) {
+    const sbind::Element* child = root->node(i);
+    if (!child || child->is_text()) continue;
+    auto ordinal = PresetOrdinalOf(base::Utf8ToUtf16(child->local_name()));
+    if (!ordinal) continue;
+    auto definition = io_->Create<a::C_CT_CustomGeometry2D>();
+    definition->SetQName(child->ns_uri(), child->prefix(), child->local_name());
+    if (!sbind::sax::load_node_as(io_.get(), *child, definition.get())) continue;
+    definitions_[*ordinal] = static_cast<const a::C_CT_CustomGeometry2D*>(io_->Keep(std::move(definition)));
   }
   return true;
 }

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
-
 #include "geometry/CustomGeometry.h"
 
 namespace dgxio {
@@ -27,8 +25,8 @@ std::u16string_view PresetNameOf(std::int32_t ordinal);
 /// The definitions of one resource.
 class HELPER {
 public:
-  HELPER() = default;
-  virtual ~HELPER() = default;
+  HELPER();
+  virtual ~HELPER();
   HELPER(const HELPER&) = delete;
   HELPER& operator=(const HELPER&) = delete;
 
@@ -41,8 +39,9 @@ public:
   std::size_t DefinitionCount() const { return definitions_.size(); }
 
 private:
-  pugi::xml_document document_;
-  std::map<std::int32_t, pugi::xml_node> definitions_;
+  // The definitions are elements kept by the helper's binding scope.
+  vlo::smart_pointer<sbind::impl::IOSCOPE> io_;
+  std::map<std::int32_t, const a::C_CT_CustomGeometry2D*> definitions_;
 };
 
 class C_presetShapeDefinitions {

@@ -3,13 +3,15 @@
 #include "geometry/PresetDefinitions.h"
 #include "geometry/PresetMaps.h"
 #include "platform/base/Utf.h"
+#include "platform/drawing/PropertyIds.h"
 
 namespace dgxio {
 
-void PresetGeometry::ReadAdjustGuides(pugi::xml_node avLst) {
-  for (pugi::xml_node gd = avLst.first_child(); gd; gd = gd.next_sibling())
-    if (gd.type() == pugi::node_element && xml::LocalName(gd) == "gd")
-      guides_.emplace_back(xml::Text(gd.attribute("name")), xml::Text(gd.attribute("fmla")));
+void PresetGeometry::ReadAdjustGuides(const a::C_CT_GeomGuideList* avLst) {
+  for (std::size_t i = 0; avLst && i < avLst->count_gd(); ++i) {
+    const a::C_CT_GeomGuide* gd = avLst->item_gd(i);
+    guides_.emplace_back(gd->get_name().value_or(u""), gd->get_fmla().value_or(u""));
+  }
 }
 
 AdjustGuide PresetGeometry::FindAdjustGuide(std::u16string_view name) const {
@@ -18,20 +20,21 @@ AdjustGuide PresetGeometry::FindAdjustGuide(std::u16string_view name) const {
   return {};
 }
 
-void PresetGeometry::LoadXml(pugi::xml_node prstGeom) {
+void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
   preset_ = 0;
-  if (pugi::xml_attribute prst = prstGeom.attribute("prst")) {
-    if (auto ordinal = PresetOrdinalOf(base::Utf8ToUtf16(prst.value()))) {
-      if (auto type = cnv::Lookup(cnv::theConnectors().forward, *ordinal)) {
-        shapeType_ = *type;  // lines and connectors: the ordinal stays 0
-      } else {
-        if (auto t = cnv::Lookup(cnv::x2p::theShapeTypes(), *ordinal)) shapeType_ = *t;
-        preset_ = *ordinal;
-      }
+  // The binding gives the preset's ordinal; a value outside the list counts as none.
+  std::optional<int> prst = prstGeom ? prstGeom->get_prst() : std::nullopt;
+  if (prst && !PresetNameOf(*prst).empty()) {
+    const std::int32_t ordinal = *prst;
+    if (auto type = cnv::Lookup(cnv::theConnectors().forward, ordinal)) {
+      shapeType_ = *type;  // lines and connectors: the ordinal stays 0
+    } else {
+      if (auto t = cnv::Lookup(cnv::x2p::theShapeTypes(), ordinal)) shapeType_ = *t;
+      preset_ = ordinal;
     }
   }
-  if (pugi::xml_node avLst = xml::Child(prstGeom, "avLst")) ReadAdjustGuides(avLst);
-  values_.assign(kAdjustValueCount, AdjustValue{});
+  if (prstGeom) ReadAdjustGuides(prstGeom->get_avLst());
+  values_.assign(drawing::prop::kAdjustCount, AdjustValue{});
   if (cnv::ShapeRef entry = cnv::x2p::theMap().Find(*preset_)) {
     entry->Apply(*this, true);
     shapeType_ = entry->GetTarget();
@@ -43,21 +46,22 @@ void PresetGeometry::LoadXml(pugi::xml_node prstGeom) {
   }
 }
 
-void PresetGeometry::ApplyTo(IPropertySet& set) const {
+void PresetGeometry::ApplyTo(IAttributeSet* set) const {
+  if (!set) return;
   for (const AdjustValue& v : values_)
-    if (v.index >= 0 && v.index < kAdjustValueCount) set.SetValue(kAdjustValueProperty + v.index, v.value);
+    if (v.index >= 0 && v.index < drawing::prop::kAdjustCount) set->SetValue(drawing::prop::kAdjustValue + v.index, v.value);
 }
 
-bool PresetGeometry::Build(IGeometryDrawing* drawing, const RectD& frame) {
+bool PresetGeometry::Build(IDrawing* drawing, const RectD& frame) {
   return custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
 }
 
-int PresetGeometry::ExtractFrom(std::int32_t shapeType, IPropertySet& set) {
+int PresetGeometry::ExtractFrom(std::int32_t shapeType, IAttributeSet* set) {
   shapeType_ = shapeType == 202 ? 1 : shapeType;
   values_.clear();
-  for (int i = 0; i < kAdjustValueCount; ++i) {
+  for (int i = 0; set && i < drawing::prop::kAdjustCount; ++i) {
     std::int32_t value = 0;
-    if (!set.Lookup(kAdjustValueProperty + i, false, &value)) break;
+    if (set->Lookup(drawing::prop::kAdjustValue + i, 0, &value) != S_OK) break;
     values_.push_back({i, value});
   }
   guides_.clear();
@@ -73,39 +77,45 @@ int PresetGeometry::ExtractFrom(std::int32_t shapeType, IPropertySet& set) {
   return preset_ ? kPresetFound : kNoPreset;
 }
 
-pugi::xml_node PresetGeometry::SaveXml(pugi::xml_node parent) const {
-  pugi::xml_node e = xml::Append(parent, "prstGeom");
-  std::u16string_view name = PresetNameOf(preset_.value_or(5));
-  if (name.empty()) name = u"rect";
-  xml::SetText(e, "prst", name);
-  pugi::xml_node avLst = xml::Append(e, "avLst");
+std::unique_ptr<a::C_CT_PresetGeometry2D> PresetGeometry::SaveXml() const {
+  sbind::impl::IOSCOPE& io = Scope().Io();
+  auto e = io.Create<a::C_CT_PresetGeometry2D>();
+  const std::int32_t ordinal = preset_.value_or(5);
+  e->set_prst(PresetNameOf(ordinal).empty() ? 5 : ordinal);  // rect when there is no preset
+  a::C_CT_GeomGuideList& avLst = e->ensure_avLst();
   for (const AdjustGuide& g : guides_) {
-    pugi::xml_node gd = xml::Append(avLst, "gd");
-    xml::SetText(gd, "name", g.GetName());
-    xml::SetText(gd, "fmla", g.GetFormula());
+    a::C_CT_GeomGuide& gd = avLst.append_gd(io.Create<a::C_CT_GeomGuide>());
+    gd.set_name(g.GetName());
+    gd.set_fmla(g.GetFormula());
   }
   return e;
 }
 
-pugi::xml_node PresetGeometry::SaveAsCustomGeometry(pugi::xml_node parent) const {
-  pugi::xml_node e = xml::Append(parent, "custGeom");
-  auto gd = [](pugi::xml_node list, const char* name, const char* fmla) {
-    pugi::xml_node g = xml::Append(list, "gd");
-    g.append_attribute("name").set_value(name);
-    g.append_attribute("fmla").set_value(fmla);
+std::unique_ptr<a::C_CT_PresetGeometry2D> PresetGeometry::CreateElement() const {
+  auto e = SaveXml();
+  e->SetQName(sbind::ns::dml, "prstGeom");
+  return e;
+}
+
+std::unique_ptr<a::C_CT_CustomGeometry2D> PresetGeometry::SaveAsCustomGeometry() const {
+  sbind::impl::IOSCOPE& io = Scope().Io();
+  auto e = io.Create<a::C_CT_CustomGeometry2D>();
+  auto gd = [&](a::C_CT_GeomGuideList& list, const char16_t* name, const char16_t* fmla) {
+    a::C_CT_GeomGuide& g = list.append_gd(io.Create<a::C_CT_GeomGuide>());
+    g.set_name(name);
+    g.set_fmla(fmla);
   };
-  gd(xml::Append(e, "avLst"), "tovum1", "val 0");
-  gd(xml::Append(e, "gdLst"), "x1", "*/ tovum1 1 1");
-  pugi::xml_node path = xml::Append(xml::Append(e, "pathLst"), "path");
-  auto to = [&](const char* command, const char* x, const char* y) {
-    pugi::xml_node pt = xml::Append(xml::Append(path, command), "pt");
-    pt.append_attribute("x").set_value(x);
-    pt.append_attribute("y").set_value(y);
+  gd(e->ensure_avLst(), u"tovum1", u"val 0");
+  gd(e->ensure_gdLst(), u"x1", u"*/ tovum1 1 1");
+  a::C_CT_Path2D& path = e->ensure_pathLst().append_path(io.Create<a::C_CT_Path2D>());
+  auto point = [](a::C_CT_AdjPoint2D& pt, const char16_t* x, const char16_t* y) {
+    pt.set_x(x);
+    pt.set_y(y);
   };
-  to("moveTo", "x1", "t");
-  to("lnTo", "r", "b");
-  to("lnTo", "l", "b");
-  xml::Append(path, "close");
+  point(path.append_moveTo(io.Create<a::C_CT_Path2DMoveTo>()).ensure_pt(), u"x1", u"t");
+  point(path.append_lnTo(io.Create<a::C_CT_Path2DLineTo>()).ensure_pt(), u"r", u"b");
+  point(path.append_lnTo(io.Create<a::C_CT_Path2DLineTo>()).ensure_pt(), u"l", u"b");
+  path.append_close(io.Create<a::C_CT_Path2DClose>());
   return e;
 }
 

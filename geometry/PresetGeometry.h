@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "geometry/AdjustConverters.h"
 #include "geometry/CustomGeometry.h"
 
@@ -19,27 +17,32 @@ class PresetGeometry : public CGItem {
 public:
   using CGItem::CGItem;
 
-  /// Import of an a:prstGeom.
-  void LoadXml(pugi::xml_node prstGeom);
+  /// Import of an a:prstGeom (its prst as the binding gives it: the preset ordinal).
+  void LoadXml(const a::C_CT_PresetGeometry2D* prstGeom);
   bool HasShapeType() const { return shapeType_.has_value(); }
   /// The editor shape type, 1 (rectangle) when there is none.
   std::int32_t GetShapeType() const { return shapeType_.value_or(1); }
   bool HasCustomGeometry() const { return custom_ != nullptr; }
   CustomGeometry* GetCustomGeometry() const { return custom_; }
-  /// Writes every adjust value that is set as property 327 + index.
-  void ApplyTo(IPropertySet& set) const;
-  /// The custom geometry built into the drawing, or the frame's rectangle without one.
-  bool Build(IGeometryDrawing* drawing, const RectD& frame);
+  /// Writes every adjust value that is set as property 327 + index (nothing for a null set).
+  void ApplyTo(IAttributeSet* set) const;
+  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one.
+  bool Build(IDrawing* drawing, const RectD& frame);
 
   enum : int { kPresetFound = 0, kNoPreset = 2 };
-  /// Export: the preset and its guides for the editor shape type and the set's adjust values.
-  int ExtractFrom(std::int32_t shapeType, IPropertySet& set);
-  /// Appends a dml:prstGeom (prst rect when there is no preset) with its a:avLst.
-  pugi::xml_node SaveXml(pugi::xml_node parent) const;
-  /// Appends a fixed dml:custGeom: a triangle from the top-left corner to the bottom corners.
-  pugi::xml_node SaveAsCustomGeometry(pugi::xml_node parent) const;
+  /// Export: the preset and its guides for the editor shape type and the set's own adjust values
+  /// (a null set holds none).
+  int ExtractFrom(std::int32_t shapeType, IAttributeSet* set);
+  /// A new a:prstGeom content element (prst rect when there is no preset) with its a:avLst; the
+  /// caller names it.
+  std::unique_ptr<a::C_CT_PresetGeometry2D> SaveXml() const;
+  /// A new, fixed a:custGeom content element: a triangle from the top-left corner to the bottom
+  /// corners.
+  std::unique_ptr<a::C_CT_CustomGeometry2D> SaveAsCustomGeometry() const;
+  /// SaveXml, named a:prstGeom.
+  std::unique_ptr<a::C_CT_PresetGeometry2D> CreateElement() const;
 
-  void ReadAdjustGuides(pugi::xml_node avLst);
+  void ReadAdjustGuides(const a::C_CT_GeomGuideList* avLst);
   /// A copy of the first guide of exactly that name, or an empty guide.
   AdjustGuide FindAdjustGuide(std::u16string_view name) const;
 

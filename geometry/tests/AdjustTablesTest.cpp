@@ -74,10 +74,10 @@ struct Written {
 Written Export(int type, const std::vector<int>& values) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  geotest::FakeSet set;
-  for (std::size_t i = 0; i < values.size(); ++i) set.values[327 + static_cast<int>(i)] = values[i];
+  auto set = geotest::Set();
+  for (std::size_t i = 0; i < values.size(); ++i) set->SetValue(327 + static_cast<int>(i), values[i]);
   Written w{-1, {}};
-  if (item->ExtractFrom(type, set) == PresetGeometry::kPresetFound) w.preset = *item->PresetOrdinal();
+  if (item->ExtractFrom(type, set.get()) == PresetGeometry::kPresetFound) w.preset = *item->PresetOrdinal();
   for (const auto& g : item->Guides()) w.guides.emplace_back(g.GetName(), g.GetValue());
   return w;
 }
@@ -129,7 +129,7 @@ Read Import(const std::string& prst, const std::vector<std::pair<std::string, st
   std::string text = "<a:prstGeom prst=\"" + prst + "\"><a:avLst>";
   for (const auto& [n, f] : guides) text += "<a:gd name=\"" + n + "\" fmla=\"" + f + "\"/>";
   text += "</a:avLst></a:prstGeom>";
-  geotest::Xml xml(text.c_str());
+  geotest::Xml<a::C_CT_PresetGeometry2D> xml(text);
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
   item->LoadXml(xml.root());
@@ -184,9 +184,9 @@ TEST(AdjustTables, EditorToDrawingMLAndBack) {
     for (int v = -21600; v <= 43200; v += 270) {
       CGScope scope;
       auto* out = scope.New<PresetGeometry>();
-      geotest::FakeSet set;
-      for (int i = 0; i < 8; ++i) set.values[327 + i] = v;
-      out->ExtractFrom(type, set);
+      auto set = geotest::Set();
+      for (int i = 0; i < 8; ++i) set->SetValue(327 + i, v);
+      out->ExtractFrom(type, set.get());
       for (const auto& c : p2xShape->Converters()) {
         auto* calc = dynamic_cast<const cnv::BCalc*>(c.get());
         if (!calc) continue;

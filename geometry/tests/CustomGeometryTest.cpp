@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -26,10 +27,21 @@ std::string Raw(const pugi::xml_node& n) {
   return s.str();
 }
 
-std::string Saved(const CustomGeometry& g) {
-  pugi::xml_document doc;
-  return Raw(g.Save(doc));
+std::string Saved(const CustomGeometry& g) { return geotest::Written(*g.CreateElement()); }
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
+
+pugi::xml_node Child(const pugi::xml_node& node, std::string_view local) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
+  return {};
+}
+
+using CustGeomXml = geotest::Xml<a::C_CT_CustomGeometry2D>;
 
 PointF Cubic(const PointF& a, const PointF& b, const PointF& c, const PointF& d, double t) {
   double u = 1 - t;
@@ -42,7 +54,7 @@ PointF Cubic(const PointF& a, const PointF& b, const PointF& c, const PointF& d,
 // A path in its own 1000 x 1000 box, built into a 100 x 100 point frame at (10, 20): every
 // coordinate is 0.1 point per unit from the frame's corner.
 TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst><a:path w="1000" h="1000">
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path w="1000" h="1000">
       <a:moveTo><a:pt x="0" y="0"/></a:moveTo>
       <a:lnTo><a:pt x="500" y="0"/></a:lnTo>
       <a:arcTo wR="250" hR="250" stAng="16200000" swAng="5400000"/>
@@ -53,12 +65,13 @@ TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
   CGScope scope;
   auto* g = scope.New<CustomGeometry>();
   g->LoadXml(xml.root());
-  geotest::FakeDrawing drawing;
+  auto drawing = geotest::FreeForm();
   bool fellBack = true;
-  ASSERT_TRUE(g->Build(&drawing, RectD{10, 20, 110, 120}, &fellBack));
+  ASSERT_TRUE(g->Build(drawing.get(), RectD{10, 20, 110, 120}, &fellBack));
   ASSERT_FALSE(fellBack);
-  ASSERT_EQ(drawing.outline.paths.size(), 1u);
-  const auto& s = drawing.outline.paths[0].segments;
+  const drawing::geom::Outline outline = geotest::OutlineOf(drawing.get());
+  ASSERT_EQ(outline.paths.size(), 1u);
+  const auto& s = outline.paths[0].segments;
   auto at = [](double x, double y) { return PointF{10 + x / 10, 20 + y / 10}; };
   auto near = [](PointF a, PointF b, double tol) { return std::hypot(a.x - b.x, a.y - b.y) <= tol; };
 
@@ -101,20 +114,24 @@ TEST(CustomGeometryBuild, OutlineMatchesHandComputedPoints) {
 
 TEST(CustomGeometryBuild, GuidesAndBuiltInNames) {
   // Guides name the frame (in shape EMU); the path uses them without its own box.
-  geotest::Xml xml(R"(<a:custGeom><a:avLst><a:gd name="adj" fmla="val 25000"/></a:avLst>
+  CustGeomXml xml(R"(<a:custGeom><a:avLst><a:gd name="adj" fmla="val 25000"/></a:avLst>
       <a:gdLst><a:gd name="x1" fmla="*/ w adj 100000"/></a:gdLst>
       <a:pathLst><a:path><a:moveTo><a:pt x="x1" y="t"/></a:moveTo><a:lnTo><a:pt x="r" y="vc"/></a:lnTo>
       <a:lnTo><a:pt x="wd2" y="b"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
   CGScope scope;
   auto* g = scope.New<CustomGeometry>();
   g->LoadXml(xml.root());
-  geotest::FakeDrawing drawing;
-  ASSERT_TRUE(g->Build(&drawing, RectD{0, 0, 200, 100}));
-  const auto& s = drawing.outline.paths.at(0).segments;
+  auto drawing = geotest::FreeForm();
+  ASSERT_TRUE(g->Build(drawing.get(), RectD{0, 0, 200, 100}));
+  const drawing::geom::Outline outline = geotest::OutlineOf(drawing.get());
+  const auto& s = outline.paths.at(0).segments;
   ASSERT_EQ(s.size(), 4u);
-  EXPECT_EQ(s[0].p[0], (PointF{50, 0}));
-  EXPECT_EQ(s[1].p[0], (PointF{200, 50}));
-  EXPECT_EQ(s[2].p[0], (PointF{100, 100}));
+  PointF expected[] = {{50, 0}, {200, 50}, {100, 100}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(s[k].p[0].x, expected[k].x, 1e-4) << k;
+    EXPECT_NEAR(s[k].p[0].y, expected[k].y, 1e-4) << k;
+  }
+  EXPECT_EQ(s[3].kind, SegmentKind::Close);
   EXPECT_TRUE(g->guides[0]->index.has_value());
 }
 
@@ -124,39 +141,66 @@ TEST(CustomGeometryBuild, RefusedGeometryBecomesTheFrameRectangle) {
            R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="nosuchguide" y="0"/></a:moveTo></a:path></a:pathLst></a:custGeom>)",
            R"(<a:custGeom><a:pathLst><a:path><a:cubicBezTo><a:pt x="0" y="0"/></a:cubicBezTo></a:path></a:pathLst></a:custGeom>)",
        }) {
-    geotest::Xml xml(text);
+    CustGeomXml xml(text);
     CGScope scope;
     auto* g = scope.New<CustomGeometry>();
     g->LoadXml(xml.root());
-    geotest::FakeDrawing drawing;
+    auto drawing = geotest::FreeForm();
     bool fellBack = false;
     // Reversed corners are passed on unchanged.
-    ASSERT_TRUE(g->Build(&drawing, RectD{30, 5, 10, 25}, &fellBack)) << text;
+    ASSERT_TRUE(g->Build(drawing.get(), RectD{30, 5, 10, 25}, &fellBack)) << text;
     EXPECT_TRUE(fellBack) << text;
-    const auto& s = drawing.outline.paths.at(0).segments;
+    const drawing::geom::Outline outline = geotest::OutlineOf(drawing.get());
+    const auto& s = outline.paths.at(0).segments;
     ASSERT_EQ(s.size(), 6u);
     PointF expected[] = {{30, 5}, {30, 25}, {10, 25}, {10, 5}, {30, 5}};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(s[k].p[0], expected[k]) << k;
     EXPECT_EQ(s[5].kind, SegmentKind::Close);
 
-    geotest::FakeDrawing noCurve;
-    noCurve.curve = false;
-    EXPECT_FALSE(g->Build(&noCurve, RectD{0, 0, 1, 1}));
-    EXPECT_TRUE(noCurve.outline.paths.empty());
+    // A drawing without curve (a preset shape) is left as it is.
+    auto shape = geotest::MakeDrawing(drawing::CLSID_ShapeDrawing);
+    shape->SetBounds(0, 0, 50, 50);
+    const auto before = geotest::Records(shape.get());
+    EXPECT_FALSE(g->Build(shape.get(), RectD{0, 0, 1, 1}));
+    EXPECT_FALSE(g->Build(nullptr, RectD{0, 0, 1, 1}));
+    EXPECT_EQ(geotest::Records(shape.get()).size(), before.size());
   }
   // No paths at all still builds, as an empty outline.
-  geotest::Xml empty("<a:custGeom/>");
+  CustGeomXml empty("<a:custGeom/>");
   CGScope scope;
   auto* g = scope.New<CustomGeometry>();
   g->LoadXml(empty.root());
-  geotest::FakeDrawing drawing;
+  auto drawing = geotest::FreeForm();
   bool fellBack = true;
-  EXPECT_TRUE(g->Build(&drawing, RectD{0, 0, 10, 10}, &fellBack));
+  EXPECT_TRUE(g->Build(drawing.get(), RectD{0, 0, 10, 10}, &fellBack));
   EXPECT_FALSE(fellBack);
 }
 
+// Without the drawing library's entry class there is no builder: a sound geometry is drawn as the
+// frame's rectangle too.
+TEST(CustomGeometryBuild, WithoutTheLibraryTheFrameIsDrawn) {
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="hc" y="t"/></a:moveTo>
+      <a:lnTo><a:pt x="r" y="b"/></a:lnTo><a:lnTo><a:pt x="l" y="b"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(xml.root());
+  auto drawing = geotest::FreeForm();
+  ASSERT_TRUE(com::UnregisterClassFactory(drawing::CLSID_DrawingsLibrary));
+  bool fellBack = false;
+  const bool built = g->Build(drawing.get(), RectD{0, 0, 40, 20}, &fellBack);
+  drawing::RegisterClasses();
+  EXPECT_TRUE(built);
+  EXPECT_TRUE(fellBack);
+  EXPECT_EQ(geotest::Records(drawing.get()).size(), 5u);
+
+  fellBack = true;
+  EXPECT_TRUE(g->Build(drawing.get(), RectD{0, 0, 40, 20}, &fellBack));
+  EXPECT_FALSE(fellBack);
+  EXPECT_EQ(geotest::Records(drawing.get()).size(), 3u);
+}
+
 TEST(CustomGeometryXml, PathsAndCommands) {
-  geotest::Xml xml(R"(<a:custGeom><a:pathLst>
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst>
       <a:path fill="none" stroke="0"><a:moveTo><a:pt x="wd2" y="0"/></a:moveTo><a:bogus/><a:close/></a:path>
       <a:path fill="darkenLess"/></a:pathLst></a:custGeom>)");
   CGScope scope;
@@ -166,22 +210,24 @@ TEST(CustomGeometryXml, PathsAndCommands) {
   ASSERT_EQ(g->paths.size(), 2u);
   EXPECT_EQ(g->paths[0]->fill, 2);
   EXPECT_EQ(g->paths[1]->fill, 7);
-  ASSERT_EQ(g->paths[0]->commands.size(), 3u);
-  EXPECT_EQ(g->paths[0]->commands[1]->content, nullptr);  // unknown kinds build and write nothing
+  // An element that is no draw command is not one of the path's commands.
+  ASSERT_EQ(g->paths[0]->commands.size(), 2u);
   EXPECT_EQ(g->paths[0]->commands[0]->content->texts[0], u"wd2");
+  EXPECT_EQ(g->paths[0]->commands[1]->content->code, kClose);
   EXPECT_EQ(Saved(*g),
-            "<dml:custGeom><dml:avLst/><dml:cxnLst/><dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
-            "<dml:path fill=\"none\" stroke=\"0\"><dml:moveTo><dml:pt x=\"wd2\" y=\"0\"/></dml:moveTo><dml:close/>"
-            "</dml:path><dml:path fill=\"darkenLess\"/></dml:pathLst></dml:custGeom>");
+            "<a:custGeom><a:avLst/><a:cxnLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>"
+            "<a:path fill=\"none\" stroke=\"0\"><a:moveTo><a:pt x=\"wd2\" y=\"0\"/></a:moveTo><a:close/>"
+            "</a:path><a:path fill=\"darkenLess\"/></a:pathLst></a:custGeom>");
 }
 
 namespace {
 
 // Element names without prefix, attributes as a sorted set with booleans in one spelling.
 std::string Canonical(const pugi::xml_node& n) {
-  std::string out = "<" + std::string(xml::LocalName(n));
+  std::string out = "<" + std::string(LocalName(n));
   std::set<std::string> attrs;
   for (auto a : n.attributes()) {
+    if (std::string_view(a.name()).rfind("xmlns", 0) == 0) continue;
     std::string v = a.value();
     if (v == "true") v = "1";
     if (v == "false") v = "0";
@@ -214,7 +260,7 @@ std::string ReadEntry(zip_t* z, const std::string& name) {
 void CollectCustGeom(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
   for (auto c : n.children()) {
     if (c.type() != pugi::node_element) continue;
-    if (xml::LocalName(c) == "custGeom") out.push_back(c);
+    if (LocalName(c) == "custGeom") out.push_back(c);
     else CollectCustGeom(c, out);
   }
 }
@@ -244,34 +290,37 @@ TEST(CustomGeometryXml, CorpusGeometriesWriteBackEqual) {
       std::vector<pugi::xml_node> found;
       CollectCustGeom(doc, found);
       for (const pugi::xml_node& original : found) {
+        CustGeomXml read(Raw(original));
         CGScope scope;
         auto* g = scope.New<CustomGeometry>();
-        g->LoadXml(original);
+        g->LoadXml(read.root());
         pugi::xml_document out;
-        pugi::xml_node written = g->Save(out);
+        const std::string text = Saved(*g);
+        out.load_string(text.c_str());
+        pugi::xml_node written = out.document_element();
         // A file may leave out the empty lists and the text rectangle; the writer always has them,
         // and leaves out empty guide and handle lists.
         pugi::xml_document expected;
         pugi::xml_node e = expected.append_copy(original);
         for (const char* list : {"gdLst", "ahLst"})
-          if (pugi::xml_node l = xml::Child(e, list); l && !l.first_child()) e.remove_child(l);
+          if (pugi::xml_node l = Child(e, list); l && !l.first_child()) e.remove_child(l);
         for (const char* list : {"avLst", "cxnLst"})
-          if (!xml::Child(e, list)) {
-            pugi::xml_node before = xml::Child(e, list == std::string("avLst") ? "gdLst" : "rect");
-            if (!before) before = xml::Child(e, "ahLst");
-            if (!before) before = xml::Child(e, "rect");
-            if (!before) before = xml::Child(e, "pathLst");
+          if (!Child(e, list)) {
+            pugi::xml_node before = Child(e, list == std::string("avLst") ? "gdLst" : "rect");
+            if (!before) before = Child(e, "ahLst");
+            if (!before) before = Child(e, "rect");
+            if (!before) before = Child(e, "pathLst");
             std::string name = std::string("a:") + list;
             before ? e.insert_child_before(name.c_str(), before) : e.append_child(name.c_str());
           }
-        if (!xml::Child(e, "rect")) {
-          pugi::xml_node r = e.insert_child_before("a:rect", xml::Child(e, "pathLst"));
+        if (!Child(e, "rect")) {
+          pugi::xml_node r = e.insert_child_before("a:rect", Child(e, "pathLst"));
           for (const char* a : {"l", "t", "r", "b"}) r.append_attribute(a).set_value(a);
         }
         EXPECT_TRUE(Canonical(written) == Canonical(e)) << file << " " << entry << "\n" << Raw(original);
-        geotest::FakeDrawing drawing;
+        auto drawing = geotest::FreeForm();
         bool fellBack = true;
-        g->Build(&drawing, RectD{0, 0, 300, 200}, &fellBack);
+        g->Build(drawing.get(), RectD{0, 0, 300, 200}, &fellBack);
         EXPECT_FALSE(fellBack) << file << " " << entry << "\n" << Raw(original);
         ++geometries;
       }
@@ -284,28 +333,61 @@ TEST(CustomGeometryXml, CorpusGeometriesWriteBackEqual) {
 // --- export of an editor curve -------------------------------------------------------------------
 
 namespace {
-CustomGeometry* Exported(CGScope& scope, geotest::FakeDrawing& d) {
+
+CustomGeometry* Exported(CGScope& scope, IDrawing* d) {
   auto* g = scope.New<CustomGeometry>();
-  g->ExportFrom(&d);
+  g->ExportFrom(d);
   return g;
 }
+
+// An editor free-form curve drawn through its curve face: figures of points, where a point list of
+// three after 'c' is one cubic curve, and 'x' closes the figure.
+vlo::T_com_ptr_0<IDrawing> Curve(const std::vector<std::vector<geotest::PathRecord>>& figures) {
+  auto d = geotest::FreeForm();
+  vlo::T_com_ptr_0<ICurve> curve;
+  EXPECT_EQ(curve.QueryFrom(d.get()), S_OK);
+  curve->NewOutline();
+  for (const auto& figure : figures) {
+    vlo::T_com_ptr_0<ISubpath> sub;
+    EXPECT_EQ(curve->BeginSubpath(static_cast<float>(figure[0].x), static_cast<float>(figure[0].y), sub.Receive()), S_OK);
+    auto pt = [](const geotest::PathRecord& r) { return PathPointF{static_cast<float>(r.x), static_cast<float>(r.y)}; };
+    for (std::size_t i = 1; i < figure.size(); ++i) {
+      if ((figure[i].flags & 0xF) == 2) {
+        sub->AddBezier(pt(figure[i + 2]), pt(figure[i]), pt(figure[i + 1]), 1);
+        i += 2;
+      } else {
+        PathPointF p = pt(figure[i]);
+        sub->AddLines(&p, 1);
+      }
+    }
+    if (figure.back().flags & 0x10) sub->Close(1);
+  }
+  return d;
+}
+
+const char kTriangle[] =
+    "<a:custGeom><a:avLst/><a:cxnLst>"
+    "<a:cxn ang=\"0\"><a:pos x=\"0\" y=\"0\"/></a:cxn>"
+    "<a:cxn ang=\"0\"><a:pos x=\"1270000\" y=\"0\"/></a:cxn></a:cxnLst>"
+    "<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>"
+    "<a:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
+    "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"1270000\" y=\"0\"/></a:lnTo>"
+    "<a:lnTo><a:pt x=\"0\" y=\"635000\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>";
+
 }  // namespace
 
-TEST(CurveExport, TriangleInShapeEmu) {
-  geotest::FakeDrawing d;
-  d.bounds[0] = 10, d.bounds[1] = 10, d.bounds[2] = 110, d.bounds[3] = 60;
-  d.pathData = geotest::Block({10, 10, 110, 60}, {{10, 10, 0}, {110, 10, 1}, {10, 60, 0x11}});
+TEST(CurveExport, EditorTriangleInShapeEmu) {
+  auto d = Curve({{{10, 10, 0}, {110, 10, 1}, {10, 60, 0x11}}});
   CGScope scope;
-  CustomGeometry* g = Exported(scope, d);
-  EXPECT_EQ(Saved(*g),
-            "<dml:custGeom><dml:avLst/><dml:cxnLst>"
-            "<dml:cxn ang=\"0\"><dml:pos x=\"0\" y=\"0\"/></dml:cxn>"
-            "<dml:cxn ang=\"0\"><dml:pos x=\"1270000\" y=\"0\"/></dml:cxn></dml:cxnLst>"
-            "<dml:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><dml:pathLst>"
-            "<dml:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
-            "<dml:moveTo><dml:pt x=\"0\" y=\"0\"/></dml:moveTo><dml:lnTo><dml:pt x=\"1270000\" y=\"0\"/></dml:lnTo>"
-            "<dml:lnTo><dml:pt x=\"0\" y=\"635000\"/></dml:lnTo><dml:close/></dml:path></dml:pathLst></dml:custGeom>");
+  CustomGeometry* g = Exported(scope, d.get());
+  EXPECT_EQ(Saved(*g), kTriangle);
   EXPECT_EQ(g->GetTextRect(), (RectD{10, 10, 110, 60}));
+
+  // A mirrored drawing (reversed corners) keeps its outline in the unmirrored frame: the same
+  // geometry, the mirror being the shape's.
+  d->SetBounds(110, 60, 10, 10);
+  CGScope again;
+  EXPECT_EQ(Saved(*Exported(again, d.get())), kTriangle);
 }
 
 TEST(CurveExport, EdgeCases) {
@@ -329,8 +411,9 @@ TEST(CurveExport, EdgeCases) {
       {"no start", {{1, 0, 1}, {2, 0, 1}}, {}, 1, 2, {u"12700", u"0"}},
   };
   for (const Case& c : cases) {
-    geotest::FakeDrawing d;
-    d.pathData = geotest::Block({0, 0, 9, 9}, c.records, c.count);
+    auto* d = com::MakeObject<geotest::BlockDrawing>();
+    vlo::T_com_ptr_0<IDrawing> held(d);
+    d->block = geotest::Block({0, 0, 9, 9}, c.records, c.count);
     CGScope scope;
     CustomGeometry* g = Exported(scope, d);
     EXPECT_EQ(g->paths.size(), c.paths) << c.what;
@@ -344,51 +427,75 @@ TEST(CurveExport, EdgeCases) {
       EXPECT_EQ(first->texts[1], c.firstTexts[1]) << c.what;
     }
   }
-  // No path data: nothing, and a zero text rectangle.
-  geotest::FakeDrawing none;
-  CGScope scope;
-  CustomGeometry* g = Exported(scope, none);
-  EXPECT_TRUE(g->paths.empty());
-  EXPECT_EQ(g->GetTextRect(), RectD{});
+  // No drawing, or path data that refuses the block: nothing, and a zero text rectangle.
+  auto* refusing = com::MakeObject<geotest::BlockDrawing>();
+  vlo::T_com_ptr_0<IDrawing> held(refusing);
+  for (IDrawing* d : {static_cast<IDrawing*>(nullptr), static_cast<IDrawing*>(refusing)}) {
+    CGScope scope;
+    CustomGeometry* g = Exported(scope, d);
+    EXPECT_TRUE(g->paths.empty());
+    EXPECT_EQ(g->GetTextRect(), RectD{});
+  }
 }
 
-// A free-form curve exported, written, read again and built into its own bounds gives back its
-// points within 1 EMU per point of frame size.
+// An editor free-form curve exported, written, read again and built into a new free-form object
+// in its bounds gives back its points within 1 EMU per point of frame size.
 TEST(CurveExport, FreeFormRoundTrip) {
-  const double bounds[4] = {12.25, 40.5, 412.75, 290.125};
-  std::vector<geotest::PathRecord> records = {
-      {12.25, 40.5, 0},      {200.3, 41.7, 1},     {250.1, 100.9, 2},   {300.7, 50.2, 2},
-      {412.75, 290.125, 2},  {100.01, 200.02, 0x11},
-      {150.5, 150.5, 0},     {180.25, 160.75, 1},  {170.125, 190.5, 0x11},
-  };
-  geotest::FakeDrawing editor;
-  std::copy(std::begin(bounds), std::end(bounds), editor.bounds);
-  editor.pathData = geotest::Block(bounds, records);
-  CGScope scope;
-  CustomGeometry* exported = Exported(scope, editor);
-  pugi::xml_document doc;
-  exported->Save(doc);
+  auto editor = Curve({
+      {{12.25, 40.5, 0}, {200.3, 41.7, 1}, {250.1, 100.9, 2}, {300.7, 50.2, 2}, {412.75, 290.125, 2},
+       {100.01, 200.02, 0x11}},
+      {{150.5, 150.5, 0}, {180.25, 160.75, 1}, {170.125, 190.5, 0x11}},
+  });
+  float l, t, r, b;
+  editor->GetBounds(&l, &t, &r, &b);
+  const std::vector<geotest::PathRecord> records = geotest::Records(editor.get());
+  ASSERT_EQ(records.size(), 9u);
 
+  CGScope scope;
+  CustomGeometry* exported = Exported(scope, editor.get());
+  CustGeomXml written(Saved(*exported));
   auto* read = scope.New<CustomGeometry>();
-  read->LoadXml(doc.first_child());
-  geotest::FakeDrawing built;
+  read->LoadXml(written.root());
+  auto built = geotest::FreeForm();
   bool fellBack = true;
-  ASSERT_TRUE(read->Build(&built, RectD{bounds[0], bounds[1], bounds[2], bounds[3]}, &fellBack));
+  ASSERT_TRUE(read->Build(built.get(), RectD{l, t, r, b}, &fellBack));
   ASSERT_FALSE(fellBack);
 
-  const double size = std::max(bounds[2] - bounds[0], bounds[3] - bounds[1]);
-  const double tolerance = size / 12700.0;
-  std::vector<PointF> got;
-  for (const auto& sub : built.outline.paths)
-    for (const auto& s : sub.segments) {
-      if (s.kind == SegmentKind::MoveTo || s.kind == SegmentKind::LineTo) got.push_back(s.p[0]);
-      if (s.kind == SegmentKind::CubicTo) got.insert(got.end(), {s.p[0], s.p[1], s.p[2]});
-    }
+  const double tolerance = std::max(r - l, b - t) / 12700.0;
+  const std::vector<geotest::PathRecord> got = geotest::Records(built.get());
   ASSERT_EQ(got.size(), records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     EXPECT_NEAR(got[i].x, records[i].x, tolerance) << i;
     EXPECT_NEAR(got[i].y, records[i].y, tolerance) << i;
+    EXPECT_EQ(got[i].flags, records[i].flags) << i;
   }
-  ASSERT_EQ(built.outline.paths.size(), 2u);
-  EXPECT_EQ(built.outline.paths[0].segments.back().kind, SegmentKind::Close);
+}
+
+// A custom geometry built into an editor drawing is what the library hit-tests and hands out: a
+// diamond in a 100 x 100 frame at (100, 100).
+TEST(CustomGeometryBuild, EditorDrawingHitsTheBuiltOutline) {
+  CustGeomXml xml(R"(<a:custGeom><a:pathLst><a:path>
+      <a:moveTo><a:pt x="hc" y="t"/></a:moveTo><a:lnTo><a:pt x="r" y="vc"/></a:lnTo>
+      <a:lnTo><a:pt x="hc" y="b"/></a:lnTo><a:lnTo><a:pt x="l" y="vc"/></a:lnTo><a:close/>
+      </a:path></a:pathLst></a:custGeom>)");
+  CGScope scope;
+  auto* g = scope.New<CustomGeometry>();
+  g->LoadXml(xml.root());
+  auto d = geotest::FreeForm();
+  ASSERT_TRUE(g->Build(d.get(), RectD{100, 100, 200, 200}));
+  float l, t, r, b;
+  d->GetBounds(&l, &t, &r, &b);
+  EXPECT_EQ((std::vector<float>{l, t, r, b}), (std::vector<float>{100, 100, 200, 200}));
+  struct Probe {
+    float x, y;
+    std::int32_t part;
+  } probes[] = {
+      {150, 150, drawing::kHitInterior}, {175, 125, drawing::kHitOutline}, {150, 100, drawing::kHitOutline},
+      {110, 110, drawing::kHitNone},     {190, 190, drawing::kHitNone},    {250, 150, drawing::kHitNone},
+  };
+  for (const Probe& p : probes) {
+    std::int32_t part = -1;
+    ASSERT_EQ(d->HitTest(p.x, p.y, 1, &part), S_OK);
+    EXPECT_EQ(part, p.part) << p.x << "," << p.y;
+  }
 }

@@ -107,10 +107,10 @@ TEST(EngineAgreement, VmlRecordsAndPresetsDrawTheSameOutlines) {
 
     CGScope scope;
     auto* item = scope.New<PresetGeometry>();
-    geotest::FakeSet set;
+    auto set = geotest::Set();
     for (std::size_t i = 0; i < vml->DefaultAdjust().size(); ++i)
-      set.values[327 + static_cast<int>(i)] = vml->DefaultAdjust()[i];
-    ASSERT_EQ(item->ExtractFrom(type, set), PresetGeometry::kPresetFound);
+      set->SetValue(327 + static_cast<int>(i), vml->DefaultAdjust()[i]);
+    ASSERT_EQ(item->ExtractFrom(type, set.get()), PresetGeometry::kPresetFound);
     std::vector<drawing::dml::AdjustOverride> overrides;
     for (const AdjustGuide& g : item->Guides()) overrides.emplace_back(g.GetName(), g.GetFormula());
     drawing::geom::Geometry dmlGeometry;

@@ -37,7 +37,7 @@ TEST(PresetNames, OrdinalsBothWays) {
 
 TEST(PresetDefinitions, LaterChildWinsAndUnknownNamesAreSkipped) {
   HELPER h;
-  ASSERT_TRUE(h.Load(Bytes(R"(<defs xmlns:a="x">
+  ASSERT_TRUE(h.Load(Bytes(R"(<defs xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">
       <rect><a:pathLst><a:path/></a:pathLst></rect>
       <notAPreset><a:pathLst><a:path/></a:pathLst></notAPreset>
       <upDownArrow><a:gdLst><a:gd name="g" fmla="val 1"/></a:gdLst></upDownArrow>
@@ -91,9 +91,9 @@ TEST(PresetDefinitions, EveryPresetOfTheResourceBuilds) {
     CustomGeometry* g = C_presetShapeDefinitions::Get(scope, ordinal);
     ASSERT_TRUE(g) << base::Utf16ToUtf8(PresetNameOf(ordinal));
     for (const Guide* guide : g->guides) spare += SpareOperands(guide->formula);
-    geotest::FakeDrawing drawing;
+    auto drawing = geotest::FreeForm();
     bool fellBack = true;
-    EXPECT_TRUE(g->Build(&drawing, RectD{10, 20, 310, 220}, &fellBack));
+    EXPECT_TRUE(g->Build(drawing.get(), RectD{10, 20, 310, 220}, &fellBack));
     EXPECT_FALSE(fellBack) << base::Utf16ToUtf8(PresetNameOf(ordinal));
   }
   EXPECT_EQ(spare, 8);
@@ -123,7 +123,7 @@ struct Loaded {
   int ordinal;
 };
 Loaded Load(CGScope& scope, const char* text, PresetGeometry** out = nullptr) {
-  geotest::Xml xml(text);
+  geotest::Xml<a::C_CT_PresetGeometry2D> xml(text);
   auto* item = scope.New<PresetGeometry>();
   item->LoadXml(xml.root());
   if (out) *out = item;
@@ -162,13 +162,13 @@ TEST(PresetGeometryItem, ApplyToWritesOnlyTheValuesRead) {
   CGScope scope;
   PresetGeometry* item = nullptr;
   Load(scope, R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 16667"/></a:avLst></a:prstGeom>)", &item);
-  geotest::FakeSet set;
-  item->ApplyTo(set);
-  EXPECT_EQ(set.values, (std::map<std::int32_t, std::int32_t>{{327, 3600}}));
+  auto set = geotest::Set();
+  item->ApplyTo(set.get());
+  EXPECT_EQ(geotest::Words(set.get()), (std::map<std::int32_t, std::int32_t>{{327, 3600}}));
   Load(scope, R"(<a:prstGeom prst="line"/>)", &item);
-  geotest::FakeSet none;
-  item->ApplyTo(none);
-  EXPECT_TRUE(none.values.empty());
+  auto none = geotest::Set();
+  item->ApplyTo(none.get());
+  EXPECT_TRUE(geotest::Words(none.get()).empty());
 }
 
 // A preset without editor type takes its definition with the file's adjust values.
@@ -180,16 +180,17 @@ TEST(PresetGeometryItem, PresetWithoutEditorTypeBuildsItsDefinition) {
   ASSERT_TRUE(item->HasCustomGeometry());
   ASSERT_EQ(item->GetCustomGeometry()->adjustValues.size(), 1u);
   EXPECT_EQ(item->GetCustomGeometry()->adjustValues[0]->formula, u"val 10000");
-  geotest::FakeDrawing drawing;
-  EXPECT_TRUE(item->Build(&drawing, RectD{0, 0, 100, 100}));
-  EXPECT_EQ(drawing.outline.paths.size(), 2u);  // the ring and its hole
+  auto drawing = geotest::FreeForm();
+  EXPECT_TRUE(item->Build(drawing.get(), RectD{0, 0, 100, 100}));
+  EXPECT_EQ(geotest::OutlineOf(drawing.get()).paths.size(), 2u);  // the ring and its hole
 
   // Without a definition the frame is drawn as a rectangle.
   Load(scope, R"(<a:prstGeom prst="bogus"/>)", &item);
-  geotest::FakeDrawing plain;
-  EXPECT_TRUE(item->Build(&plain, RectD{0, 0, 10, 20}));
-  ASSERT_EQ(plain.outline.paths.size(), 1u);
-  EXPECT_EQ(plain.outline.paths[0].segments.size(), 6u);
+  auto plain = geotest::FreeForm();
+  EXPECT_TRUE(item->Build(plain.get(), RectD{0, 0, 10, 20}));
+  const drawing::geom::Outline outline = geotest::OutlineOf(plain.get());
+  ASSERT_EQ(outline.paths.size(), 1u);
+  EXPECT_EQ(outline.paths[0].segments.size(), 6u);
 }
 
 TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
@@ -205,9 +206,8 @@ TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
   for (const Case& c : cases) {
     CGScope scope;
     auto* item = scope.New<PresetGeometry>();
-    geotest::FakeSet set;
-    set.values[327] = 5000;
-    EXPECT_EQ(item->ExtractFrom(c.type, set), c.result) << c.type;
+    auto set = geotest::Set({{327, 5000}});
+    EXPECT_EQ(item->ExtractFrom(c.type, set.get()), c.result) << c.type;
     EXPECT_TRUE(item->Guides().empty()) << c.type;
     if (c.preset) {
       EXPECT_EQ(PresetNameOf(*item->PresetOrdinal()), c.preset) << c.type;
@@ -218,45 +218,41 @@ TEST(PresetGeometryItem, ExportThroughTheDirectMaps) {
 TEST(PresetGeometryItem, AdjustValuesAreTakenUpToTheFirstGap) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  geotest::FakeSet set;
-  set.values = {{327, 10}, {329, 30}};
-  item->ExtractFrom(13, set);
+  auto set = geotest::Set({{327, 10}, {329, 30}});
+  item->ExtractFrom(13, set.get());
   EXPECT_EQ(item->AdjustValues(), (std::vector<AdjustValue>{{0, 10}}));
+  // Only the object's own values count, not those it inherits.
+  auto own = geotest::Set();
+  own->SetParent(set.get());
+  item->ExtractFrom(13, own.get());
+  EXPECT_TRUE(item->AdjustValues().empty());
 }
 
 TEST(PresetGeometryItem, Writing) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  geotest::FakeSet set;
-  set.values[327] = 3600;
-  item->ExtractFrom(2, set);
-  pugi::xml_document doc;
-  item->SaveXml(doc);
-  std::ostringstream s;
-  doc.save(s, "", pugi::format_raw | pugi::format_no_declaration);
-  EXPECT_EQ(s.str(), R"(<dml:prstGeom prst="roundRect"><dml:avLst><dml:gd name="adj" fmla="val 16667"/></dml:avLst></dml:prstGeom>)");
+  auto set = geotest::Set({{327, 3600}});
+  item->ExtractFrom(2, set.get());
+  EXPECT_EQ(geotest::Written(*item->CreateElement()),
+            R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 16667"/></a:avLst></a:prstGeom>)");
 
   auto* unset = scope.New<PresetGeometry>();
-  pugi::xml_document d2;
-  unset->SaveXml(d2);
-  std::ostringstream s2;
-  d2.save(s2, "", pugi::format_raw | pugi::format_no_declaration);
-  EXPECT_EQ(s2.str(), R"(<dml:prstGeom prst="rect"><dml:avLst/></dml:prstGeom>)");
+  EXPECT_EQ(geotest::Written(*unset->CreateElement()), R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)");
 }
 
 TEST(PresetGeometryItem, FixedCustomGeometryIsATriangle) {
   CGScope scope;
   auto* item = scope.New<PresetGeometry>();
-  pugi::xml_document doc;
-  pugi::xml_node e = item->SaveAsCustomGeometry(doc);
+  auto e = item->SaveAsCustomGeometry();
   auto* g = scope.New<CustomGeometry>();
-  g->LoadXml(e);
-  geotest::FakeDrawing drawing;
+  g->LoadXml(e.get());
+  auto drawing = geotest::FreeForm();
   bool fellBack = true;
-  ASSERT_TRUE(g->Build(&drawing, RectD{0, 0, 100, 50}, &fellBack));
+  ASSERT_TRUE(g->Build(drawing.get(), RectD{0, 0, 100, 50}, &fellBack));
   EXPECT_FALSE(fellBack);
-  ASSERT_EQ(drawing.outline.paths.size(), 1u);
-  const auto& s = drawing.outline.paths[0].segments;
+  const drawing::geom::Outline outline = geotest::OutlineOf(drawing.get());
+  ASSERT_EQ(outline.paths.size(), 1u);
+  const auto& s = outline.paths[0].segments;
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0].p[0], (drawing::geom::PointF{0, 0}));
   EXPECT_EQ(s[1].p[0], (drawing::geom::PointF{100, 50}));
