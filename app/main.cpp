@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "document/CoreInfo.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("VLPresent");
   QApplication::setOrganizationName("VLPresent");
+  vl::RegisterComponents();
+  vl::InstallDesktopServices();
   vl::MainWindow window;
   window.show();
   return app.exec();
