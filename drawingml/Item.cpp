@@ -1,0 +1,97 @@
+#include "drawingml/Item.h"
+
+#include "drawingml/Transform.h"
+#include "drawingml/colour/Color.h"
+#include "drawingml/fill/BlipFill.h"
+#include "drawingml/fill/Images.h"
+#include "drawingml/fill/ShapeFill.h"
+
+namespace dgxio {
+
+AItem::AItem(AScope* s) : scope(s) {
+  if (scope)
+    if (ACollector* c = scope->GetCollector()) c->Collect(this);
+}
+
+vlo::smart_pointer<color::Manager> AItem::GetColorManager() const {
+  vlo::smart_pointer<color::Manager> m;
+  if (scope) scope->GetColorManager(m);
+  return m;
+}
+
+void CCollector::Collect(AAuto* item) {
+  if (!item) return;
+  items_.emplace(item, &vlo::deleter_impl<AAuto>::instance());
+}
+
+void CCollector::DisposeAll() {
+  // Items' destructors reach no other item, so the order does not matter; take the set first so
+  // that nothing collected during disposal is lost.
+  auto items = std::move(items_);
+  items_.clear();
+  for (auto& [item, deleter] : items) deleter->destroy(item);
+}
+
+CScope::CScope(opc::Part* part, sbind::impl::IOSCOPE* io, AImages* images)
+    : collector_(vlo::smart_pointer<CCollector>::adopt(vlo::FINAL_ref_count<CCollector>::Create())),
+      images_(images),
+      colors_(color::Manager::Create()),
+      factory_(CFactory::Instance()),
+      io_(io),
+      part_(part) {}
+
+CScope::CScope(AScope* parent, opc::Part* part, sbind::impl::IOSCOPE* io)
+    : collector_(vlo::smart_pointer<CCollector>::adopt(vlo::FINAL_ref_count<CCollector>::Create())),
+      images_(parent ? parent->GetImages() : nullptr),
+      factory_(parent ? parent->GetFactory() : CFactory::Instance()),
+      io_(io ? io : (parent ? parent->GetIoScope() : nullptr)),
+      part_(part) {
+  if (parent) parent->GetColorManager(colors_);
+  if (!colors_) colors_ = color::Manager::Create();
+}
+
+CScope::~CScope() {
+  colors_.reset();
+  images_.reset();
+  collector_.reset();
+}
+
+void CScope::CreateRoot(vlo::smart_pointer<CScope>& out, opc::Part* part, sbind::impl::IOSCOPE* io,
+                        AImages* images) {
+  out = vlo::smart_pointer<CScope>::adopt(vlo::FINAL_ref_count<CScope>::Create(part, io, images));
+}
+
+void CScope::Create(vlo::smart_pointer<CScope>& out, AScope* parent, opc::Part* part, sbind::impl::IOSCOPE* io) {
+  out = vlo::smart_pointer<CScope>::adopt(vlo::FINAL_ref_count<CScope>::Create(parent, part, io));
+}
+
+ACollector* CScope::GetCollector() { return collector_.get(); }
+AImages* CScope::GetImages() { return images_.get(); }
+void CScope::GetColorManager(vlo::smart_pointer<color::Manager>& out) { out = colors_; }
+void CScope::Collect(AAuto* item) {
+  if (collector_) collector_->Collect(item);
+}
+
+BScope* CScope::CreateChildScope(opc::Part* part, sbind::impl::IOSCOPE* io) {
+  return new vlo::FINAL_ref_count<CScope>(static_cast<AScope*>(this), part, io);
+}
+
+CFactory* CFactory::Instance() {
+  static CFactory one;
+  return &one;
+}
+
+Transform2D* CFactory::CreateTransform2D(AScope* scope) { return new Transform2D(scope); }
+ShapeFill* CFactory::CreateShapeFill(AScope* scope) { return new ShapeFill(scope); }
+PictureFill* CFactory::CreatePictureFill(AScope* scope) { return new PictureFill(scope); }
+Connection* CFactory::CreateConnection(AScope* scope) { return new Connection(scope); }
+
+bool HasLocalName(const sbind::Element* element, std::string_view name) {
+  return element && element->local_name() == name;
+}
+
+void SetElementQName(sbind::Element* element, std::string_view ns, std::string_view prefix, std::string_view local) {
+  if (element) element->SetQName(ns, prefix, local);
+}
+
+}  // namespace dgxio

@@ -1,0 +1,40 @@
+#pragma once
+// A DrawingML gradient (a:gradFill) and its two-colour shade in the attribute set: the first and
+// last stops, the angle, linear or path form, focus and focus rectangle. A three-stop gradient whose
+// ends agree becomes a mirrored shade with a focus, and back.
+#include <vector>
+
+#include "drawingml/fill/ShapeFill.h"
+
+namespace dgxio {
+
+struct GradientStop {
+  color::Value color;  // may be empty: such a stop counts as absent when applied
+  double position = 0;
+};
+
+/// An angle in degrees brought into [0, 360).
+double NormalizeAngle(double v);
+
+class GradientFill final : public ConcreteFill {
+public:
+  using ConcreteFill::ConcreteFill;
+  void ApplyTo(ThemeProvider* context, AttrSet& set, color::Value placeholder) override;
+  void ExtractFrom(ThemeProvider* context, AttrSet& set) override;
+  std::unique_ptr<sbind::Element> SaveXml() override;
+  void LoadXml(const sbind::Element* element) override;
+  bool HasLocalFill(AttrSet& set) override;
+  void ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set) override;
+
+  std::vector<GradientStop> stops;
+  std::vector<GradientStop> threeStops;
+  /// Degrees after LoadXml, 60000ths of a degree after ExtractFrom.
+  std::optional<double> angle;
+  std::optional<bool> rotateWithShape;
+  bool scaled = true;
+  bool pathForm = false;
+  std::optional<double> focus;
+  std::optional<double> focusLeft, focusTop, focusRight, focusBottom;
+};
+
+}  // namespace dgxio

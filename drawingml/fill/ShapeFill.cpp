@@ -1,0 +1,119 @@
+#include "drawingml/fill/ShapeFill.h"
+
+#include "drawingml/fill/BlipFill.h"
+#include "drawingml/fill/GradientFill.h"
+#include "drawingml/fill/PatternFill.h"
+#include "drawingml/fill/SolidFill.h"
+#include "platform/xml/generated/msox_dml.h"
+
+namespace a = msox::ooxml::dml::_2006::main;
+
+namespace dgxio {
+
+void ConcreteFill::ApplyFilled(AttrSet& set) const { set.Set(pid::kFilled, on.has_value() && !*on ? 0 : 1); }
+
+color::RGBA ConcreteFill::Resolve(ThemeProvider* context, const color::Value& value, const color::Value& placeholder) {
+  color::RGBA c{0, 0, 0, 1};
+  if (!value) return c;
+  vlo::smart_pointer<color::AScheme> scheme;
+  if (context) context->GetColorScheme(scheme);
+  value->ResolveWithPlaceholder(c, scheme.get(), placeholder.get());
+  return c;
+}
+
+void ConcreteFill::ApplyColor(ThemeProvider* context, const color::Value& value, const color::Value& placeholder,
+                              AttrSet& set, std::int32_t colorId, std::int32_t opacityId) {
+  color::RGBA c = Resolve(context, value, placeholder);
+  SetColorProperty(c, set, colorId);
+  set.Set(opacityId, ToFixed(c.a));
+}
+
+color::Value ConcreteFill::Translate(ThemeProvider* context, AttrSet& set, std::int32_t colorId,
+                                     std::int32_t opacityId, std::int32_t fallback) const {
+  color::Value v;
+  vlo::smart_pointer<color::DG_color_translator> translator;
+  if (context) context->GetColorTranslator(translator);
+  if (translator) translator->TranslateColorWithOpacity(v, set, colorId, opacityId);
+  if (!v)
+    if (auto m = GetColorManager()) m->NewSchemeEntry(v, fallback);
+  return v;
+}
+
+std::unique_ptr<sbind::Element> NoFill::SaveXml() {
+  auto e = NewElement<a::C_CT_NoFillProperties>(scope);
+  SetDmlName(e.get(), "noFill");
+  return e;
+}
+
+ConcreteFill* ShapeFill::MakeFor(const sbind::Element* e) {
+  if (!e || !e->type()) return nullptr;
+  if (e->IsType(a::C_CT_NoFillProperties::kType)) return new NoFill(scope);
+  if (e->IsType(a::C_CT_SolidColorFillProperties::kType)) return new SolidFill(scope);
+  if (e->IsType(a::C_CT_GradientFillProperties::kType)) return new GradientFill(scope);
+  if (e->IsType(a::C_CT_BlipFillProperties::kType)) return new BlipFill(scope);
+  if (e->IsType(a::C_CT_PatternFillProperties::kType)) return new PatternFill(scope);
+  return nullptr;
+}
+
+void ShapeFill::ReadFillChoice(const sbind::Element* element) {
+  if (!element) return;
+  for (std::size_t i = 0; i < element->node_count(); ++i) {
+    const sbind::Element* child = element->node(i);
+    if (ConcreteFill* made = MakeFor(child)) {
+      fill = made;
+      fill->LoadXml(child);
+      return;
+    }
+  }
+}
+
+bool ShapeFill::ReadFillElement(const sbind::Element* element) {
+  ConcreteFill* made = MakeFor(element);
+  if (!made) return false;
+  fill = made;
+  fill->LoadXml(element);
+  return true;
+}
+
+void ShapeFill::ApplyTo(ThemeProvider* context, AttrSet& set, color::Value placeholder) {
+  for (ConcreteFill* f : {attributeFill, vmlFill, fill})
+    if (f) f->ApplyTo(context, set, placeholder);
+}
+
+void ShapeFill::ExtractFrom(ThemeProvider* context, AttrSet& set) {
+  std::int32_t filled = 1;
+  if (set.Get(pid::kFilled, true, filled) && filled == 0) {
+    std::int32_t own = 1;
+    if (set.Get(pid::kFilled, false, own) && own == 0) fill = new NoFill(scope);
+  } else {
+    std::int32_t t = 0;
+    if (!set.Get(pid::kFillType, false, t)) {
+      t = 0;
+      for (std::int32_t id : {pid::kFillColor, pid::kFillOpacity, pid::kFillBackColor, pid::kFillBackOpacity})
+        if (set.Has(id, false)) {
+          set.Get(pid::kFillType, true, t);
+          break;
+        }
+    }
+    if (t == 0) fill = new SolidFill(scope);
+    else if (t == 1) fill = new PatternFill(scope);
+    else if (t == 2 || t == 3) fill = new BlipFill(scope);
+    else if (t >= 4 && t <= 8) fill = new GradientFill(scope);
+    // The VML form of a shade is made with the VML gradient fill.
+  }
+  for (ConcreteFill** f : {&fill, &vmlFill}) {
+    if (!*f) continue;
+    if ((*f)->HasLocalFill(set)) (*f)->ExtractFrom(context, set);
+    else *f = nullptr;
+  }
+}
+
+std::unique_ptr<sbind::Element> ShapeFill::SaveXml() { return fill ? fill->SaveXml() : nullptr; }
+
+void ShapeFill::ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set) {
+  if (code == 2 || code == 3 || code == 0x202 || code == 0x203) fill = new GradientFill(scope);
+  else fill = new SolidFill(scope);
+  fill->ExtractThemeStyle(code, context, set);
+}
+
+}  // namespace dgxio
