@@ -62,6 +62,21 @@ std::optional<CPParaRunList> ReadParaEntries(std::int32_t count, std::span<const
   return runs;
 }
 
+/// One entry of `entrySize` bytes per run: start, end, then the external form of its record, which
+/// `toExternal` writes at offset 8.
+template <typename Run, typename ToExternal>
+void WriteFixedEntries(const std::vector<Run>& runs, std::size_t entrySize, std::vector<std::byte>& block,
+                       ToExternal toExternal) {
+  block.assign(runs.size() * entrySize, std::byte{0});
+  std::byte* at = block.data();
+  for (const Run& run : runs) {
+    WriteInt32(at, run.start);
+    WriteInt32(at + 4, run.end);
+    toExternal(run.attr, at + 8);
+    at += entrySize;
+  }
+}
+
 /// The number of tab stops a paragraph entry written for `attr` carries.
 std::size_t WrittenStops(const CPParaAttr& attr) {
   return attr.Has(kParaTabs) ? static_cast<std::size_t>(attr.TabStopCount()) : 0;
@@ -214,17 +229,12 @@ HRESULT CPText::XText::GetCharRuns(std::int32_t* count, std::vector<std::byte>* 
   block->clear();
   const CPText& body = *owner();
   if (!(body.flags_ & kRunsValid) || body.charRuns_.empty()) return S_FALSE;
-  block->assign(body.charRuns_.size() * kCharEntrySize, std::byte{0});
-  std::byte* at = block->data();
-  for (const CPCharRun& run : body.charRuns_) {
+  WriteFixedEntries(body.charRuns_, kCharEntrySize, *block, [](const CPCharAttr& attr, std::byte* at) {
     PPTCharAttr ext;
-    CPCharAttr::ToPPT(run.attr, ext);
+    CPCharAttr::ToPPT(attr, ext);
     ext.unused = 0;
-    WriteInt32(at, run.start);
-    WriteInt32(at + 4, run.end);
-    std::memcpy(at + 8, &ext, sizeof ext);
-    at += kCharEntrySize;
-  }
+    std::memcpy(at, &ext, sizeof ext);
+  });
   *count = static_cast<std::int32_t>(body.charRuns_.size());
   return S_OK;
 }
@@ -256,16 +266,11 @@ HRESULT CPText::XText::GetLangRuns(std::int32_t* count, std::vector<std::byte>* 
   block->clear();
   const CPText& body = *owner();
   if (body.langRuns_.empty()) return S_FALSE;
-  block->assign(body.langRuns_.size() * kLangEntrySize, std::byte{0});
-  std::byte* at = block->data();
-  for (const CPLangRun& run : body.langRuns_) {
+  WriteFixedEntries(body.langRuns_, kLangEntrySize, *block, [](const CPLangAttr& attr, std::byte* at) {
     PPTLangAttr ext;
-    CPLangAttr::ToPPT(run.attr, ext);
-    WriteInt32(at, run.start);
-    WriteInt32(at + 4, run.end);
-    std::memcpy(at + 8, &ext, kPPTLangAttrSize);
-    at += kLangEntrySize;
-  }
+    CPLangAttr::ToPPT(attr, ext);
+    std::memcpy(at, &ext, kPPTLangAttrSize);
+  });
   *count = static_cast<std::int32_t>(body.langRuns_.size());
   return S_OK;
 }

@@ -9,6 +9,7 @@
 
 #include "document/CPDoc.h"
 #include "text/CPText.h"
+#include "text/tests/OwnedBody.h"
 
 using namespace textattr;
 
@@ -76,21 +77,8 @@ std::vector<Piece> Pieces(const CPCharRunList& runs) {
   return out;
 }
 
-struct DocOwner : IPTextOwner {
-  CPDoc* doc = nullptr;
-  CPDoc* GetDocument() override { return doc; }
-};
-
-struct TextFace : ::testing::Test {
-  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
-  DocOwner owner;
-  CPRef<CPText> body = CPRef<CPText>::Adopt(CPText::CreateObject());
+struct TextFace : OwnedBodyTest {
   IVLPPTText& face = body->m_xText;
-
-  TextFace() {
-    owner.doc = doc.get();
-    body->SetOwner(&owner);
-  }
 };
 
 }  // namespace
@@ -151,7 +139,7 @@ TEST_F(TextFace, ImportedBodyIsReadBackAsItCameIn) {
   EXPECT_EQ(body->CharRuns()[0].attr.effectMask, kBold);
   EXPECT_EQ(body->LangRuns().at(0).attr.language, 0x0409);
   EXPECT_EQ(body->GetRuler().TabStop(1), std::make_pair(0x200, 2));
-  EXPECT_TRUE(doc->UndoHistory().UndoStack().empty());
+  EXPECT_EQ(UndoDepth(), 0u);
 
   // An export reads back the same bytes.
   std::int32_t n = -1;
