@@ -62,6 +62,14 @@ std::optional<CPParaRunList> ReadParaEntries(std::int32_t count, std::span<const
   return runs;
 }
 
+/// Empties the out arguments of a getter; false when either is null.
+bool ResetOut(std::int32_t* count, std::vector<std::byte>* block) {
+  if (!count || !block) return false;
+  *count = 0;
+  block->clear();
+  return true;
+}
+
 /// One entry of `entrySize` bytes per run: start, end, then the external form of its record, which
 /// `toExternal` writes at offset 8.
 template <typename Run, typename ToExternal>
@@ -200,9 +208,7 @@ HRESULT CPText::XText::SetCharRuns(std::int32_t count, std::span<const std::byte
 }
 
 HRESULT CPText::XText::GetParagraphs(std::int32_t* count, std::vector<std::byte>* block) {
-  if (!count || !block) return E_INVALIDARG;
-  *count = 0;
-  block->clear();
+  if (!ResetOut(count, block)) return E_INVALIDARG;
   const CPText& body = *owner();
   if (!(body.flags_ & kRunsValid) || body.paraRuns_.empty()) return S_FALSE;
   std::size_t total = 0;
@@ -224,9 +230,7 @@ HRESULT CPText::XText::GetParagraphs(std::int32_t* count, std::vector<std::byte>
 }
 
 HRESULT CPText::XText::GetCharRuns(std::int32_t* count, std::vector<std::byte>* block) {
-  if (!count || !block) return E_INVALIDARG;
-  *count = 0;
-  block->clear();
+  if (!ResetOut(count, block)) return E_INVALIDARG;
   const CPText& body = *owner();
   if (!(body.flags_ & kRunsValid) || body.charRuns_.empty()) return S_FALSE;
   WriteFixedEntries(body.charRuns_, kCharEntrySize, *block, [](const CPCharAttr& attr, std::byte* at) {
@@ -261,9 +265,7 @@ HRESULT CPText::XText::SetLangRuns(std::int32_t count, std::span<const std::byte
 }
 
 HRESULT CPText::XText::GetLangRuns(std::int32_t* count, std::vector<std::byte>* block) {
-  if (!count || !block) return E_INVALIDARG;
-  *count = 0;
-  block->clear();
+  if (!ResetOut(count, block)) return E_INVALIDARG;
   const CPText& body = *owner();
   if (body.langRuns_.empty()) return S_FALSE;
   WriteFixedEntries(body.langRuns_, kLangEntrySize, *block, [](const CPLangAttr& attr, std::byte* at) {
