@@ -17,23 +17,15 @@
 #include <vector>
 
 #include "document/IPUndoCommandProvider.h"
+#include "objects/IPTextBody.h"
 #include "platform/com/BStr.h"
 #include "platform/framework/CmdTarget.h"
 #include "text/CPTextBufferImpl.h"
 #include "text/CPTextRun.h"
+#include "text/IPTextOwner.h"
 
 class CPDoc;
 class CPUndoCommandData;
-
-/// What a text body asks of its owner: the document whose undo history records its edits. The slide
-/// object that owns the body hands its object site in as the owner.
-struct IPTextOwner {
-  /// The document, or null when there is none (nothing is recorded then).
-  virtual CPDoc* GetDocument() = 0;
-
-protected:
-  ~IPTextOwner() = default;
-};
 
 /// The ruler of a body as the binary component delivers it (a 160-byte block).
 struct CPTextRuler {
@@ -102,7 +94,10 @@ protected:
   ~IVLPPTText() = default;
 };
 
-class CPText : public framework::CCmdTarget, public CPTextBufferImpl, public IPUndoCommandProvider {
+class CPText : public framework::CCmdTarget,
+               public CPTextBufferImpl,
+               public IPUndoCommandProvider,
+               public IPTextBody {
 public:
   // Flags.
   static constexpr std::uint32_t kTextAssigned = 0x1;
@@ -139,7 +134,7 @@ public:
   static CPText* CreateObject();
   /// A new body with the same kind, text, character and paragraph runs, RTF image, owner and flags;
   /// the rest starts as in a new body.
-  virtual CPText* Clone() const;
+  CPText* Clone() const override;
 
   // Size of the laid-out text as last stored by the renderer; -1 until then.
   float m_measuredWidth = -1.0f;
@@ -165,11 +160,14 @@ public:
 
   // ---- kind, flags, owner ----
   /// The kind of the placeholder's text; an empty master title or body gets its prompt.
-  void SetPlaceholderType(std::int32_t placeholderType, std::int32_t index);
+  void SetPlaceholderType(std::int32_t placeholderType, std::int32_t index) override;
   std::int32_t GetTextKind() const { return kind_; }
   std::uint32_t GetFlags() const { return flags_; }
   void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
   void SetOwner(IPTextOwner* owner) { owner_ = owner; }
+  /// The slide object's site is the body's owner.
+  void SetSite(IPObjectSite* site) override;
+  bool HasText() const override { return !text_.empty(); }
   IPTextOwner* GetOwner() const { return owner_; }
   std::int32_t GetFieldPosition() const { return fieldPosition_; }
   void SetFieldPosition(std::int32_t position) { fieldPosition_ = position; }
@@ -282,3 +280,6 @@ private:
   std::int32_t autoFit_ = 0;
   float autoFitScale_ = 1.0f;
 };
+
+/// Makes CPText the text body of new slide objects (called at start-up and by tests).
+void RegisterTextBodyClass();
