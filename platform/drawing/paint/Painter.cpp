@@ -616,13 +616,33 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
   }
 }
 
-void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve) {
-  if (!job.painter || !job.outline || !Finite(job.toDevice)) return;
+QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve) {
+  if (!job.painter || !job.outline || !Finite(job.toDevice)) return {};
   QPainter* p = job.painter;
   const QPainterPath area = FillPathOf(*job.outline);
   const auto line = ReadLine(props, resolve);
   const std::int32_t pib = props.Word(prop::kPictureId, 0);
   const bool hasPicture = job.pictureFrame && pib != 0 && pib != -1;
+
+  // What the shape may touch, in shape space: the fill, the frame of the picture and the line with
+  // its joins and heads.
+  QRectF reach = area.controlPointRect();
+  if (hasPicture) reach = reach.united(job.box);
+  if (line) {
+    QRectF stroked;
+    for (const auto& sub : job.outline->paths) {
+      if (!sub.stroked) continue;
+      QPainterPath one;
+      AddSubPath(one, sub);
+      stroked = stroked.united(one.controlPointRect());
+    }
+    double grow = line->width / 2 * (line->join == Qt::MiterJoin ? line->miter : 1.5);
+    for (const Arrow& a : {ReadArrow(props, kLineStartArrow, kLineStartArrowWidth, kLineStartArrowLength, line->width),
+                           ReadArrow(props, kLineEndArrow, kLineEndArrowWidth, kLineEndArrowLength, line->width)})
+      if (a.kind) grow = std::max(grow, std::max(a.length, a.width / 2) + line->width);
+    reach = reach.united(stroked.adjusted(-grow, -grow, grow, grow));
+  }
+  QRectF painted = job.toDevice.mapRect(reach);
 
   p->save();
   p->setPen(Qt::NoPen);
@@ -639,6 +659,7 @@ void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& re
                                 job.slideToDevice;
       p->setTransform(shadow);
       p->fillPath(silhouette, ToColor(*rgb, props.Fixed(kShadowOpacity, 1.0)));
+      painted = painted.united(shadow.mapRect(silhouette.controlPointRect()));
     }
   }
   p->setTransform(job.toDevice);
@@ -657,6 +678,7 @@ void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& re
   }
   if (line) PaintLine(job, props, *line);
   p->restore();
+  return painted;
 }
 
 }  // namespace drawing::paint

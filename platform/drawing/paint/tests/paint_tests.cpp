@@ -661,18 +661,27 @@ TEST(PaintContext, RecordedPictureReplaysLikeDirectDrawing) {
   auto dc = gfx::Dc::ForBitmap(replay);
   dc->FillSolidRect({0, 0, 100, 70}, kWhite);
   ASSERT_TRUE(picture->Play(*dc));
-  // The replay shows the same colours inside the shape. (Its antialiased outline may land a pixel or
-  // two away from the direct drawing; the picture layer's replay of painter paths decides that.)
-  for (auto [x, y] : {std::pair{50, 35}, {30, 30}, {70, 40}, {50, 20}, {50, 50}})
-    EXPECT_PIXEL(direct, x, y, replay.GetPixel(x, y), 16);
-  int inkDirect = 0, inkReplay = 0;
+  // Pixel for pixel the same, and the picture's bounds hold all of its ink.
+  const base::Rect bounds = picture->Bounds();
+  int ink = 0, different = 0, outside = 0;
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 100; ++x) {
-      inkDirect += direct.At(x, y) != kWhite;
-      inkReplay += replay.GetPixel(x, y) != kWhite;
+      const bool inked = direct.At(x, y) != kWhite;
+      ink += inked;
+      different += replay.GetPixel(x, y) != direct.At(x, y);
+      outside += inked && (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom);
     }
-  EXPECT_GT(inkDirect, 3000);
-  EXPECT_NEAR(inkReplay, inkDirect, inkDirect * 0.1);
+  EXPECT_GT(ink, 3000);
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(outside, 0);
+
+  // Played into a rectangle twice the size of its bounds, it scales about them.
+  gfx::Bitmap twice(2 * bounds.Width(), 2 * bounds.Height());
+  auto big = gfx::Dc::ForBitmap(twice);
+  big->FillSolidRect({0, 0, twice.Width(), twice.Height()}, kWhite);
+  ASSERT_TRUE(picture->Play(*big, {0, 0, twice.Width(), twice.Height()}));
+  for (auto [x, y] : {std::pair{50, 35}, {30, 30}, {70, 40}})
+    EXPECT_PIXEL(direct, x, y, twice.GetPixel(2 * (x - bounds.left) + 1, 2 * (y - bounds.top) + 1), 16);
 }
 
 TEST(PaintShape, OutOfRangeValuesPaintSafely) {
