@@ -13,6 +13,7 @@
 
 #include "platform/drawing/ImageSource.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/CoverageCache.h"
 #include "platform/drawing/paint/GradientConvention.h"
 #include "platform/drawing/paint/PictureCache.h"
 
@@ -349,7 +350,8 @@ QPainterPath StrokeOutline(const QPainterPath& path, const LineStyle& s, double 
 void StrokePath(QPainter* p, const QPainterPath& path, const LineStyle& s) {
   auto bands = CompoundBands(s.compound);
   if (bands.empty() || s.width <= 0) {
-    p->strokePath(path, MakePen(s));
+    const QPen pen = MakePen(s);
+    if (!PaintSolidFromCache(*p, path, &pen, s.color)) p->strokePath(path, pen);
     return;
   }
   // Bands do not overlap, so each is filled on its own.
@@ -610,7 +612,9 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
     case 9: return;  // the slide's background shows through
     default: {
       auto c = front();
-      if (c) p->fillPath(area, ToColor(*c, props.Fixed(kFillOpacity, 1.0)));
+      if (!c) return;
+      const QColor color = ToColor(*c, props.Fixed(kFillOpacity, 1.0));
+      if (!PaintSolidFromCache(*p, area, nullptr, color)) p->fillPath(area, color);
       return;
     }
   }

@@ -684,6 +684,62 @@ TEST(PaintContext, RecordedPictureReplaysLikeDirectDrawing) {
     EXPECT_PIXEL(direct, x, y, twice.GetPixel(2 * (x - bounds.left) + 1, 2 * (y - bounds.top) + 1), 16);
 }
 
+/// Paints `scene` through a recording and replays it: the painter's own rasterisation throughout.
+std::unique_ptr<gfx::Bitmap> PaintRecorded(IDrawing* scene, int w, int h) {
+  Ref<IDrawingsDrawContext> context(pp::CreateDrawContext());
+  context->SetDC(pp::RecordPictureDC());
+  context->SetViewport({0, 0, w, h}, {0, 0, float(w) / 2, float(h) / 2});
+  context->UpdateTransform();
+  EXPECT_EQ(pp::DrawTree(context.p, scene), S_OK);
+  std::unique_ptr<gfx::Picture> picture;
+  EXPECT_EQ(context->TakePicture(&picture), S_OK);
+  auto out = std::make_unique<gfx::Bitmap>(w, h);
+  auto dc = gfx::Dc::ForBitmap(*out);
+  dc->FillSolidRect({0, 0, w, h}, kWhite);
+  if (picture) picture->Play(*dc);
+  return out;
+}
+
+TEST(PaintShape, RepaintsMatchThePaintersOwnPixelsAndFollowGeometry) {
+  // Overlapping ellipses, turned rectangles and lines at two device pixels per point.
+  drawing::RegisterClasses();
+  auto group = drawtest::Make(drawing::CLSID_GroupDrawing);
+  auto members = group.As<IDrawingGroup>();
+  std::vector<Ref<IDrawing>> shapes;
+  for (int i = 0; i < 12; ++i) {
+    const float l = 3.3f + 7.1f * i, t = 2.7f + 4.9f * (i % 5);
+    auto d = drawtest::Shape(i % 3 == 0 ? 3 : (i % 3 == 1 ? 1 : 20), l, t, l + 23.4f, t + 17.9f);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(RGB(40 * i % 256, 255 - 20 * i, 90)));
+    a->SetValue(drawing::prop::kLineColor, static_cast<std::int32_t>(RGB(10 * i, 0, 200 - 10 * i)));
+    a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(0.4f + 0.9f * (i % 4)));
+    if (i % 4 == 1) d->SetRotation(17.0f * i);
+    members->Insert(d.p, -1);
+    shapes.push_back(std::move(d));
+  }
+  Canvas c(220, 100);
+  c.context->SetViewport({0, 0, 220, 100}, {0, 0, 110, 50});
+  c.context->UpdateTransform();
+  auto countDifferent = [&](const gfx::Bitmap& want) {
+    int different = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 220; ++x) different += c.At(x, y) != want.GetPixel(x, y);
+    return different;
+  };
+  const auto expected = PaintRecorded(group.p, 220, 100);
+  for (int pass = 0; pass < 2; ++pass) {  // the first paint keeps the coverage, the second reuses it
+    c.dc->FillSolidRect({0, 0, 220, 100}, kWhite);
+    c.Paint(group.p);
+    EXPECT_EQ(countDifferent(*expected), 0) << "pass " << pass;
+  }
+  // Moved and turned shapes paint where they are now.
+  shapes[0]->SetBounds(50, 20, 80, 45);
+  shapes[4]->SetRotation(33);
+  c.dc->FillSolidRect({0, 0, 220, 100}, kWhite);
+  c.Paint(group.p);
+  EXPECT_EQ(countDifferent(*PaintRecorded(group.p, 220, 100)), 0);
+}
+
 TEST(PaintShape, OutOfRangeValuesPaintSafely) {
   PictureScene scene;
   struct Case {
