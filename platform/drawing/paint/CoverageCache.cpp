@@ -104,12 +104,23 @@ inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
   return x | t;
 }
 
+/// Fills `count` pixels with one value: a few stores, then copies that double the filled part.
+void FillPixels(std::uint32_t* dst, int count, std::uint32_t value) {
+  const int head = std::min(count, 16);
+  for (int i = 0; i < head; ++i) dst[i] = value;
+  for (int done = head; done < count;) {
+    const int n = std::min(done, count - done);
+    std::memcpy(dst + done, dst, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+    done += n;
+  }
+}
+
 void Blend(QImage& image, const Coverage& c, std::uint32_t color) {
   for (const Run& r : c.runs) {
     // The painter's engine writes to these bytes too; a non-const access could detach the image from them.
     auto* dst = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constScanLine(r.y))) + r.x;
     if (r.offset < 0) {
-      std::fill_n(dst, r.length, color);
+      FillPixels(dst, r.length, color);
       continue;
     }
     const std::uint8_t* level = c.levels.data() + r.offset;

@@ -11,6 +11,7 @@
 #include "platform/drawing/Drawing.h"
 #include "platform/drawing/DrawingGroup.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/CoverageCache.h"
 #include "platform/drawing/paint/Painter.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
@@ -302,6 +303,11 @@ void RegisterClasses() {
 }
 
 IDrawingsDrawContext* CreateDrawContext() { return com::MakeObject<DrawContext>(); }
+
+void ClearPaintCaches() {
+  ClearPictureCache();
+  ClearCoverageCache();
+}
 
 HRESULT DrawTree(IDrawingsDrawContext* context, IDrawing* drawing) {
   if (!AsDrawing(drawing)) return E_INVALIDARG;

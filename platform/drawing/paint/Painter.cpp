@@ -413,7 +413,7 @@ void PaintArrow(QPainter* p, const Arrow& a, QPointF tip, QPointF dir, const Lin
     default: return;
   }
   head.closeSubpath();
-  p->fillPath(head, s.color);
+  if (!PaintSolidFromCache(*p, head, nullptr, s.color)) p->fillPath(head, s.color);
 }
 
 QPointF Unit(QPointF v) {
@@ -662,7 +662,8 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
       const QTransform shadow = job.toDevice * job.slideToDevice.inverted() * QTransform::fromTranslate(ox, oy) *
                                 job.slideToDevice;
       p->setTransform(shadow);
-      p->fillPath(silhouette, ToColor(*rgb, props.Fixed(kShadowOpacity, 1.0)));
+      const QColor color = ToColor(*rgb, props.Fixed(kShadowOpacity, 1.0));
+      if (!PaintSolidFromCache(*p, silhouette, nullptr, color)) p->fillPath(silhouette, color);
       painted = painted.united(shadow.mapRect(silhouette.controlPointRect()));
     }
   }

@@ -701,7 +701,8 @@ std::unique_ptr<gfx::Bitmap> PaintRecorded(IDrawing* scene, int w, int h) {
 }
 
 TEST(PaintShape, RepaintsMatchThePaintersOwnPixelsAndFollowGeometry) {
-  // Overlapping ellipses, turned rectangles and lines at two device pixels per point.
+  // Overlapping ellipses, turned rectangles, shadows and lines with heads at two device pixels per
+  // point.
   drawing::RegisterClasses();
   auto group = drawtest::Make(drawing::CLSID_GroupDrawing);
   auto members = group.As<IDrawingGroup>();
@@ -714,6 +715,11 @@ TEST(PaintShape, RepaintsMatchThePaintersOwnPixelsAndFollowGeometry) {
     a->SetValue(drawing::prop::kLineColor, static_cast<std::int32_t>(RGB(10 * i, 0, 200 - 10 * i)));
     a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(0.4f + 0.9f * (i % 4)));
     if (i % 4 == 1) d->SetRotation(17.0f * i);
+    if (i % 5 == 2) {
+      a->SetValue(drawing::prop::kShadow, 1);
+      a->SetValue(517, drawing::prop::FloatBits(1.5f));
+    }
+    a->SetValue(465, i % 3 == 2 ? 1 + i % 5 : 0);
     members->Insert(d.p, -1);
     shapes.push_back(std::move(d));
   }
