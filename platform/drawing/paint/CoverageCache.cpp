@@ -187,7 +187,7 @@ bool PaintSolidFromCache(QPainter& painter, const QPainterPath& path, const QPen
       !painter.testRenderHint(QPainter::Antialiasing))
     return false;
   const QTransform t = painter.transform();
-  if (painter.deviceTransform() != t || !t.isInvertible()) return false;
+  if (painter.deviceTransform() != t || !t.isInvertible() || t.type() == QTransform::TxProject) return false;
   if (pen && (pen->brush().style() != Qt::SolidPattern || pen->style() == Qt::NoPen || pen->isCosmetic()))
     return false;
   // Pens of about a device pixel and less are drawn by a stroker of their own, which may blend a pixel
