@@ -68,20 +68,28 @@ struct Coverage {
   std::size_t Bytes() const { return runs.size() * sizeof(Run) + levels.size() + 64; }
 };
 
+/// The first x from `x` on whose level is not `level`, eight levels at a time where it can.
+int Skip(const uchar* row, int x, int width, uchar level) {
+  const std::uint64_t all = 0x0101010101010101ull * level;
+  while (x + 8 <= width) {
+    std::uint64_t word;
+    std::memcpy(&word, row + x, sizeof word);
+    if (word != all) break;
+    x += 8;
+  }
+  while (x < width && row[x] == level) ++x;
+  return x;
+}
+
 Coverage Compress(const QImage& mask, QPoint origin) {
   Coverage c;
+  const int w = mask.width();
   for (int y = 0; y < mask.height(); ++y) {
     const uchar* row = mask.constScanLine(y);
-    int x = 0;
-    const int w = mask.width();
-    while (x < w) {
-      if (!row[x]) {
-        ++x;
-        continue;
-      }
+    for (int x = Skip(row, 0, w, 0); x < w; x = Skip(row, x, w, 0)) {
       const int start = x;
       if (row[x] == 255) {
-        while (x < w && row[x] == 255) ++x;
+        x = Skip(row, x, w, 255);
         c.runs.push_back({origin.y() + y, origin.x() + start, x - start, -1});
       } else {
         while (x < w && row[x] && row[x] != 255) ++x;
@@ -133,7 +141,8 @@ void Blend(QImage& image, const Coverage& c, std::uint32_t color) {
 
 struct Entry {
   Key key;
-  std::shared_ptr<const Coverage> coverage;
+  std::shared_ptr<const Coverage> coverage;  // null until the outline is painted a second time
+  std::size_t Bytes() const { return key.words.size() * sizeof(double) + (coverage ? coverage->Bytes() : 0) + 64; }
 };
 
 std::mutex g_lock;
@@ -202,28 +211,37 @@ bool PaintSolidFromCache(QPainter& painter, const QPainterPath& path, const QPen
 
   Key key = MakeKey(path, pen, t, rect.size());
   std::shared_ptr<const Coverage> coverage;
+  bool seen = false;
   {
     std::lock_guard lock(g_lock);
     auto it = g_index.find(key);
     if (it != g_index.end()) {
       g_entries.splice(g_entries.begin(), g_entries, it->second);
       coverage = it->second->coverage;
+      seen = true;
     }
   }
   if (!coverage) {
-    coverage = Rasterise(path, pen, t, rect);
-    if (!coverage) return false;
+    // The first paint of an outline goes through the painter and only notes it; keeping coverage
+    // costs more than one rasterisation, so it is made when the outline comes back.
+    if (seen) coverage = Rasterise(path, pen, t, rect);
     std::lock_guard lock(g_lock);
-    if (!g_index.count(key)) {
-      g_bytes += coverage->Bytes();
-      g_entries.push_front(Entry{key, coverage});
-      g_index.emplace(std::move(key), g_entries.begin());
-      while (g_bytes > kBudgetBytes && g_entries.size() > 1) {
-        g_bytes -= g_entries.back().coverage->Bytes();
-        g_index.erase(g_entries.back().key);
-        g_entries.pop_back();
-      }
+    auto it = g_index.find(key);
+    if (it == g_index.end()) {
+      g_entries.push_front(Entry{key, nullptr});
+      it = g_index.emplace(std::move(key), g_entries.begin()).first;
+      g_bytes += it->second->Bytes();
     }
+    if (coverage && !it->second->coverage) {
+      g_bytes += coverage->Bytes();
+      it->second->coverage = coverage;
+    }
+    while (g_bytes > kBudgetBytes && g_entries.size() > 1) {
+      g_bytes -= g_entries.back().Bytes();
+      g_index.erase(g_entries.back().key);
+      g_entries.pop_back();
+    }
+    if (!coverage) return false;
   }
   Blend(*image, *coverage, 0xFF000000u | color.rgb());
   return true;

@@ -733,7 +733,8 @@ TEST(PaintShape, RepaintsMatchThePaintersOwnPixelsAndFollowGeometry) {
     return different;
   };
   const auto expected = PaintRecorded(group.p, 220, 100);
-  for (int pass = 0; pass < 2; ++pass) {  // the first paint keeps the coverage, the second reuses it
+  // The first paint notes the outlines, the second keeps their coverage, the third reuses it.
+  for (int pass = 0; pass < 3; ++pass) {
     c.dc->FillSolidRect({0, 0, 220, 100}, kWhite);
     c.Paint(group.p);
     EXPECT_EQ(countDifferent(*expected), 0) << "pass " << pass;
