@@ -1,6 +1,7 @@
 // Painting a slide: a 1920 x 1080 image showing a 720 x 405 point slide of 200 shapes, each covering
 // 1 to 10 % of the slide, 20 of them with shades, 10 with pictures of 1024 x 768 pixels and 20 with
-// shadows. "Cold" decodes the pictures in the paint; "Repaint" finds them decoded.
+// shadows. "Cold" decodes the pictures and rasterises every outline in the paint; "Repaint" finds the
+// pictures decoded and the coverage of fills and lines kept.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -86,7 +87,7 @@ void BM_PaintSlideCold(benchmark::State& state) {
   Slide slide;
   for (auto _ : state) {
     state.PauseTiming();
-    drawing::paint::ClearPictureCache();
+    drawing::paint::ClearPaintCaches();
     state.ResumeTiming();
     slide.Paint();
   }

@@ -6,6 +6,19 @@
 #include "platform/gfx/qt/Internal.h"
 
 namespace gfx {
+namespace {
+
+/// QPicture scales what it replays by the target's logical resolution over the default one (that of
+/// the primary screen, or 100 dpi without one); recordings are in device pixels, so that scale is
+/// taken out again before playing.
+QTransform UndoResolutionScale(const QPaintDevice* device) {
+  static const QPicture probe;
+  if (!device || device->logicalDpiX() <= 0 || device->logicalDpiY() <= 0) return {};
+  return QTransform::fromScale(double(probe.logicalDpiX()) / device->logicalDpiX(),
+                               double(probe.logicalDpiY()) / device->logicalDpiY());
+}
+
+}  // namespace
 
 struct Picture::Impl {
   QPicture picture;
@@ -50,13 +63,13 @@ bool Picture::Play(Dc& target, const base::Rect& into) const {
     layer.fill(Qt::transparent);
     {
       QPainter lp(&layer);
-      lp.setTransform(place * QTransform::fromTranslate(-box.left(), -box.top()));
+      lp.setTransform(UndoResolutionScale(&layer) * place * QTransform::fromTranslate(-box.left(), -box.top()));
       lp.drawPicture(0, 0, impl_->picture);
     }
     p->setTransform(QTransform());
     p->drawImage(box.topLeft(), layer);
   } else {
-    p->setTransform(place);
+    p->setTransform(UndoResolutionScale(p->device()) * place);
     p->drawPicture(0, 0, impl_->picture);
     p->setTransform(QTransform());
     d.clipDirty = true;  // the picture may have changed the painter's clip

@@ -11,6 +11,7 @@
 #include "platform/drawing/Drawing.h"
 #include "platform/drawing/DrawingGroup.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/CoverageCache.h"
 #include "platform/drawing/paint/Painter.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
@@ -168,6 +169,7 @@ public:
       job.outline = &outline;
       job.painter->setTransform(job.toDevice);
       PaintFill(job, FillPathOf(outline), Props(background), resolve);
+      return job.toDevice.mapRect(box);
     });
   }
 
@@ -208,7 +210,7 @@ public:
       job.flipV = b.top > b.bottom;
       job.outline = &geometry.outline;
       job.pictureFrame = base->shape_type() == 75 || props.Find(prop::kPictureId).has_value();
-      PaintShape(job, props, resolve);
+      return PaintShape(job, props, resolve);
     });
   }
 
@@ -260,27 +262,12 @@ private:
     job.slideToDevice = slideToDevice;
     job.toDevice = slideToDevice;
     job.pictures = pictures_;
-    body(job);
+    const QRectF painted = body(job);
     p->restore();
     gfx::qt::Resync(*dc);
-    if (recorder_ && dc == &recorder_->GetDc()) MarkRecorded(*dc, job, slideToDevice);
+    // Antialiased edges reach a pixel past the geometry.
+    if (!painted.isEmpty()) gfx::qt::AddDrawnBounds(*dc, painted.adjusted(-1, -1, 1, 1));
     return S_OK;
-  }
-
-  /// A recording learns the bounds of what was drawn only through its own calls: cover the painted
-  /// box with a fill that leaves every pixel as it is (white ANDed onto the destination).
-  void MarkRecorded(gfx::Dc& dc, const ShapeJob& job, const QTransform& slideToDevice) {
-    if (job.box.isEmpty() && job.box.isNull()) return;
-    QRectF dev = (job.toDevice.isIdentity() ? slideToDevice : job.toDevice).mapRect(job.box);
-    dev.adjust(-4, -4, 4, 4);  // lines, arrowheads and shadows reach past the frame
-    const QRect r = dev.toAlignedRect();
-    base::Rect logical = dc.DPtoLP(base::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    const int saved = dc.SaveDC();
-    dc.SelectPen(gfx::StockPen(gfx::NULL_PEN));
-    dc.SelectBrush(gfx::Brush::Solid(0xFFFFFF));
-    dc.SetROP2(gfx::R2_MASKPEN);
-    dc.Rectangle(logical.left, logical.top, logical.right, logical.bottom);
-    dc.RestoreDC(saved);
   }
 
   gfx::Dc* dc_ = nullptr;
@@ -316,6 +303,11 @@ void RegisterClasses() {
 }
 
 IDrawingsDrawContext* CreateDrawContext() { return com::MakeObject<DrawContext>(); }
+
+void ClearPaintCaches() {
+  ClearPictureCache();
+  ClearCoverageCache();
+}
 
 HRESULT DrawTree(IDrawingsDrawContext* context, IDrawing* drawing) {
   if (!AsDrawing(drawing)) return E_INVALIDARG;

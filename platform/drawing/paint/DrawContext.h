@@ -95,5 +95,7 @@ HRESULT DrawTree(IDrawingsDrawContext* context, IDrawing* drawing);
 
 /// Drops the decoded pictures every paint context shares (the next paint decodes again).
 void ClearPictureCache();
+/// Drops the decoded pictures and the kept coverage of fills and lines: the next paint starts cold.
+void ClearPaintCaches();
 
 }  // namespace drawing::paint

@@ -13,6 +13,7 @@
 
 #include "platform/drawing/ImageSource.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/CoverageCache.h"
 #include "platform/drawing/paint/GradientConvention.h"
 #include "platform/drawing/paint/PictureCache.h"
 
@@ -349,7 +350,8 @@ QPainterPath StrokeOutline(const QPainterPath& path, const LineStyle& s, double 
 void StrokePath(QPainter* p, const QPainterPath& path, const LineStyle& s) {
   auto bands = CompoundBands(s.compound);
   if (bands.empty() || s.width <= 0) {
-    p->strokePath(path, MakePen(s));
+    const QPen pen = MakePen(s);
+    if (!PaintSolidFromCache(*p, path, &pen, s.color)) p->strokePath(path, pen);
     return;
   }
   // Bands do not overlap, so each is filled on its own.
@@ -411,7 +413,7 @@ void PaintArrow(QPainter* p, const Arrow& a, QPointF tip, QPointF dir, const Lin
     default: return;
   }
   head.closeSubpath();
-  p->fillPath(head, s.color);
+  if (!PaintSolidFromCache(*p, head, nullptr, s.color)) p->fillPath(head, s.color);
 }
 
 QPointF Unit(QPointF v) {
@@ -610,19 +612,41 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
     case 9: return;  // the slide's background shows through
     default: {
       auto c = front();
-      if (c) p->fillPath(area, ToColor(*c, props.Fixed(kFillOpacity, 1.0)));
+      if (!c) return;
+      const QColor color = ToColor(*c, props.Fixed(kFillOpacity, 1.0));
+      if (!PaintSolidFromCache(*p, area, nullptr, color)) p->fillPath(area, color);
       return;
     }
   }
 }
 
-void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve) {
-  if (!job.painter || !job.outline || !Finite(job.toDevice)) return;
+QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve) {
+  if (!job.painter || !job.outline || !Finite(job.toDevice)) return {};
   QPainter* p = job.painter;
   const QPainterPath area = FillPathOf(*job.outline);
   const auto line = ReadLine(props, resolve);
   const std::int32_t pib = props.Word(prop::kPictureId, 0);
   const bool hasPicture = job.pictureFrame && pib != 0 && pib != -1;
+
+  // What the shape may touch, in shape space: the fill, the frame of the picture and the line with
+  // its joins and heads.
+  QRectF reach = area.controlPointRect();
+  if (hasPicture) reach = reach.united(job.box);
+  if (line) {
+    QRectF stroked;
+    for (const auto& sub : job.outline->paths) {
+      if (!sub.stroked) continue;
+      QPainterPath one;
+      AddSubPath(one, sub);
+      stroked = stroked.united(one.controlPointRect());
+    }
+    double grow = line->width / 2 * (line->join == Qt::MiterJoin ? line->miter : 1.5);
+    for (const Arrow& a : {ReadArrow(props, kLineStartArrow, kLineStartArrowWidth, kLineStartArrowLength, line->width),
+                           ReadArrow(props, kLineEndArrow, kLineEndArrowWidth, kLineEndArrowLength, line->width)})
+      if (a.kind) grow = std::max(grow, std::max(a.length, a.width / 2) + line->width);
+    reach = reach.united(stroked.adjusted(-grow, -grow, grow, grow));
+  }
+  QRectF painted = job.toDevice.mapRect(reach);
 
   p->save();
   p->setPen(Qt::NoPen);
@@ -638,7 +662,9 @@ void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& re
       const QTransform shadow = job.toDevice * job.slideToDevice.inverted() * QTransform::fromTranslate(ox, oy) *
                                 job.slideToDevice;
       p->setTransform(shadow);
-      p->fillPath(silhouette, ToColor(*rgb, props.Fixed(kShadowOpacity, 1.0)));
+      const QColor color = ToColor(*rgb, props.Fixed(kShadowOpacity, 1.0));
+      if (!PaintSolidFromCache(*p, silhouette, nullptr, color)) p->fillPath(silhouette, color);
+      painted = painted.united(shadow.mapRect(silhouette.controlPointRect()));
     }
   }
   p->setTransform(job.toDevice);
@@ -657,6 +683,7 @@ void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& re
   }
   if (line) PaintLine(job, props, *line);
   p->restore();
+  return painted;
 }
 
 }  // namespace drawing::paint

@@ -47,7 +47,8 @@ struct ShapeJob {
   IImageSource* pictures = nullptr;
 };
 
-void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve);
+/// Paints the shape and answers the device rectangle that holds everything it may have touched.
+QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve);
 
 /// Fills `area` (shape space) with the fill the set describes (no shadow, no line).
 void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props, const ColorResolver& resolve);

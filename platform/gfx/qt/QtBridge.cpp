@@ -23,6 +23,8 @@ void Resync(Dc& dc) {
   d.p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void AddDrawnBounds(Dc& dc, const QRectF& deviceRect) { dc.impl().AddBounds(deviceRect); }
+
 QImage& ImageOf(Bitmap& bitmap) { return bitmap.impl().image; }
 const QImage& ImageOf(const Bitmap& bitmap) { return bitmap.impl().image; }
 

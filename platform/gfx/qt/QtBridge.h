@@ -18,6 +18,9 @@ std::unique_ptr<Dc> DcOnPainter(QPainter* painter, int dpiX, int dpiY, int width
 /// context's clip). Call Resync(dc) after changing the painter's state directly.
 QPainter* BeginNative(Dc& dc);
 void Resync(Dc& dc);
+/// Tells a recording context that native painting covered `deviceRect` (device units), so that the
+/// picture's bounds include it; other contexts ignore it.
+void AddDrawnBounds(Dc& dc, const QRectF& deviceRect);
 
 QImage& ImageOf(Bitmap& bitmap);
 const QImage& ImageOf(const Bitmap& bitmap);

@@ -661,18 +661,90 @@ TEST(PaintContext, RecordedPictureReplaysLikeDirectDrawing) {
   auto dc = gfx::Dc::ForBitmap(replay);
   dc->FillSolidRect({0, 0, 100, 70}, kWhite);
   ASSERT_TRUE(picture->Play(*dc));
-  // The replay shows the same colours inside the shape. (Its antialiased outline may land a pixel or
-  // two away from the direct drawing; the picture layer's replay of painter paths decides that.)
-  for (auto [x, y] : {std::pair{50, 35}, {30, 30}, {70, 40}, {50, 20}, {50, 50}})
-    EXPECT_PIXEL(direct, x, y, replay.GetPixel(x, y), 16);
-  int inkDirect = 0, inkReplay = 0;
+  // Pixel for pixel the same, and the picture's bounds hold all of its ink.
+  const base::Rect bounds = picture->Bounds();
+  int ink = 0, different = 0, outside = 0;
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 100; ++x) {
-      inkDirect += direct.At(x, y) != kWhite;
-      inkReplay += replay.GetPixel(x, y) != kWhite;
+      const bool inked = direct.At(x, y) != kWhite;
+      ink += inked;
+      different += replay.GetPixel(x, y) != direct.At(x, y);
+      outside += inked && (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom);
     }
-  EXPECT_GT(inkDirect, 3000);
-  EXPECT_NEAR(inkReplay, inkDirect, inkDirect * 0.1);
+  EXPECT_GT(ink, 3000);
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(outside, 0);
+
+  // Played into a rectangle twice the size of its bounds, it scales about them.
+  gfx::Bitmap twice(2 * bounds.Width(), 2 * bounds.Height());
+  auto big = gfx::Dc::ForBitmap(twice);
+  big->FillSolidRect({0, 0, twice.Width(), twice.Height()}, kWhite);
+  ASSERT_TRUE(picture->Play(*big, {0, 0, twice.Width(), twice.Height()}));
+  for (auto [x, y] : {std::pair{50, 35}, {30, 30}, {70, 40}})
+    EXPECT_PIXEL(direct, x, y, twice.GetPixel(2 * (x - bounds.left) + 1, 2 * (y - bounds.top) + 1), 16);
+}
+
+/// Paints `scene` through a recording and replays it: the painter's own rasterisation throughout.
+std::unique_ptr<gfx::Bitmap> PaintRecorded(IDrawing* scene, int w, int h) {
+  Ref<IDrawingsDrawContext> context(pp::CreateDrawContext());
+  context->SetDC(pp::RecordPictureDC());
+  context->SetViewport({0, 0, w, h}, {0, 0, float(w) / 2, float(h) / 2});
+  context->UpdateTransform();
+  EXPECT_EQ(pp::DrawTree(context.p, scene), S_OK);
+  std::unique_ptr<gfx::Picture> picture;
+  EXPECT_EQ(context->TakePicture(&picture), S_OK);
+  auto out = std::make_unique<gfx::Bitmap>(w, h);
+  auto dc = gfx::Dc::ForBitmap(*out);
+  dc->FillSolidRect({0, 0, w, h}, kWhite);
+  if (picture) picture->Play(*dc);
+  return out;
+}
+
+TEST(PaintShape, RepaintsMatchThePaintersOwnPixelsAndFollowGeometry) {
+  // Overlapping ellipses, turned rectangles, shadows and lines with heads at two device pixels per
+  // point.
+  drawing::RegisterClasses();
+  auto group = drawtest::Make(drawing::CLSID_GroupDrawing);
+  auto members = group.As<IDrawingGroup>();
+  std::vector<Ref<IDrawing>> shapes;
+  for (int i = 0; i < 12; ++i) {
+    const float l = 3.3f + 7.1f * i, t = 2.7f + 4.9f * (i % 5);
+    auto d = drawtest::Shape(i % 3 == 0 ? 3 : (i % 3 == 1 ? 1 : 20), l, t, l + 23.4f, t + 17.9f);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(RGB(40 * i % 256, 255 - 20 * i, 90)));
+    a->SetValue(drawing::prop::kLineColor, static_cast<std::int32_t>(RGB(10 * i, 0, 200 - 10 * i)));
+    a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(0.4f + 0.9f * (i % 4)));
+    if (i % 4 == 1) d->SetRotation(17.0f * i);
+    if (i % 5 == 2) {
+      a->SetValue(drawing::prop::kShadow, 1);
+      a->SetValue(517, drawing::prop::FloatBits(1.5f));
+    }
+    a->SetValue(465, i % 3 == 2 ? 1 + i % 5 : 0);
+    members->Insert(d.p, -1);
+    shapes.push_back(std::move(d));
+  }
+  Canvas c(220, 100);
+  c.context->SetViewport({0, 0, 220, 100}, {0, 0, 110, 50});
+  c.context->UpdateTransform();
+  auto countDifferent = [&](const gfx::Bitmap& want) {
+    int different = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 220; ++x) different += c.At(x, y) != want.GetPixel(x, y);
+    return different;
+  };
+  const auto expected = PaintRecorded(group.p, 220, 100);
+  // The first paint notes the outlines, the second keeps their coverage, the third reuses it.
+  for (int pass = 0; pass < 3; ++pass) {
+    c.dc->FillSolidRect({0, 0, 220, 100}, kWhite);
+    c.Paint(group.p);
+    EXPECT_EQ(countDifferent(*expected), 0) << "pass " << pass;
+  }
+  // Moved and turned shapes paint where they are now.
+  shapes[0]->SetBounds(50, 20, 80, 45);
+  shapes[4]->SetRotation(33);
+  c.dc->FillSolidRect({0, 0, 220, 100}, kWhite);
+  c.Paint(group.p);
+  EXPECT_EQ(countDifferent(*PaintRecorded(group.p, 220, 100)), 0);
 }
 
 TEST(PaintShape, OutOfRangeValuesPaintSafely) {
