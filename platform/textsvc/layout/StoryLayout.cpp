@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
 
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/qt/QtBridge.h"
@@ -50,6 +51,7 @@ QStringList EastAsianFaces(LCID lcid) {
 // The font of one character format, in twips: a font whose pixel size is the height in twips.
 struct FontInfo {
   QFont font;
+  QTextCharFormat format;  // the font as a run format, built once
   double ascent = 0;
   double descent = 0;
   double shift = 0;  // raise of the baseline, twips
@@ -58,45 +60,86 @@ struct FontInfo {
   DWORD effects = 0;
 };
 
+namespace {
+
+std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
+  auto fi = std::make_shared<FontInfo>();
+  LONG height = cp.height > 0 ? std::min<LONG>(cp.height, 32000) : 200;
+  bool script = cp.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT);
+  int pixels = std::max(1, static_cast<int>(std::lround(script ? height * 2.0 / 3.0 : height)));
+  QStringList families{QString::fromUtf16(cp.face.data(), static_cast<qsizetype>(cp.face.size()))};
+  families += EastAsianFaces(cp.lcid);
+  QFont& f = fi->font;
+  f.setFamilies(families);
+  f.setPixelSize(pixels);
+  int weight = std::clamp<int>(cp.weight ? cp.weight : FW_NORMAL, 1, 1000);
+  if ((cp.effects & CFE_BOLD) && weight < FW_BOLD) weight = FW_BOLD;
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setItalic(cp.effects & CFE_ITALIC);
+  f.setUnderline(cp.effects & CFE_UNDERLINE);
+  f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);  // as the classic engine draws: no pair kerning
+  fi->format.setFont(f, QTextCharFormat::FontPropertiesAll);
+  QFontMetricsF fm(f);
+  fi->ascent = fm.ascent();
+  fi->descent = fm.descent();
+  fi->spaceWidth = fm.horizontalAdvance(QChar(u' '));
+  double offset = std::clamp<double>(cp.offset, -height * 4.0, height * 4.0);
+  if (offset == 0 && (cp.effects & CFE_SUPERSCRIPT)) offset = height / 3.0;
+  if (offset == 0 && (cp.effects & CFE_SUBSCRIPT)) offset = -height / 6.0;
+  fi->shift = offset;
+  fi->color = ToQColor(cp.color);
+  fi->effects = cp.effects;
+  return fi;
+}
+
+// Fonts by character format, shared by every layout on the application's thread, so that a new
+// layout (a text box drawn for the first time) finds its fonts and metrics ready. Emptied when the
+// application goes, since fonts must not outlive it.
+class SharedFonts {
+public:
+  static std::shared_ptr<const FontInfo> Get(const CharProps& cp) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return MakeFontInfo(cp);
+    SharedFonts& s = Instance();
+    if (s.app_ != app) {
+      s.map_.clear();
+      s.app_ = app;
+      if (!s.hooked_) {
+        qAddPostRoutine([] { Instance().map_.clear(); Instance().app_ = nullptr; });
+        s.hooked_ = true;
+      }
+    }
+    auto it = s.map_.find(cp);
+    if (it != s.map_.end()) return it->second;
+    if (s.map_.size() >= kLimit) s.map_.clear();  // a bound, not an eviction policy
+    auto fi = MakeFontInfo(cp);
+    s.map_.emplace(cp, fi);
+    return fi;
+  }
+
+private:
+  static constexpr std::size_t kLimit = 4096;
+  static SharedFonts& Instance() {
+    static SharedFonts s;
+    return s;
+  }
+  std::unordered_map<CharProps, std::shared_ptr<const FontInfo>, CharPropsHash> map_;
+  QCoreApplication* app_ = nullptr;
+  bool hooked_ = false;
+};
+
+}  // namespace
+
 struct StoryLayout::Fonts {
-  std::vector<std::unique_ptr<FontInfo>> byId;
+  std::vector<std::shared_ptr<const FontInfo>> byId;
 
   const FontInfo& Get(const Formats& formats, std::uint32_t id) {
     if (id >= formats.chars.Size()) id = 0;
     if (id >= byId.size()) byId.resize(formats.chars.Size());
-    if (!byId[id]) byId[id] = Make(formats.chars.Get(id));
+    if (!byId[id]) byId[id] = SharedFonts::Get(formats.chars.Get(id));
     return *byId[id];
-  }
-
-  static std::unique_ptr<FontInfo> Make(const CharProps& cp) {
-    auto fi = std::make_unique<FontInfo>();
-    LONG height = cp.height > 0 ? std::min<LONG>(cp.height, 32000) : 200;
-    bool script = cp.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT);
-    int pixels = std::max(1, static_cast<int>(std::lround(script ? height * 2.0 / 3.0 : height)));
-    QStringList families{QString::fromUtf16(cp.face.data(), static_cast<qsizetype>(cp.face.size()))};
-    families += EastAsianFaces(cp.lcid);
-    QFont& f = fi->font;
-    f.setFamilies(families);
-    f.setPixelSize(pixels);
-    int weight = std::clamp<int>(cp.weight ? cp.weight : FW_NORMAL, 1, 1000);
-    if ((cp.effects & CFE_BOLD) && weight < FW_BOLD) weight = FW_BOLD;
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    f.setItalic(cp.effects & CFE_ITALIC);
-    f.setUnderline(cp.effects & CFE_UNDERLINE);
-    f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(false);  // as the classic engine draws: no pair kerning
-    QFontMetricsF fm(f);
-    fi->ascent = fm.ascent();
-    fi->descent = fm.descent();
-    fi->spaceWidth = fm.horizontalAdvance(QChar(u' '));
-    double offset = std::clamp<double>(cp.offset, -height * 4.0, height * 4.0);
-    if (offset == 0 && (cp.effects & CFE_SUPERSCRIPT)) offset = height / 3.0;
-    if (offset == 0 && (cp.effects & CFE_SUBSCRIPT)) offset = -height / 6.0;
-    fi->shift = offset;
-    fi->color = ToQColor(cp.color);
-    fi->effects = cp.effects;
-    return fi;
   }
 };
 
@@ -166,6 +209,15 @@ TabStop NextStop(const std::vector<TabStop>& stops, double x) {
   return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0};
 }
 
+// A left stop. Qt sums the rest of the paragraph behind every left stop each time a line is
+// measured, which makes tabbed paragraphs quadratic; a delimiter stop whose delimiter the text
+// lacks is placed the same way without that sum. Paragraphs holding the delimiter get plain ones.
+constexpr char16_t kNoDelimiter = 0xFFFF;  // a noncharacter
+QTextOption::Tab LeftStop(double pos, bool plain) {
+  if (plain) return QTextOption::Tab(pos, QTextOption::LeftTab);
+  return QTextOption::Tab(pos, QTextOption::DelimiterTab, QChar(kNoDelimiter));
+}
+
 QTextOption BaseOption(bool wrap, bool justify) {
   QTextOption o;
   o.setUseDesignMetrics(true);
@@ -178,18 +230,19 @@ QTextOption BaseOption(bool wrap, bool justify) {
 
 // Left stops for breaking a paragraph's lines: explicit stops and the default ones after them, as
 // Qt measures tabs, from the start of the line.
-QTextOption BreakOption(const std::vector<TabStop>& stops, double lineX, double width, bool wrap, bool justify) {
+QTextOption BreakOption(const std::vector<TabStop>& stops, double lineX, double width, bool wrap, bool justify,
+                        bool plainStops) {
   QTextOption o = BaseOption(wrap, justify);
   QList<QTextOption::Tab> tabs;
   double last = 0;
   for (const TabStop& s : stops) {
-    if (s.pos > lineX) tabs.append(QTextOption::Tab(s.pos - lineX, QTextOption::LeftTab));
+    if (s.pos > lineX) tabs.append(LeftStop(s.pos - lineX, plainStops));
     last = s.pos;
   }
   double limit = std::min(width, kNoWrap / 2) + kDefaultTabInterval;
   double d = (std::floor(last / kDefaultTabInterval) + 1) * kDefaultTabInterval;
   for (int n = 0; d <= limit && n < kMaxDefaultStops; d += kDefaultTabInterval, ++n)
-    if (d > lineX) tabs.append(QTextOption::Tab(d - lineX, QTextOption::LeftTab));
+    if (d > lineX) tabs.append(LeftStop(d - lineX, plainStops));
   o.setTabs(tabs);
   return o;
 }
@@ -213,7 +266,7 @@ QList<QTextLayout::FormatRange> FormatRanges(const std::vector<StoryLayout::Para
     QTextLayout::FormatRange fr;
     fr.start = a - from;
     fr.length = b - a;
-    fr.format.setFont(fonts.Get(formats, r.format).font, QTextCharFormat::FontPropertiesAll);
+    fr.format = fonts.Get(formats, r.format).format;
     out.append(fr);
   }
   return out;
@@ -255,6 +308,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   for (QChar& c : qs)
     if (c.unicode() == kLineBreak) c = QChar(kLineSeparator);
 
+  const bool plainStops = qs.contains(QChar(kNoDelimiter));
   const bool wrap = width < kNoWrap;
   const bool justify = pp.alignment == PFA_JUSTIFY;
   const std::vector<TabStop> stops = TabStopsOf(pp);
@@ -280,8 +334,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
 
   p->main = std::make_unique<QTextLayout>(qs, fonts.Get(formats, firstFormat).font);
   p->main->setFormats(FormatRanges(p->ranges, fonts, formats, 0, n));
-  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify);
-  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify);
+  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops);
+  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops);
   std::vector<std::pair<int, int>> breaks;
   p->main->setTextOption(opt1);
   p->main->beginLayout();
@@ -329,28 +383,39 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       while (trimmed > 0 && qs[from + trimmed - 1].isSpace() && qs[from + trimmed - 1] != QChar(u'\t')) --trimmed;
       for (int i = 0; i < len; ++i)
         if (qs[from + i] == QChar(u'\t')) tabAt.push_back(i);
+      // Qt measures tabs when a line is queried, with the stops set at that time, so the stops
+      // are probed on a line already shaped: the paragraph's own line where its widths are plain
+      // (not justified), else the line's layout, shaped once more for the final stops.
+      const bool onMain = !justify;
+      QTextLayout* probeLayout = onMain ? p->main.get() : tl.get();
+      const int probeLine = onMain ? static_cast<int>(k) : 0;
+      const int probeBase = onMain ? from : 0;
       QList<QTextOption::Tab> resolved;
       for (std::size_t t = 0; t < tabAt.size(); ++t) {
         QTextOption o = BaseOption(false, false);
         QList<QTextOption::Tab> probe = resolved;
-        probe.append(QTextOption::Tab(kTabPlaceholder, QTextOption::LeftTab));
+        probe.append(LeftStop(kTabPlaceholder, plainStops));
         o.setTabs(probe);
-        tl->setTextOption(o);
-        LayOneLine(*tl, 3 * kTabPlaceholder);
-        QTextLine ql = tl->lineAt(0);
-        double pen = ql.cursorToX(tabAt[t]);
+        probeLayout->setTextOption(o);
+        if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder);
+        QTextLine ql = probeLayout->lineAt(probeLine);
+        auto xAt = [&](int i) { return ql.cursorToX(probeBase + i); };
+        double pen = xAt(tabAt[t]);
         int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
-        double segW = std::max(0.0, (segEnd > tabAt[t] ? ql.cursorToX(segEnd) : kTabPlaceholder) - kTabPlaceholder);
+        double segW = std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder);
         TabStop stop = NextStop(stops, lineX + pen);
         double want = stop.pos - lineX;
         if (stop.type == 1) want -= segW / 2;
         if (stop.type == 2) want -= segW;
         if (stop.type == 3) {
-          int dot = qs.mid(from + tabAt[t] + 1, std::max(0, segEnd - tabAt[t] - 1)).indexOf(QChar(u'.'));
-          want -= dot >= 0 ? ql.cursorToX(tabAt[t] + 1 + dot) - kTabPlaceholder : segW;
+          int dot = -1;
+          for (int i = tabAt[t] + 1; i < segEnd && dot < 0; ++i)
+            if (qs[from + i] == QChar(u'.')) dot = i;
+          want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW;
         }
-        resolved.append(QTextOption::Tab(std::max(want, pen + kTabNudge), QTextOption::LeftTab));
+        resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
       }
+      if (onMain) p->main->setTextOption(breaks.size() > 1 ? optN : opt1);
       QTextOption o = BaseOption(false, false);
       o.setTabs(resolved);
       tl->setTextOption(o);
@@ -659,10 +724,19 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     }
   }
 
+  // The pen changes only where the colour does: most neighbouring runs share theirs.
+  QColor pen;
+  bool penSet = false;
+  auto usePen = [&](const QColor& c) {
+    if (penSet && c == pen) return;
+    painter->setPen(c);
+    pen = c;
+    penSet = true;
+  };
   for (const BulletInfo& b : bullets_) {
     const Para& p = *paras_[b.paragraph];
     painter->setFont(p.bulletFont);
-    painter->setPen(p.bulletColor);
+    usePen(p.bulletColor);
     painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
   }
 
@@ -670,16 +744,16 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
                       double size) {
     double d = std::max(size / 16.0, 1.0);
     if (effects & CFE_SHADOW) {
-      painter->setPen(QColor(0x80, 0x80, 0x80));
+      usePen(QColor(0x80, 0x80, 0x80));
       for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
     }
     if (effects & CFE_EMBOSS) {
-      painter->setPen(QColor(0xFF, 0xFF, 0xFF));
+      usePen(QColor(0xFF, 0xFF, 0xFF));
       for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x - d, y - d), g);
-      painter->setPen(QColor(0x80, 0x80, 0x80));
+      usePen(QColor(0x80, 0x80, 0x80));
       for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
     }
-    painter->setPen(color);
+    usePen(color);
     for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x, y), g);
   };
 

@@ -125,6 +125,27 @@ TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
   EXPECT_NEAR(hl.XOfPosition(0), 360, kTol);
   EXPECT_NEAR(hl.XOfPosition(2), 1440, kTol);
   EXPECT_NEAR(hl.XOfPosition(hl.Lines()[1].start), 0, kTol);
+
+  // Left and decimal stops hold whatever the text carries, U+FFFF (a noncharacter files may
+  // still hold) included, and on every line of a paragraph, not only the first.
+  ParaProps two;
+  two.tabCount = 2;
+  two.tabs[0] = 1440;
+  two.tabs[1] = 4320 | (3 << 24);
+  for (const std::u16string text : {std::u16string(u"ab\tcd\t1.5 some words\vx\tq\t22.75"),
+                                    std::u16string(u"ab\tc\uFFFFd\t1.5 some words\vx\tq\uFFFF\t22.75")}) {
+    SCOPED_TRACE(std::string(text.begin(), text.begin() + 2));
+    Story t(text, Font(u"Liberation Sans", 240), two);
+    StoryLayout tl;
+    tl.Layout(t.story, 9000);
+    ASSERT_EQ(tl.Lines().size(), 2u);
+    auto at = [&](char16_t c, std::size_t from) { return static_cast<LONG>(text.find(c, from)); };
+    EXPECT_NEAR(tl.XOfPosition(at(u'c', 0)), 1440, kTol);
+    EXPECT_NEAR(tl.XOfPosition(at(u'.', 0)), 4320, kTol);
+    LONG second = tl.Lines()[1].start;
+    EXPECT_NEAR(tl.XOfPosition(at(u'q', second)), 1440, kTol);
+    EXPECT_NEAR(tl.XOfPosition(at(u'.', second)), 4320, kTol);
+  }
 }
 
 TEST(StoryLayout, AlignmentAndJustification) {
