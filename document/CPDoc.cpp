@@ -20,6 +20,42 @@ CPDoc::CPDoc() {
   masters_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   current_ = slides_.get();
   block_ = CPRefPtr<CPUpdateCommandBlock>(new CPUpdateCommandBlock);
+  // A part of the drawing library that cannot be made leaves its member null: slide creation and the
+  // picture operations then fail.
+  if (provider_.CreateInstance(drawing::CLSID_DrawingProvider) != S_OK) provider_.Release();
+  if (images_.CreateInstance(drawing::CLSID_ImageSource) != S_OK) images_.Release();
+  if (defaults_.CreateInstance(drawing::CLSID_AttributeSet) != S_OK) defaults_.Release();
+}
+
+IImageSource* CPDoc::GetImageSource() const {
+  if (images_) images_->AddRef();
+  return images_.get();
+}
+
+std::int32_t CPDoc::AddPictureFile(const std::filesystem::path& path) {
+  if (path.empty() || !images_) return -1;
+  std::int32_t id = -1;
+  if (images_->AddPicture(path, 0, &id) != S_OK || id == 0 || id == -1) return -1;
+  float w = 0, h = 0;
+  GetPictureSize(id, w, h);
+  if (w <= 0 || h <= 0) return -1;
+  return id;
+}
+
+void CPDoc::GetPictureSize(std::int32_t id, float& width, float& height) const {
+  width = height = 0;
+  if (!images_) return;
+  PictureInfo info;
+  if (images_->GetInfo(id, &info) != S_OK) return;
+  width = static_cast<float>(info.width);
+  height = static_cast<float>(info.height);
+}
+
+std::int32_t CPDoc::XSlideSite::AddPicture(const std::filesystem::path& path, float& width, float& height) {
+  width = height = 0;
+  const std::int32_t id = doc_->AddPictureFile(path);
+  if (id != -1) doc_->GetPictureSize(id, width, height);
+  return id;
 }
 
 CPDoc::~CPDoc() {
@@ -207,9 +243,13 @@ CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id,
   if (!cls) return {};
   if (suspendUndo) SuspendUndo();
   auto slide = CPRef<CPSlide>::Adopt(cls());
+  ComRef<IDrawing> drawing;
+  if (slide && (!provider_ || provider_->CreateGroupDrawing(drawing.Receive()) != S_OK || !drawing)) slide.reset();
   if (slide) {
     slide->SetSite(site);
+    slide->SetDrawing(drawing.get());
     slide->SetId(id);
+    slide->SetFactory(std::make_unique<CPNormalObjectFactory>());
     slide->SetUpdateIndex(block_->NextIndex());
     if (!slide->Init()) slide.reset();
   }

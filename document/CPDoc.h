@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "document/CPSelection.h"
 #include "document/CPSlide.h"
 #include "document/CPUndo.h"
 #include "document/CPUpdateCommand.h"
@@ -102,6 +103,22 @@ public:
   IPSSlide* MasterSite() { return &xMasterSite_; }
   IPSObserver* ObserverRegistry() { return &xSObserver_; }
 
+  // The drawing side: the provider of slide drawings, the picture store, the default attributes.
+  IDrawingProvider* DrawingProvider() const { return provider_.get(); }
+  /// The picture store with a reference for the caller; null when it could not be made.
+  IImageSource* GetImageSource() const;
+  /// The picture's id, or -1 for an empty path or a refused picture (also one of size 0 by 0).
+  std::int32_t AddPictureFile(const std::filesystem::path& path);
+  /// The natural size in points; (0, 0) when the store cannot tell.
+  void GetPictureSize(std::int32_t id, float& width, float& height) const;
+  /// The document's default attribute set (borrowed; the document settings fill it).
+  IAttributeSet* GetDefaultAttributes() const { return defaults_.get(); }
+  /// Snapping of tracking points; the document settings give the grid and the slide sides.
+  virtual CPPointF SnapPoint(const CPPointF& p) const { return p; }
+  /// The selection (borrowed, null until one is installed).
+  CPSelection* GetSelection() const { return selection_; }
+  void SetSelection(CPSelection* selection) { selection_ = selection; }
+
   CPPageSetup& PageSetup() { return pageSetup_; }
   /// The page-setup change with its undo record, update command and hint.
   void ChangePageSetup(const CPPageSetup& next);
@@ -141,7 +158,8 @@ private:
   public:
     XSlideSite(CPDoc* doc, bool masters) : doc_(doc), masters_(masters) {}
     CPDoc* GetDocument() override { return doc_; }
-    CPSelection* GetSelection() override { return nullptr; }
+    CPSelection* GetSelection() override { return doc_->selection_; }
+    std::int32_t AddPicture(const std::filesystem::path& path, float& width, float& height) override;
     bool Activate(CPSlide* slide) override;
     std::int32_t Remove(CPSlide* slide) override;
     std::int32_t Insert(CPSlide* slide, std::int32_t position) override;
@@ -161,7 +179,7 @@ private:
   public:
     explicit XSObserver(CPDoc* doc) : doc_(doc) {}
     CPDoc* GetDocument() override { return doc_; }
-    CPSelection* GetSelection() override { return nullptr; }
+    CPSelection* GetSelection() override { return doc_->selection_; }
     void RemoveObserver(IPDocObserver* observer) override;
     void Notify(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
     void NotifyAndSelect(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
@@ -174,6 +192,10 @@ private:
   };
 
   base::DocumentLock lock_;
+  ComRef<IDrawingProvider> provider_;
+  ComRef<IImageSource> images_;
+  ComRef<IAttributeSet> defaults_;
+  CPSelection* selection_ = nullptr;
   CPRefPtr<CPUpdateCommandBlock> block_;
   CPUndoImpl undo_;
   std::u16string pathBeingSaved_, pathName_, title_;

@@ -3,9 +3,124 @@
 #include "document/CPDoc.h"
 #include "document/CPUndoCommandData.h"
 
-CPSlide::~CPSlide() = default;
+CPSlide::~CPSlide() {
+  objects_.clear();
+  background_.Release();
+  group_.Release();
+  drawing_.Release();
+}
 
-void CPSlide::OnFinalRelease() { notes_.reset(); }
+void CPSlide::OnFinalRelease() {
+  if (drawing_ && sinkRegistered_) drawing_->SetSink(nullptr);
+  sinkRegistered_ = false;
+  notes_.reset();
+  // Objects first let go of their drawings' sinks; the factory goes with the slide.
+  objects_.clear();
+  factory_.reset();
+}
+
+const framework::InterfaceMap* CPSlide::GetInterfaceMap() const {
+  static const framework::InterfaceMap map(CPObject::GetInterfaceMap(),
+                                           {framework::Face<IClientObjectSink, &CPSlide::xCOSink_>()});
+  return &map;
+}
+
+void CPSlide::SetDrawing(IDrawing* drawing) { drawing_ = Retain(drawing); }
+
+HRESULT CPSlide::AttachDrawing() {
+  if (!site_ || id_ == 0 || !factory_ || !drawing_) return E_INVALIDARG;
+  ComRef<IDrawingGroup> group;
+  const HRESULT hr = group.Attach(drawing_.get());
+  if (FAILED(hr)) return hr;
+  group_ = std::move(group);
+  background_.Release();
+  if (drawing_->GetAttributes(background_.Receive()) != S_OK) background_.Release();
+  return S_OK;
+}
+
+bool CPSlide::AttachAndRegister() {
+  if (CPSlide::AttachDrawing() != S_OK) return false;
+  drawing_->SetSink(&xCOSink_);
+  sinkRegistered_ = true;
+  return true;
+}
+
+bool CPSlide::Init() { return AttachAndRegister(); }
+bool CPSlide::InitForImport() { return AttachAndRegister(); }
+
+bool CPSlide::EndImport() {
+  if (notes_) notes_->EndImport();
+  const std::int32_t counter = factory_ ? factory_->GetIdCounter() : 0;
+  if (CPObjectFactory* old = factory_.release()) old->Release();
+  factory_ = std::make_unique<CPNormalObjectFactory>();
+  factory_->SetIdCounter(counter + 1);
+  for (auto& [id, object] : objects_) object->ApplyPictureRecolor();
+  return true;
+}
+
+std::uint32_t CPSlide::ResolveColor(std::uint32_t color, std::int32_t, IAttributeSet*) { return color; }
+std::uint32_t CPSlide::ToSchemeReference(std::uint32_t color, std::int32_t, std::int32_t) { return color; }
+
+HRESULT CPSlide::XCOSink::ResolveColor(std::int32_t mode, std::int32_t id, std::uint32_t color, std::uint32_t* out) {
+  if (!out) return E_INVALIDARG;
+  if (id == 0) id = 385;
+  *out = mode == 0 ? s_->ResolveColor(color, id, s_->background_.get()) : s_->ToSchemeReference(color, id, 0);
+  return S_OK;
+}
+
+namespace {
+
+/// Folds a boolean property and its use bit into the combined word.
+void Pack(IAttributeSet* a, std::int32_t id, std::uint32_t bit, std::uint32_t& word) {
+  std::int32_t v = 0;
+  if (a->Lookup(id, 1, &v) == S_OK) {
+    if (v != 0) word |= 1u << bit;
+    word |= 1u << (bit + 16);
+    a->Remove(id);
+  }
+}
+
+/// Takes a combined word apart into the boolean properties whose use bits are set.
+void Unpack(IAttributeSet* a, std::int32_t word, std::int32_t first, std::uint32_t firstBit, std::int32_t second,
+            std::uint32_t secondBit) {
+  std::int32_t v = 0;
+  if (a->Lookup(word, 0, &v) != S_OK) return;
+  a->Remove(word);
+  const auto u = static_cast<std::uint32_t>(v);
+  if (u & (1u << (firstBit + 16))) a->SetValue(first, static_cast<std::int32_t>((u >> firstBit) & 1));
+  if (u & (1u << (secondBit + 16))) a->SetValue(second, static_cast<std::int32_t>((u >> secondBit) & 1));
+}
+
+}  // namespace
+
+HRESULT CPSlide::XCOSink::OnAttributeEvent(std::int32_t flags, IAttributeSet* a) {
+  if (!a) return E_INVALIDARG;
+  if (flags & drawing::kEventWriteOut) {
+    std::uint32_t fill = 0;
+    Pack(a, 447, 0, fill);
+    Pack(a, 443, 4, fill);
+    a->SetValue(447, static_cast<std::int32_t>(fill));
+    std::uint32_t line = 0;
+    Pack(a, 511, 0, line);
+    Pack(a, 508, 3, line);
+    a->SetValue(511, static_cast<std::int32_t>(line));
+    if (IAttributeSet* bg = s_->background_.get()) {
+      std::int32_t v = 0;
+      for (std::int32_t id : {385, 387, 448, 513})
+        if (bg->Lookup(id, 1, &v) == S_OK) a->SetValue(id, v);
+    }
+  }
+  if (flags & drawing::kEventReadBack) {
+    Unpack(a, 447, 447, 0, 443, 4);
+    Unpack(a, 511, 511, 0, 508, 3);
+  }
+  if (flags & drawing::kEventChanged) {
+    std::int32_t v = 0;
+    s_->followBackground_ = a->Lookup(443, 0, &v) != S_OK;
+    s_->Notify(hint::kGridChanged, 0);
+  }
+  return S_OK;
+}
 
 std::uint32_t CPSlide::GetFlags() const {
   return (followObjects_ ? kFollowObjects : 0) | (followScheme_ ? kFollowScheme : 0) |
@@ -88,7 +203,25 @@ void CPSlide::IncrementUseCount(std::int32_t) {
 }
 
 bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
+  CPRef<CPSlide> self(this);
   switch (r.GetCode()) {
+    case slide_undo::kGroup:
+      return UndoGrouping(r, true);
+    case slide_undo::kUngroup:
+      return Regroup(r);
+    case slide_undo::kObjectInserted: {
+      CPSlideObject* o = nullptr;
+      r.Read(&o, sizeof o);
+      if (!o) return true;
+      CPDoc* doc = GetDocument();
+      if (doc) doc->SuspendUndo();
+      o->Delete(0);
+      if (doc) doc->ResumeUndo();
+      Select(4);
+      o->Select(8);
+      Notify(hint::kObjectsRemoved, reinterpret_cast<std::uintptr_t>(o));
+      return true;
+    }
     case slide_undo::kSlideInserted:
       if (site_) site_->Remove(this);
       Notify(hint::kViewsRebuild, reinterpret_cast<std::uintptr_t>(this));
@@ -109,7 +242,24 @@ bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
 }
 
 bool CPSlide::Redo(CPUndoRedoContext&, CPUndoCommandData& r) {
+  CPRef<CPSlide> self(this);
   switch (r.GetCode()) {
+    case slide_undo::kGroup:
+      return Regroup(r);
+    case slide_undo::kUngroup:
+      return UndoGrouping(r, true);
+    case slide_undo::kObjectInserted: {
+      CPDoc* doc = GetDocument();
+      if (doc) doc->SuspendUndo();
+      CPSlideObject* o = nullptr;
+      r.Read(&o, sizeof o);
+      if (o) UpdateObjectMap(CPRef<CPSlideObject>(o), -1);
+      if (doc) doc->ResumeUndo();
+      Select(4);
+      if (o) o->Select(4);
+      Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(o));
+      return true;
+    }
     case slide_undo::kSlideInserted: {
       const std::int32_t pos = r.ReadInt32().value_or(-1);
       if (site_) site_->Insert(this, pos);
@@ -133,4 +283,20 @@ bool CPSlide::Redo(CPUndoRedoContext&, CPUndoCommandData& r) {
   }
 }
 
-bool CPSlide::FreeData(CPUndoCommandData&) { return true; }
+bool CPSlide::FreeData(CPUndoCommandData& r) {
+  switch (r.GetCode()) {
+    case slide_undo::kGroup:
+    case slide_undo::kUngroup:
+      FreeObjects(r);
+      break;
+    case slide_undo::kObjectInserted: {
+      CPSlideObject* o = nullptr;
+      r.Read(&o, sizeof o);
+      if (o) o->ExternalRelease();
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}

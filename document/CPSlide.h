@@ -2,13 +2,54 @@
 // The base of every slide kind: id, site, follow-master flags, use count, notes page, update index,
 // its place in the document and the undo records of its own changes.
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include "document/CPObject.h"
 #include "document/CPRefCount.h"
 #include "document/IPDocObserver.h"
 #include "document/IPUndoCommandProvider.h"
+#include "document/TOrderIdCollection.h"
+#include "objects/CPObjectFactory.h"
+#include "objects/CPRectF.h"
+#include "objects/CPSlideObject.h"
+#include "objects/ComRef.h"
+#include "objects/IPObjectSite.h"
+#include "platform/drawing/DrawingInterfaces.h"
 
 class CPUpdateCommand;
+class CPUndoCommandData;
+
+using CPSlideObjectCollection = TOrderIdCollection<CPRef<CPSlideObject>>;
+
+/// A hit on a slide: the object (one reference) and the drawing's part code, and the point.
+struct CPHitInfo {
+  CPRef<CPSlideObject> object;
+  std::int32_t part = 0;
+  CPPointF point;
+};
+
+/// Walks the drawings of a slide's group from the bottom up, reading the live count at every step.
+class CPDrawingGroupIterator {
+public:
+  CPDrawingGroupIterator() = default;
+  CPDrawingGroupIterator(IDrawingGroup* group, CPSlide* slide, std::int32_t index, bool reverse);
+  bool IsDone() const;
+  void Next();
+  /// The drawing at the current index with a reference for the caller, or null.
+  IDrawing* GetCurrentDrawing() const;
+  /// The slide object of the current drawing (no reference added), or null.
+  CPSlideObject* GetCurrentObject() const;
+  std::int32_t Index() const { return index_; }
+
+private:
+  std::int32_t Count() const;
+  ComRef<IDrawingGroup> group_;
+  CPSlide* slide_ = nullptr;
+  std::int32_t index_ = 0;
+  bool reverse_ = false;
+};
 
 /// Undo codes written by slides.
 namespace slide_undo {
@@ -32,6 +73,12 @@ public:
 
   static std::int32_t CollectionId(const CPSlide& s) { return s.GetId(); }
 
+  bool Init() override;
+  bool InitForImport() override;
+  bool EndImport() override;
+  /// Takes the drawing group and the background attributes from the drawing.
+  virtual HRESULT AttachDrawing();
+
   void SetAnimationSettings(const CPAnimationSettings& s) override;
 
   virtual std::uint32_t GetFlags() const;
@@ -48,6 +95,81 @@ public:
   virtual void ApplyUpdateCommand(CPUpdateCommand* command) { (void)command; }
   virtual std::int32_t GetLayoutKind() const { return layoutKind_; }
   virtual void SetLayoutKind(std::int32_t kind) { (void)kind; }
+  virtual void GetSlideSize(float& width, float& height) const { (void)width, (void)height; }
+  /// False when the slide kind has no page rectangle.
+  virtual bool GetSlideRect(CPRectF& out) const { (void)out; return false; }
+  /// No reference added; null in the base.
+  virtual CPSlideObject* GetPlaceholder(std::int32_t type) const { (void)type; return nullptr; }
+  virtual CPSlideObject* GetEmptyPlaceholder(std::int32_t type) const { (void)type; return nullptr; }
+  virtual bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b) {
+    (void)object, (void)a, (void)b;
+    return false;
+  }
+  /// Null in the base; masters open (1) and close (2) the update block of their placeholders.
+  virtual CPUpdateCommand* GetUpdateCommand(std::int32_t request, CPSlideObject* object) {
+    (void)request, (void)object;
+    return nullptr;
+  }
+  /// 0 and nothing removed in the base; the kinds that edit objects use DetachObject.
+  virtual std::int32_t RemoveObject(CPSlideObject* object) { (void)object; return 0; }
+  virtual bool AddObject(CPSlideObject* object, std::int32_t position) { (void)object, (void)position; return false; }
+
+  // Colours (the slide kinds and the colour schemes complete them).
+  virtual std::uint32_t ResolveColor(std::uint32_t color, std::int32_t propertyId, IAttributeSet* attributes);
+  virtual std::uint32_t ToSchemeReference(std::uint32_t color, std::int32_t propertyId, std::int32_t reserved);
+  virtual bool GetSchemeColor(std::int32_t index, std::uint32_t& out) const { (void)index, (void)out; return false; }
+
+  // Objects.
+  virtual void CreateObject(CPRef<CPSlideObject>& out, std::int32_t shapeType, std::int32_t flags);
+  virtual void CreateObjectWithBounds(CPRef<CPSlideObject>& out, std::int32_t shapeType, const CPRectF* bounds,
+                                      std::int32_t flags);
+  /// The object goes into the object map only; its drawing without a reference, null when none was made.
+  virtual IDrawing* CreateImportedObject(std::int32_t shapeType, std::int32_t flags);
+  /// Consumes the reference it is given; false for an object of another slide or an id already present.
+  bool UpdateObjectMap(CPRef<CPSlideObject> object, std::int32_t position);
+  virtual void AppendObject(CPRef<CPSlideObject> object) { UpdateObjectMap(std::move(object), -1); }
+  virtual void AddObjectUndoable(CPRef<CPSlideObject> object);
+  virtual void RegisterObject(CPRef<CPSlideObject> object);
+  virtual void AttachOleContent(CPSlideObject* object, CPCntrItem* item);
+  virtual void AttachChartContent(CPSlideObject* object, CPCntrItem* item);
+  virtual void FindObjectById(CPRef<CPSlideObject>& out, std::int32_t id) const;
+  virtual void GetHitObject(CPRef<CPSlideObject>& out, std::int32_t reserved, std::int32_t id) const;
+  /// No reference added.
+  virtual CPSlideObject* GetObjectById(std::int32_t id) const;
+  virtual void FindObjectByDrawing(CPRef<CPSlideObject>& out, IDrawing* drawing) const;
+  void FindSlideObject(CPRef<CPSlideObject>& out, IDrawing* drawing) const;
+  /// A new collection with one reference for the caller.
+  virtual CPSlideObjectCollection* GetObjectsInDrawingOrder();
+  virtual CPSlideObjectCollection* GetObjectsInRect(std::int32_t reserved, const CPRectF& rect);
+  virtual void GetContentBounds(CPRectF& out);
+  virtual void GetDrawingIterator(CPDrawingGroupIterator& out);
+  virtual void GetReverseDrawingIterator(CPDrawingGroupIterator& out);
+  virtual void HitTest(CPHitInfo& out, std::int32_t reserved, const CPPointF& point);
+  /// The connection sites of the topmost drawing under the point that has them (one reference), or null.
+  virtual IConnectionSites* HitTestDrawing(std::int32_t reserved, const CPPointF& point);
+  /// A cursor resource id (or cursor::kIBeam) for a hit.
+  virtual std::int32_t GetHitCursor(void* context, CPHitInfo hit);
+  virtual void GroupObjects(CPRef<CPSlideObject>& out, CPSlideObjectCollection& objects);
+  /// The members (one reference for the caller), or null when the object is no group of this slide.
+  virtual CPSlideObjectCollection* UngroupObject(CPSlideObject* group);
+  virtual void PlacePlaceholder(CPSlideObject* object, std::int32_t area);
+  virtual void InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId, bool usePlaceholder);
+  virtual void InsertPictureFromFile(CPRef<CPSlideObject>& out, const std::filesystem::path& path,
+                                     bool usePlaceholder);
+
+  /// Takes the object off the slide (map and drawing group); its former drawing-order position, or -1.
+  std::int32_t DetachObject(CPSlideObject* object);
+  std::size_t ObjectCount() const { return objects_.size(); }
+
+  // The drawing side, given by the document when it creates the slide.
+  void SetDrawing(IDrawing* drawing);
+  IDrawing* GetDrawing() const { return drawing_.get(); }
+  IDrawingGroup* DrawingGroup() const { return group_.get(); }
+  IAttributeSet* GetBackgroundAttributes() const { return background_.get(); }
+  void SetFactory(std::unique_ptr<CPObjectFactory> factory) { factory_ = std::move(factory); }
+  CPObjectFactory* Factory() const { return factory_.get(); }
+  IPObjectSite* ObjectSite() { return &xObjectSite_; }
+  IClientObjectSink* Sink() { return &xCOSink_; }
 
   /// Raises the use count of the master chain (farthest first), then this slide's.
   void IncrementUseCount(std::int32_t ignored = 0);
@@ -70,10 +192,67 @@ public:
 
 protected:
   void OnFinalRelease() override;
+  const framework::InterfaceMap* GetInterfaceMap() const override;
   void Notify(std::uint32_t hint, std::uintptr_t parameter);
   std::int32_t layoutKind_ = 0;
 
 private:
+  bool AttachAndRegister();
+  bool UndoGrouping(CPUndoCommandData& r, bool readCount);
+  bool Regroup(CPUndoCommandData& r);
+  void FreeObjects(CPUndoCommandData& r);
+  /// Writes the group and its members into a 0x201 or 0x202 record.
+  void WriteGroupRecord(CPUndoCommandData& r, CPSlideObject* group, const std::vector<CPSlideObject*>& members);
+  void RecordInsertedObject(CPSlideObject* object);
+
+  class XObjectSite final : public IPObjectSite {
+  public:
+    explicit XObjectSite(CPSlide* s) : s_(s) {}
+    std::int32_t RemoveObject(CPSlideObject* o) override { return s_->RemoveObject(o); }
+    bool AddObject(CPSlideObject* o, std::int32_t p) override { return s_->AddObject(o, p); }
+    CPSlide* GetSlide() override { return s_; }
+    CPDoc* GetDocument() override { return s_->GetDocument(); }
+    bool ActivatePlaceholder(CPSlideObject* o, std::int32_t a, std::int32_t b) override {
+      return s_->ActivatePlaceholder(o, a, b);
+    }
+    CPUpdateCommand* GetUpdateCommand(std::int32_t r, CPSlideObject* o) override { return s_->GetUpdateCommand(r, o); }
+
+  private:
+    CPSlide* s_;
+  };
+
+  class XCOSink final : public IClientObjectSink {
+  public:
+    explicit XCOSink(CPSlide* s) : s_(s) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override { return s_->ExternalQueryInterface(iid, out); }
+    ULONG AddRef() override { return s_->ExternalAddRef(); }
+    ULONG Release() override { return s_->ExternalRelease(); }
+    HRESULT ContentNotify0(std::int32_t) override { return E_NOTIMPL; }
+    HRESULT ContentNotify1(std::int32_t) override { return E_NOTIMPL; }
+    HRESULT ContentNotify2() override { return E_NOTIMPL; }
+    HRESULT GetContentFlags(std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT ContentNotify4(std::int32_t) override { return E_NOTIMPL; }
+    HRESULT ContentNotify5() override { return E_NOTIMPL; }
+    HRESULT OnBoundsChanged() override { return E_NOTIMPL; }
+    HRESULT OnAttributeEvent(std::int32_t flags, IAttributeSet* set) override;
+    HRESULT HitTestContent(float, float, float, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT ResolveColor(std::int32_t mode, std::int32_t id, std::uint32_t color, std::uint32_t* out) override;
+    HRESULT Paint(std::int32_t, IDrawingsDrawContext*, std::int32_t) override { return S_OK; }
+
+  private:
+    CPSlide* s_;
+  };
+
+  ComRef<IDrawing> drawing_;
+  ComRef<IDrawingGroup> group_;
+  ComRef<IAttributeSet> background_;
+  std::map<std::int32_t, CPRef<CPSlideObject>> objects_;
+  std::unique_ptr<CPObjectFactory> factory_;
+  CPUndoCommandData* pendingUndo_ = nullptr;
+  XObjectSite xObjectSite_{this};
+  XCOSink xCOSink_{this};
+  bool sinkRegistered_ = false;
+
   IPSSlide* site_ = nullptr;
   std::int32_t id_ = 0;
   std::int32_t updateIndex_ = 0;

@@ -35,6 +35,7 @@ public:
                              std::uint32_t flags) override;
   bool CanUndo() const override { return !undo_.empty(); }
   bool CanRedo() const override { return !redo_.empty(); }
+  std::int32_t UndoCount() const { return static_cast<std::int32_t>(undo_.size()); }
   bool Undo(CPUndoRedoContext& context) override;
   bool Redo(CPUndoRedoContext& context) override;
   void Suspend() override { ++suspend_; }

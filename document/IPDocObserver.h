@@ -1,6 +1,7 @@
 #pragma once
 // Observers of a document (views, the slide list, the show window) and the document's sites.
 #include <cstdint>
+#include <filesystem>
 
 class CPDoc;
 class CPSelection;
@@ -19,7 +20,7 @@ protected:
 
 struct IPDocSite {
   virtual CPDoc* GetDocument() = 0;
-  /// No reference added; null until the selection of later work exists.
+  /// No reference added; null while no selection is installed.
   virtual CPSelection* GetSelection() = 0;
 
 protected:
@@ -37,6 +38,9 @@ protected:
 
 /// What a slide reaches its document and its collection through.
 struct IPSSlide : IPDocSite {
+  /// Adds a picture file to the document's picture store: its id and natural size in points, or -1
+  /// (size 0, 0) for an empty path or a picture the store refuses.
+  virtual std::int32_t AddPicture(const std::filesystem::path& path, float& width, float& height) = 0;
   virtual bool Activate(CPSlide* slide) = 0;
   virtual std::int32_t Remove(CPSlide* slide) = 0;
   virtual std::int32_t Insert(CPSlide* slide, std::int32_t position) = 0;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "document/CPDoc.h"
+#include "platform/drawing/DrawingInterfaces.h"
 
 namespace {
 
 // A slide kind that counts the update commands handed to it.
 class TestSlide : public CPSlide {
 public:
-  bool Init() override { return true; }
   void ApplyUpdateCommand(CPUpdateCommand* c) override { applied.push_back(c); }
   void Select(std::uint32_t) override { ++selected; }
   std::vector<CPUpdateCommand*> applied;
@@ -36,6 +36,10 @@ struct Recorder : IPDocObserver {
 };
 
 struct DocFixture : ::testing::Test {
+  // The drawing classes come before the document, which makes its drawing provider when it is built.
+  struct Classes {
+    Classes() { drawing::RegisterClasses(); }
+  } classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   DocFixture() { doc->SetSlideClasses(&TestSlide::Make, &TestSlide::Make); }
   TestSlide* AddSlide() {

@@ -1,4 +1,5 @@
 #include "platform/drawing/Drawing.h"
+#include "platform/drawing/paint/DrawContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +336,8 @@ HRESULT DrawingBase::DoDraw(IDrawingsDrawContext* context) {
   }
   if (attrs_->WordOr(prop::kLine, 1) != 0) ResolvedColor(prop::kLineColor);
   if (attrs_->WordOr(prop::kShadow, 0) != 0) ResolvedColor(prop::kShadowColor);
+  // The look (shadow, fill, line) comes from the paint context, the content from the program.
+  if (context) context->DrawShape(Self());
   if (sink_) sink_->Paint(1, context, 0);
   return S_OK;
 }

@@ -1,0 +1,496 @@
+// The objects of a slide: creation, the object map and the drawing order, look-ups, hit testing,
+// grouping, placeholder placement and picture insertion, with the undo records they write.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "document/CPDoc.h"
+#include "document/CPSelection.h"
+#include "document/CPSlide.h"
+#include "document/CPUndoCommandData.h"
+
+namespace {
+
+template <typename P>
+void WritePointer(CPUndoCommandData& r, P* p) {
+  const auto v = reinterpret_cast<std::uintptr_t>(p);
+  r.Write(&v, sizeof v);
+}
+
+CPSlideObject* ReadObject(CPUndoCommandData& r) {
+  std::uintptr_t v = 0;
+  if (r.Read(&v, sizeof v) != sizeof v) return nullptr;
+  return reinterpret_cast<CPSlideObject*>(v);
+}
+
+std::int32_t DrawingId(IDrawing* d) {
+  std::int32_t id = -1;
+  if (!d || d->GetId(&id) != S_OK) return -1;
+  return id;
+}
+
+base::Rect NormalisedIntRect(const CPRectF& r) {
+  base::Rect i;
+  r.ToRect(i);
+  if (i.left > i.right) std::swap(i.left, i.right);
+  if (i.top > i.bottom) std::swap(i.top, i.bottom);
+  return i;
+}
+
+bool PtIn(const base::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+CPRectF OuterBounds(IDrawing* d) {
+  CPRectF r;
+  d->GetOuterBounds(&r.left, &r.top, &r.right, &r.bottom);
+  return r;
+}
+
+}  // namespace
+
+// ---- iterators --------------------------------------------------------------------------------------
+
+CPDrawingGroupIterator::CPDrawingGroupIterator(IDrawingGroup* group, CPSlide* slide, std::int32_t index, bool reverse)
+    : group_(Retain(group)), slide_(slide), index_(index), reverse_(reverse) {}
+
+std::int32_t CPDrawingGroupIterator::Count() const {
+  std::int32_t n = 0;
+  if (group_) group_->GetCount(&n);
+  return n;
+}
+
+bool CPDrawingGroupIterator::IsDone() const { return reverse_ ? index_ < 0 : index_ >= Count(); }
+
+void CPDrawingGroupIterator::Next() {
+  if (reverse_) {
+    if (index_ >= 0) --index_;
+  } else if (index_ < Count()) {
+    ++index_;
+  }
+}
+
+IDrawing* CPDrawingGroupIterator::GetCurrentDrawing() const {
+  IDrawing* d = nullptr;
+  if (!group_ || group_->GetItem(index_, &d) != S_OK) return nullptr;
+  return d;
+}
+
+CPSlideObject* CPDrawingGroupIterator::GetCurrentObject() const {
+  ComRef<IDrawing> d(GetCurrentDrawing());
+  return d && slide_ ? slide_->GetObjectById(DrawingId(d.get())) : nullptr;
+}
+
+void CPSlide::GetDrawingIterator(CPDrawingGroupIterator& out) { out = CPDrawingGroupIterator(group_.get(), this, 0, false); }
+
+void CPSlide::GetReverseDrawingIterator(CPDrawingGroupIterator& out) {
+  std::int32_t n = 0;
+  if (group_) group_->GetCount(&n);
+  out = CPDrawingGroupIterator(group_.get(), this, n - 1, true);
+}
+
+// ---- creating and adding ----------------------------------------------------------------------------
+
+void CPSlide::CreateObject(CPRef<CPSlideObject>& out, std::int32_t shapeType, std::int32_t flags) {
+  out.reset();
+  if (factory_) factory_->CreateShapeObject(out, &xObjectSite_, shapeType, flags, -1);
+}
+
+void CPSlide::CreateObjectWithBounds(CPRef<CPSlideObject>& out, std::int32_t shapeType, const CPRectF* bounds,
+                                     std::int32_t flags) {
+  CreateObject(out, shapeType, flags);
+  if (out && bounds) out->SetBounds(*bounds);
+}
+
+IDrawing* CPSlide::CreateImportedObject(std::int32_t shapeType, std::int32_t flags) {
+  CPRef<CPSlideObject> o;
+  CreateObject(o, shapeType, flags);
+  if (!o) return nullptr;
+  IDrawing* d = o->ClientDrawing();
+  RegisterObject(std::move(o));
+  return d;
+}
+
+bool CPSlide::UpdateObjectMap(CPRef<CPSlideObject> object, std::int32_t position) {
+  if (!object || object->GetSlide() != this || !group_) return false;
+  const std::int32_t id = object->GetClientId();
+  if (objects_.count(id)) return false;
+  IDrawing* d = object->ClientDrawing();
+  if (!d || group_->Insert(d, position) != S_OK) return false;
+  objects_.emplace(id, std::move(object));
+  return true;
+}
+
+void CPSlide::RecordInsertedObject(CPSlideObject* object) {
+  CPDoc* doc = GetDocument();
+  if (!doc || !object) return;
+  if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kObjectInserted, 1)) {
+    object->ExternalAddRef();
+    WritePointer(*r, object);
+    r->Commit();
+  }
+}
+
+void CPSlide::AddObjectUndoable(CPRef<CPSlideObject> object) {
+  CPSlideObject* raw = object.get();
+  CPDoc* doc = GetDocument();
+  std::optional<base::DocumentLock::ChangeScope> change;
+  if (doc) change.emplace(doc->Lock());
+  if (UpdateObjectMap(std::move(object), -1)) RecordInsertedObject(raw);
+}
+
+void CPSlide::RegisterObject(CPRef<CPSlideObject> object) {
+  if (!object) return;
+  const std::int32_t id = object->GetClientId();
+  objects_.try_emplace(id, std::move(object));
+}
+
+void CPSlide::AttachOleContent(CPSlideObject* object, CPCntrItem* item) {
+  if (factory_ && object) factory_->CreateOleObject(CPRef<CPSlideObject>(object), item);
+}
+
+void CPSlide::AttachChartContent(CPSlideObject* object, CPCntrItem* item) {
+  if (factory_ && object) factory_->CreateChartObject(CPRef<CPSlideObject>(object), item);
+}
+
+std::int32_t CPSlide::DetachObject(CPSlideObject* object) {
+  if (!object) return -1;
+  CPRef<CPSlideObject> keep(object);
+  const std::int32_t id = object->GetClientId();
+  auto it = objects_.find(id);
+  if (it == objects_.end()) return -1;
+  objects_.erase(it);
+  const std::int32_t position = object->GetZOrder();
+  if (group_) group_->Remove(id, 0);
+  return position;
+}
+
+// ---- finding ----------------------------------------------------------------------------------------
+
+void CPSlide::FindObjectById(CPRef<CPSlideObject>& out, std::int32_t id) const {
+  auto it = objects_.find(id);
+  out = it == objects_.end() ? CPRef<CPSlideObject>() : it->second;
+}
+
+void CPSlide::GetHitObject(CPRef<CPSlideObject>& out, std::int32_t, std::int32_t id) const {
+  if (id == -1) {
+    out.reset();
+    return;
+  }
+  FindObjectById(out, id);
+}
+
+CPSlideObject* CPSlide::GetObjectById(std::int32_t id) const {
+  auto it = objects_.find(id);
+  return it == objects_.end() ? nullptr : it->second.get();
+}
+
+void CPSlide::FindObjectByDrawing(CPRef<CPSlideObject>& out, IDrawing* drawing) const {
+  out.reset();
+  if (!drawing) return;
+  const std::int32_t id = DrawingId(drawing);
+  if (id == -1) return;
+  FindObjectById(out, id);
+}
+
+void CPSlide::FindSlideObject(CPRef<CPSlideObject>& out, IDrawing* drawing) const {
+  FindObjectById(out, DrawingId(drawing));
+}
+
+CPSlideObjectCollection* CPSlide::GetObjectsInDrawingOrder() {
+  auto* c = new CPSlideObjectCollection;
+  c->AddRefCount();
+  CPDrawingGroupIterator it;
+  GetDrawingIterator(it);
+  for (; !it.IsDone(); it.Next())
+    if (CPSlideObject* o = it.GetCurrentObject()) c->Add(CPRef<CPSlideObject>(o));
+  return c;
+}
+
+CPSlideObjectCollection* CPSlide::GetObjectsInRect(std::int32_t, const CPRectF& rect) {
+  auto* c = new CPSlideObjectCollection;
+  c->AddRefCount();
+  const base::Rect sel = NormalisedIntRect(rect);
+  CPDrawingGroupIterator it;
+  GetDrawingIterator(it);
+  for (; !it.IsDone(); it.Next()) {
+    ComRef<IDrawing> d(it.GetCurrentDrawing());
+    if (!d) continue;
+    const base::Rect r = NormalisedIntRect(OuterBounds(d.get()));
+    if (PtIn(sel, r.left, r.top) && PtIn(sel, r.right, r.bottom)) {
+      if (CPSlideObject* o = GetObjectById(DrawingId(d.get()))) c->Add(CPRef<CPSlideObject>(o));
+    }
+  }
+  return c;
+}
+
+void CPSlide::GetContentBounds(CPRectF& out) {
+  out.SetEmpty();
+  CPDrawingGroupIterator it;
+  GetDrawingIterator(it);
+  for (; !it.IsDone(); it.Next()) {
+    ComRef<IDrawing> d(it.GetCurrentDrawing());
+    if (!d) continue;
+    const CPRectF r = OuterBounds(d.get());
+    out.UnionPoint({r.left, r.top});
+    out.UnionPoint({r.right, r.bottom});
+  }
+  CPRectF page;
+  if (GetSlideRect(page)) {
+    out.UnionPoint({page.left, page.top});
+    out.UnionPoint({page.right, page.bottom});
+  }
+}
+
+// ---- hit testing ------------------------------------------------------------------------------------
+
+void CPSlide::HitTest(CPHitInfo& out, std::int32_t, const CPPointF& point) {
+  out = CPHitInfo{};
+  CPDrawingGroupIterator it;
+  GetReverseDrawingIterator(it);
+  for (; !it.IsDone(); it.Next()) {
+    ComRef<IDrawing> d(it.GetCurrentDrawing());
+    std::int32_t part = 0;
+    if (!d || d->HitTest(point.x, point.y, 2.0f, &part) != S_OK || part == 0) continue;
+    GetHitObject(out.object, 0, DrawingId(d.get()));
+    out.part = part;
+    out.point = point;
+    return;
+  }
+}
+
+IConnectionSites* CPSlide::HitTestDrawing(std::int32_t, const CPPointF& point) {
+  CPDrawingGroupIterator it;
+  GetReverseDrawingIterator(it);
+  for (; !it.IsDone(); it.Next()) {
+    ComRef<IDrawing> d(it.GetCurrentDrawing());
+    std::int32_t part = 0;
+    if (!d || d->HitTest(point.x, point.y, 5.0f, &part) != S_OK || part == 0) continue;
+    ComRef<IConnectionSites> sites;
+    if (SUCCEEDED(sites.Attach(d.get())) && sites) return sites.Detach();
+  }
+  return nullptr;
+}
+
+std::int32_t CPSlide::GetHitCursor(void*, CPHitInfo hit) {
+  if (!hit.object) return cursor::kArrow;
+  if (IsModifierKeyHeld()) return cursor::kMoveCopy;
+  if (hit.object->IsPlaceholder()) return cursor::kIBeam;
+  if (hit.object->GetText() && hit.part == drawing::kHitText) return cursor::kIBeam;
+  return cursor::kMove;
+}
+
+// ---- grouping ---------------------------------------------------------------------------------------
+
+void CPSlide::WriteGroupRecord(CPUndoCommandData& r, CPSlideObject* group, const std::vector<CPSlideObject*>& members) {
+  group->ExternalAddRef();
+  WritePointer(r, group);
+  r.WriteInt32(static_cast<std::int32_t>(members.size()));
+  for (CPSlideObject* m : members) {
+    m->ExternalAddRef();
+    WritePointer(r, m);
+  }
+}
+
+void CPSlide::GroupObjects(CPRef<CPSlideObject>& out, CPSlideObjectCollection& objects) {
+  out.reset();
+  if (!factory_ || !group_) return;
+  CPDoc* doc = GetDocument();
+  std::optional<base::DocumentLock::ChangeScope> change;
+  if (doc) change.emplace(doc->Lock());
+  CPRef<CPSlideObject> g;
+  factory_->CreateShapeObject(g, &xObjectSite_, 203, 0, -1);
+  if (!g) return;
+  std::vector<CPSlideObject*> list;
+  for (std::int32_t i = 0; i < objects.GetCount(); ++i)
+    if (CPRef<CPSlideObject> o = objects.GetAt(i)) list.push_back(o.get());
+  std::stable_sort(list.begin(), list.end(),
+                   [](CPSlideObject* a, CPSlideObject* b) { return a->GetZOrder() < b->GetZOrder(); });
+  ComRef<IDrawingGroup> inner;
+  if (FAILED(inner.Attach(g->ClientDrawing())) || !inner) return;
+  std::vector<CPRef<CPSlideObject>> keep;  // the collection's references go below
+  for (CPSlideObject* o : list) {
+    keep.emplace_back(o);
+    group_->Remove(o->GetClientId(), 0);
+    inner->Insert(o->ClientDrawing(), -1);
+  }
+  objects.RemoveAll();
+  objects.Add(g);
+  if (!UpdateObjectMap(g, -1)) return;
+  if (doc) {
+    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kGroup, 1)) {
+      WriteGroupRecord(*r, g.get(), list);
+      r->Commit();
+    }
+  }
+  out = std::move(g);
+}
+
+CPSlideObjectCollection* CPSlide::UngroupObject(CPSlideObject* group) {
+  if (!group || !group_ || !objects_.count(group->GetClientId())) return nullptr;
+  ComRef<IDrawingGroup> inner;
+  if (FAILED(inner.Attach(group->ClientDrawing())) || !inner) return nullptr;
+  CPDoc* doc = GetDocument();
+  std::optional<base::DocumentLock::ChangeScope> change;
+  if (doc) change.emplace(doc->Lock());
+  CPRef<CPSlideObject> keep(group);
+  auto* result = new CPSlideObjectCollection;
+  result->AddRefCount();
+  objects_.erase(group->GetClientId());
+  inner->PrepareUngroup();
+  group_->Remove(group->GetClientId(), 0);
+  std::vector<CPSlideObject*> list;
+  std::int32_t n = 0;
+  inner->GetCount(&n);
+  std::vector<ComRef<IDrawing>> members;
+  for (std::int32_t i = 0; i < n; ++i) {
+    IDrawing* d = nullptr;
+    if (inner->GetItem(i, &d) == S_OK && d) members.emplace_back(d);
+  }
+  for (auto& d : members) {
+    CPSlideObject* o = GetObjectById(DrawingId(d.get()));
+    if (!o) continue;
+    group_->Insert(d.get(), -1);
+    result->Add(CPRef<CPSlideObject>(o));
+    list.push_back(o);
+  }
+  if (doc) {
+    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kUngroup, 1)) {
+      pendingUndo_ = r;
+      WriteGroupRecord(*r, group, list);
+      r->Commit();
+      pendingUndo_ = nullptr;
+    }
+  }
+  return result;
+}
+
+// ---- group undo -------------------------------------------------------------------------------------
+
+bool CPSlide::UndoGrouping(CPUndoCommandData& r, bool readCount) {
+  CPSlideObject* g = ReadObject(r);
+  if (readCount) r.ReadInt32();
+  if (!g || !objects_.count(g->GetClientId()) || !group_) return false;
+  CPRef<CPSlideObject> keep(g);
+  objects_.erase(g->GetClientId());
+  ComRef<IDrawingGroup> inner;
+  if (FAILED(inner.Attach(g->ClientDrawing())) || !inner) return false;
+  group_->Remove(g->GetClientId(), 0);
+  std::int32_t n = 0;
+  inner->GetCount(&n);
+  std::vector<ComRef<IDrawing>> members;
+  for (std::int32_t i = 0; i < n; ++i) {
+    IDrawing* d = nullptr;
+    if (inner->GetItem(i, &d) == S_OK && d) members.emplace_back(d);
+  }
+  for (auto& d : members)
+    if (CPSlideObject* o = GetObjectById(DrawingId(d.get()))) group_->Insert(o->ClientDrawing(), -1);
+  Select(4);
+  Notify(hint::kSlidesChanged, 0);
+  return true;
+}
+
+bool CPSlide::Regroup(CPUndoCommandData& r) {
+  CPSlideObject* g = ReadObject(r);
+  if (!g || !group_) return false;
+  UpdateObjectMap(CPRef<CPSlideObject>(g), -1);
+  const std::int32_t n = r.ReadInt32().value_or(0);
+  ComRef<IDrawingGroup> inner;
+  if (FAILED(inner.Attach(g->ClientDrawing())) || !inner) return false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    CPSlideObject* m = ReadObject(r);
+    if (!m) continue;
+    group_->Remove(m->GetClientId(), 0);
+    inner->Insert(m->ClientDrawing(), -1);
+  }
+  Select(4);
+  Notify(hint::kSlidesChanged, 0);
+  return true;
+}
+
+void CPSlide::FreeObjects(CPUndoCommandData& r) {
+  if (CPSlideObject* g = ReadObject(r)) g->ExternalRelease();
+  const std::int32_t n = r.ReadInt32().value_or(0);
+  for (std::int32_t i = 0; i < n; ++i)
+    if (CPSlideObject* m = ReadObject(r)) m->ExternalRelease();
+}
+
+// ---- placement and pictures -------------------------------------------------------------------------
+
+void CPSlide::PlacePlaceholder(CPSlideObject* object, std::int32_t area) {
+  if (!object) return;
+  CPSlide* master = GetMaster();
+  CPSlideObject* link = nullptr;
+  CPRectF r;
+  bool haveRect = false;
+  if (!master) {
+    // The default rectangles of the placeholder types come with the layout table.
+    haveRect = false;
+  } else if (CPSlideObject* ph = master->GetPlaceholder(object->GetPlaceholderType())) {
+    r = ph->GetBounds();
+    link = ph;
+    haveRect = true;
+  }
+  object->SetPlaceholderArea(area);
+  if (haveRect) {
+    const float l = r.left, t = r.top, rt = r.right, b = r.bottom;
+    const bool top = area == 1 || area == 5 || area == 6;
+    const bool bottom = area == 2 || area == 7 || area == 8;
+    const bool right = area == 3 || area == 6 || area == 7;
+    const bool left = area == 4 || area == 5 || area == 8;
+    if (top) r.bottom = 0.55f * t + 0.45f * b;
+    if (bottom) r.top = 0.55f * b + 0.45f * t;
+    if (right) r.left = 0.45f * l + 0.55f * rt;
+    if (left) r.right = 0.55f * l + 0.45f * rt;
+    if (area != -1) object->SetBounds(r);
+  }
+  if (link) object->CopyPropertiesFrom(link);
+}
+
+void CPSlide::InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId, bool usePlaceholder) {
+  out.reset();
+  CPDoc* doc = GetDocument();
+  if (imageId == -1 || !doc || !factory_) return;
+  auto change = doc->ChangeScope();
+  float w = 0, h = 0;
+  doc->GetPictureSize(imageId, w, h);
+  if (w <= 0 || h <= 0) return;  // a picture without a size cannot be placed
+  if (usePlaceholder) {
+    if (CPSlideObject* ph = GetEmptyPlaceholder(19)) {
+      if (!factory_->CreatePictureObject(CPRef<CPSlideObject>(ph), imageId)) return;
+      const CPRectF b = ph->GetBounds();
+      const float pw = b.Width(), phh = b.Height();
+      const float k = std::min(pw / w, phh / h);
+      if (k < 1) {
+        w *= k;
+        h *= k;
+      }
+      const float left = b.left + (pw - w) * 0.5f, top = b.top + (phh - h) * 0.5f;
+      ph->SetBounds(CPRectF(left, top, left + w, top + h));
+      out = CPRef<CPSlideObject>(ph);
+      return;
+    }
+  }
+  float sw = 0, sh = 0;
+  GetSlideSize(sw, sh);
+  CPRef<CPSlideObject> o;
+  factory_->CreateShapeObject(o, &xObjectSite_, 75, static_cast<std::int32_t>(0x80000003u), -1);
+  if (!o || !factory_->CreatePictureObject(o, imageId)) return;
+  const float k = std::min((sw - 150) / w, (sh - 150) / h);
+  if (k < 1) {
+    w *= k;
+    h *= k;
+  }
+  o->SetBounds(CPRectF(100, 100, 100 + w, 100 + h));
+  if (!UpdateObjectMap(o, -1)) return;
+  RecordInsertedObject(o.get());
+  out = std::move(o);
+}
+
+void CPSlide::InsertPictureFromFile(CPRef<CPSlideObject>& out, const std::filesystem::path& path,
+                                    bool usePlaceholder) {
+  out.reset();
+  if (path.empty() || !site_) return;
+  float w = 0, h = 0;
+  const std::int32_t id = site_->AddPicture(path, w, h);
+  if (id == -1) return;
+  InsertPictureById(out, id, usePlaceholder);
+}

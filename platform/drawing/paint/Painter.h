@@ -1,0 +1,58 @@
+#pragma once
+// Private: paints the look of a shape (shadow, fill, picture, line, arrowheads) from an attribute set
+// with a QPainter. Coordinates are slide points; `toDevice` maps them onto the painter's device.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include "platform/drawing/DrawingInterfaces.h"
+#include "platform/drawing/outline/Outline.h"
+
+namespace drawing::paint {
+
+/// Reads a set's words with inheritance.
+class Props {
+public:
+  explicit Props(IAttributeSet* set) : set_(set) {}
+  std::optional<std::int32_t> Find(std::int32_t id) const;
+  std::int32_t Word(std::int32_t id, std::int32_t fallback) const { return Find(id).value_or(fallback); }
+  /// A 16.16 fraction.
+  double Fixed(std::int32_t id, double fallback) const;
+  /// A length in points stored as float bits; non-finite values give the fallback.
+  double Length(std::int32_t id, double fallback) const;
+  bool Flag(std::int32_t id, bool fallback) const { return Word(id, fallback ? 1 : 0) != 0; }
+
+private:
+  IAttributeSet* set_;
+};
+
+/// Turns a stored colour value of a property into an RGB (COLORREF); nothing for "no colour" and for
+/// flagged values nobody could resolve.
+using ColorResolver = std::function<std::optional<std::uint32_t>(std::int32_t propertyId, std::uint32_t value)>;
+
+/// What one shape paint needs.
+struct ShapeJob {
+  QPainter* painter = nullptr;
+  QTransform toDevice;            // shape space (unrotated slide points) to device
+  QTransform slideToDevice;       // slide points to device (for the shadow offset and fixed gradients)
+  double rotation = 0;            // total rotation of the shape on the slide, degrees clockwise
+  QRectF box;                     // the shape's frame, normalised, in shape space
+  bool flipH = false, flipV = false;
+  const geom::Outline* outline = nullptr;
+  bool pictureFrame = false;      // draws pib in the frame
+  IImageSource* pictures = nullptr;
+};
+
+void PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve);
+
+/// Fills `area` (shape space) with the fill the set describes (no shadow, no line).
+void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props, const ColorResolver& resolve);
+
+/// Outline of the sub-paths as Qt paths: the filled part and the stroked part.
+QPainterPath FillPathOf(const geom::Outline& outline);
+
+}  // namespace drawing::paint

@@ -1,0 +1,725 @@
+// Pixel tests of the paint context and the shape painter. Drawings are painted at one device pixel per
+// point onto white bitmaps; every expected pixel below is worked out by hand from the geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/drawing/AttributeSet.h"
+#include "platform/drawing/GeometrySource.h"
+#include "platform/drawing/ImageSource.h"
+#include "platform/drawing/ImageHeaders.h"
+#include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/DrawContext.h"
+#include "platform/drawing/paint/GradientConvention.h"
+#include "platform/drawing/tests/Support.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Dc.h"
+#include "platform/gfx/Objects.h"
+#include "platform/gfx/Picture.h"
+
+namespace {
+
+using drawtest::Ref;
+using gfx::COLORREF;
+using gfx::RGB;
+namespace pp = drawing::paint;
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlack = 0;
+
+std::int32_t Fixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); }
+
+bool Near(COLORREF got, COLORREF want, int tolerance) {
+  return std::abs(gfx::GetRValue(got) - gfx::GetRValue(want)) <= tolerance &&
+         std::abs(gfx::GetGValue(got) - gfx::GetGValue(want)) <= tolerance &&
+         std::abs(gfx::GetBValue(got) - gfx::GetBValue(want)) <= tolerance;
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "(%d,%d,%d)", gfx::GetRValue(c), gfx::GetGValue(c), gfx::GetBValue(c));
+  return text;
+}
+
+#define EXPECT_PIXEL(canvas, x, y, want, tol) \
+  EXPECT_TRUE(Near((canvas).At(x, y), want, tol)) << "at " << (x) << "," << (y) << ": " << Hex((canvas).At(x, y))
+
+/// A white bitmap with a paint context bound to it at one pixel per point.
+struct Canvas {
+  gfx::Bitmap bitmap;
+  std::unique_ptr<gfx::Dc> dc;
+  Ref<IDrawingsDrawContext> context;
+  Canvas(int w, int h) : bitmap(w, h), dc(gfx::Dc::ForBitmap(bitmap)), context(pp::CreateDrawContext()) {
+    dc->FillSolidRect({0, 0, w, h}, kWhite);
+    context->SetDC(dc.get());
+    EXPECT_EQ(context->SetViewport({0, 0, w, h}, {0, 0, float(w), float(h)}), S_OK);
+    context->UpdateTransform();
+  }
+  COLORREF At(int x, int y) const { return bitmap.GetPixel(x, y); }
+  void Paint(IDrawing* d) { ASSERT_EQ(pp::DrawTree(context.p, d), S_OK); }
+};
+
+Ref<IAttributeSet> Attrs(IDrawing* d) {
+  Ref<IAttributeSet> set;
+  d->GetAttributes(set.out());
+  return set;
+}
+
+/// A filled shape without a line.
+Ref<IDrawing> Filled(std::int32_t type, float l, float t, float r, float b, COLORREF fill) {
+  auto d = drawtest::Shape(type, l, t, r, b);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(fill));
+  a->SetValue(drawing::prop::kLine, 0);
+  return d;
+}
+
+Ref<IDrawing> Line(float x1, float y1, float x2, float y2, float width) {
+  auto d = drawtest::Shape(20, x1, y1, x2, y2);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(width));
+  a->SetValue(drawing::prop::kLineColor, 0);
+  return d;
+}
+
+/// A shade from red (fillColor) to blue (fillBackColor) on a box at the origin.
+Ref<IDrawing> RedToBlue(std::int32_t shapeType, float w, float h, std::int32_t fillType, double angle) {
+  auto d = Filled(shapeType, 0, 0, w, h, kRed);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillType, fillType);
+  a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+  a->SetValue(395, Fixed(angle));
+  return d;
+}
+
+TEST(PaintContext, ViewportTransformHostAndOwnSet) {
+  auto context = Ref<IDrawingsDrawContext>(pp::CreateDrawContext());
+  pp::Matrix3 m;
+  ASSERT_EQ(context->SetViewport({10, 20, 970, 560}, {0, 0, 720, 405}), S_OK);
+  context->UpdateTransform();
+  context->GetTransform(&m);
+  EXPECT_FLOAT_EQ(m[0], 960.0f / 720);
+  EXPECT_FLOAT_EQ(m[4], 540.0f / 405);
+  EXPECT_FLOAT_EQ(m[6], 10);
+  EXPECT_FLOAT_EQ(m[7], 20);
+  float x = 0, y = 0;
+  m.Map(720, 405, &x, &y);
+  EXPECT_FLOAT_EQ(x, 970);
+  EXPECT_FLOAT_EQ(y, 560);
+
+  // A slide rectangle that is empty, reversed or not finite is refused and the viewport stays.
+  EXPECT_EQ(context->SetViewport({0, 0, 100, 100}, {0, 0, 0, 405}), E_INVALIDARG);
+  EXPECT_EQ(context->SetViewport({0, 0, 100, 100}, {720, 0, 0, 405}), E_INVALIDARG);
+  EXPECT_EQ(context->SetViewport({0, 0, 100, 100}, {0, 0, NAN, 405}), E_INVALIDARG);
+  EXPECT_EQ(context->SetViewport({0, 0, 0, 100}, {0, 0, 720, 405}), E_INVALIDARG);
+  context->UpdateTransform();
+  pp::Matrix3 again;
+  context->GetTransform(&again);
+  EXPECT_EQ(again, m);
+
+  int host = 0;
+  context->SetHost(&host);
+  EXPECT_EQ(context->GetHost(), &host);
+
+  // The context's own set is one object however often it is asked for.
+  Ref<IAttributeSet> set, same;
+  ASSERT_EQ(context->QueryInterface(IAttributeSet::kIID, reinterpret_cast<void**>(set.out())), S_OK);
+  set->SetValue(pp::kMeasureTextProperty, 1);
+  ASSERT_EQ(context->QueryInterface(IAttributeSet::kIID, reinterpret_cast<void**>(same.out())), S_OK);
+  std::int32_t v = 0;
+  EXPECT_EQ(same->Lookup(pp::kMeasureTextProperty, 1, &v), S_OK);
+  EXPECT_EQ(v, 1);
+
+  // Without a bound context there is no output, but a reference context for measuring text.
+  EXPECT_EQ(context->GetDrawDC(pp::kOutputDC), nullptr);
+  EXPECT_NE(context->GetDrawDC(pp::kReferenceDC), nullptr);
+  auto shape = Filled(1, 0, 0, 10, 10, kRed);
+  EXPECT_EQ(context->DrawShape(shape.p), S_FALSE);
+}
+
+TEST(PaintShape, SolidFillWithOpacityUnderItsLine) {
+  Canvas c(100, 80);
+  auto d = drawtest::Shape(1, 20, 20, 80, 60);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(kRed));
+  a->SetValue(386, Fixed(0.5));
+  a->SetValue(drawing::prop::kLineColor, 0);
+  a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(4));
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 50, 40, RGB(255, 128, 128), 3);  // half red over white
+  EXPECT_PIXEL(c, 20, 40, kBlack, 0);              // the line straddles the edge: x 18 .. 22
+  EXPECT_PIXEL(c, 17, 40, kWhite, 0);
+  EXPECT_PIXEL(c, 50, 10, kWhite, 0);
+
+  // No fill (fFilled 0) and no line (fLine 0) leave the bitmap untouched.
+  Canvas empty(100, 80);
+  a->SetValue(drawing::prop::kFilled, 0);
+  a->SetValue(drawing::prop::kLine, 0);
+  empty.Paint(d.p);
+  EXPECT_PIXEL(empty, 50, 40, kWhite, 0);
+  EXPECT_PIXEL(empty, 20, 40, kWhite, 0);
+}
+
+TEST(GradientConvention, StartDirectionFollowsTheFold) {
+  struct Case { double angle, direction; };
+  const Case cases[] = {{0, 90}, {45, 45}, {90, 0}, {180, -90}, {270, 0}, {300, -30}, {-90, 0}, {720, 90}};
+  for (const auto& k : cases) EXPECT_DOUBLE_EQ(pp::LinearShadeStartDirection(k.angle), k.direction) << k.angle;
+}
+
+TEST(PaintShape, LinearShadePutsFillColorWhereTheConventionSays) {
+  // Red fillColor, blue fillBackColor on a 100 x 100 square, the angle kept true (fillType 4).
+  struct Case {
+    double angle;
+    int redX, redY, blueX, blueY;
+  };
+  const Case cases[] = {
+      {0, 50, 97, 50, 2},     // red at the bottom
+      {45, 95, 95, 4, 4},     // bottom right
+      {90, 97, 50, 2, 50},    // right
+      {270, 97, 50, 2, 50},   // folds onto 90
+      {300, 84, 30, 15, 69},  // 30 degrees above the x axis, to the right
+  };
+  for (const auto& k : cases) {
+    Canvas c(100, 100);
+    auto d = RedToBlue(1, 100, 100, 4, k.angle);
+    c.Paint(d.p);
+    COLORREF red = c.At(k.redX, k.redY), blue = c.At(k.blueX, k.blueY);
+    EXPECT_GT(gfx::GetRValue(red), 200) << k.angle << " " << Hex(red);
+    EXPECT_LT(gfx::GetBValue(red), 55) << k.angle << " " << Hex(red);
+    EXPECT_GT(gfx::GetBValue(blue), 200) << k.angle << " " << Hex(blue);
+    EXPECT_LT(gfx::GetRValue(blue), 55) << k.angle << " " << Hex(blue);
+    if (k.angle == 0) {
+      // Row 75 (centre 75.5) lies 24.5 % of the way from the red bottom to the blue top.
+      EXPECT_PIXEL(c, 50, 75, RGB(193, 0, 62), 3);
+    }
+  }
+}
+
+TEST(PaintShape, ScaledShadeStretchesWithTheBoxAndFocusMirrors) {
+  // fillType 7 lays 45 degrees out in the unit square: on a 200 x 100 box the shade runs corner to
+  // corner, so (150, 25) lies on the middle line.
+  Canvas c(200, 100);
+  auto d = RedToBlue(1, 200, 100, 7, 45);
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 150, 25, RGB(128, 0, 128), 4);
+  EXPECT_PIXEL(c, 50, 75, RGB(128, 0, 128), 4);
+
+  // Focus 50 at angle 90: red at both sides, blue in the middle.
+  Canvas m(100, 100);
+  auto e = RedToBlue(1, 100, 100, 4, 90);
+  Attrs(e.p)->SetValue(396, 50);
+  m.Paint(e.p);
+  EXPECT_PIXEL(m, 1, 50, kRed, 8);
+  EXPECT_PIXEL(m, 98, 50, kRed, 8);
+  EXPECT_PIXEL(m, 49, 50, kBlue, 8);
+  EXPECT_PIXEL(m, 24, 50, RGB(128, 0, 128), 6);  // a quarter of the way: half between
+}
+
+TEST(PaintShape, PathAndRectangularShadesRunFromTheEdgeToTheCentre) {
+  struct Case {
+    const char* what;
+    std::int32_t type, shapeType, focus;
+    COLORREF centre, edge;
+  };
+  const Case cases[] = {
+      {"rectangular, focus 100", 5, 1, 100, kRed, kBlue},
+      {"rectangular, focus 0", 5, 1, 0, kBlue, kRed},
+      {"radial on an ellipse", 6, 3, 100, kRed, kBlue},
+  };
+  for (const auto& k : cases) {
+    Canvas c(100, 100);
+    auto d = Filled(k.shapeType, 0, 0, 100, 100, kRed);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kFillType, k.type);
+    a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+    a->SetValue(396, k.focus);
+    c.Paint(d.p);
+    EXPECT_PIXEL(c, 50, 50, k.centre, 12) << k.what;
+    EXPECT_PIXEL(c, 3, 50, k.edge, 24) << k.what;
+    EXPECT_PIXEL(c, 25, 50, RGB(128, 0, 128), 16) << k.what;  // half way from the edge to the centre
+    if (k.shapeType == 3) {
+      EXPECT_PIXEL(c, 3, 3, kWhite, 0) << k.what;  // outside the ellipse
+    }
+  }
+}
+
+TEST(PaintShape, PatternFillKeepsDevicePixels) {
+  Canvas c(64, 64);
+  auto d = Filled(1, 0, 0, 64, 64, kRed);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillType, 1);
+  a->SetValue(390, 5);
+  a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+  c.Paint(d.p);
+  const auto bits = drawing::PatternBits(5);
+  int checked = 0;
+  for (int y = 8; y < 16; ++y)
+    for (int x = 16; x < 24; ++x) {
+      bool set = bits[y % 8] & (0x80 >> (x % 8));
+      EXPECT_EQ(c.At(x, y), set ? kRed : kBlue) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_EQ(checked, 64);
+}
+
+/// A right triangle with its right angle at the frame's top-left corner, for type 100.
+class TriangleSource final : public drawing::IGeometrySource {
+public:
+  std::optional<drawing::geom::Geometry> Build(std::int32_t type, const drawing::AdjustValues&,
+                                               const drawing::geom::RectF& f, std::uint32_t) override {
+    if (type != 100) return std::nullopt;
+    using drawing::geom::SegmentKind;
+    drawing::geom::SubPath sub;
+    auto seg = [](SegmentKind k, double x, double y) {
+      drawing::geom::Segment s;
+      s.kind = k;
+      s.p[0] = {x, y};
+      return s;
+    };
+    sub.segments = {seg(SegmentKind::MoveTo, f.left, f.top), seg(SegmentKind::LineTo, f.right, f.top),
+                    seg(SegmentKind::LineTo, f.left, f.bottom), seg(SegmentKind::Close, 0, 0)};
+    drawing::geom::Geometry g;
+    g.outline.paths.push_back(sub);
+    return g;
+  }
+};
+
+TEST(PaintShape, RotationAndFlipAboutTheCentre) {
+  auto source = std::make_shared<TriangleSource>();
+  drawing::RegisterGeometrySource(source);
+  Canvas c(300, 250);
+  // Frame (100, 100) - (200, 150) flipped horizontally: the right angle moves to the top-right
+  // corner. Turned 30 degrees clockwise about (150, 125): a corner at (dx, dy) from the centre goes to
+  // (dx cos 30 - dy sin 30, dx sin 30 + dy cos 30).
+  auto d = Filled(100, 200, 100, 100, 150, kGreen);
+  d->SetRotation(30);
+  c.Paint(d.p);
+  drawing::UnregisterGeometrySource(source.get());
+  struct P { double x, y; };
+  const P topRight{205.80, 128.35}, bottomRight{180.80, 171.65}, topLeft{119.20, 78.35};
+  const P bottomLeft{94.20, 121.65};  // the corner the flipped triangle leaves out
+  const P centroid{(topRight.x + bottomRight.x + topLeft.x) / 3, (topRight.y + bottomRight.y + topLeft.y) / 3};
+  auto toward = [](P from, P to, double by) {
+    double dx = to.x - from.x, dy = to.y - from.y, len = std::hypot(dx, dy);
+    return P{from.x + dx / len * by, from.y + dy / len * by};
+  };
+  for (P corner : {topRight, bottomRight, topLeft}) {
+    P in = toward(corner, centroid, 10);
+    EXPECT_PIXEL(c, int(in.x), int(in.y), kGreen, 0);
+    P out = toward(corner, centroid, -3);
+    EXPECT_PIXEL(c, int(out.x), int(out.y), kWhite, 0);
+  }
+  P empty = toward(bottomLeft, {150, 125}, 10);
+  EXPECT_PIXEL(c, int(empty.x), int(empty.y), kWhite, 0);
+}
+
+std::vector<std::byte> HalvesPng(int w, int h, COLORREF left, COLORREF right) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      COLORREF c = x < w / 2 ? left : right;
+      image.setPixel(x, y, qRgb(gfx::GetRValue(c), gfx::GetGValue(c), gfx::GetBValue(c)));
+    }
+  image.setDotsPerMeterX(2835);  // 72 pixels per inch: one pixel per point
+  image.setDotsPerMeterY(2835);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  auto* p = reinterpret_cast<const std::byte*>(data.constData());
+  return {p, p + data.size()};
+}
+
+struct PictureScene {
+  Ref<IImageSource> store;
+  std::int32_t halves = 0;
+  PictureScene() {
+    drawing::RegisterClasses();
+    EXPECT_EQ(com::CreateInstance(drawing::CLSID_ImageSource, store.out()), S_OK);
+    EXPECT_EQ(store->AddPictureData(HalvesPng(40, 20, kRed, kBlue), 0, &halves), S_OK);
+  }
+};
+
+TEST(PaintPicture, FramesCropAndFillsStretchOrTile) {
+  PictureScene scene;
+  struct Case {
+    const char* what;
+    std::function<void(IAttributeSet*)> set;
+    std::int32_t type;
+    std::vector<std::pair<int, COLORREF>> row;  // x on row y = 20, expected colour
+  };
+  const std::int32_t id = scene.halves;
+  const Case cases[] = {
+      {"frame", [&](IAttributeSet* a) { a->SetValue(260, id); }, 75, {{10, kRed}, {70, kBlue}}},
+      {"frame cropped from the left", [&](IAttributeSet* a) { a->SetValue(260, id), a->SetValue(258, Fixed(0.5)); },
+       75, {{5, kBlue}, {40, kBlue}, {75, kBlue}}},
+      {"frame cropped top and right", [&](IAttributeSet* a) {
+         a->SetValue(260, id), a->SetValue(259, Fixed(0.5)), a->SetValue(256, Fixed(0.25)); },
+       75, {{5, kRed}, {75, kRed}}},
+      {"frame flipped", [&](IAttributeSet* a) { a->SetValue(260, id); }, -75, {{10, kBlue}, {70, kRed}}},
+      {"stretched fill", [&](IAttributeSet* a) {
+         a->SetValue(drawing::prop::kFillType, 3), a->SetValue(390, id); }, 1, {{10, kRed}, {70, kBlue}}},
+      // Tiles of 40 x 20 points from the frame's corner: red, blue, red, blue every 20 points.
+      {"tiled fill", [&](IAttributeSet* a) {
+         a->SetValue(drawing::prop::kFillType, 2), a->SetValue(390, id); }, 1,
+       {{10, kRed}, {30, kBlue}, {50, kRed}, {70, kBlue}}},
+  };
+  for (const auto& k : cases) {
+    Canvas c(80, 40);
+    const bool flipped = k.type < 0;
+    auto d = flipped ? drawtest::Shape(75, 80, 0, 0, 40) : drawtest::Shape(k.type, 0, 0, 80, 40);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kLine, 0);
+    k.set(a.p);
+    c.context->SetPictureSource(scene.store.p);
+    c.Paint(d.p);
+    for (auto [x, want] : k.row) EXPECT_PIXEL(c, x, 20, want, 2) << k.what;
+  }
+}
+
+TEST(PaintPicture, MetafilesAndUnknownPicturesShowTheirFrameOnly) {
+  PictureScene scene;
+  std::vector<std::byte> emf(88, std::byte{0});
+  auto le32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) emf[at + i] = std::byte(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  le32(0, 1), le32(4, 88), le32(32, 2000), le32(36, 1000), le32(40, 0x464D4520), le32(44, 0x10000);
+  le32(48, 88), le32(52, 1);
+  std::int32_t emfId = 0;
+  ASSERT_EQ(scene.store->AddPictureData(emf, 0, &emfId), S_OK);
+  for (std::int32_t id : {emfId, 987654}) {
+    Canvas c(80, 40);
+    auto d = drawtest::Shape(75, 10, 10, 70, 30);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kLine, 0);
+    a->SetValue(260, id);
+    c.context->SetPictureSource(scene.store.p);
+    c.Paint(d.p);
+    EXPECT_PIXEL(c, 40, 20, kWhite, 0) << id;
+    if (id == emfId)
+      EXPECT_PIXEL(c, 40, 10, RGB(128, 128, 128), 40) << "the frame";
+    else
+      EXPECT_PIXEL(c, 40, 10, kWhite, 0) << "nothing for an unknown id";
+  }
+}
+
+TEST(PaintLine, DashesLeaveGapsAtTheirLengths) {
+  // A 4-point line from x = 10 with flat caps: dash and gap lengths are multiples of the width.
+  struct Case {
+    std::int32_t dashing;
+    std::vector<int> ink, gap;
+  };
+  const Case cases[] = {
+      {6, {12, 24, 40, 52}, {28, 36, 56, 64}},  // 16 on, 12 off
+      {2, {11, 13, 19, 21}, {15, 17, 23, 25}},  // 4 on, 4 off
+      {8, {12, 24, 39, 40}, {28, 36, 44, 52}},  // 16 on, 12 off, 4 on, 12 off
+      {0, {12, 28, 36, 100}, {}},
+  };
+  for (const auto& k : cases) {
+    Canvas c(120, 60);
+    auto d = Line(10, 30, 110, 30, 4);
+    Attrs(d.p)->SetValue(462, k.dashing);
+    c.Paint(d.p);
+    for (int x : k.ink) EXPECT_PIXEL(c, x, 30, kBlack, 0) << "dashing " << k.dashing;
+    for (int x : k.gap) EXPECT_PIXEL(c, x, 30, kWhite, 0) << "dashing " << k.dashing;
+    EXPECT_PIXEL(c, 12, 33, kWhite, 0) << "line is 4 points wide";
+  }
+}
+
+TEST(PaintLine, CompoundLinesLeaveTheirGaps) {
+  // A double line 12 points wide: two bands of 4 with a gap of 4 between them.
+  Canvas c(120, 60);
+  auto d = Line(10, 30, 110, 30, 12);
+  Attrs(d.p)->SetValue(461, 1);
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 50, 25, kBlack, 0);
+  EXPECT_PIXEL(c, 50, 30, kWhite, 0);
+  EXPECT_PIXEL(c, 50, 34, kBlack, 0);
+  EXPECT_PIXEL(c, 50, 37, kWhite, 0);
+}
+
+TEST(PaintLine, ArrowheadsPointAlongTheLine) {
+  // A 4-point line; medium heads are 12 points long and 12 wide. Points are given along the line
+  // (from the end, outward positive) and across it; each line direction maps them onto pixels.
+  struct Check {
+    double along, across;
+    bool ink;
+  };
+  struct Case {
+    std::int32_t kind;
+    std::vector<Check> checks;
+  };
+  const Case cases[] = {
+      {1, {{-9, 3.5, true}, {-11.5, 3.5, true}, {-1, 3, false}, {2, 0, false}}},          // triangle: wide behind, sharp at the tip
+      {2, {{-9, 3.5, true}, {-1, 3, false}, {-11.5, 3.5, false}}},  // stealth: the notch is open
+      {3, {{3, 0, true}, {0, 4.5, true}, {8, 0, false}}},          // diamond: centred on the end
+      {4, {{4, 0, true}, {0, 4.5, true}, {8, 0, false}}},          // oval
+      {5, {{-6, 3, true}, {-9, 0.5, true}, {6, 0, false}}},        // open: two strokes
+  };
+  struct Direction {
+    const char* what;
+    float x1, y1, x2, y2;
+    std::function<std::pair<int, int>(double, double)> at;
+  };
+  const Direction directions[] = {
+      {"left to right", 20, 50, 120, 50, [](double a, double c) { return std::pair{int(std::floor(120 + a)), int(std::floor(50 + c))}; }},
+      {"right to left", 120, 50, 20, 50, [](double a, double c) { return std::pair{int(std::floor(20 - a)), int(std::floor(50 + c))}; }},
+      {"downward", 70, 5, 70, 95, [](double a, double c) { return std::pair{int(std::floor(70 + c)), int(std::floor(95 + a))}; }},
+  };
+  for (const auto& dir : directions)
+    for (const auto& k : cases) {
+      Canvas c(140, 110);
+      auto d = Line(dir.x1, dir.y1, dir.x2, dir.y2, 4);
+      Attrs(d.p)->SetValue(465, k.kind);
+      c.Paint(d.p);
+      for (const auto& ch : k.checks) {
+        auto [x, y] = dir.at(ch.along, ch.across);
+        EXPECT_PIXEL(c, x, y, ch.ink ? kBlack : kWhite, ch.ink ? 60 : 60)
+            << dir.what << " kind " << k.kind << " along " << ch.along << " across " << ch.across;
+      }
+      // Nothing at the start: no start head was asked for.
+      auto [sx, sy] = dir.at(-100 + 4, 4.5);
+      EXPECT_PIXEL(c, sx, sy, kWhite, 0) << dir.what << " kind " << k.kind;
+    }
+}
+
+TEST(PaintShape, ShadowSitsAtItsOffset) {
+  Canvas c(100, 100);
+  auto d = Filled(1, 20, 20, 60, 60, kRed);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kShadow, 1);
+  a->SetValue(drawing::prop::kShadowColor, static_cast<std::int32_t>(RGB(128, 128, 128)));
+  a->SetValue(517, drawing::prop::FloatBits(10));
+  a->SetValue(518, drawing::prop::FloatBits(10));
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 40, 40, kRed, 0);
+  EXPECT_PIXEL(c, 65, 65, RGB(128, 128, 128), 0);
+  EXPECT_PIXEL(c, 62, 35, RGB(128, 128, 128), 0);
+  EXPECT_PIXEL(c, 62, 25, kWhite, 0);
+  EXPECT_PIXEL(c, 15, 15, kWhite, 0);
+  EXPECT_PIXEL(c, 71, 50, kWhite, 0);
+
+  // Half-opaque shadow of a rotated shape still moves by the offset on the slide.
+  Canvas r(100, 100);
+  auto e = Filled(1, 20, 20, 60, 60, kRed);
+  auto b = Attrs(e.p);
+  b->SetValue(drawing::prop::kShadow, 1);
+  b->SetValue(drawing::prop::kShadowColor, 0);
+  b->SetValue(516, Fixed(0.5));
+  b->SetValue(517, drawing::prop::FloatBits(30));
+  b->SetValue(518, drawing::prop::FloatBits(0));
+  e->SetRotation(90);  // a square turned a quarter: the same square
+  r.Paint(e.p);
+  EXPECT_PIXEL(r, 75, 40, RGB(128, 128, 128), 2);
+  EXPECT_PIXEL(r, 40, 75, kWhite, 0);
+}
+
+/// A sink that answers scheme colours from a small table and paints a black mark in phase 1.
+class SchemeSink final : public IClientObjectSink {
+public:
+  std::vector<std::string> calls;
+  std::optional<std::pair<float, float>> mark;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = (iid == IID_IUnknown || iid == IClientObjectSink::kIID) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT ContentNotify0(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify1(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify2() override { return E_NOTIMPL; }
+  HRESULT GetContentFlags(std::int32_t* flags) override {
+    *flags = 10;
+    return S_OK;
+  }
+  HRESULT ContentNotify4(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify5() override { return E_NOTIMPL; }
+  HRESULT OnBoundsChanged() override { return S_OK; }
+  HRESULT OnAttributeEvent(std::int32_t, IAttributeSet*) override { return S_OK; }
+  HRESULT HitTestContent(float, float, float, std::int32_t* part) override {
+    *part = 0;
+    return S_OK;
+  }
+  HRESULT ResolveColor(std::int32_t, std::int32_t id, std::uint32_t value, std::uint32_t* out) override {
+    if (!out) return E_INVALIDARG;
+    calls.push_back("colour " + std::to_string(id));
+    if ((value >> 24) != 0x08) return E_FAIL;
+    const std::uint32_t table[] = {kWhite, kBlack, kGreen, kBlue};
+    *out = table[(value & 0xFFFF) % 4];
+    return S_OK;
+  }
+  HRESULT Paint(std::int32_t phase, IDrawingsDrawContext* context, std::int32_t) override {
+    calls.push_back("paint " + std::to_string(phase));
+    if (!mark || phase != 1 || !context) return S_OK;
+    pp::Matrix3 m;
+    context->GetTransform(&m);
+    float x = 0, y = 0;
+    m.Map(mark->first, mark->second, &x, &y);
+    gfx::Dc* dc = context->GetDrawDC(pp::kOutputDC);
+    if (dc) dc->FillSolidRect({int(x) - 2, int(y) - 2, int(x) + 2, int(y) + 2}, kBlack);
+    context->ReleaseDrawDC(dc);
+    return S_OK;
+  }
+};
+
+TEST(PaintGroup, MembersInOrderTurnedWithTheGroupAndTheirContentOnTop) {
+  drawing::RegisterClasses();
+  auto group = drawtest::Make(drawing::CLSID_GroupDrawing);
+  auto red = Filled(1, 20, 20, 60, 60, 0x08000002);  // scheme entry 2: green, through the group's sink
+  auto blue = Filled(1, 40, 40, 80, 80, kBlue);
+  auto members = group.As<IDrawingGroup>();
+  members->Insert(red.p, -1);
+  members->Insert(blue.p, -1);
+  SchemeSink groupSink, blueSink;
+  group->SetSink(&groupSink);
+  blueSink.mark = std::pair{70.0f, 70.0f};
+  blue->SetSink(&blueSink);
+
+  Canvas c(100, 100);
+  c.Paint(group.p);
+  EXPECT_PIXEL(c, 30, 30, kGreen, 0);
+  EXPECT_PIXEL(c, 50, 50, kBlue, 0);   // the later member on top
+  EXPECT_PIXEL(c, 70, 70, kBlack, 0);  // the content painted over its shape
+  EXPECT_EQ(blueSink.calls.back(), "paint 1");
+  EXPECT_EQ(groupSink.calls.back(), "paint 1");
+
+  // Turned 180 degrees about the group's centre (50, 50): the members swap corners.
+  blue->SetSink(nullptr);
+  group->SetRotation(180);
+  Canvas t(100, 100);
+  t.Paint(group.p);
+  EXPECT_PIXEL(t, 70, 70, kGreen, 0);
+  EXPECT_PIXEL(t, 30, 30, kBlue, 0);
+  EXPECT_PIXEL(t, 50, 50, kBlue, 0);
+  group->SetSink(nullptr);
+}
+
+TEST(PaintContext, BackgroundFillsTheSlideRectangle) {
+  gfx::Bitmap bitmap(80, 80);
+  auto dc = gfx::Dc::ForBitmap(bitmap);
+  dc->FillSolidRect({0, 0, 80, 80}, kWhite);
+  Ref<IDrawingsDrawContext> context(pp::CreateDrawContext());
+  context->SetDC(dc.get());
+  ASSERT_EQ(context->SetViewport({10, 10, 60, 60}, {0, 0, 720, 720}), S_OK);
+  context->UpdateTransform();
+  Ref<IAttributeSet> set(drawing::NewAttributeSet());
+  set->SetValue(drawing::prop::kFillColor, 0x08000003);
+  SchemeSink sink;
+  ASSERT_EQ(context->DrawBackground(set.p, &sink), S_OK);
+  EXPECT_EQ(bitmap.GetPixel(30, 30), kBlue);
+  EXPECT_EQ(bitmap.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(bitmap.GetPixel(61, 30), kWhite);
+
+  // Without a resolver, scheme entries come from the selected palette.
+  gfx::Palette palette{{kWhite, kBlack, kRed, kGreen}};
+  context->SetPalette(&palette, 1);
+  ASSERT_EQ(context->DrawBackground(set.p, nullptr), S_OK);
+  EXPECT_EQ(bitmap.GetPixel(30, 30), kGreen);
+  EXPECT_EQ(context->EndBackground(), S_OK);
+  EXPECT_EQ(context->DrawBackground(nullptr, nullptr), E_INVALIDARG);
+}
+
+TEST(PaintContext, RecordedPictureReplaysLikeDirectDrawing) {
+  auto build = [] {
+    auto d = drawtest::Shape(3, 10, 10, 90, 60);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kFillType, 4);
+    a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(kRed));
+    a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+    a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(3));
+    a->SetValue(drawing::prop::kLineColor, 0);
+    d->SetRotation(20);
+    return d;
+  };
+  Canvas direct(100, 70);
+  auto d = build();
+  direct.Paint(d.p);
+
+  Ref<IDrawingsDrawContext> context(pp::CreateDrawContext());
+  context->SetDC(pp::RecordPictureDC());
+  context->SetViewport({0, 0, 100, 70}, {0, 0, 100, 70});
+  context->UpdateTransform();
+  EXPECT_NE(context->GetDrawDC(pp::kRecordedPictureDC), nullptr);
+  ASSERT_EQ(pp::DrawTree(context.p, d.p), S_OK);
+  std::unique_ptr<gfx::Picture> picture;
+  ASSERT_EQ(context->TakePicture(&picture), S_OK);
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->IsEmpty());
+  EXPECT_EQ(context->TakePicture(&picture), E_FAIL);
+
+  gfx::Bitmap replay(100, 70);
+  auto dc = gfx::Dc::ForBitmap(replay);
+  dc->FillSolidRect({0, 0, 100, 70}, kWhite);
+  ASSERT_TRUE(picture->Play(*dc));
+  // The replay shows the same colours inside the shape. (Its antialiased outline may land a pixel or
+  // two away from the direct drawing; the picture layer's replay of painter paths decides that.)
+  for (auto [x, y] : {std::pair{50, 35}, {30, 30}, {70, 40}, {50, 20}, {50, 50}})
+    EXPECT_PIXEL(direct, x, y, replay.GetPixel(x, y), 16);
+  int inkDirect = 0, inkReplay = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x) {
+      inkDirect += direct.At(x, y) != kWhite;
+      inkReplay += replay.GetPixel(x, y) != kWhite;
+    }
+  EXPECT_GT(inkDirect, 3000);
+  EXPECT_NEAR(inkReplay, inkDirect, inkDirect * 0.1);
+}
+
+TEST(PaintShape, OutOfRangeValuesPaintSafely) {
+  PictureScene scene;
+  struct Case {
+    const char* what;
+    std::int32_t id, value;
+  };
+  const Case cases[] = {
+      {"line width not a number", drawing::prop::kLineWidth, 0x7FC00000},
+      {"line width huge", drawing::prop::kLineWidth, drawing::prop::FloatBits(1e30f)},
+      {"dash kind", 462, 99},
+      {"compound kind", 461, -4},
+      {"arrow kind", 464, 77},
+      {"arrow size", 466, 1 << 30},
+      {"fill type", drawing::prop::kFillType, 99},
+      {"pattern number", 390, 500},
+      {"crop", 258, 0x7FFFFFFF},
+      {"negative crop", 257, -0x7FFFFFFF},
+      {"opacity", 386, -5 * 65536},
+      {"focus", 396, 1 << 30},
+      {"focus rectangle", 397, 0x7FFFFFFF},
+      {"picture id", 260, 12345},
+      {"shadow offset", 517, 0x7F800000},
+      {"miter", 460, -1},
+  };
+  for (const auto& k : cases) {
+    for (std::int32_t fillType : {0, 1, 3, 5, 7}) {
+      Canvas c(60, 60);
+      auto d = drawtest::Shape(75, 10, 10, 50, 50);
+      auto a = Attrs(d.p);
+      a->SetValue(drawing::prop::kFillType, fillType);
+      a->SetValue(390, scene.halves);
+      a->SetValue(260, scene.halves);
+      a->SetValue(drawing::prop::kShadow, 1);
+      a->SetValue(464, 1);
+      a->SetValue(k.id, k.value);
+      c.context->SetPictureSource(scene.store.p);
+      EXPECT_EQ(c.context->DrawShape(d.p), S_OK) << k.what;
+    }
+  }
+  // An unknown fill type fills solid.
+  Canvas c(60, 60);
+  auto d = Filled(1, 10, 10, 50, 50, kRed);
+  Attrs(d.p)->SetValue(drawing::prop::kFillType, 99);
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 30, 30, kRed, 0);
+}
+
+}  // namespace
