@@ -353,3 +353,8 @@ CPSlide* CPDoc::XSlideSite::FindMaster(std::int32_t id) {
 std::int32_t CPDoc::XSlideSite::ProcessUpdates(CPSlide* slide, std::int32_t first) {
   return doc_->ApplyPendingUpdates(slide, first);
 }
+
+CPFontTable* CPDoc::FontTable() {
+  if (!fonts_) fonts_ = CPRef<CPFontTable>::Adopt(CPFontTable::Create());
+  return fonts_.get();
+}

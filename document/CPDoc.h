@@ -13,6 +13,7 @@
 #include "document/CPUndo.h"
 #include "document/CPUpdateCommand.h"
 #include "document/TOrderIdCollection.h"
+#include "text/CPFontTable.h"
 #include "platform/base/Locks.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
@@ -120,6 +121,8 @@ public:
   void SetSelection(CPSelection* selection) { selection_ = selection; }
 
   CPPageSetup& PageSetup() { return pageSetup_; }
+  /// The document's font table (made on first use; null only when it cannot be made).
+  CPFontTable* FontTable();
   /// The page-setup change with its undo record, update command and hint.
   void ChangePageSetup(const CPPageSetup& next);
 
@@ -210,6 +213,7 @@ private:
   std::int32_t lastSlideId_ = 0;
   std::int32_t lastMasterId_ = 0;
   CPPageSetup pageSetup_;
+  CPRef<CPFontTable> fonts_;
   bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();
 };

@@ -58,8 +58,6 @@ bool CPSlide::EndImport() {
   return true;
 }
 
-std::uint32_t CPSlide::ResolveColor(std::uint32_t color, std::int32_t, IAttributeSet*) { return color; }
-std::uint32_t CPSlide::ToSchemeReference(std::uint32_t color, std::int32_t, std::int32_t) { return color; }
 
 HRESULT CPSlide::XCOSink::ResolveColor(std::int32_t mode, std::int32_t id, std::uint32_t color, std::uint32_t* out) {
   if (!out) return E_INVALIDARG;
@@ -236,6 +234,12 @@ bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
     case slide_undo::kTransition:
       CPObject::SetAnimationSettings(ReadAnimationImage(r));
       return true;
+    case slide_undo::kColorScheme:
+      ApplySchemeRecord(r, false);
+      return true;
+    case slide_undo::kBackground:
+      ApplyBackgroundRecord(r, false);
+      return true;
     default:
       return true;
   }
@@ -277,6 +281,12 @@ bool CPSlide::Redo(CPUndoRedoContext&, CPUndoCommandData& r) {
     case slide_undo::kTransition:
       ReadAnimationImage(r);
       CPObject::SetAnimationSettings(ReadAnimationImage(r));
+      return true;
+    case slide_undo::kColorScheme:
+      ApplySchemeRecord(r, true);
+      return true;
+    case slide_undo::kBackground:
+      ApplyBackgroundRecord(r, true);
       return true;
     default:
       return true;
