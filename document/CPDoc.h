@@ -132,6 +132,8 @@ public:
   void SetTitle(std::u16string t) { title_ = std::move(t); }
 
   base::DocumentLock& Lock() { return lock_; }
+  /// Whether the caller runs on the document's own (UI) thread, the only one that changes the model.
+  bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
   /// A model change: the document lock for change (UI thread, nesting allowed).
   base::DocumentLock::ChangeScope ChangeScope() { return base::DocumentLock::ChangeScope(lock_); }
 

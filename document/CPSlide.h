@@ -117,6 +117,9 @@ public:
   virtual std::int32_t RemoveObject(CPSlideObject* object) { (void)object; return 0; }
   virtual bool AddObject(CPSlideObject* object, std::int32_t position) { (void)object, (void)position; return false; }
 
+  /// Takes the slide out of the document, recorded for undo (normal slides).
+  virtual void RemoveFromDocument(std::uint32_t flag) { (void)flag; }
+
   // Masters: their scheme list, text styles and layout record (nothing in the base).
   virtual CPColorSchemes* GetColorSchemes() { return nullptr; }
   /// No reference added; null when the slide has no style of that text type.
