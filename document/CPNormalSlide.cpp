@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "document/CPDoc.h"
 #include "document/CPUndoCommandData.h"
@@ -335,4 +336,51 @@ bool CPNormalSlide::Redo(CPUndoRedoContext& context, CPUndoCommandData& r) {
     default:
       return CPSlide::Redo(context, r);
   }
+}
+
+// ---- copy ----
+
+CPRef<CPSlide> CPNormalSlide::Duplicate() {
+  CPDoc* doc = GetDocument();
+  if (!doc) return {};
+  auto change = doc->ChangeScope();
+  Synchronize();
+  doc->SuspendUndo();
+  CPRef<CPSlide> made = doc->CreateSlide();
+  auto* copy = dynamic_cast<CPNormalSlide*>(made.get());
+  if (copy) {
+    copy->master_ = master_;
+    copy->layoutKind_ = layoutKind_;
+    copy->custom_ = custom_;
+    copy->SetFlags(GetFlags());
+    copy->CPSlide::SetAnimationSettings(const_cast<CPNormalSlide*>(this)->GetAnimationSettings());
+    COLORREF colors[8];
+    GetColors(colors);
+    copy->SetColors(colors);
+    if (headerFooter_) copy->SetHeaderFooter(headerFooter_.get());
+    std::map<const CPSlideObject*, CPRef<CPSlideObject>> copies;
+    if (CPSlideObjectCollection* all = GetObjectsInDrawingOrder()) {
+      for (std::int32_t i = 0; i < all->GetCount(); ++i) {
+        CPRef<CPSlideObject> o = all->GetAt(i);
+        if (!o || !copy->Factory()) continue;
+        CPObjectCopyContext ctx;
+        ctx.target = copy;
+        ctx.site = copy->ObjectSite();
+        ctx.source = o.get();
+        ctx.sourceDrawing = o->ClientDrawing();
+        if (!copy->Factory()->CreateObjectFrom(ctx) || !ctx.newObject) continue;
+        copy->UpdateObjectMap(ctx.newObject, -1);
+        copies[o.get()] = ctx.newObject;
+      }
+      all->ReleaseCount();
+    }
+    // Placeholders whose source gave no copy leave no empty entries behind.
+    for (const auto* list : {&placeholders_, &layoutPlaceholders_}) {
+      auto& target = list == &placeholders_ ? copy->placeholders_ : copy->layoutPlaceholders_;
+      for (const auto& p : *list)
+        if (auto it = copies.find(p.get()); it != copies.end()) target.push_back(it->second);
+    }
+  }
+  doc->ResumeUndo();
+  return copy ? made : CPRef<CPSlide>();
 }

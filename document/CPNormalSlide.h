@@ -61,6 +61,10 @@ public:
   bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
 
+  /// A copy on the same master with its layout, transition settings, colours and objects; null (and
+  /// nothing changed) when the document cannot make the slide.
+  CPRef<CPSlide> Duplicate();
+
   std::int32_t PendingLayout() const { return pendingLayout_; }
   const std::vector<CPRef<CPSlideObject>>& LayoutPlaceholders() const { return layoutPlaceholders_; }
   const std::vector<CPRef<CPSlideObject>>& Placeholders() const { return placeholders_; }

@@ -1,6 +1,7 @@
 #include "document/CPSlide.h"
 
 #include "document/CPDoc.h"
+#include "document/CPSelection.h"
 #include "document/CPUndoCommandData.h"
 
 CPSlide::~CPSlide() {
@@ -309,4 +310,10 @@ bool CPSlide::FreeData(CPUndoCommandData& r) {
       break;
   }
   return true;
+}
+
+void CPSlide::Select(std::uint32_t flags) {
+  if (site_) site_->Activate(this);
+  if (CPDoc* doc = GetDocument())
+    if (CPSelection* selection = doc->GetSelection()) selection->SelectSlide(this, flags);
 }

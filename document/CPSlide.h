@@ -83,6 +83,8 @@ public:
   virtual HRESULT AttachDrawing();
 
   void SetAnimationSettings(const CPAnimationSettings& s) override;
+  /// Makes the slide's collection current and selects the slide in the document's selection.
+  void Select(std::uint32_t flags) override;
 
   virtual std::uint32_t GetFlags() const;
   virtual void SetFlags(std::uint32_t flags);
