@@ -61,6 +61,7 @@ std::int32_t CPDoc::XSlideSite::AddPicture(const std::filesystem::path& path, fl
 CPDoc::~CPDoc() {
   // Slides go before the history: records of the history hold slides, slides hold nothing of it.
   if (ownSelection_) ownSelection_->Clear();
+  notesMaster_.reset();
   slides_.reset();
   masters_.reset();
   undo_.Clear();

@@ -140,6 +140,10 @@ public:
   virtual CPSlide* NewSlide(std::int32_t layoutKind, bool select, bool notify);
   /// The slide view's add: the current slide's layout (a title slide is followed by title and body).
   CPSlide* InsertNewSlide();
+  /// The notes master, made on first use.
+  CPSlide* GetNotesMaster();
+  /// The slide's notes page, made when it has none (null when it cannot be made).
+  CPSlide* CreateNotesPage(CPSlide* slide);
   void OnDuplicateSlide();
   void OnUpdateDuplicateSlide(framework::CCmdUI* ui) { ui->Enable(!MastersCurrent()); }
   void GoToPreviousSlide() { GoToStep(-1); }
@@ -202,7 +206,7 @@ private:
     std::int32_t Move(CPSlide* slide, std::int32_t steps) override;
     CPSlide* FindMaster(std::int32_t masterId) override;
     std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) override;
-    bool CreateNotesPage(CPSlide*, std::uint32_t, bool) override { return false; }
+    bool CreateNotesPage(CPSlide* slide, std::uint32_t, bool) override { return doc_->CreateNotesPage(slide) != nullptr; }
 
   private:
     CPSlideCollection& Own() { return masters_ ? *doc_->masters_ : *doc_->slides_; }
@@ -234,6 +238,7 @@ private:
   CPRefPtr<CPUpdateCommandBlock> block_;
   std::unique_ptr<CPSelection> ownSelection_;  // outlives the history, whose records may hold it
   CPRef<CPTextStyle> defaultStyle_;
+  CPRef<CPSlide> notesMaster_;
   CPUndoImpl undo_;
   std::u16string pathBeingSaved_, pathName_, title_;
   XSlideSite xNormalSite_{this, false};

@@ -1,6 +1,7 @@
 // The document's slide operations: a new presentation, adding, duplicating and visiting slides.
 #include "document/CPDoc.h"
 #include "document/CPNormalSlide.h"
+#include "document/CPNotesSlide.h"
 #include "document/CPUndoCommandData.h"
 
 CPSelection* CPDoc::EnsureSelection() {
@@ -121,4 +122,20 @@ void CPDoc::GoToEnd(bool last) {
   if (!target || target.get() == current || GetSlideCount() == 0) return;
   selection->SelectSlide(target.get(), select_flags::kReplace);
   NotifyObservers(hint::kCurrentSlide, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(target->GetId())));
+}
+
+CPSlide* CPDoc::GetNotesMaster() {
+  if (!notesMaster_) notesMaster_ = MakeSlide(&CPNotesSlide::Make, &xMasterSite_, NextMasterId(), true);
+  return notesMaster_.get();
+}
+
+CPSlide* CPDoc::CreateNotesPage(CPSlide* slide) {
+  if (!slide) return nullptr;
+  if (CPSlide* notes = slide->GetNotesSlide()) return notes;
+  CPSlide* master = GetNotesMaster();
+  CPRef<CPSlide> page = MakeSlide(&CPNotesSlide::Make, slide->GetSite(), slide->GetId(), true);
+  if (!page) return nullptr;
+  page->SetMaster(master);
+  slide->SetNotesSlide(page.get());
+  return page.get();
 }

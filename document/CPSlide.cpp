@@ -317,3 +317,8 @@ void CPSlide::Select(std::uint32_t flags) {
   if (CPDoc* doc = GetDocument())
     if (CPSelection* selection = doc->GetSelection()) selection->SelectSlide(this, flags);
 }
+
+CPSlide* CPSlide::GetNotesPage(bool create) {
+  if (!notes_ && create && site_) site_->CreateNotesPage(this, 0, false);
+  return notes_.get();
+}

@@ -96,6 +96,8 @@ public:
   virtual std::int32_t MoveBy(std::int32_t steps);
   virtual std::int32_t RecordInsertion();
   virtual CPSlide* GetNotesSlide() const { return notes_.get(); }
+  /// The notes page, made through the site when asked and there is none yet.
+  CPSlide* GetNotesPage(bool create);
   virtual void Synchronize() {}
   virtual void ApplyUpdateCommand(CPUpdateCommand* command) { (void)command; }
   virtual std::int32_t GetLayoutKind() const { return layoutKind_; }
