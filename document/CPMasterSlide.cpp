@@ -25,15 +25,7 @@ CPMasterSlide::CPMasterSlide() : layout_(*GetSlideLayoutInfo(0)) {
 CPMasterSlide::~CPMasterSlide() = default;
 
 void CPMasterSlide::GetDisplayName(std::u16string& out) const {
-  std::u16string text = base::LoadStringOrEmpty(kDisplayNameId);
-  const std::string number = std::to_string(static_cast<std::uint32_t>(GetId()) & ~kMasterIdBit);
-  const std::u16string n(number.begin(), number.end());
-  const auto at = text.find(u"%d");
-  if (at != std::u16string::npos)
-    text.replace(at, 2, n);
-  else
-    text += n;
-  out = text;
+  out = FormatNumbered(kDisplayNameId, static_cast<std::uint32_t>(GetId()) & ~kMasterIdBit);
 }
 
 void CPMasterSlide::SetBackgroundDefaults(bool withBackColor) {
@@ -76,15 +68,7 @@ bool CPMasterSlide::EndImport() {
   }
   for (std::int32_t type : kTextTypesOnImport)
     if (!GetTextStyle(type)) GetOrCreateTextStyle(type);
-  if (CPObjectFactory* f = Factory()) {
-    std::vector<CPRef<CPSlideObject>> objects;
-    CPSlideObjectCollection* all = GetObjectsInDrawingOrder();
-    if (all) {
-      for (std::int32_t i = 0; i < all->GetCount(); ++i) objects.push_back(all->GetAt(i));
-      all->ReleaseCount();
-    }
-    for (auto& o : objects) f->FinishObject(o);
-  }
+  FinishObjects();
   return CPSlide::EndImport();
 }
 

@@ -25,15 +25,7 @@ void TransformBounds(CPSlideObject* o, CPUpdateData_Matrix* m) {
 CPNormalSlide::~CPNormalSlide() = default;
 
 void CPNormalSlide::GetDisplayName(std::u16string& out) const {
-  std::u16string text = base::LoadStringOrEmpty(kDisplayNameId);
-  const std::string number = std::to_string(GetId());
-  const std::u16string n(number.begin(), number.end());
-  const auto at = text.find(u"%d");
-  if (at != std::u16string::npos)
-    text.replace(at, 2, n);
-  else
-    text += n;
-  out = text;
+  out = FormatNumbered(kDisplayNameId, static_cast<std::uint32_t>(GetId()));
 }
 
 bool CPNormalSlide::Init() {
@@ -71,14 +63,7 @@ bool CPNormalSlide::EndImport() {
   if (!found) return false;
   master_ = found;
   IncrementUseCount();
-  if (CPObjectFactory* f = Factory()) {
-    std::vector<CPRef<CPSlideObject>> objects;
-    if (CPSlideObjectCollection* all = GetObjectsInDrawingOrder()) {
-      for (std::int32_t i = 0; i < all->GetCount(); ++i) objects.push_back(all->GetAt(i));
-      all->ReleaseCount();
-    }
-    for (auto& o : objects) f->FinishObject(o);
-  }
+  FinishObjects();
   return CPSlide::EndImport();
 }
 

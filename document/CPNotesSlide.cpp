@@ -51,14 +51,7 @@ HRESULT CPNotesSlide::AttachDrawing() {
 }
 
 bool CPNotesSlide::EndImport() {
-  if (CPObjectFactory* f = Factory()) {
-    std::vector<CPRef<CPSlideObject>> objects;
-    if (CPSlideObjectCollection* all = GetObjectsInDrawingOrder()) {
-      for (std::int32_t i = 0; i < all->GetCount(); ++i) objects.push_back(all->GetAt(i));
-      all->ReleaseCount();
-    }
-    for (auto& o : objects) f->FinishObject(o);
-  }
+  FinishObjects();
   if (!CPSlide::EndImport()) return false;
   if (auto it = placeholders_.find(kNotesBody); it != placeholders_.end() && it->second) {
     if (!it->second->GetText()) it->second->PrepareTextEntry();

@@ -1,5 +1,10 @@
 #include "document/CPSlide.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/base/Resources.h"
+
 #include "document/CPDoc.h"
 #include "document/CPSelection.h"
 #include "document/CPUndoCommandData.h"
@@ -321,4 +326,22 @@ void CPSlide::Select(std::uint32_t flags) {
 CPSlide* CPSlide::GetNotesPage(bool create) {
   if (!notes_ && create && site_) site_->CreateNotesPage(this, 0, false);
   return notes_.get();
+}
+
+void CPSlide::FinishObjects() {
+  if (!factory_) return;
+  std::vector<CPRef<CPSlideObject>> objects;
+  for (auto& [id, o] : objects_) objects.push_back(o);
+  for (auto& o : objects) factory_->FinishObject(o);
+}
+
+std::u16string CPSlide::FormatNumbered(std::uint32_t stringId, std::uint32_t number) {
+  std::u16string text = base::LoadStringOrEmpty(stringId);
+  const std::string digits = std::to_string(number);
+  const std::u16string n(digits.begin(), digits.end());
+  if (const auto at = text.find(u"%d"); at != std::u16string::npos)
+    text.replace(at, 2, n);
+  else
+    text += n;
+  return text;
 }

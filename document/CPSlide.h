@@ -96,6 +96,10 @@ public:
   virtual std::int32_t MoveBy(std::int32_t steps);
   virtual std::int32_t RecordInsertion();
   virtual CPSlide* GetNotesSlide() const { return notes_.get(); }
+  /// The factory finishes every object of the slide (the end of an import).
+  void FinishObjects();
+  /// A resource string with its "%d" (or, without one, its end) replaced by the number.
+  static std::u16string FormatNumbered(std::uint32_t stringId, std::uint32_t number);
   /// The notes page, made through the site when asked and there is none yet.
   CPSlide* GetNotesPage(bool create);
   virtual void Synchronize() {}

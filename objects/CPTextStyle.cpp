@@ -210,48 +210,49 @@ bool CPTextStyle::MergeLevelParaAttr(std::int32_t level, const CPParaAttr& attr)
   return true;
 }
 
-bool CPTextStyle::GetLevelCharAttr(std::int32_t level, CPCharAttr& out) const {
-  if (const Level* l = Find(level)) {
-    out = l->chars;
+namespace {
+
+// The copy of one record of a level; false with a cleared mask when the level is missing.
+template <typename Level, typename Attr>
+bool CopyLevel(const Level* level, Attr Level::*member, Attr& out) {
+  if (level) {
+    out = level->*member;
     return true;
   }
   out.mask = 0;
   return false;
+}
+
+}  // namespace
+
+bool CPTextStyle::GetLevelCharAttr(std::int32_t level, CPCharAttr& out) const {
+  return CopyLevel(Find(level), &Level::chars, out);
 }
 
 bool CPTextStyle::GetLevelParaAttr(std::int32_t level, CPParaAttr& out) const {
-  if (const Level* l = Find(level)) {
-    out = l->paras;
-    return true;
+  return CopyLevel(Find(level), &Level::paras, out);
+}
+
+template <typename Attr, typename Merge>
+bool CPTextStyle::Effective(std::int32_t level, Attr Level::*member, Merge merge, Attr& out) const {
+  out.Clear();
+  for (std::int32_t i = 0; i <= level; ++i) {
+    const Level* l = Find(i);
+    if (!l) {
+      out.mask = 0;
+      return false;
+    }
+    merge(out, l->*member, out);
   }
-  out.mask = 0;
-  return false;
+  return true;
 }
 
 bool CPTextStyle::GetEffectiveCharAttr(std::int32_t level, CPCharAttr& out) const {
-  out.Clear();
-  for (std::int32_t i = 0; i <= level; ++i) {
-    const Level* l = Find(i);
-    if (!l) {
-      out.mask = 0;
-      return false;
-    }
-    MergeCharAttr(out, l->chars, out);
-  }
-  return true;
+  return Effective(level, &Level::chars, MergeCharAttr, out);
 }
 
 bool CPTextStyle::GetEffectiveParaAttr(std::int32_t level, CPParaAttr& out) const {
-  out.Clear();
-  for (std::int32_t i = 0; i <= level; ++i) {
-    const Level* l = Find(i);
-    if (!l) {
-      out.mask = 0;
-      return false;
-    }
-    MergeParaAttr(out, l->paras, out);
-  }
-  return true;
+  return Effective(level, &Level::paras, MergeParaAttr, out);
 }
 
 std::int32_t CPTextStyle::FindLevelByParaValue(std::int32_t value) const {

@@ -97,6 +97,8 @@ private:
   };
   Level& LevelAt(std::int32_t level) { return levels_[level]; }
   const Level* Find(std::int32_t level) const;
+  template <typename Attr, typename Merge>
+  bool Effective(std::int32_t level, Attr Level::*member, Merge merge, Attr& out) const;
   bool ReadRecord(CPUndoCommandData& record, bool second);
 
   std::map<std::int32_t, Level> levels_;
