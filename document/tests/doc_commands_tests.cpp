@@ -6,7 +6,7 @@
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
-#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "document/tests/SlideTestSupport.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ struct Recorder : IPDocObserver {
 };
 
 struct CommandFixture : ::testing::Test {
-  struct Classes {
-    Classes() {
-      drawing::RegisterClasses();
-      drawing::presets::RegisterPresetGeometry();
-    }
-  } classes;
+  DrawingClasses classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   Recorder recorder;
   CommandFixture() {

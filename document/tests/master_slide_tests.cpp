@@ -5,7 +5,7 @@
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPUpdateCommand.h"
-#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "document/tests/SlideTestSupport.h"
 
 namespace {
 
@@ -20,12 +20,7 @@ public:
 };
 
 struct MasterFixture : ::testing::Test {
-  struct Classes {
-    Classes() {
-      drawing::RegisterClasses();
-      drawing::presets::RegisterPresetGeometry();
-    }
-  } classes;
+  DrawingClasses classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPMasterSlide* master = nullptr;
 

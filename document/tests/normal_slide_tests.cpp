@@ -4,17 +4,12 @@
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "document/CPUpdateCommand.h"
-#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "document/tests/SlideTestSupport.h"
 
 namespace {
 
 struct NormalFixture : ::testing::Test {
-  struct Classes {
-    Classes() {
-      drawing::RegisterClasses();
-      drawing::presets::RegisterPresetGeometry();
-    }
-  } classes;
+  DrawingClasses classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPMasterSlide* master = nullptr;
 

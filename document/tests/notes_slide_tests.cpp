@@ -4,22 +4,17 @@
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "document/CPNotesSlide.h"
-#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "document/tests/SlideTestSupport.h"
 #include "text/CPTextBody.h"
 
 namespace {
 
 struct NotesFixture : ::testing::Test {
-  struct Classes {
-    Classes() {
-      drawing::RegisterClasses();
-      drawing::presets::RegisterPresetGeometry();
-      CPTextBody::Register();
-    }
-  } classes;
+  DrawingClasses classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPSlide* slide = nullptr;
   NotesFixture() {
+    CPTextBody::Register();
     doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
     doc->OnNewDocument();
     slide = doc->Slides().GetAt(0).get();
