@@ -4,6 +4,7 @@
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
+#include "document/CPTempMasterSlide.h"
 #include "document/CPUpdateCommand.h"
 #include "document/tests/SlideTestSupport.h"
 
@@ -165,6 +166,40 @@ TEST(MasterFooterText, FollowsTheRecordFlags) {
   EXPECT_EQ(CPMasterSlide::FooterAreaText(hf, 10), u"");
   EXPECT_EQ(CPMasterSlide::FooterAreaText(hf, 7), u"today");
   EXPECT_EQ(CPMasterSlide::FooterAreaText(hf, 8), u"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MasterFixture, LayoutsTakeStylesFromTheirParentAndStayWhileUsed) {
+  auto layoutRef = CPRef<CPSlide>::Adopt(CPTempMasterSlide::Make());
+  auto* layout = dynamic_cast<CPTempMasterSlide*>(layoutRef.get());
+  layout->SetSite(doc->MasterSite());
+  layout->SetId(doc->NextMasterId());
+  doc->Masters().Add(layoutRef);
+  layout->SetParentId(master->GetId());
+  EXPECT_EQ(layout->GetTextStyle(1), nullptr);  // no parent yet
+  EXPECT_TRUE(layout->EndImport());
+  EXPECT_EQ(layout->GetMaster(), master);
+  EXPECT_EQ(layout->GetTextStyle(1), master->GetTextStyle(1));
+  EXPECT_EQ(master->UseCount(), 1);
+
+  layout->IncrementUseCount();
+  layout->RemoveFromDocument(0);  // used: stays
+  EXPECT_GE(doc->Masters().GetIndexOf(layoutRef), 0);
+
+  auto orphanRef = CPRef<CPSlide>::Adopt(CPTempMasterSlide::Make());
+  auto* orphan = dynamic_cast<CPTempMasterSlide*>(orphanRef.get());
+  orphan->SetSite(doc->MasterSite());
+  orphan->SetId(doc->NextMasterId());
+  doc->Masters().Add(orphanRef);
+  orphan->SetParentId(0x7777);  // names no master: still imports, no styles
+  EXPECT_TRUE(orphan->EndImport());
+  EXPECT_EQ(orphan->GetMaster(), nullptr);
+  EXPECT_EQ(orphan->GetOrCreateTextStyle(0), nullptr);
+  orphan->RemoveFromDocument(0);  // unused: leaves the collection
+  EXPECT_LT(doc->Masters().GetIndexOf(orphanRef), 0);
 }
 
 }  // namespace
