@@ -60,6 +60,8 @@ std::int32_t CPDoc::XSlideSite::AddPicture(const std::filesystem::path& path, fl
 
 CPDoc::~CPDoc() {
   // Slides go before the history: records of the history hold slides, slides hold nothing of it.
+  if (ownSelection_) ownSelection_->Clear();
+  notesMaster_.reset();
   slides_.reset();
   masters_.reset();
   undo_.Clear();
@@ -72,8 +74,17 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
                                              framework::Update<&CPDoc::OnUpdateEditUndo>(ID_EDIT_UNDO),
                                              framework::Command<&CPDoc::OnEditRedo>(ID_EDIT_REDO),
                                              framework::Update<&CPDoc::OnUpdateEditRedo>(ID_EDIT_REDO),
+                                             framework::Command<&CPDoc::OnDuplicateSlide>(ID_PREZ_DUPLICATE_SLIDE),
+                                             framework::Command<&CPDoc::OnDuplicateSlide>(ID_DUPLICATE_SLIDE_2),
+                                             framework::Update<&CPDoc::OnUpdateDuplicateSlide>(ID_PREZ_DUPLICATE_SLIDE),
+                                             framework::Update<&CPDoc::OnUpdateDuplicateSlide>(ID_DUPLICATE_SLIDE_2),
                                          });
   return &map;
+}
+
+bool CPDoc::OnCmdMsg(framework::CmdMsg& msg) {
+  if (selection_ && selection_->OnCmdMsg(msg)) return true;
+  return CCmdTarget::OnCmdMsg(msg);
 }
 
 // ---- undo -----------------------------------------------------------------------------------------
@@ -81,7 +92,7 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
 void CPDoc::Replay(bool redo, std::uint32_t value) {
   auto change = ChangeScope();
   SuspendUndo();
-  // A plain undo also clears the object selection; that comes with the selection of later work.
+  if (selection_) selection_->ClearObjectSelection(select_flags::kNotify);
   CPUndoRedoContext ctx(value);
   if (redo)
     undo_.Redo(ctx);
@@ -352,4 +363,9 @@ CPSlide* CPDoc::XSlideSite::FindMaster(std::int32_t id) {
 
 std::int32_t CPDoc::XSlideSite::ProcessUpdates(CPSlide* slide, std::int32_t first) {
   return doc_->ApplyPendingUpdates(slide, first);
+}
+
+CPFontTable* CPDoc::FontTable() {
+  if (!fonts_) fonts_ = CPRef<CPFontTable>::Adopt(CPFontTable::Create());
+  return fonts_.get();
 }

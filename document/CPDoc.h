@@ -13,6 +13,10 @@
 #include "document/CPUndo.h"
 #include "document/CPUpdateCommand.h"
 #include "document/TOrderIdCollection.h"
+#include "text/CPFontTable.h"
+#include "objects/CPTextStyle.h"
+#include "document/CPSelection.h"
+#include <memory>
 #include "platform/base/Locks.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
@@ -58,6 +62,8 @@ public:
   CPUndoImpl& UndoHistory() { return undo_; }
 
   virtual void GetDisplayName(std::u16string& out) const;
+  /// The selection first, then the document's own map.
+  bool OnCmdMsg(framework::CmdMsg& msg) override;
   virtual void NotifyObservers(std::uint32_t hint, std::uintptr_t parameter);
   virtual void AddObserver(IPDocObserver* observer);
   virtual void RemoveObserver(IPDocObserver* observer);
@@ -117,9 +123,38 @@ public:
   virtual CPPointF SnapPoint(const CPPointF& p) const { return p; }
   /// The selection (borrowed, null until one is installed).
   CPSelection* GetSelection() const { return selection_; }
+  /// The selection in use; the document's own one is made when none was installed.
+  CPSelection* EnsureSelection();
   void SetSelection(CPSelection* selection) { selection_ = selection; }
 
+  // A new presentation and the slide commands.
+  /// One master, one title slide (selected), the default text style; hints 0x10001, 0x100, 0x204.
+  bool OnNewDocument();
+  void InitNewPresentation();
+  CPTextStyle* GetDefaultTextStyle() const { return defaultStyle_.get(); }
+  /// A normal slide following the first master (made first when there is none), with its transition
+  /// settings and the layout; not yet in the collection.
+  CPRef<CPSlide> CreateNormalSlide(std::int32_t layoutKind);
+  /// Inserts a new slide after the current one (at the end without one), recorded for undo.
+  CPSlide* InsertSlide(std::int32_t layoutKind);
+  virtual CPSlide* NewSlide(std::int32_t layoutKind, bool select, bool notify);
+  /// The slide view's add: the current slide's layout (a title slide is followed by title and body).
+  CPSlide* InsertNewSlide();
+  /// The notes master, made on first use.
+  CPSlide* GetNotesMaster();
+  /// The slide's notes page, made when it has none (null when it cannot be made).
+  CPSlide* CreateNotesPage(CPSlide* slide);
+  void OnDuplicateSlide();
+  void OnUpdateDuplicateSlide(framework::CCmdUI* ui) { ui->Enable(!MastersCurrent()); }
+  void GoToPreviousSlide() { GoToStep(-1); }
+  void GoToNextSlide() { GoToStep(1); }
+  void GoToFirstSlide() { GoToEnd(false); }
+  void GoToLastSlide() { GoToEnd(true); }
+  static constexpr std::uint32_t ID_PREZ_DUPLICATE_SLIDE = 40207, ID_DUPLICATE_SLIDE_2 = 40200;
+
   CPPageSetup& PageSetup() { return pageSetup_; }
+  /// The document's font table (made on first use; null only when it cannot be made).
+  CPFontTable* FontTable();
   /// The page-setup change with its undo record, update command and hint.
   void ChangePageSetup(const CPPageSetup& next);
 
@@ -129,6 +164,8 @@ public:
   void SetTitle(std::u16string t) { title_ = std::move(t); }
 
   base::DocumentLock& Lock() { return lock_; }
+  /// Whether the caller runs on the document's own (UI) thread, the only one that changes the model.
+  bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
   /// A model change: the document lock for change (UI thread, nesting allowed).
   base::DocumentLock::ChangeScope ChangeScope() { return base::DocumentLock::ChangeScope(lock_); }
 
@@ -144,6 +181,8 @@ protected:
   const framework::MessageMap* GetMessageMap() const override;
 
 private:
+  void GoToStep(std::int32_t step);
+  void GoToEnd(bool last);
   void OnEditUndo() { Undo(); }
   void OnEditRedo() { Redo(); }
   void OnUpdateEditUndo(framework::CCmdUI* ui) { ui->Enable(undo_.CanUndo()); }
@@ -167,7 +206,7 @@ private:
     std::int32_t Move(CPSlide* slide, std::int32_t steps) override;
     CPSlide* FindMaster(std::int32_t masterId) override;
     std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) override;
-    bool CreateNotesPage(CPSlide*, std::uint32_t, bool) override { return false; }
+    bool CreateNotesPage(CPSlide* slide, std::uint32_t, bool) override { return doc_->CreateNotesPage(slide) != nullptr; }
 
   private:
     CPSlideCollection& Own() { return masters_ ? *doc_->masters_ : *doc_->slides_; }
@@ -197,6 +236,9 @@ private:
   ComRef<IAttributeSet> defaults_;
   CPSelection* selection_ = nullptr;
   CPRefPtr<CPUpdateCommandBlock> block_;
+  std::unique_ptr<CPSelection> ownSelection_;  // outlives the history, whose records may hold it
+  CPRef<CPTextStyle> defaultStyle_;
+  CPRef<CPSlide> notesMaster_;
   CPUndoImpl undo_;
   std::u16string pathBeingSaved_, pathName_, title_;
   XSlideSite xNormalSite_{this, false};
@@ -210,6 +252,7 @@ private:
   std::int32_t lastSlideId_ = 0;
   std::int32_t lastMasterId_ = 0;
   CPPageSetup pageSetup_;
+  CPRef<CPFontTable> fonts_;
   bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();
 };

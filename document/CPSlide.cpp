@@ -1,6 +1,12 @@
 #include "document/CPSlide.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/base/Resources.h"
+
 #include "document/CPDoc.h"
+#include "document/CPSelection.h"
 #include "document/CPUndoCommandData.h"
 
 CPSlide::~CPSlide() {
@@ -58,8 +64,6 @@ bool CPSlide::EndImport() {
   return true;
 }
 
-std::uint32_t CPSlide::ResolveColor(std::uint32_t color, std::int32_t, IAttributeSet*) { return color; }
-std::uint32_t CPSlide::ToSchemeReference(std::uint32_t color, std::int32_t, std::int32_t) { return color; }
 
 HRESULT CPSlide::XCOSink::ResolveColor(std::int32_t mode, std::int32_t id, std::uint32_t color, std::uint32_t* out) {
   if (!out) return E_INVALIDARG;
@@ -236,6 +240,12 @@ bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
     case slide_undo::kTransition:
       CPObject::SetAnimationSettings(ReadAnimationImage(r));
       return true;
+    case slide_undo::kColorScheme:
+      ApplySchemeRecord(r, false);
+      return true;
+    case slide_undo::kBackground:
+      ApplyBackgroundRecord(r, false);
+      return true;
     default:
       return true;
   }
@@ -278,6 +288,12 @@ bool CPSlide::Redo(CPUndoRedoContext&, CPUndoCommandData& r) {
       ReadAnimationImage(r);
       CPObject::SetAnimationSettings(ReadAnimationImage(r));
       return true;
+    case slide_undo::kColorScheme:
+      ApplySchemeRecord(r, true);
+      return true;
+    case slide_undo::kBackground:
+      ApplyBackgroundRecord(r, true);
+      return true;
     default:
       return true;
   }
@@ -299,4 +315,33 @@ bool CPSlide::FreeData(CPUndoCommandData& r) {
       break;
   }
   return true;
+}
+
+void CPSlide::Select(std::uint32_t flags) {
+  if (site_) site_->Activate(this);
+  if (CPDoc* doc = GetDocument())
+    if (CPSelection* selection = doc->GetSelection()) selection->SelectSlide(this, flags);
+}
+
+CPSlide* CPSlide::GetNotesPage(bool create) {
+  if (!notes_ && create && site_) site_->CreateNotesPage(this, 0, false);
+  return notes_.get();
+}
+
+void CPSlide::FinishObjects() {
+  if (!factory_) return;
+  std::vector<CPRef<CPSlideObject>> objects;
+  for (auto& [id, o] : objects_) objects.push_back(o);
+  for (auto& o : objects) factory_->FinishObject(o);
+}
+
+std::u16string CPSlide::FormatNumbered(std::uint32_t stringId, std::uint32_t number) {
+  std::u16string text = base::LoadStringOrEmpty(stringId);
+  const std::string digits = std::to_string(number);
+  const std::u16string n(digits.begin(), digits.end());
+  if (const auto at = text.find(u"%d"); at != std::u16string::npos)
+    text.replace(at, 2, n);
+  else
+    text += n;
+  return text;
 }

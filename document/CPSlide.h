@@ -1,11 +1,13 @@
 #pragma once
 // The base of every slide kind: id, site, follow-master flags, use count, notes page, update index,
 // its place in the document and the undo records of its own changes.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 
+#include "document/CPColorScheme.h"
 #include "document/CPObject.h"
 #include "document/CPRefCount.h"
 #include "document/IPDocObserver.h"
@@ -19,6 +21,7 @@
 #include "platform/drawing/DrawingInterfaces.h"
 
 class CPUpdateCommand;
+class CPTextStyle;
 class CPUndoCommandData;
 
 using CPSlideObjectCollection = TOrderIdCollection<CPRef<CPSlideObject>>;
@@ -80,6 +83,8 @@ public:
   virtual HRESULT AttachDrawing();
 
   void SetAnimationSettings(const CPAnimationSettings& s) override;
+  /// Makes the slide's collection current and selects the slide in the document's selection.
+  void Select(std::uint32_t flags) override;
 
   virtual std::uint32_t GetFlags() const;
   virtual void SetFlags(std::uint32_t flags);
@@ -91,6 +96,12 @@ public:
   virtual std::int32_t MoveBy(std::int32_t steps);
   virtual std::int32_t RecordInsertion();
   virtual CPSlide* GetNotesSlide() const { return notes_.get(); }
+  /// The factory finishes every object of the slide (the end of an import).
+  void FinishObjects();
+  /// A resource string with its "%d" (or, without one, its end) replaced by the number.
+  static std::u16string FormatNumbered(std::uint32_t stringId, std::uint32_t number);
+  /// The notes page, made through the site when asked and there is none yet.
+  CPSlide* GetNotesPage(bool create);
   virtual void Synchronize() {}
   virtual void ApplyUpdateCommand(CPUpdateCommand* command) { (void)command; }
   virtual std::int32_t GetLayoutKind() const { return layoutKind_; }
@@ -114,10 +125,50 @@ public:
   virtual std::int32_t RemoveObject(CPSlideObject* object) { (void)object; return 0; }
   virtual bool AddObject(CPSlideObject* object, std::int32_t position) { (void)object, (void)position; return false; }
 
-  // Colours (the slide kinds and the colour schemes complete them).
+  /// Takes the slide out of the document, recorded for undo (normal slides).
+  virtual void RemoveFromDocument(std::uint32_t flag) { (void)flag; }
+
+  // Masters: their scheme list, text styles and layout record (nothing in the base).
+  virtual CPColorSchemes* GetColorSchemes() { return nullptr; }
+  /// No reference added; null when the slide has no style of that text type.
+  virtual CPTextStyle* GetTextStyle(std::int32_t textType) const { (void)textType; return nullptr; }
+  virtual CPTextStyle* GetOrCreateTextStyle(std::int32_t textType) { return GetTextStyle(textType); }
+  virtual void SetLayout(std::int32_t layout) { (void)layout; }
+  virtual bool ApplyLayout(std::int32_t layout) { (void)layout; return false; }
+  virtual void AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t placeholderType) {
+    (void)object, (void)placeholderType;
+  }
+  /// The geometry and eight placeholder types as stored in files (bytes).
+  virtual void SetLayoutRecord(std::int32_t geometry, const std::uint8_t types[8]) { (void)geometry, (void)types; }
+  virtual void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const {
+    geometry = 0;
+    std::fill_n(types, 8, std::uint8_t{0});
+  }
+
+  // Colours. A slide that follows the master scheme answers with its master's colours.
   virtual std::uint32_t ResolveColor(std::uint32_t color, std::int32_t propertyId, IAttributeSet* attributes);
   virtual std::uint32_t ToSchemeReference(std::uint32_t color, std::int32_t propertyId, std::int32_t reserved);
-  virtual bool GetSchemeColor(std::int32_t index, std::uint32_t& out) const { (void)index, (void)out; return false; }
+  /// False for an index above 7.
+  virtual bool GetSchemeColor(std::int32_t index, std::uint32_t& out) const;
+  /// The own scheme of the first slide up the master chain that does not follow its master.
+  const CPColorScheme& GetEffectiveColorScheme() const;
+  const CPColorScheme& GetOwnColorScheme() const { return scheme_; }
+  /// The own scheme's eight colours, without undo or hint.
+  void SetColors(const COLORREF colors[8]);
+  void GetColors(COLORREF out[8]) const;
+  /// Replaces the own scheme and the follow flag, recorded for undo; nothing when asked to follow and
+  /// already following. The caller sends the hint.
+  virtual void SetColorScheme(const CPColorScheme& scheme, bool followMaster);
+  std::uint32_t DecodeColor(std::uint32_t value) const;
+  std::uint32_t EncodeColor(std::uint32_t color) const;
+  std::uint32_t GetBackgroundFillColor();
+  /// The properties of `background` over the slide's background, recorded for undo; consumes the
+  /// reference passed in. A set without fill gets the scheme background colour and makes the slide
+  /// follow the master background. Changes nothing when the copy cannot be made.
+  virtual void SetBackground(IAttributeSet* background);
+  /// Text bodies format themselves again from their runs.
+  void InvalidateTextFormatting();
+  static std::uint32_t ToGrey(std::uint32_t color);
 
   // Objects.
   virtual void CreateObject(CPRef<CPSlideObject>& out, std::int32_t shapeType, std::int32_t flags);
@@ -204,6 +255,9 @@ private:
   /// Writes the group and its members into a 0x201 or 0x202 record.
   void WriteGroupRecord(CPUndoCommandData& r, CPSlideObject* group, const std::vector<CPSlideObject*>& members);
   void RecordInsertedObject(CPSlideObject* object);
+  void ApplySchemeRecord(CPUndoCommandData& r, bool redo);
+  void ApplyBackgroundRecord(CPUndoCommandData& r, bool redo);
+  void MarkBackgroundChanged();
 
   class XObjectSite final : public IPObjectSite {
   public:
@@ -257,6 +311,7 @@ private:
   std::int32_t id_ = 0;
   std::int32_t updateIndex_ = 0;
   bool followObjects_ = true, followScheme_ = true, followBackground_ = true;
+  CPColorScheme scheme_;
   std::int32_t useCount_ = 0;
   CPRef<CPSlide> notes_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "document/CPHeaderFooterSettings.h"
 #include "document/CPDoc.h"
 #include "document/CPSelection.h"
 #include "document/CPSlide.h"
@@ -417,17 +418,37 @@ void CPSlide::FreeObjects(CPUndoCommandData& r) {
 
 void CPSlide::PlacePlaceholder(CPSlideObject* object, std::int32_t area) {
   if (!object) return;
+  float w = 720, h = 540;
+  if (CPDoc* doc = GetDocument()) {
+    w = static_cast<float>(doc->PageSetup().width);
+    h = static_cast<float>(doc->PageSetup().height);
+  }
+  auto scaled = [w, h](std::int32_t row) {
+    const CPPlaceholderRect& f = *GetPlaceholderDefaultRect(row);
+    return CPRectF(f[0] * w, f[1] * h, f[2] * w, f[3] * h);
+  };
   CPSlide* master = GetMaster();
   CPSlideObject* link = nullptr;
   CPRectF r;
   bool haveRect = false;
+  const std::int32_t type = object->GetPlaceholderType();
   if (!master) {
-    // The default rectangles of the placeholder types come with the layout table.
-    haveRect = false;
-  } else if (CPSlideObject* ph = master->GetPlaceholder(object->GetPlaceholderType())) {
+    object->SetBounds(scaled(type));
+    return;
+  }
+  if (CPSlideObject* ph = master->GetPlaceholder(GetMasterPlaceholderType(type))) {
     r = ph->GetBounds();
     link = ph;
     haveRect = true;
+  } else {
+    // No master placeholder of the type: the body's (or, for a centre title, the title's) default.
+    const std::int32_t fallback = type == layout::kCenterTitle ? layout::kTitle : layout::kBody;
+    const std::int32_t row = type == layout::kCenterTitle ? 3 : 4;
+    if (CPSlideObject* ph = master->GetPlaceholder(GetMasterPlaceholderType(fallback))) {
+      r = scaled(row);
+      link = ph;
+      haveRect = true;
+    }
   }
   object->SetPlaceholderArea(area);
   if (haveRect) {

@@ -62,6 +62,7 @@ public:
   /// Stores a counted reference under the key (null stores the key alone); true.
   bool SetData(std::uint32_t key, CPUpdateData* data);
   bool HasData(std::uint32_t key) const { return data_.count(key) != 0; }
+  bool IsEmpty() const { return data_.empty(); }
   /// Borrowed: no reference added; null for an absent key or a key without data.
   CPUpdateData* GetData(std::uint32_t key) const;
   /// Stores the matrix under the key, combined after the matrix already stored there.

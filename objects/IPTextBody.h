@@ -14,6 +14,8 @@ struct IPTextBody {
   virtual bool HasText() const = 0;
   /// A deep copy with one reference for the caller (null when it cannot be made).
   virtual IPTextBody* Clone() const = 0;
+  /// The formatting held as RTF no longer holds (the colours changed): format again from the runs.
+  virtual void InvalidateRtf() {}
 
 protected:
   ~IPTextBody() = default;
