@@ -1,7 +1,7 @@
 #include "document/CPNotesSlide.h"
 
 #include "document/CPDoc.h"
-#include "text/CPTextBody.h"
+#include "text/CPText.h"
 
 namespace {
 constexpr std::int32_t kSlidePicture = 11, kNotesBody = 12;
@@ -27,7 +27,7 @@ CPSlideObject* CPNotesSlide::CreatePlaceholderShape(const CPRectF& bounds, std::
 bool CPNotesSlide::Init() {
   if (!CPSlide::Init()) return false;
   CreatePlaceholderShape(PictureRect(), kSlidePicture);
-  if (CPSlideObject* body = CreatePlaceholderShape(BodyRect(), kNotesBody)) notes_ = CPTextBody::TextOf(body->GetText());
+  if (CPSlideObject* body = CreatePlaceholderShape(BodyRect(), kNotesBody)) notes_ = dynamic_cast<CPText*>(body->GetText());
   SetBackgroundDefaults();
   return true;
 }
@@ -55,7 +55,7 @@ bool CPNotesSlide::EndImport() {
   if (!CPSlide::EndImport()) return false;
   if (auto it = placeholders_.find(kNotesBody); it != placeholders_.end() && it->second) {
     if (!it->second->GetText()) it->second->PrepareTextEntry();
-    notes_ = CPTextBody::TextOf(it->second->GetText());
+    notes_ = dynamic_cast<CPText*>(it->second->GetText());
   }
   return true;
 }

@@ -168,6 +168,8 @@ public:
   /// The slide object's site is the body's owner.
   void SetSite(IPObjectSite* site) override;
   bool HasText() const override { return !text_.empty(); }
+  /// The RTF image no longer matches the text (the text services changed it).
+  void InvalidateRtf() override { ClearFlags(kRtfValid); }
   IPTextOwner* GetOwner() const { return owner_; }
   std::int32_t GetFieldPosition() const { return fieldPosition_; }
   void SetFieldPosition(std::int32_t position) { fieldPosition_ = position; }

@@ -5,7 +5,7 @@
 #include "document/CPNormalSlide.h"
 #include "document/CPNotesSlide.h"
 #include "document/tests/SlideTestSupport.h"
-#include "text/CPTextBody.h"
+#include "text/CPText.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct NotesFixture : ::testing::Test {
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPSlide* slide = nullptr;
   NotesFixture() {
-    CPTextBody::Register();
+    RegisterTextBodyClass();
     doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
     doc->OnNewDocument();
     slide = doc->Slides().GetAt(0).get();
