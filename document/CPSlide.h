@@ -208,6 +208,11 @@ public:
   virtual void InsertPictureFromFile(CPRef<CPSlideObject>& out, const std::filesystem::path& path,
                                      bool usePlaceholder);
 
+  // The insert commands (they ask the user interface through insert_services).
+  void OnInsertPicture();
+  void OnInsertOleObject();
+  void OnInsertChart();
+
   /// Takes the object off the slide (map and drawing group); its former drawing-order position, or -1.
   std::int32_t DetachObject(CPSlideObject* object);
   std::size_t ObjectCount() const { return objects_.size(); }
@@ -244,6 +249,7 @@ public:
 protected:
   void OnFinalRelease() override;
   const framework::InterfaceMap* GetInterfaceMap() const override;
+  const framework::MessageMap* GetMessageMap() const override;
   void Notify(std::uint32_t hint, std::uintptr_t parameter);
   std::int32_t layoutKind_ = 0;
 

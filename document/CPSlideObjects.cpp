@@ -2,6 +2,7 @@
 // grouping, placeholder placement and picture insertion, with the undo records they write.
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <optional>
 
 #include "document/CPHeaderFooterSettings.h"
@@ -9,6 +10,8 @@
 #include "document/CPSelection.h"
 #include "document/CPSlide.h"
 #include "document/CPUndoCommandData.h"
+#include "document/IPInsertServices.h"
+#include "platform/base/UiServices.h"
 
 namespace {
 
@@ -39,6 +42,31 @@ base::Rect NormalisedIntRect(const CPRectF& r) {
 }
 
 bool PtIn(const base::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+constexpr std::int32_t kObjectPlaceholder = 19;
+constexpr std::int32_t kChartPlaceholder = 20;
+constexpr std::int32_t kPictureFrame = 75;
+
+std::atomic<IPInsertServices*> g_insertServices{nullptr};
+
+// A new object is prepared (content, bounds) before it goes on the slide; only its insertion is
+// recorded, so that one undo step takes it away again.
+class PreparingNewObject {
+public:
+  explicit PreparingNewObject(CPDoc* doc) : doc_(doc) {
+    if (doc_) doc_->SuspendUndo();
+  }
+  ~PreparingNewObject() { End(); }
+  void End() {
+    if (doc_) doc_->ResumeUndo();
+    doc_ = nullptr;
+  }
+  PreparingNewObject(const PreparingNewObject&) = delete;
+  PreparingNewObject& operator=(const PreparingNewObject&) = delete;
+
+private:
+  CPDoc* doc_;
+};
 
 CPRectF OuterBounds(IDrawing* d) {
   CPRectF r;
@@ -493,6 +521,7 @@ void CPSlide::InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId,
   float sw = 0, sh = 0;
   GetSlideSize(sw, sh);
   CPRef<CPSlideObject> o;
+  PreparingNewObject preparing(doc);
   factory_->CreateShapeObject(o, &xObjectSite_, 75, static_cast<std::int32_t>(0x80000003u), -1);
   if (!o || !factory_->CreatePictureObject(o, imageId)) return;
   const float k = std::min((sw - 150) / w, (sh - 150) / h);
@@ -502,6 +531,7 @@ void CPSlide::InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId,
   }
   o->SetBounds(CPRectF(100, 100, 100 + w, 100 + h));
   if (!UpdateObjectMap(o, -1)) return;
+  preparing.End();
   RecordInsertedObject(o.get());
   out = std::move(o);
 }
@@ -514,4 +544,121 @@ void CPSlide::InsertPictureFromFile(CPRef<CPSlideObject>& out, const std::filesy
   const std::int32_t id = site_->AddPicture(path, w, h);
   if (id == -1) return;
   InsertPictureById(out, id, usePlaceholder);
+}
+
+// ---- insert commands --------------------------------------------------------------------------------
+
+IPInsertServices* insert_services::Install(IPInsertServices* services) { return g_insertServices.exchange(services); }
+IPInsertServices* insert_services::Current() { return g_insertServices.load(); }
+
+std::int32_t insert_commands::HimetricToPoints(std::int32_t himetric) {
+  return static_cast<std::int32_t>(himetric * 0.001 * 72 * 0.3937);
+}
+
+const framework::MessageMap* CPSlide::GetMessageMap() const {
+  static const framework::MessageMap map(CPObject::GetMessageMap(), {
+      framework::Command<&CPSlide::OnInsertPicture>(insert_commands::kInsertPicture),
+      framework::Command<&CPSlide::OnInsertOleObject>(insert_commands::kInsertOleObject),
+      framework::Command<&CPSlide::OnInsertChart>(insert_commands::kInsertChart),
+  });
+  return &map;
+}
+
+namespace {
+// The new object becomes the only selected object and the views hear of it.
+void AnnounceInsertedObject(CPDoc* doc, CPSlideObject* object) {
+  if (!doc || !object) return;
+  if (CPSelection* sel = doc->GetSelection()) sel->SelectObject(object, select_flags::kReplace);
+  doc->NotifyObservers(hint::kObjectsAdded, reinterpret_cast<std::uintptr_t>(object));
+}
+}  // namespace
+
+void CPSlide::OnInsertPicture() {
+  IPInsertServices* ui = insert_services::Current();
+  if (!ui) return;
+  const std::filesystem::path path = ui->GetImageName();
+  if (path.empty()) return;
+  CPRef<CPSlideObject> o;
+  InsertPictureFromFile(o, path, true);
+  if (o) AnnounceInsertedObject(GetDocument(), o.get());
+}
+
+void CPSlide::OnInsertChart() {
+  CPDoc* doc = GetDocument();
+  if (!doc || !factory_) return;
+  base::WaitCursorScope wait;
+  auto change = doc->ChangeScope();
+  CPRef<CPSlideObject> o;
+  CPSlideObject* ph = GetEmptyPlaceholder(kChartPlaceholder);
+  if (!ph) ph = GetEmptyPlaceholder(kObjectPlaceholder);
+  if (ph) {
+    if (!factory_->CreateChartObject(CPRef<CPSlideObject>(ph), nullptr)) return;
+    o = CPRef<CPSlideObject>(ph);
+  } else {
+    PreparingNewObject preparing(doc);
+    factory_->CreateShapeObject(o, &xObjectSite_, kPictureFrame, static_cast<std::int32_t>(0x80000002u), -1);
+    if (!o) return;
+    o->SetBounds(CPRectF(100, 100, 300, 300));
+    if (!factory_->CreateChartObject(o, nullptr) || !UpdateObjectMap(o, -1)) return;
+    preparing.End();
+    RecordInsertedObject(o.get());
+  }
+  AnnounceInsertedObject(doc, o.get());
+  IPInsertServices* ui = insert_services::Current();
+  o->SetTextEditor(ui ? ui->GetActivationHost(*this) : nullptr, 0, 4);
+  o->Deactivate();
+}
+
+void CPSlide::OnInsertOleObject() {
+  CPDoc* doc = GetDocument();
+  IPInsertServices* ui = insert_services::Current();
+  if (!doc || !ui || !factory_) return;
+  CPInsertedItem item;
+  const InsertDialogResult answer = ui->RunInsertObjectDialog(*doc, {u"pdfqrv.TPdfActiveDoc"}, item);
+  if (answer == InsertDialogResult::Cancelled) return;
+  base::WaitCursorScope wait;
+  auto change = doc->ChangeScope();
+  const auto fail = [&] {
+    if (item.item) ui->DeleteItem(item.item);
+    base::DoMessageBox(insert_commands::kFailedToCreate);
+  };
+  if (answer != InsertDialogResult::Created || !item.item) return fail();
+  const auto attach = [&](CPSlideObject* target) {
+    CPRef<CPSlideObject> ref(target);
+    return item.lettrix ? factory_->CreateLettrixObject(ref, item.item) : factory_->CreateOleObject(ref, item.item);
+  };
+  // The extent in points, both for a new frame and inside a placeholder.
+  const std::int32_t cx = insert_commands::HimetricToPoints(item.extentX);
+  const std::int32_t cy = insert_commands::HimetricToPoints(item.extentY);
+  CPRef<CPSlideObject> o;
+  bool added = false;
+  try {
+    if (CPSlideObject* ph = GetEmptyPlaceholder(kObjectPlaceholder)) {
+      if (!attach(ph)) return fail();
+      o = CPRef<CPSlideObject>(ph);
+      const CPRectF b = o->GetBounds();
+      if (cx > 0 && cy > 0 && cx < b.Width() && cy < b.Height()) {
+        const float left = b.left + (b.Width() - cx) * 0.5f, top = b.top + (b.Height() - cy) * 0.5f;
+        o->SetBounds(CPRectF(left, top, left + cx, top + cy));
+      }
+    } else {
+      PreparingNewObject preparing(doc);
+      factory_->CreateShapeObject(o, &xObjectSite_, kPictureFrame, static_cast<std::int32_t>(0x80000001u), -1);
+      if (!o) return fail();
+      o->SetBounds(CPRectF(100, 100, 100.0f + cx, 100.0f + cy));
+      if (!UpdateObjectMap(o, -1)) return fail();
+      added = true;
+      if (!attach(o.get())) {
+        DetachObject(o.get());
+        return fail();
+      }
+      preparing.End();
+      RecordInsertedObject(o.get());
+    }
+  } catch (const std::exception&) {
+    if (added) DetachObject(o.get());
+    return fail();
+  }
+  AnnounceInsertedObject(doc, o.get());
+  o->SetTextEditor(ui->GetActivationHost(*this), 0, 4);
 }

@@ -1,6 +1,10 @@
 #include "document/DrawingUtils.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "platform/drawing/DrawingInterfaces.h"
 
 namespace drawing_utils {
 namespace {
@@ -64,6 +68,25 @@ void SetColorTableEntry(ColorTable8& table, std::int32_t index, std::uint32_t co
 
 void SetColorTableFromScheme(ColorTable8& table, const std::array<std::uint32_t, 8>& colors) {
   for (std::int32_t i = 0; i < 8; ++i) SetColorTableEntry(table, i, colors[static_cast<std::size_t>(i)]);
+}
+
+std::int32_t FindNearestConnectionSite(IConnectionSites* sites, const CPPointF& point) {
+  if (!sites) return -1;
+  std::int32_t n = 0;
+  if (FAILED(sites->GetCount(&n))) return -1;
+  float best = std::numeric_limits<float>::infinity();
+  std::int32_t bestIndex = -1;
+  for (std::int32_t i = 0; i < n; ++i) {
+    float x = 0, y = 0;
+    if (sites->GetSite(i, &x, &y) != S_OK) continue;  // a site the shape cannot place is never the answer
+    const float dx = x - point.x, dy = y - point.y;
+    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    if (d < best) {
+      best = d;
+      bestIndex = i;
+    }
+  }
+  return bestIndex;
 }
 
 }  // namespace drawing_utils

@@ -1,8 +1,12 @@
 #pragma once
 // Small stateless helpers shared by several subsystems: slide-size presets, font-size steps, colour
-// tests, the text-effect shape-type test and 8-entry colour tables.
+// tests, the text-effect shape-type test, the connection-site search and 8-entry colour tables.
 #include <array>
 #include <cstdint>
+
+#include "objects/CPRectF.h"
+
+struct IConnectionSites;
 
 namespace drawing_utils {
 
@@ -21,6 +25,10 @@ bool IsColorNear(const std::uint32_t& a, const std::uint32_t& b);
 void InvertColor(std::uint32_t& color);
 /// MS-ODRAW text-effect shape types: 24-31 and 136-175.
 bool IsTextEffectShapeType(std::int32_t shapeType);
+
+/// The index of the site nearest to a point in slide units (the lower index among equals), -1 when
+/// `sites` is null or has no site it can answer.
+std::int32_t FindNearestConnectionSite(IConnectionSites* sites, const CPPointF& point);
 
 /// One colour-table entry of an 8-colour bitmap.
 struct RGBQUAD {

@@ -198,6 +198,11 @@ public:
   IPTrackObject* ContentTracker() const { return contentTracker_; }
   void SetContentFaces(CPBaseObject* current, IPTrackObject* tracker, IPCOSObject* sink);
 
+  // The show face: the size of the outer rectangle on the show device, 0 while not shown.
+  std::int32_t GetHeight() override;
+  std::int32_t GetWidth() override;
+  void Paint(IPPaintContext* context, std::int32_t x, std::int32_t y, std::int32_t value) override;
+
 protected:
   void OnFinalRelease() override;
   const framework::MessageMap* GetMessageMap() const override;

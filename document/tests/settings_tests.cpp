@@ -4,6 +4,10 @@
 #include "document/CPUpdateCommand.h"
 #include "document/DrawingUtils.h"
 
+#include <vector>
+
+#include "platform/drawing/DrawingInterfaces.h"
+
 namespace {
 
 using namespace drawing_utils;
@@ -124,3 +128,45 @@ TEST(UpdateCommand, KeysWithoutDataAndCombinedMatrices) {
 }
 
 }  // namespace
+
+namespace {
+// Sites at fixed points; a negative coordinate marks a site that cannot be placed.
+class FixedSites final : public com::Object<IConnectionSites> {
+public:
+  explicit FixedSites(std::vector<CPPointF> p) : p_(std::move(p)) {}
+  HRESULT GetCount(std::int32_t* n) override { return *n = static_cast<std::int32_t>(p_.size()), S_OK; }
+  HRESULT GetSite(std::int32_t i, float* x, float* y) override {
+    if (i < 0 || i >= static_cast<std::int32_t>(p_.size()) || p_[i].x < 0) return E_INVALIDARG;
+    *x = p_[i].x, *y = p_[i].y;
+    return S_OK;
+  }
+  HRESULT MakeConnection(std::int32_t, IConnectionAdvise*, std::uint32_t*) override { return E_NOTIMPL; }
+  HRESULT BreakConnection(std::uint32_t) override { return E_NOTIMPL; }
+
+private:
+  std::vector<CPPointF> p_;
+};
+}  // namespace
+
+TEST(DrawingUtils, NearestConnectionSite) {
+  using drawing_utils::FindNearestConnectionSite;
+  struct Case {
+    std::vector<CPPointF> sites;
+    CPPointF point;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}}, {5, 0}, 0},                     // a tie goes to the lower index
+      {{{0, 0}, {10, 0}, {4, 3}}, {4, 2}, 2},              // the nearest, not the first
+      {{{-1, 0}, {50, 50}}, {0, 0}, 1},                    // a site that cannot be placed is passed over
+      {{{-1, 0}}, {0, 0}, -1},
+      {{}, {0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    auto* s = com::MakeObject<FixedSites>(c.sites);
+    const std::int32_t got = FindNearestConnectionSite(s, c.point);
+    s->Release();
+    EXPECT_EQ(got, c.expected) << c.sites.size() << " sites, point " << c.point.x << "," << c.point.y;
+  }
+  EXPECT_EQ(FindNearestConnectionSite(nullptr, {0, 0}), -1);
+}

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "document/CPDoc.h"
 #include "document/CPUndoCommandData.h"
+#include "document/IPInsertServices.h"
+#include "objects/CPShowHost.h"
+#include "platform/base/UiServices.h"
 #include "objects/CPBaseObject.h"
 #include "objects/CPContentKinds.h"
 #include "objects/CPObjectFactory.h"
@@ -501,3 +508,167 @@ TEST_F(Fixture, TextBodiesAreTextModelBodiesRecordingOnTheDocument) {
 }
 
 }  // namespace
+
+// ---- insert commands and the show face --------------------------------------------------------------
+
+namespace {
+
+struct FakeInsertServices : IPInsertServices {
+  std::filesystem::path image;
+  InsertDialogResult answer = InsertDialogResult::Cancelled;
+  CPInsertedItem item;
+  std::vector<std::u16string> excluded;
+  std::vector<CPCntrItem*> deleted;
+  std::filesystem::path GetImageName() override { return image; }
+  InsertDialogResult RunInsertObjectDialog(CPDoc&, const std::vector<std::u16string>& ex, CPInsertedItem& out) override {
+    excluded = ex;
+    out = item;
+    return answer;
+  }
+  void DeleteItem(CPCntrItem* i) override { deleted.push_back(i); }
+  IPObjectActivationHost* GetActivationHost(CPSlide&) override { return nullptr; }
+};
+
+struct HintLog : IPDocObserver {
+  std::vector<std::pair<std::uint32_t, std::uintptr_t>> hints;
+  std::int32_t id = 0;
+  void OnDocEvent(void*, std::uint32_t h, std::uintptr_t p) override { hints.emplace_back(h, p); }
+  void SetSite(IPSObserver*) override {}
+  std::int32_t* GetIdSlot() override { return &id; }
+};
+
+// A 24-bit bitmap file of the given size.
+void WriteBmp(const std::filesystem::path& path, std::int32_t w, std::int32_t h) {
+  const std::int32_t row = (w * 3 + 3) & ~3, size = 54 + row * h;
+  std::vector<unsigned char> b(static_cast<std::size_t>(size), 0x80);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, size, 4), put(6, 0, 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4);
+  put(26, 1, 2), put(28, 24, 2), put(30, 0, 4), put(34, row * h, 4), put(38, 2835, 4), put(42, 2835, 4);
+  put(46, 0, 4), put(50, 0, 4);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+struct InsertFixture : Fixture {
+  FakeInsertServices ui;
+  HintLog log;
+  base::ScriptedMessageBoxHost* boxes = nullptr;
+  InsertFixture() {
+    insert_services::Install(&ui);
+    doc->AddObserver(&log);
+    auto host = std::make_unique<base::ScriptedMessageBoxHost>();
+    boxes = host.get();
+    base::SetMessageBoxHost(std::move(host));
+  }
+  ~InsertFixture() override {
+    insert_services::Install(nullptr);
+    doc->RemoveObserver(&log);
+    base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
+  }
+  CPSlideObject* Only() {
+    auto all = CPRefPtr<CPSlideObjectCollection>::Adopt(slide->GetObjectsInDrawingOrder());
+    return all->GetCount() == 1 ? all->GetAt(0).get() : nullptr;
+  }
+  bool Announced(CPSlideObject* o) {
+    return !selection.calls.empty() && selection.calls.back() == std::make_pair(o, select_flags::kReplace) &&
+           std::count(log.hints.begin(), log.hints.end(),
+                      std::make_pair(hint::kObjectsAdded, reinterpret_cast<std::uintptr_t>(o))) == 1;
+  }
+};
+
+}  // namespace
+
+TEST_F(InsertFixture, PictureCommandScalesSelectsAndUndoes) {
+  ui.image.clear();  // cancelled chooser
+  EXPECT_TRUE(slide->OnCommand(insert_commands::kInsertPicture));
+  EXPECT_EQ(slide->ObjectCount(), 0u);
+
+  ui.image = std::filesystem::temp_directory_path() / "vl_insert_picture.bmp";
+  WriteBmp(ui.image, 1000, 800);
+  slide->OnCommand(insert_commands::kInsertPicture);
+  std::filesystem::remove(ui.image);
+  CPSlideObject* o = Only();
+  ASSERT_TRUE(o);
+  ExpectRect(o->GetBounds(), 100, 100, 100 + 487.5f, 100 + 390);  // min(570/1000, 390/800) = 0.4875
+  EXPECT_TRUE(Announced(o));
+  EXPECT_EQ(UndoCount(), 1);
+  doc->Undo();
+  EXPECT_EQ(slide->ObjectCount(), 0u);
+}
+
+TEST_F(InsertFixture, OleObjectInPointsAndItsFailures) {
+  // Cancelled: nothing; the dialog is asked to leave out the viewer class.
+  slide->OnCommand(insert_commands::kInsertOleObject);
+  EXPECT_EQ(slide->ObjectCount(), 0u);
+  EXPECT_EQ(ui.excluded, std::vector<std::u16string>{u"pdfqrv.TPdfActiveDoc"});
+
+  // One inch square of HIMETRIC is 71 points (72 x 0.3937 truncated), not 96 screen pixels.
+  auto* item = reinterpret_cast<CPCntrItem*>(0x1000);
+  ui.answer = InsertDialogResult::Created;
+  ui.item = {item, 2540, 2540, false};
+  slide->OnCommand(insert_commands::kInsertOleObject);
+  CPSlideObject* o = Only();
+  ASSERT_TRUE(o);
+  ExpectRect(o->GetBounds(), 100, 100, 171, 171);
+  ASSERT_TRUE(o->CurrentContent());
+  EXPECT_EQ(o->CurrentContent()->GetOleItem(), item);
+  EXPECT_TRUE(Announced(o));
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_TRUE(boxes->shown.empty());
+  doc->Undo();
+  EXPECT_EQ(slide->ObjectCount(), 0u);
+
+  // The dialog failed to create the item: the item is deleted, the message shown, nothing added.
+  doc->UndoHistory().Clear();
+  ui.answer = InsertDialogResult::Failed;
+  slide->OnCommand(insert_commands::kInsertOleObject);
+  EXPECT_EQ(slide->ObjectCount(), 0u);
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_EQ(ui.deleted, std::vector<CPCntrItem*>{item});
+  EXPECT_EQ(boxes->shown.size(), 1u);
+
+  EXPECT_EQ(insert_commands::HimetricToPoints(0), 0);
+  EXPECT_EQ(insert_commands::HimetricToPoints(1000), 28);  // 28.346 truncated
+}
+
+TEST_F(InsertFixture, ChartCommandAddsAFrameAsOneStep) {
+  slide->OnCommand(insert_commands::kInsertChart);
+  CPSlideObject* o = Only();
+  ASSERT_TRUE(o);
+  ExpectRect(o->GetBounds(), 100, 100, 300, 300);
+  EXPECT_TRUE(dynamic_cast<CPChartObject*>(o->CurrentContent()));
+  EXPECT_TRUE(Announced(o));
+  EXPECT_EQ(UndoCount(), 1);
+}
+
+namespace {
+// Doubles and shifts slide points onto a show device.
+struct DoublingMapping : IPCoordsMapping {
+  void SlideToDevice(const CPPointF& in, CPPointF& out) override { out = {in.x * 2 + 7, in.y * 2 + 3}; }
+  void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override {
+    out = CPRectF(in.right * 2, in.top * 2, in.left * 2, in.bottom * 2);  // mirrored: left > right
+  }
+} g_mapping;
+IPCoordsMapping* ResolveMapping(CPSlideShowWnd*) { return &g_mapping; }
+}  // namespace
+
+TEST_F(Fixture, ShowFaceMeasuresOnTheShowDevice) {
+  CPSlideObject* o = Add(1, {10, 20, 60.7f, 45.2f});
+  CPSSObject* face = o->GetSlideShowObject();
+  EXPECT_EQ(face->GetWidth(), 0);  // not shown
+  auto* window = reinterpret_cast<CPSlideShowWnd*>(0x10);
+  o->SetShowState(window);
+  EXPECT_EQ(face->GetWidth(), 0);  // shown, but the show has no mapping to offer
+  const auto previous = show_host::SetMappingResolver(&ResolveMapping);
+  CPRectF outer;
+  o->ClientDrawing()->GetOuterBounds(&outer.left, &outer.top, &outer.right, &outer.bottom);
+  EXPECT_EQ(face->GetWidth(), static_cast<std::int32_t>(2 * (outer.right - outer.left)));  // |l' - r'| truncated
+  EXPECT_EQ(face->GetHeight(), static_cast<std::int32_t>(2 * (outer.bottom - outer.top)));
+  o->ClearShowState(nullptr);
+  EXPECT_EQ(face->GetHeight(), 0);
+  show_host::SetMappingResolver(previous);
+}
