@@ -16,6 +16,7 @@
 #include "platform/drawing/dml/PresetShapes.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "text/CPText.h"
 
 namespace vl {
 namespace {
@@ -95,6 +96,7 @@ void RegisterComponents() {
     drawing::presets::RegisterPresetGeometry();
     drawing::dml::RegisterShapesResource();
     drawing::dml::RegisterCGBuilder();
+    RegisterTextBodyClass();
   });
 }
 

@@ -2,12 +2,14 @@
 // The site a slide gives every object it makes: the object's way to its slide and document.
 #include <cstdint>
 
+#include "text/IPTextOwner.h"
+
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
 class CPUpdateCommand;
 
-struct IPObjectSite {
+struct IPObjectSite : IPTextOwner {
   virtual std::int32_t Reserved(std::int32_t) { return 0; }
   /// Takes the object off the slide; its former place in the drawing order.
   virtual std::int32_t RemoveObject(CPSlideObject* object) = 0;

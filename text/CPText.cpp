@@ -1,5 +1,7 @@
 #include "text/CPText.h"
 
+#include "objects/IPObjectSite.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -113,6 +115,12 @@ int CPTextRuler::FindLevelByIndent(int value) const {
 CPText::CPText() = default;
 
 CPText* CPText::CreateObject() { return new CPText(); }
+
+void CPText::SetSite(IPObjectSite* site) { SetOwner(site); }
+
+void RegisterTextBodyClass() {
+  SetTextBodyClass([]() -> IPTextBody* { return CPText::CreateObject(); });
+}
 
 CPText* CPText::Clone() const {
   CPText* copy = CreateObject();

@@ -7,29 +7,25 @@
 // image (all but SetCharRuns); the renderer rebuilds it on the next draw and stores it back.
 // Operations that change the body record their undo data in the owner's document and replay it as the
 // body's own undo provider.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "document/IPUndoCommandProvider.h"
+#include "objects/IPTextBody.h"
+#include "platform/com/BStr.h"
 #include "platform/framework/CmdTarget.h"
 #include "text/CPTextBufferImpl.h"
 #include "text/CPTextRun.h"
+#include "text/IPTextOwner.h"
 
 class CPDoc;
 class CPUndoCommandData;
-
-/// What a text body asks of its owner: the document whose undo history records its edits. The slide
-/// object that owns the body hands its object site in as the owner.
-struct IPTextOwner {
-  /// The document, or null when there is none (nothing is recorded then).
-  virtual CPDoc* GetDocument() = 0;
-
-protected:
-  ~IPTextOwner() = default;
-};
 
 /// The ruler of a body as the binary component delivers it (a 160-byte block).
 struct CPTextRuler {
@@ -50,9 +46,58 @@ struct CPTextRuler {
   /// The first level whose indent bit is set and whose indent equals `value`; -1 when none.
   int FindLevelByIndent(int value) const;
 };
-static_assert(sizeof(CPTextRuler) == 160);
+static_assert(sizeof(CPTextRuler) == 160 && std::is_trivially_copyable_v<CPTextRuler>);
 
-class CPText : public framework::CCmdTarget, public CPTextBufferImpl, public IPUndoCommandProvider {
+/// The text face of the binary-presentation component: it builds a body (text, kind, runs, field
+/// position, ruler) and reads it back through this, without undo. Blocks crossing it are byte spans
+/// in (the component keeps them) and byte vectors out (the component takes them), little-endian,
+/// entries back to back:
+///  - character runs: 32 bytes each (start, end, PPTCharAttr);
+///  - paragraph runs: 56 + 4 n bytes each (start, end, PPTParaAttrHeader, n tab stops, 4 unused),
+///    n being the header's tab count (a negative count counts as 0);
+///  - language runs: 20 bytes each (start, end, 10-byte PPTLangAttr, 2 unused);
+///  - the ruler: the 160 bytes of CPTextRuler.
+/// Counts and blocks are checked: a negative count, or one that the block cannot hold, is refused
+/// with E_INVALIDARG and the body is left as it was. Empty results give S_FALSE.
+struct IVLPPTText : IUnknown {
+  VL_INTERFACE("{B3E1F0A4-5C27-4E9B-8D36-71A2C4F9E05D}")
+  /// Flag 0x1 clear: plain text. Set: the string holds RTF bytes (a byte-length string).
+  virtual HRESULT SetText(std::uint32_t flags, const BSTR& text) = 0;
+  /// The plain text (flag 0x1 clear) or the RTF image; S_FALSE and an empty string when that form is
+  /// not valid or is empty.
+  virtual HRESULT GetText(std::uint32_t flags, BSTR* out) = 0;
+  virtual HRESULT SetTextKind(std::int32_t kind) = 0;
+  virtual HRESULT GetTextKind(std::int32_t* kind) = 0;
+  /// Drops the paragraph and character runs (not the language runs).
+  virtual HRESULT ClearRuns() = 0;
+  virtual HRESULT Reserved1(void* unused) = 0;
+  virtual HRESULT Reserved2(void* unused) = 0;
+  virtual HRESULT Reserved3(void* unused1, void* unused2, void* unused3) = 0;
+  virtual HRESULT Reserved4(void* unused1, void* unused2, void* unused3) = 0;
+  /// The setters append `count` entries; a count of 0 gives S_FALSE.
+  virtual HRESULT SetParagraphs(std::int32_t count, std::span<const std::byte> block) = 0;
+  /// Entries with the symbol-font bit are split over the text (set it first): characters in U+F020
+  /// to U+F0FF become their low byte under the symbol font, the others get runs without it.
+  virtual HRESULT SetCharRuns(std::int32_t count, std::span<const std::byte> block) = 0;
+  /// Character and paragraph runs are given out only while the runs describe the text.
+  virtual HRESULT GetParagraphs(std::int32_t* count, std::vector<std::byte>* block) = 0;
+  virtual HRESULT GetCharRuns(std::int32_t* count, std::vector<std::byte>* block) = 0;
+  virtual HRESULT SetFieldPosition(std::int32_t position) = 0;
+  virtual HRESULT SetLangRuns(std::int32_t count, std::span<const std::byte> block) = 0;
+  virtual HRESULT GetLangRuns(std::int32_t* count, std::vector<std::byte>* block) = 0;
+  /// An empty block gives S_FALSE.
+  virtual HRESULT SetRuler(std::span<const std::byte> block) = 0;
+  /// S_FALSE, block untouched, while the ruler says nothing (mask 0).
+  virtual HRESULT GetRuler(std::vector<std::byte>* block) = 0;
+
+protected:
+  ~IVLPPTText() = default;
+};
+
+class CPText : public framework::CCmdTarget,
+               public CPTextBufferImpl,
+               public IPUndoCommandProvider,
+               public IPTextBody {
 public:
   // Flags.
   static constexpr std::uint32_t kTextAssigned = 0x1;
@@ -89,7 +134,7 @@ public:
   static CPText* CreateObject();
   /// A new body with the same kind, text, character and paragraph runs, RTF image, owner and flags;
   /// the rest starts as in a new body.
-  virtual CPText* Clone() const;
+  CPText* Clone() const override;
 
   // Size of the laid-out text as last stored by the renderer; -1 until then.
   float m_measuredWidth = -1.0f;
@@ -115,11 +160,14 @@ public:
 
   // ---- kind, flags, owner ----
   /// The kind of the placeholder's text; an empty master title or body gets its prompt.
-  void SetPlaceholderType(std::int32_t placeholderType, std::int32_t index);
+  void SetPlaceholderType(std::int32_t placeholderType, std::int32_t index) override;
   std::int32_t GetTextKind() const { return kind_; }
   std::uint32_t GetFlags() const { return flags_; }
   void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
   void SetOwner(IPTextOwner* owner) { owner_ = owner; }
+  /// The slide object's site is the body's owner.
+  void SetSite(IPObjectSite* site) override;
+  bool HasText() const override { return !text_.empty(); }
   IPTextOwner* GetOwner() const { return owner_; }
   std::int32_t GetFieldPosition() const { return fieldPosition_; }
   void SetFieldPosition(std::int32_t position) { fieldPosition_ = position; }
@@ -177,9 +225,35 @@ public:
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool FreeData(CPUndoCommandData&) override { return true; }
 
+  // ---- the binary-presentation component's face ----
+  class XText : public com::NestedFace<CPText, IVLPPTText> {
+  public:
+    using NestedFace::NestedFace;
+    HRESULT SetText(std::uint32_t flags, const BSTR& text) override;
+    HRESULT GetText(std::uint32_t flags, BSTR* out) override;
+    HRESULT SetTextKind(std::int32_t kind) override;
+    HRESULT GetTextKind(std::int32_t* kind) override;
+    HRESULT ClearRuns() override;
+    HRESULT Reserved1(void*) override { return E_NOTIMPL; }
+    HRESULT Reserved2(void*) override { return E_NOTIMPL; }
+    HRESULT Reserved3(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT Reserved4(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT SetParagraphs(std::int32_t count, std::span<const std::byte> block) override;
+    HRESULT SetCharRuns(std::int32_t count, std::span<const std::byte> block) override;
+    HRESULT GetParagraphs(std::int32_t* count, std::vector<std::byte>* block) override;
+    HRESULT GetCharRuns(std::int32_t* count, std::vector<std::byte>* block) override;
+    HRESULT SetFieldPosition(std::int32_t position) override;
+    HRESULT SetLangRuns(std::int32_t count, std::span<const std::byte> block) override;
+    HRESULT GetLangRuns(std::int32_t* count, std::vector<std::byte>* block) override;
+    HRESULT SetRuler(std::span<const std::byte> block) override;
+    HRESULT GetRuler(std::vector<std::byte>* block) override;
+  };
+  XText m_xText{this};
+
 protected:
   CPText();
   ~CPText() override = default;
+  const framework::InterfaceMap* GetInterfaceMap() const override;
 
 private:
   /// A new record of the owner's document, or null when nothing is recorded.
@@ -188,6 +262,11 @@ private:
   template <typename List>
   void RecordRuns(std::uint32_t code, const List& before, const List& after);
   void Replay(CPUndoCommandData& record, bool redo);
+  /// A range handed in from outside, clamped to the body's positions (0 to length + 1) while the
+  /// plain text is valid, else only ordered and non-negative.
+  std::pair<std::int32_t, std::int32_t> ClampOutsideRange(std::int32_t start, std::int32_t end) const;
+  /// Appends the run of a character entry, split over the text when it has the symbol-font bit.
+  void AppendOutsideCharRun(const CPCharRun& run);
 
   std::uint32_t flags_ = kInitialFlags;
   std::u16string text_;
@@ -201,3 +280,6 @@ private:
   std::int32_t autoFit_ = 0;
   float autoFitScale_ = 1.0f;
 };
+
+/// Makes CPText the text body of new slide objects (called at start-up and by tests).
+void RegisterTextBodyClass();

@@ -12,6 +12,7 @@
 #include "objects/CPSlideObject.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "text/CPText.h"
 
 namespace {
 
@@ -471,6 +472,32 @@ TEST(CursorRow, ClampedAndByAngle) {
   EXPECT_EQ(CPBaseObject::CursorRow(std::cos(0.785f), -std::sin(0.785f)), 1);
   EXPECT_EQ(CPBaseObject::CursorRow(0, 1), 2);
   EXPECT_EQ(CPBaseObject::CursorRow(std::nanf(""), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fixture, TextBodiesAreTextModelBodiesRecordingOnTheDocument) {
+  RegisterTextBodyClass();
+  CPSlideObject* box = Add(202, CPRectF{10, 10, 200, 60});
+  ASSERT_TRUE(box->EnsureText());
+  auto* body = dynamic_cast<CPText*>(box->GetText());
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->HasText());
+  EXPECT_EQ(body->GetOwner()->GetDocument(), doc.get()) << "the object's site owns the body";
+
+  int before = UndoCount();
+  body->SetText(u"Hello");
+  EXPECT_TRUE(body->HasText());
+  EXPECT_EQ(UndoCount(), before + 1);
+  doc->Undo();
+  EXPECT_EQ(body->GetText(), u"");
+
+  IPTextBody* copy = box->GetText()->Clone();
+  ASSERT_NE(copy, nullptr);
+  copy->Release();
+  SetTextBodyClass(nullptr);
 }
 
 }  // namespace

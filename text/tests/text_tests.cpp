@@ -7,6 +7,7 @@
 #include "document/CPDoc.h"
 #include "platform/base/Resources.h"
 #include "text/CPText.h"
+#include "text/tests/OwnedBody.h"
 
 using namespace textattr;
 
@@ -43,20 +44,7 @@ CPCharRunList Runs(const std::vector<Span>& spans) {
   return out;
 }
 
-struct DocOwner : IPTextOwner {
-  CPDoc* doc = nullptr;
-  CPDoc* GetDocument() override { return doc; }
-};
-
-struct TextTest : ::testing::Test {
-  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
-  DocOwner owner;
-  CPRef<CPText> body = CPRef<CPText>::Adopt(CPText::CreateObject());
-
-  TextTest() {
-    owner.doc = doc.get();
-    body->SetOwner(&owner);
-  }
+struct TextTest : OwnedBodyTest {
   /// A body filled the way an import fills it: without undo.
   void Fill(std::u16string_view text, const std::vector<Span>& runs) {
     doc->SuspendUndo();
@@ -65,7 +53,6 @@ struct TextTest : ::testing::Test {
     doc->ResumeUndo();
     doc->UndoHistory().Clear();
   }
-  std::size_t UndoDepth() { return doc->UndoHistory().UndoStack().size(); }
 };
 
 }  // namespace
