@@ -80,60 +80,30 @@ void CPGlobalSettings::Save(base::IProfile* profile) const {
   profile->WriteString(kOptions, kUserDictionary, userDictionary_.u16string());
 }
 
-void CPGlobalSettings::WriteInt(const char16_t* section, const char16_t* key, std::int32_t value) const {
+void CPGlobalSettings::Store(std::int32_t& field, std::int32_t value, const char16_t* section, const char16_t* key) {
+  field = value;
   if (profile_) profile_->WriteInt(section, key, value);
 }
 
-void CPGlobalSettings::SetNewSlideDlg(bool value) {
-  newSlideDlg_ = value;
-  WriteInt(kOptions, kNewSlideDlg, newSlideDlg_);
-}
-
-void CPGlobalSettings::SetBlackSlide(bool value) {
-  blackSlide_ = value;
-  WriteInt(kOptions, kBlackSlide, blackSlide_);
-}
-
-void CPGlobalSettings::SetPopupMenu(bool value) {
-  popupMenu_ = value;
-  WriteInt(kOptions, kPopupMenu, popupMenu_);
-}
-
-void CPGlobalSettings::SetStatusBar(bool value) {
-  statusBar_ = value;
-  WriteInt(kOptions, kStatusBar, statusBar_);
-}
-
-void CPGlobalSettings::SetShowSlidePane(bool value) {
-  showSlidePane_ = value;
-  WriteInt(kOptions, kShowSlidePane, showSlidePane_);
-}
-
+void CPGlobalSettings::SetNewSlideDlg(bool value) { Store(newSlideDlg_, value, kOptions, kNewSlideDlg); }
+void CPGlobalSettings::SetBlackSlide(bool value) { Store(blackSlide_, value, kOptions, kBlackSlide); }
+void CPGlobalSettings::SetPopupMenu(bool value) { Store(popupMenu_, value, kOptions, kPopupMenu); }
+void CPGlobalSettings::SetStatusBar(bool value) { Store(statusBar_, value, kOptions, kStatusBar); }
+void CPGlobalSettings::SetShowSlidePane(bool value) { Store(showSlidePane_, value, kOptions, kShowSlidePane); }
 void CPGlobalSettings::SetSnapObjectToSlideSide(bool value) {
-  snapToSlideSide_ = value;
-  WriteInt(kView, kSnapObjectToSlideSide, snapToSlideSide_);
+  Store(snapToSlideSide_, value, kView, kSnapObjectToSlideSide);
 }
-
-void CPGlobalSettings::SetDisplayGrid(bool value) {
-  displayGrid_ = value;
-  WriteInt(kView, kDisplayGrid, displayGrid_);
-}
-
-void CPGlobalSettings::SetDisplayGuides(bool value) {
-  displayGuides_ = value;
-  WriteInt(kView, kDisplayGuides, displayGuides_);
-}
+void CPGlobalSettings::SetDisplayGrid(bool value) { Store(displayGrid_, value, kView, kDisplayGrid); }
+void CPGlobalSettings::SetDisplayGuides(bool value) { Store(displayGuides_, value, kView, kDisplayGuides); }
 
 void CPGlobalSettings::SetLanguage(std::int32_t language) {
-  language_ = language;
   if (speller_) speller_->setPrimarySpellLanguage(language);
-  WriteInt(kOptions, kLanguage, language_);
+  Store(language_, language, kOptions, kLanguage);
 }
 
 void CPGlobalSettings::SetUseOnlyMainDictionary(bool value) {
-  useOnlyMainDictionary_ = value;
   if (speller_) speller_->setUseUserDictionary(!value);
-  WriteInt(kOptions, kUseOnlyMainDictionary, useOnlyMainDictionary_);
+  Store(useOnlyMainDictionary_, value, kOptions, kUseOnlyMainDictionary);
 }
 
 void CPGlobalSettings::SetUserDictionary(const std::filesystem::path& path) {

@@ -113,7 +113,8 @@ public:
   static std::filesystem::path DefaultUserDictionary();
 
 private:
-  void WriteInt(const char16_t* section, const char16_t* key, std::int32_t value) const;
+  /// Keeps the value and, once the profile is known, writes it at once.
+  void Store(std::int32_t& field, std::int32_t value, const char16_t* section, const char16_t* key);
 
   std::int32_t dpiX_ = 96, dpiY_ = 96;
   std::int32_t screenWidth_ = 0, screenHeight_ = 0;

@@ -40,6 +40,22 @@ float FloatProperty(IAttributeSet* set, std::int32_t id, float fallback) {
 
 CPTextObject::TextHeightMeasure g_measure = nullptr;
 
+// The first adjustment handle within `reach` of p whose kind is not skipped; -1 when none.
+template <typename Skip>
+std::int32_t AdjustHandleAt(const CPSlideObject& o, const CPPointF& p, float reach, Skip skip) {
+  const std::int32_t n = o.GetAdjustHandleCount();
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t kind = o.GetAdjustHandleKind(i);
+    if (kind < 0 || skip(kind)) continue;
+    CPPointF at;
+    o.GetAdjustHandlePos(at, i);
+    if (Distance(at, p) < reach) return i;
+  }
+  return -1;
+}
+
+bool HiddenHandleKind(std::int32_t kind) { return kind == 0 || kind == 4 || kind == 5; }
+
 }  // namespace
 
 // ---- in-place editing ---------------------------------------------------------------------------------
@@ -84,14 +100,7 @@ std::int32_t CPInPlaceTextContent::StartFromClick(CPClickEvent& click, std::uint
 std::int32_t CPLineObject::HitTest(const CPPointF& p) {
   CPSlideObject* o = GetOwner();
   if (!o) return hit::kMiss;
-  const std::int32_t n = o->GetAdjustHandleCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t kind = o->GetAdjustHandleKind(i);
-    if (kind < 0 || kind == 0 || kind == 4 || kind == 5) continue;
-    CPPointF at;
-    o->GetAdjustHandlePos(at, i);
-    if (Distance(at, p) < 2.0f) return hit::kAdjust;
-  }
+  if (AdjustHandleAt(*o, p, 2.0f, HiddenHandleKind) >= 0) return hit::kAdjust;
   CPPointF pts[9];
   GetHandlePoints(pts);
   if (Distance(pts[0], p) < 2.0f) return hit::kTopLeft;
@@ -502,16 +511,10 @@ std::int32_t CPConnectorObject::HitTest(const CPPointF& p) {
   CPSlideObject* o = GetOwner();
   if (!o) return hit::kMiss;
   if (HasAdjustHandles()) {
-    const std::int32_t n = o->GetAdjustHandleCount();
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::int32_t kind = o->GetAdjustHandleKind(i);
-      if (kind < 0 || kind == 3 || kind == 4 || kind == 5) continue;
-      CPPointF at;
-      o->GetAdjustHandlePos(at, i);
-      if (Distance(at, p) < 10.0f) {
-        if (record_) record_->adjustIndex = i;
-        return hit::kAdjust;
-      }
+    const std::int32_t i = AdjustHandleAt(*o, p, 10.0f, [](std::int32_t k) { return k >= 3 && k <= 5; });
+    if (i >= 0) {
+      if (record_) record_->adjustIndex = i;
+      return hit::kAdjust;
     }
   }
   if (connector_) {
@@ -560,7 +563,7 @@ std::int32_t CPConnectorObject::DrawHandles(IPHandlePainter* dc, IPCoordsMapping
     const std::int32_t n = o->GetAdjustHandleCount();
     for (std::int32_t i = 0; i < n; ++i) {
       const std::int32_t kind = o->GetAdjustHandleKind(i);
-      if (kind < 0 || kind == 0 || kind == 4 || kind == 5) continue;
+      if (kind < 0 || HiddenHandleKind(kind)) continue;
       CPPointF at, d;
       o->GetAdjustHandlePos(at, i);
       mapping->SlideToDevice(at, d);

@@ -9,30 +9,9 @@
 #include "objects/CPSlideObject.h"
 #include "objects/IPObjectActivationHost.h"
 #include "platform/drawing/DrawingInterfaces.h"
-#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "objects/tests/SlideFixture.h"
 
 namespace {
-
-class KindSlide : public CPSlide {
-public:
-  static CPSlide* Make() { return new KindSlide; }
-  std::int32_t RemoveObject(CPSlideObject* o) override { return DetachObject(o); }
-  bool AddObject(CPSlideObject* o, std::int32_t position) override {
-    UpdateObjectMap(CPRef<CPSlideObject>(o), position);
-    return true;
-  }
-  void GetSlideSize(float& w, float& h) const override { w = 720, h = 540; }
-  bool GetSlideRect(CPRectF& out) const override {
-    out = CPRectF(0, 0, 720, 540);
-    return true;
-  }
-};
-
-struct Selection : CPSelection {
-  std::vector<std::uint32_t> flags;
-  void SelectObject(CPSlideObject*, std::uint32_t f) override { flags.push_back(f); }
-  void ShowProperties(std::int32_t, void*) override {}
-};
 
 struct Editor final : CPTextEdit {
   bool BeginEdit(CPSlideObject*) override { return window = canStart; }
@@ -89,35 +68,7 @@ struct Observer final : IPDocObserver {
   std::vector<std::uint32_t> hints;
 };
 
-struct Kinds : ::testing::Test {
-  struct Classes {
-    Classes() {
-      drawing::RegisterClasses();
-      drawing::presets::RegisterPresetGeometry();
-    }
-  } classes;
-  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
-  Selection selection;
-  CPSlide* slide = nullptr;
-
-  Kinds() {
-    doc->SetSlideClasses(&KindSlide::Make, &KindSlide::Make);
-    doc->SetSelection(&selection);
-    auto s = doc->CreateSlide();
-    slide = s.get();
-    doc->InsertSlide(std::move(s), 0);
-    doc->UndoHistory().Clear();
-  }
-  ~Kinds() override { doc->SetSelection(nullptr); }
-
-  CPSlideObject* Add(std::int32_t type, CPRectF bounds) {
-    CPRef<CPSlideObject> o;
-    slide->CreateObjectWithBounds(o, type, &bounds, 0);
-    CPSlideObject* raw = o.get();
-    EXPECT_TRUE(slide->UpdateObjectMap(std::move(o), -1));
-    return raw;
-  }
-};
+struct Kinds : SlideFixture {};
 
 TEST_F(Kinds, LineOffersItsEndsOnly) {
   CPSlideObject* line = Add(20, {100, 100, 300, 200});
@@ -206,7 +157,7 @@ TEST_F(Kinds, TextBoxClickStartsEditingUnlessModifierHeld) {
   click.keys = 0;
   EXPECT_EQ(text->OnClick(click), 0);
   EXPECT_TRUE(text->IsInPlaceActive());
-  EXPECT_EQ(selection.flags.back(), 0xF0000004u);
+  EXPECT_EQ(selection.calls.back().second, 0xF0000004u);
   EXPECT_EQ(host.editor.messages, std::vector<std::uint32_t>{edit_message::kLeftButtonDown});
   box->CommitTextEdit();
   EXPECT_EQ(host.editor.commits, 1);
