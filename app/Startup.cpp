@@ -16,6 +16,7 @@
 #include "platform/drawing/dml/PresetShapes.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "document/CPGlobalSettings.h"
 #include "text/CPText.h"
 
 namespace vl {
@@ -105,6 +106,7 @@ void InstallDesktopServices() {
   base::SetWaitCursor(std::make_unique<QtWaitCursor>());
   base::SetMachine(std::make_unique<QtMachineFacts>());
   base::SetAppProfile(base::MakeIniProfile(base::UserProfilePath()));
+  GlobalSettings().Load(&base::AppProfile());
 }
 
 }  // namespace vl
