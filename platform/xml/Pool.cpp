@@ -27,7 +27,7 @@ namespace sbind::detail {
 namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kPoolMaxBlock / kGrain;  // 16, 32, ... kPoolMaxBlock bytes
-constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;  // below the heap's mmap threshold
 
 struct FreeBlock {
   FreeBlock* next;
