@@ -59,11 +59,32 @@ const GlobalElementInfo* GlobalElements(std::size_t* count) {
   if (count) *count = msox::tables::kGlobalElementCount;
   return msox::tables::kGlobalElements;
 }
-const GlobalElementInfo* FindGlobalElement(std::uint16_t ns_id, std::string_view local) {
-  for (std::size_t i = 0; i < msox::tables::kGlobalElementCount; ++i) {
-    const auto& g = msox::tables::kGlobalElements[i];
-    if (g.ns == ns_id && local == g.local) return &g;
+namespace {
+// The global elements by (namespace, local name), built on first use.
+struct GlobalIndex {
+  std::vector<const GlobalElementInfo*> by_name;
+  GlobalIndex() {
+    by_name.reserve(msox::tables::kGlobalElementCount);
+    for (std::size_t i = 0; i < msox::tables::kGlobalElementCount; ++i) by_name.push_back(&msox::tables::kGlobalElements[i]);
+    // Stable: of two entries with one name the first in the table is found, as a scan would.
+    std::stable_sort(by_name.begin(), by_name.end(), [](const GlobalElementInfo* a, const GlobalElementInfo* b) {
+      return a->ns != b->ns ? a->ns < b->ns : std::strcmp(a->local, b->local) < 0;
+    });
   }
+};
+const GlobalIndex& Globals() {
+  static const GlobalIndex index;
+  return index;
+}
+}  // namespace
+
+const GlobalElementInfo* FindGlobalElement(std::uint16_t ns_id, std::string_view local) {
+  const auto& v = Globals().by_name;
+  auto it = std::lower_bound(v.begin(), v.end(), std::pair<std::uint16_t, std::string_view>(ns_id, local),
+                             [](const GlobalElementInfo* g, const std::pair<std::uint16_t, std::string_view>& k) {
+                               return g->ns != k.first ? g->ns < k.first : std::string_view(g->local) < k.second;
+                             });
+  if (it != v.end() && (*it)->ns == ns_id && local == (*it)->local) return *it;
   return nullptr;
 }
 const GlobalElementInfo* FindGlobalElement(std::uint32_t code) {
@@ -204,8 +225,12 @@ std::optional<int> Element::attr_enum(int slot) const {
   if (!raw) return std::nullopt;
   const AttrInfo& info = attr_info(slot);
   if (info.kind != ValueKind::Enum || !info.enums) return std::nullopt;
-  for (std::uint16_t i = 0; i < info.enums->count; ++i)
-    if (*raw == info.enums->words[i]) return i + 1;
+  for (std::uint16_t i = 0; i < info.enums->count; ++i) {
+    const char* w = info.enums->words[i];
+    std::size_t k = 0;
+    while (k < raw->size() && w[k] == (*raw)[k]) ++k;
+    if (k == raw->size() && w[k] == 0) return i + 1;
+  }
   return std::nullopt;  // a keyword the schema does not list reads as absent
 }
 void Element::attr_set_enum(int slot, int index) {

@@ -16,6 +16,19 @@ struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Equality with a table's name without measuring the table string first.
+inline bool SameName(std::string_view s, const char* c) {
+  for (char ch : s)
+    if (*c++ != ch) return false;
+  return *c == 0;
+}
+inline bool SameView(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+inline bool IsXmlns(const char* n) {
+  return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == 0 || n[5] == ':');
+}
+
 bool AllBlank(const char* s) {
   for (; *s; ++s)
     if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
@@ -49,30 +62,52 @@ public:
     std::string_view uri, prefix, local;
   };
   Name Resolve(const char* qname, bool attribute) const {
-    std::string_view q(qname);
-    std::size_t colon = q.find(':');
-    std::string_view prefix = colon == std::string_view::npos ? std::string_view() : q.substr(0, colon);
-    std::string_view local = colon == std::string_view::npos ? q : q.substr(colon + 1);
-    if (prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, prefix, local};
+    const char* colon = nullptr;
+    const char* end = qname;
+    for (; *end; ++end)
+      if (*end == ':' && !colon) colon = end;
+    return Resolve(std::string_view(qname, static_cast<std::size_t>(end - qname)), colon, attribute);
+  }
+  Name Resolve(std::string_view q, const char* colon, bool attribute) const {
+    std::string_view prefix = colon ? std::string_view(q.data(), static_cast<std::size_t>(colon - q.data())) : std::string_view();
+    std::string_view local = colon ? q.substr(prefix.size() + 1) : q;
     if (attribute && prefix.empty()) return {ns::none, {}, {}, local};
+    if (prefix.size() == 3 && prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, prefix, local};
     for (std::size_t i = decls_.size(); i-- > 0;)
-      if (decls_[i].prefix == prefix) return {decls_[i].id, decls_[i].uri, prefix, local};
+      if (SameView(decls_[i].prefix, prefix)) return {decls_[i].id, decls_[i].uri, prefix, local};
     return {prefix.empty() ? ns::none : ns::foreign, {}, prefix, local};
   }
 
   // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
   // is bound to the markup-compatibility namespace.
+  // The attributes of the element last passed to PushDeclarations, read once for both passes.
+  struct RawAttr {
+    std::string_view name;
+    const char* colon;  // the first ':' of the name, or null
+    const char* value;
+  };
+
   void PushDeclarations(pugi::xml_node src) {
     const char* ignorable_name = nullptr;
     const char* ignorable_list = nullptr;
-    for (auto a : src.attributes()) {
+    raw_.clear();
+    raw_node_ = src;
+    for (pugi::xml_attribute a = src.first_attribute(); a; a = a.next_attribute()) {
       const char* n = a.name();
-      if (n[0] == 'x' && std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':')) {
-        std::string_view uri = a.value();
+      const char* v = a.value();
+      if (IsXmlns(n)) {
+        std::string_view uri = v;
         decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
-      } else if (const char* colon = std::strchr(n, ':'); colon && std::strcmp(colon + 1, "Ignorable") == 0) {
+        continue;
+      }
+      const char* colon = nullptr;
+      const char* end = n;
+      for (; *end; ++end)
+        if (*end == ':' && !colon) colon = end;
+      raw_.push_back(RawAttr{std::string_view(n, static_cast<std::size_t>(end - n)), colon, v});
+      if (colon && end - colon == 10 && std::memcmp(colon + 1, "Ignorable", 9) == 0) {
         ignorable_name = n;
-        ignorable_list = a.value();
+        ignorable_list = v;
       }
     }
     if (!ignorable_name || Resolve(ignorable_name, true).ns != ns::mc) return;
@@ -82,7 +117,7 @@ public:
       std::string_view p = rest.substr(0, sp);
       if (!p.empty())
         for (std::size_t i = decls_.size(); i-- > 0;)
-          if (decls_[i].prefix == p) {
+          if (SameView(decls_[i].prefix, p)) {
             if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri);
             break;
           }
@@ -98,31 +133,35 @@ public:
   }
 
   void ReadAttributes(pugi::xml_node src, Element& into) {
+    if (raw_node_ != src) {  // not read by PushDeclarations just before: read them now
+      std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
+      PushDeclarations(src);
+      decls_.resize(mark);
+      ignorable_.resize(ign_mark);
+    }
+    if (raw_.empty()) return;
     const TypeInfo* t = into.type_;
-    std::size_t count = 0;
-    for (pugi::xml_attribute a = src.first_attribute(); a; a = a.next_attribute()) ++count;
-    if (count == 0) return;
-    into.attrs_.reserve(count);  // one allocation instead of a growing vector
-    for (auto a : src.attributes()) {
-      const char* n = a.name();
-      if (n[0] == 'x' && std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':')) continue;
-      std::size_t len = std::strlen(a.value());
+    into.attrs_.reserve(into.attrs_.size() + raw_.size());  // one allocation instead of a growing vector
+    for (const RawAttr& a : raw_) {
+      std::size_t len = std::strlen(a.value);
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
-      Name r = Resolve(n, true);
+      Name r = Resolve(a.name, a.colon, true);
       if (r.ns == ns::mc) continue;  // Ignorable, MustUnderstand, ProcessContent: handled here
       if (r.ns == ns::foreign && Ignorable(r.uri)) continue;
       int slot = -1;
-      if (t)
-        for (int i = 0; i < t->attr_count; ++i)
-          if (t->attrs[i].ns == r.ns && t->attrs[i].local[0] == r.local[0] && r.local == t->attrs[i].local) {
+      if (t && !r.local.empty())
+        for (int i = 0; i < t->attr_count; ++i) {
+          const AttrInfo& ai = t->attrs[i];
+          if (ai.ns == r.ns && ai.local[0] == r.local[0] && SameName(r.local, ai.local)) {
             slot = i;
             break;
           }
+        }
       if (slot >= 0) {
-        into.attrs_.push_back(Element::Attr{slot, std::string(a.value(), len), nullptr});
+        into.attrs_.push_back(Element::Attr{slot, std::string(a.value, len), nullptr});
       } else {
         into.attrs_.push_back(Element::Attr{
-            -1, std::string(a.value(), len),
+            -1, std::string(a.value, len),
             std::make_unique<Element::ForeignName>(Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)})});
       }
     }
@@ -143,7 +182,7 @@ public:
       if (!p.empty()) {
         const Decl* d = nullptr;
         for (std::size_t i = decls_.size(); i-- > 0;)
-          if (decls_[i].prefix == p) {
+          if (SameView(decls_[i].prefix, p)) {
             d = &decls_[i];
             break;
           }
@@ -162,7 +201,7 @@ public:
     std::size_t count = 0;
     for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) ++count;
     into.children_.reserve(into.children_.size() + count);
-    for (auto c : src.children()) {
+    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) {
       switch (c.type()) {
         case pugi::node_pcdata:
         case pugi::node_cdata: {
@@ -232,7 +271,7 @@ public:
           if (wildcard < 0) wildcard = i;
           continue;
         }
-        if (ci.ns == r.ns && ci.local[0] == r.local[0] && r.local == ci.local) {
+        if (ci.ns == r.ns && !r.local.empty() && ci.local[0] == r.local[0] && SameName(r.local, ci.local)) {
           slot = i;
           break;
         }
@@ -301,6 +340,8 @@ private:
   bool type_globals_;
   std::vector<Decl> decls_;
   std::vector<std::string_view> ignorable_;
+  std::vector<RawAttr> raw_;
+  pugi::xml_node raw_node_;
 };
 
 namespace {

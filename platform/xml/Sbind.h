@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -152,6 +153,28 @@ struct AttributeView {
   int slot;                // index in the type's table, -1 for a foreign attribute
 };
 
+namespace detail {
+/// Pooled storage of the binding's small objects (elements, their attribute and child arrays).
+inline constexpr std::size_t kPoolMaxBlock = 512;
+void* PoolAllocate(std::size_t bytes);
+void PoolFree(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(PoolAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { PoolFree(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+};
+}  // namespace detail
+
 /// A bound element. Untyped nodes (foreign content, node trees) are Elements without a type table
 /// (type() == nullptr); text nodes inside foreign content are Elements with is_text().
 class Element {
@@ -161,6 +184,9 @@ public:
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
   virtual ~Element();
+
+  static void* operator new(std::size_t n) { return detail::PoolAllocate(n); }
+  static void operator delete(void* p, std::size_t n) noexcept { detail::PoolFree(p, n); }
 
   const TypeInfo* type() const { return type_; }
   bool IsType(const TypeInfo& t) const;  // exactly this type or derived from it
@@ -247,6 +273,8 @@ private:
   friend class TreeBuilder;
   friend class TreeWriter;
   struct ForeignName {
+    static void* operator new(std::size_t n) { return detail::PoolAllocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { detail::PoolFree(p, n); }
     std::uint16_t ns;
     std::string uri, prefix, local;
   };
@@ -269,8 +297,8 @@ private:
   bool is_text_ = false;
   std::string_view local_;                 // points to a static table or into name_
   std::unique_ptr<ForeignName> name_;      // own name storage (foreign names, renamed elements)
-  std::vector<Attr> attrs_;
-  std::vector<Child> children_;
+  std::vector<Attr, detail::PoolAllocator<Attr>> attrs_;
+  std::vector<Child, detail::PoolAllocator<Child>> children_;
   std::string text_;
 };
 

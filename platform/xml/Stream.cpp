@@ -76,6 +76,12 @@ std::string_view MemoryBytes(const Stream* s) {
 
 bool ReadAll(Stream& s, std::string& out, std::size_t limit) {
   out.clear();
+  if (auto* m = dynamic_cast<MemoryStreamBase*>(&s)) {  // a plain copy, without zero-filling first
+    std::string_view b = m->bytes();
+    if (b.size() > limit) return false;
+    out.assign(b);
+    return m->Seek(b.size());
+  }
   if (s.Size() > limit || !s.Seek(0)) return false;
   out.resize(static_cast<std::size_t>(s.Size()));
   std::size_t got = 0;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/xml/generated/msox_all.h"
 #include "platform/xml/tests/XmlTestUtil.h"
@@ -95,6 +97,49 @@ TEST(XmlBinding, ValuesThatDoNotConvertReadAsAbsent) {
   EXPECT_FALSE(sp.get_spPr()->get_prstGeom()->get_prst().has_value());
   // The text itself survives a save unchanged.
   EXPECT_NE(Save(scope, *sld).find("prst=\"noSuchShape\""), std::string::npos);
+}
+
+TEST(XmlBinding, EnumerationKeywordsMatchWhole) {
+  struct {
+    const char* prst;
+    std::optional<int> index;
+  } cases[] = {{"line", 1}, {"lineInv", 2}, {"rect", 5}, {"chartPlus", 187}, {"lin", std::nullopt},
+               {"rectangle", std::nullopt}, {"Rect", std::nullopt}, {"", std::nullopt}};
+  for (auto& c : cases) {
+    Scope scope;
+    auto geom = scope->Create<a::C_CT_PresetGeometry2D>();
+    std::string xml = std::string("<a:prstGeom xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" prst=\"") +
+                      c.prst + "\"/>";
+    ASSERT_TRUE(Load(scope, xml, *geom)) << c.prst;
+    EXPECT_EQ(geom->get_prst(), c.index) << c.prst;
+  }
+}
+
+// Trees are often loaded on a worker and released elsewhere: storage freed on another thread is
+// reused safely and the trees read right.
+TEST(XmlBinding, TreesLoadedOnWorkersCanBeFreedElsewhere) {
+  std::vector<std::unique_ptr<p::C_CT_Slide>> slides;
+  std::mutex m;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+      workers.emplace_back([&] {
+        for (int i = 0; i < 20; ++i) {
+          Scope scope;
+          auto sld = scope->Create<p::C_CT_Slide>();
+          if (!Load(scope, Slide(std::string(kShape) + kShape), *sld)) continue;
+          std::lock_guard<std::mutex> lock(m);
+          slides.push_back(std::move(sld));
+        }
+      });
+    for (auto& t : workers) t.join();
+    ASSERT_EQ(slides.size(), 80u);
+    for (auto& sld : slides) {
+      ASSERT_EQ(sld->get_cSld()->get_spTree()->count_sp(), 2u);
+      EXPECT_EQ(FirstShape(*sld).get_spPr()->get_xfrm()->get_off()->get_x(), 914400);
+    }
+    slides.clear();  // freed on this thread, reused by the next round's workers
+  }
 }
 
 TEST(XmlBinding, WritesChildrenInSchemaOrderWhateverTheCallOrder) {
