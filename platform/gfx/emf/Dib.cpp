@@ -224,10 +224,10 @@ DibStatus Decode(const ByteView& info, const Header& h, const ByteView& bits, st
 
 }  // namespace
 
-DibStatus ReadDibInfo(const ByteView& info, DibInfo& out, std::string* error) {
+DibStatus ReadDibInfo(const ByteView& info, DibInfo& out, std::uint32_t usage, std::string* error) {
   Header h;
   DibStatus s = ReadHeader(info, h, error);
-  h.info.headerSize = h.tableAt + TableBytes(h, DIB_RGB_COLORS);
+  h.info.headerSize = h.tableAt + TableBytes(h, usage);
   out = h.info;
   return s;
 }

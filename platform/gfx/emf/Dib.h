@@ -43,7 +43,9 @@ struct DibInfo {
 /// Reads the header of `info` (a BITMAPINFO: header, then masks or colour table). kBad for a
 /// header that is cut short, of an unknown size, or with impossible dimensions; kUnsupported for
 /// a valid header of a kind not decoded here (embedded JPEG and PNG).
-DibStatus ReadDibInfo(const ByteView& info, DibInfo& out, std::string* error = nullptr);
+/// `usage` sizes the colour table (16-bit palette indices or 4-byte entries).
+DibStatus ReadDibInfo(const ByteView& info, DibInfo& out, std::uint32_t usage = DIB_RGB_COLORS,
+                      std::string* error = nullptr);
 
 /// Decodes a bitmap whose header and pixels lie apart. `palette` (0x00BBGGRR) resolves
 /// DIB_PAL_COLORS tables. No more than `maxPixels` pixels are ever allocated; a bitmap beyond it

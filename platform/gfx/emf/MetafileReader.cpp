@@ -102,6 +102,7 @@ bool ReadWmfHeader(const ByteView& all, MetafileHeader& h, std::string* error) {
   if (!h.placeable) {
     // A bare metafile: its first window origin and extent, taken at 1440 units per inch.
     base::Point org;
+    base::Rect blit;
     std::size_t r = h.firstRecord;
     for (int n = 0; n < 100000 && all.Has(r, 6); ++n) {
       std::uint32_t size = all.U32(r);
@@ -114,7 +115,15 @@ bool ReadWmfHeader(const ByteView& all, MetafileHeader& h, std::string* error) {
         h.sizeHimetric = {ClampInt(std::abs(cx) * 2540.0 / 1440.0), ClampInt(std::abs(cy) * 2540.0 / 1440.0)};
         break;
       }
+      if (fn == meta::DIBSTRETCHBLT && size >= 13 && blit.IsNull()) {
+        // A picture that is one bitmap and no window: the bitmap's place, at 96 pixels per inch.
+        blit = {all.I16(r + 24), all.I16(r + 22), all.I16(r + 24) + all.I16(r + 20), all.I16(r + 22) + all.I16(r + 18)};
+      }
       r += std::size_t{size} * 2;
+    }
+    if ((h.logicalRect.Width() == 0 || h.logicalRect.Height() == 0) && blit.Width() != 0 && blit.Height() != 0) {
+      h.logicalRect = blit;
+      h.sizeHimetric = {ClampInt(std::abs(blit.Width()) * 2540.0 / 96), ClampInt(std::abs(blit.Height()) * 2540.0 / 96)};
     }
     if (h.logicalRect.Width() == 0 || h.logicalRect.Height() == 0)
       return Fail(error, "WMF without a placeable header or window extent");
