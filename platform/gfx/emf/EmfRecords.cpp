@@ -17,6 +17,9 @@ namespace {
 using base::Point;
 using base::Rect;
 
+// Wider pens than this are damage; they would only slow the stroker down.
+constexpr int kMaxPenWidth = 1 << 16;
+
 Rect RectAt(const ByteView& d, std::size_t at) { return {d.I32(at), d.I32(at + 4), d.I32(at + 8), d.I32(at + 12)}; }
 
 bool ReadPoints(const ByteView& d, std::size_t at, std::uint32_t count, bool sixteen, std::vector<Point>& out) {
@@ -442,7 +445,7 @@ bool Player::PlayEmf(const Record& r) {
     case emr::SELECTPALETTE: if (!need(12)) return Fail("record cut short"); return Select(d.U32(8));
     case emr::CREATEPEN: {
       if (!need(28)) return Fail("pen record cut short");
-      Pen pen = Pen::Create(d.I32(12), d.I32(16), d.U32(24) & 0xFFFFFF);
+      Pen pen = Pen::Create(d.I32(12), std::clamp(d.I32(16), 0, kMaxPenWidth), d.U32(24) & 0xFFFFFF);
       return Store(d.U32(8), pen) || Skip();
     }
     case emr::EXTCREATEPEN: {
@@ -451,7 +454,7 @@ bool Player::PlayEmf(const Record& r) {
       if (entries > 16 || !d.Has(52, std::size_t{entries} * 4)) return Fail("pen style entries run past their record");
       std::vector<std::uint32_t> dashes(entries);
       for (std::uint32_t i = 0; i < entries; ++i) dashes[i] = d.U32(52 + 4 * i);
-      Pen pen = Pen::Ext(static_cast<int>(style), static_cast<int>(std::min<std::uint32_t>(width, 1u << 20)),
+      Pen pen = Pen::Ext(static_cast<int>(style), static_cast<int>(std::min<std::uint32_t>(width, kMaxPenWidth)),
                          d.U32(40) & 0xFFFFFF, dashes);
       if (brushStyle == BS_NULL) pen = StockPen(NULL_PEN);
       return Store(d.U32(8), pen) || Skip();

@@ -1,6 +1,7 @@
 #include "platform/gfx/emf/Player.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -259,6 +260,9 @@ DibStatus Player::DecodePacked(const ByteView& packed, std::uint32_t usage, Bitm
 }
 
 bool Player::PatBlt(int x, int y, int w, int h, std::uint32_t rop) {
+  // The far corner must be an int too.
+  auto fits = [](std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
+  if (!fits(std::int64_t{x} + w) || !fits(std::int64_t{y} + h)) return true;
   if (dc_.PatBlt(x, y, w, h, rop)) return true;
   constexpr std::uint32_t kDest = 0x00AA0029, kPatAndDest = 0x00A000C9, kPatOrDest = 0x00FA0089;
   if (rop == kDest) return true;

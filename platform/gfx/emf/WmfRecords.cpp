@@ -245,7 +245,7 @@ bool Player::PlayWmf(const Record& r) {
     }
     case meta::CREATEPENINDIRECT:
       if (!need(10)) return Fail("pen record cut short");
-      StoreFree(Pen::Create(d.U16(P), d.I16(P + 2), d.U32(P + 6) & 0xFFFFFF));
+      StoreFree(Pen::Create(d.U16(P), std::max<int>(d.I16(P + 2), 0), d.U32(P + 6) & 0xFFFFFF));
       return true;
     case meta::CREATEBRUSHINDIRECT: {
       if (!need(8)) return Fail("brush record cut short");

@@ -94,7 +94,8 @@ bool DrawsSomething(const Picture& p) {
   gfx::emf::Record r;
   int records = 0;
   while (w.Next(r)) ++records;
-  return records > 2;  // more than the header and the end record
+  // More than the header and the end record (a WMF's header is no record).
+  return records > (p.header.kind == gfx::emf::MetafileKind::kEmf ? 2 : 1);
 }
 
 // A WMF's size is its box over its units per inch, and a bare one leaves both to the reader's
