@@ -50,14 +50,7 @@ LogFont FontAt(const ByteView& d, std::size_t at) {
   f.escapement = d.I32(at + 8);
   f.orientation = d.I32(at + 12);
   f.weight = d.I32(at + 16);
-  f.italic = d.U8(at + 20) != 0;
-  f.underline = d.U8(at + 21) != 0;
-  f.strikeOut = d.U8(at + 22) != 0;
-  f.charSet = d.U8(at + 23);
-  f.outPrecision = d.U8(at + 24);
-  f.clipPrecision = d.U8(at + 25);
-  f.quality = d.U8(at + 26);
-  f.pitchAndFamily = d.U8(at + 27);
+  ReadFontBytes(d, at + 20, f);
   for (std::size_t i = 0; i < 32; ++i) {
     char16_t c = d.U16(at + 28 + 2 * i);
     if (c == 0) break;

@@ -64,6 +64,17 @@ Player::Player(std::span<const std::byte> bytes, const MetafileHeader& header, D
 
 Player::~Player() = default;
 
+void ReadFontBytes(const ByteView& d, std::size_t at, LogFont& f) {
+  f.italic = d.U8(at) != 0;
+  f.underline = d.U8(at + 1) != 0;
+  f.strikeOut = d.U8(at + 2) != 0;
+  f.charSet = d.U8(at + 3);
+  f.outPrecision = d.U8(at + 4);
+  f.clipPrecision = d.U8(at + 5);
+  f.quality = d.U8(at + 6);
+  f.pitchAndFamily = d.U8(at + 7);
+}
+
 PlayResult Player::Run() {
   PlayResult result;
   result.recognised = true;

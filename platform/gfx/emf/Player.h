@@ -20,6 +20,10 @@ namespace gfx::emf::detail {
 /// ANSI text bytes (Windows-1252) as UTF-16.
 std::u16string AnsiText(const ByteView& d, std::size_t at, std::size_t count);
 
+/// The eight one-byte fields of a font record (italic, underline, strike-out, character set, the
+/// two precisions, quality, pitch and family), which both formats keep alike.
+void ReadFontBytes(const ByteView& d, std::size_t at, LogFont& f);
+
 struct Empty {};  // a slot holding an object this player does not use (regions, colour spaces)
 using Object = std::variant<std::monostate, Empty, Pen, Brush, LogFont, Palette>;
 

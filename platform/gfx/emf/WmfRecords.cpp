@@ -32,14 +32,7 @@ LogFont WmfFont(const ByteView& d) {
   f.escapement = d.I16(P + 4);
   f.orientation = d.I16(P + 6);
   f.weight = d.I16(P + 8);
-  f.italic = d.U8(P + 10) != 0;
-  f.underline = d.U8(P + 11) != 0;
-  f.strikeOut = d.U8(P + 12) != 0;
-  f.charSet = d.U8(P + 13);
-  f.outPrecision = d.U8(P + 14);
-  f.clipPrecision = d.U8(P + 15);
-  f.quality = d.U8(P + 16);
-  f.pitchAndFamily = d.U8(P + 17);
+  ReadFontBytes(d, P + 10, f);
   for (std::size_t i = 0; i < 32 && d.Has(P + 18 + i, 1); ++i) {
     std::uint8_t c = d.U8(P + 18 + i);
     if (c == 0) break;
