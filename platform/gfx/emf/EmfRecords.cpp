@@ -369,6 +369,7 @@ bool Player::PlayEmf(const Record& r) {
     case emr::INTERSECTCLIPRECT: {
       if (!need(24)) return Fail("clip record cut short");
       Rect c = RectAt(d, 8);
+      if (!Bounded(c)) return Skip();
       if (r.type == emr::EXCLUDECLIPRECT) dc_.ExcludeClipRect(c.left, c.top, c.right, c.bottom);
       else dc_.IntersectClipRect(c.left, c.top, c.right, c.bottom);
       return true;
@@ -558,7 +559,8 @@ bool Player::PlayEmf(const Record& r) {
         else if (it != objects_.end() && std::holds_alternative<Brush>(it->second)) brush = std::get<Brush>(it->second);
         else return Skip();
       }
-      for (const Rect& rc : rects) {
+      for (Rect rc : rects) {
+        if (!Bounded(rc)) continue;
         if (r.type == emr::INVERTRGN) dc_.InvertRect(rc);
         else dc_.FillRect(rc, brush);
       }

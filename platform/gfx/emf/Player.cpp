@@ -158,6 +158,26 @@ void Player::ApplyTransform() {
   dc_.SetWorldTransform(ToXform(full));
 }
 
+bool Player::Bounded(base::Rect& r) const {
+  constexpr double kLimit = double(1 << 28);
+  const QTransform full = map_.world * PageTransform() * placement_ * baseWorld_;
+  const QRectF dev = full.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+  if (dev.left() >= -kLimit && dev.right() <= kLimit && dev.top() >= -kLimit && dev.bottom() <= kLimit) return true;
+  bool ok = false;
+  const QTransform inv = full.inverted(&ok);
+  if (!ok) return false;
+  const QRectF clamped(QPointF(std::clamp(dev.left(), -kLimit, kLimit), std::clamp(dev.top(), -kLimit, kLimit)),
+                       QPointF(std::clamp(dev.right(), -kLimit, kLimit), std::clamp(dev.bottom(), -kLimit, kLimit)));
+  const QRectF back = inv.mapRect(clamped);
+  auto toInt = [](double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); };
+  // Keep the rectangle's direction.
+  base::Rect out{toInt(back.left()), toInt(back.top()), toInt(back.right()), toInt(back.bottom())};
+  if (r.left > r.right) std::swap(out.left, out.right);
+  if (r.top > r.bottom) std::swap(out.top, out.bottom);
+  r = out;
+  return true;
+}
+
 void Player::SetMapMode(int mode) {
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return;
   map_.mapMode = mode;
@@ -274,6 +294,9 @@ bool Player::PatBlt(int x, int y, int w, int h, std::uint32_t rop) {
   // The far corner must be an int too.
   auto fits = [](std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
   if (!fits(std::int64_t{x} + w) || !fits(std::int64_t{y} + h)) return true;
+  base::Rect box{x, y, x + w, y + h};
+  if (!Bounded(box)) return true;
+  x = box.left, y = box.top, w = box.right - box.left, h = box.bottom - box.top;
   if (dc_.PatBlt(x, y, w, h, rop)) return true;
   constexpr std::uint32_t kDest = 0x00AA0029, kPatAndDest = 0x00A000C9, kPatOrDest = 0x00FA0089;
   if (rop == kDest) return true;
@@ -353,7 +376,12 @@ void Player::SelectClipRects(const std::vector<base::Rect>& rects, int mode) {
 
 void Player::DrawText(int x, int y, unsigned options, const base::Rect* rect, std::u16string_view text,
                       std::span<const int> dx) {
-  dc_.ExtTextOut(x, y, options & (ETO_OPAQUE | ETO_CLIPPED), rect, text, dx);
+  base::Rect box;
+  if (rect) {
+    box = *rect;
+    if (!Bounded(box)) return;
+  }
+  dc_.ExtTextOut(x, y, options & (ETO_OPAQUE | ETO_CLIPPED), rect ? &box : nullptr, text, dx);
 }
 
 }  // namespace detail

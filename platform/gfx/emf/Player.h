@@ -64,6 +64,10 @@ private:
   // SaveDC, as deep as a context allows.
   bool SaveState();
 
+  /// Pulls a logical rectangle in so that its device corners stay well inside int: the context
+  /// converts them to int. False when the mapping cannot be inverted.
+  bool Bounded(base::Rect& r) const;
+
   // Objects.
   bool Store(std::uint32_t index, Object obj);  // EMF: at the index the record names
   void StoreFree(Object obj);                   // WMF: at the lowest free slot

@@ -192,6 +192,7 @@ bool Player::PlayWmf(const Record& r) {
     case meta::RECTANGLE: case meta::ELLIPSE: case meta::EXCLUDECLIPRECT: case meta::INTERSECTCLIPRECT: {
       if (!need(8)) return Fail("shape record cut short");
       Rect b = ReversedRect(d, P);
+      if (r.type != meta::RECTANGLE && r.type != meta::ELLIPSE && !Bounded(b)) return Skip();
       switch (r.type) {
         case meta::RECTANGLE: dc_.Rectangle(b.left, b.top, b.right, b.bottom); break;
         case meta::ELLIPSE: dc_.Ellipse(b.left, b.top, b.right, b.bottom); break;
