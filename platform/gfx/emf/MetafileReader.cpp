@@ -74,7 +74,7 @@ bool ReadEmfHeader(const ByteView& all, MetafileHeader& h, std::string* error) {
   h.logicalRect = {ClampInt(std::floor(frame.left * sx + 0.5)), ClampInt(std::floor(frame.top * sy + 0.5)),
                    ClampInt(std::floor(frame.right * sx + 0.5)), ClampInt(std::floor(frame.bottom * sy + 0.5))};
   if (h.logicalRect.IsEmpty() && !h.bounds.IsEmpty() && h.bounds.right > h.bounds.left)
-    h.logicalRect = {h.bounds.left, h.bounds.top, h.bounds.right + 1, h.bounds.bottom + 1};
+    h.logicalRect = {h.bounds.left, h.bounds.top, ClampInt(h.bounds.right + 1.0), ClampInt(h.bounds.bottom + 1.0)};
   SniffEmfPlus(all, h);
   return true;
 }

@@ -33,6 +33,13 @@ TEST(EmfReader, HeadersGiveKindAndNaturalSize) {
   EXPECT_EQ(h.sizeHimetric, (base::Size{2540, 1270}));
   EXPECT_EQ(h.logicalRect, (base::Rect{0, 0, 254, 127}));  // 0.1 mm per reference pixel
 
+  // No frame: the bounds stand in, even at the end of the int range.
+  Bytes noFrame = emftest::Emf(0, 0).Finish();
+  for (auto [at, v] : {std::pair{8, 0}, {12, 0}, {16, INT32_MAX}, {20, INT32_MAX}}) emftest::Set32(noFrame, at, v);
+  ASSERT_TRUE(ReadMetafileHeader(noFrame, h));
+  EXPECT_EQ(h.logicalRect.left, 0);
+  EXPECT_GT(h.logicalRect.right, 0);
+
   Bytes placeable = emftest::Wmf(true, 2000, 500, 1000).Finish();
   ASSERT_TRUE(ReadMetafileHeader(placeable, h));
   EXPECT_EQ(h.kind, MetafileKind::kWmf);
