@@ -160,7 +160,8 @@ void Player::ApplyTransform() {
 
 bool Player::Bounded(base::Rect& r) const {
   constexpr double kLimit = double(1 << 28);
-  const QTransform full = map_.world * PageTransform() * placement_ * baseWorld_;
+  // The context's own world transform: the one it will use, even where it refused ours.
+  const QTransform full = FromXform(dc_.GetWorldTransform());
   const QRectF dev = full.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
   if (dev.left() >= -kLimit && dev.right() <= kLimit && dev.top() >= -kLimit && dev.bottom() <= kLimit) return true;
   bool ok = false;
@@ -169,7 +170,10 @@ bool Player::Bounded(base::Rect& r) const {
   const QRectF clamped(QPointF(std::clamp(dev.left(), -kLimit, kLimit), std::clamp(dev.top(), -kLimit, kLimit)),
                        QPointF(std::clamp(dev.right(), -kLimit, kLimit), std::clamp(dev.bottom(), -kLimit, kLimit)));
   const QRectF back = inv.mapRect(clamped);
-  auto toInt = [](double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); };
+  constexpr double kInt = double(INT_MAX / 2);
+  for (double v : {back.left(), back.top(), back.right(), back.bottom()})
+    if (!(std::abs(v) <= kInt)) return false;  // no logical rectangle reaches that far in
+  auto toInt = [](double v) { return int(std::lround(v)); };
   // Keep the rectangle's direction.
   base::Rect out{toInt(back.left()), toInt(back.top()), toInt(back.right()), toInt(back.bottom())};
   if (r.left > r.right) std::swap(out.left, out.right);

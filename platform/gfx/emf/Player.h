@@ -65,7 +65,8 @@ private:
   bool SaveState();
 
   /// Pulls a logical rectangle in so that its device corners stay well inside int: the context
-  /// converts them to int. False when the mapping cannot be inverted.
+  /// converts them to int. False when no logical rectangle of ints gets there (the record is then
+  /// skipped).
   bool Bounded(base::Rect& r) const;
 
   // Objects.

@@ -107,6 +107,10 @@ TEST(EmfHostile, PlaysAsFarAsItIsSane) {
        GoodStart().Rec(emr::CREATEPEN, {2, gfx::PS_SOLID, 0x7FFFFFFF, 0, 0}).Rec(emr::SELECTOBJECT, {2})
            .Rec(emr::RECTANGLE, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}).Rec(emr::ELLIPSE, {INT_MIN, 0, INT_MAX, 10})
            .Rec(emr::LINETO, {INT_MAX, INT_MIN}).Finish(), true},
+      {"a window origin far beyond the device",
+       GoodStart().Rec(emr::SETMAPMODE, {gfx::MM_ANISOTROPIC}).Rec(emr::SETWINDOWEXTEX, {1, 1})
+           .Rec(emr::SETVIEWPORTEXTEX, {44, 44}).Rec(emr::SETWINDOWORGEX, {0, -2000000000})
+           .Rec(emr::INTERSECTCLIPRECT, {0, 0, 65, 81}).Rec(emr::EXCLUDECLIPRECT, {0, 0, 65, 81}).Finish(), true},
       {"a metafile inside a comment", GoodStart().Raw(emr::GDICOMMENT, nestedEmf).Finish(), true},
   };
   // Deep saves: each keeps state, so their depth is bounded.
