@@ -162,14 +162,14 @@ bool Player::Bounded(base::Rect& r) const {
   constexpr double kLimit = double(1 << 28);
   // The context's own world transform: the one it will use, even where it refused ours.
   const QTransform full = FromXform(dc_.GetWorldTransform());
-  const QRectF dev = full.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+  const QRectF dev = full.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized()).normalized();
   if (dev.left() >= -kLimit && dev.right() <= kLimit && dev.top() >= -kLimit && dev.bottom() <= kLimit) return true;
   bool ok = false;
   const QTransform inv = full.inverted(&ok);
   if (!ok) return false;
   const QRectF clamped(QPointF(std::clamp(dev.left(), -kLimit, kLimit), std::clamp(dev.top(), -kLimit, kLimit)),
                        QPointF(std::clamp(dev.right(), -kLimit, kLimit), std::clamp(dev.bottom(), -kLimit, kLimit)));
-  const QRectF back = inv.mapRect(clamped);
+  const QRectF back = inv.mapRect(clamped).normalized();
   constexpr double kInt = double(INT_MAX / 2);
   for (double v : {back.left(), back.top(), back.right(), back.bottom()})
     if (!(std::abs(v) <= kInt)) return false;  // no logical rectangle reaches that far in
