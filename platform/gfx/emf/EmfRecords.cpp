@@ -389,10 +389,13 @@ bool Player::PlayEmf(const Record& r) {
       SelectClipRects(rects, mode);
       return true;
     }
-    case emr::OFFSETCLIPRGN:
+    case emr::OFFSETCLIPRGN: {
       if (!need(16)) return Fail("record cut short");
-      dc_.OffsetClipRgn(d.I32(8), d.I32(12));
+      Rect delta{0, 0, d.I32(8), d.I32(12)};
+      if (!Bounded(delta)) return Skip();
+      dc_.OffsetClipRgn(delta.right, delta.bottom);
       return true;
+    }
     case emr::SETMETARGN: return true;
     case emr::SAVEDC:
       return SaveState();

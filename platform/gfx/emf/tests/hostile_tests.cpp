@@ -113,7 +113,8 @@ TEST(EmfHostile, PlaysAsFarAsItIsSane) {
            .Rec(emr::INTERSECTCLIPRECT, {0, 0, 65, 81}).Rec(emr::EXCLUDECLIPRECT, {0, 0, 65, 81}).Finish(), true},
       {"reversed clip rectangles of the whole int range",
        GoodStart().Rec(emr::EXCLUDECLIPRECT, {1791688704, 1635778566, 0, -1802239919})
-           .Rec(emr::INTERSECTCLIPRECT, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}).Finish(), true},
+           .Rec(emr::INTERSECTCLIPRECT, {INT_MAX, INT_MAX, INT_MIN, INT_MIN})
+           .Rec(emr::OFFSETCLIPRGN, {INT_MAX, INT_MIN}).Finish(), true},
       {"a metafile inside a comment", GoodStart().Raw(emr::GDICOMMENT, nestedEmf).Finish(), true},
   };
   // Deep saves: each keeps state, so their depth is bounded.
