@@ -159,7 +159,7 @@ bool Player::EmfText(const Record& r, bool wide) {
   const std::size_t unit = wide ? 2 : 1;
   if (chars > d.size() || !d.Has(offString, std::size_t{chars} * unit)) return Fail("text runs past its record");
   if (chars == 0) {
-    if (options & ETO_OPAQUE) dc_.ExtTextOut(ref.x, ref.y, ETO_OPAQUE, &rect, u"");
+    if (options & ETO_OPAQUE) DrawText(ref.x, ref.y, ETO_OPAQUE, &rect, u"", {});
     return true;
   }
   constexpr std::uint32_t kGlyphIndex = 0x10, kPdy = 0x2000;

@@ -68,6 +68,9 @@ TEST(EmfHostile, PlaysAsFarAsItIsSane) {
   Bytes dxPast;
   for (std::int64_t v : {0, 0, 0, 0, 1, 0, 0, 40, 40, 1, 76, 0, 0, 0, 0, 0, 0x7FFFFFF0}) emftest::Put32(dxPast, std::uint32_t(v));
   emftest::Put32(dxPast, 'A');
+  Bytes opaqueFar;  // an empty text whose opaque rectangle spans the int range
+  for (std::int64_t v : {0, 0, 0, 0, 1, 0, 0, 10, 10, 0, 76, 2, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0})
+    emftest::Put32(opaqueFar, std::uint32_t(v));
   Bytes regionPast;
   for (std::uint32_t v : {64u, 5u, 32u, 1u, 0x10000000u, 64u}) emftest::Put32(regionPast, v);
   regionPast.resize(64, std::byte{0});
@@ -94,6 +97,8 @@ TEST(EmfHostile, PlaysAsFarAsItIsSane) {
        GoodStart().Raw(emr::STRETCHDIBITS, StretchDib(80, 44, 124, 6, Concat(rle, rleBits))).Finish(), false},
       {"text of 2^31 characters", GoodStart().Raw(emr::EXTTEXTOUTW, textCut).Finish(), false},
       {"advances past the record", GoodStart().Raw(emr::EXTTEXTOUTW, dxPast).Finish(), true},
+      {"opaque text rectangle of the int range", GoodStart().Rec(emr::SETBKCOLOR, {kRed}).Rec(emr::SETWINDOWEXTEX, {1, 1}).Rec(emr::SETMAPMODE, {gfx::MM_ANISOTROPIC})
+           .Rec(emr::SETVIEWPORTEXTEX, {1000, 1000}).Raw(emr::EXTTEXTOUTW, opaqueFar).Finish(), true},
       {"clip region of 2^28 rectangles", GoodStart().Raw(emr::EXTSELECTCLIPRGN, regionPast).Finish(), false},
       {"font record cut short", GoodStart().Raw(emr::EXTCREATEFONTINDIRECTW, fontCut).Finish(), false},
       {"objects beyond the table", GoodStart().Rec(emr::CREATEPEN, {0xFFFF, 0, 1, 0, 0}).Rec(emr::SELECTOBJECT, {0x7FFFFFFF}).Rec(emr::DELETEOBJECT, {12345}).Finish(), true},
