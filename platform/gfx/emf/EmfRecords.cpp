@@ -274,9 +274,7 @@ bool Player::EmfGradient(const Record& r) {
   auto vertex = [&](std::uint32_t i, QPointF& p, QColor& c) {
     if (i >= nVer) return false;
     const std::size_t at = 36 + std::size_t{i} * 16;
-    base::Point pt{d.I32(at), d.I32(at + 4)};
-    dc_.LPtoDP(std::span<base::Point>(&pt, 1));
-    p = QPointF(pt.x, pt.y);
+    p = DevicePoint(d.I32(at), d.I32(at + 4));
     c = QColor(d.U16(at + 8) >> 8, d.U16(at + 10) >> 8, d.U16(at + 12) >> 8);
     return true;
   };
@@ -363,8 +361,7 @@ bool Player::PlayEmf(const Record& r) {
     case emr::LINETO: if (!need(16)) return Fail("record cut short"); dc_.LineTo(d.I32(8), d.I32(12)); return true;
     case emr::SETPIXELV:
       if (!need(20)) return Fail("record cut short");
-      dc_.SetPixel(d.I32(8), d.I32(12), d.U32(16) & 0xFFFFFF);
-      return true;
+      return SetPixel(d.I32(8), d.I32(12), d.U32(16) & 0xFFFFFF);
     case emr::EXCLUDECLIPRECT:
     case emr::INTERSECTCLIPRECT: {
       if (!need(24)) return Fail("clip record cut short");

@@ -158,6 +158,21 @@ void Player::ApplyTransform() {
   dc_.SetWorldTransform(ToXform(full));
 }
 
+QPointF Player::DevicePoint(double x, double y) const {
+  constexpr double kLimit = double(1 << 28);
+  const QPointF p = FromXform(dc_.GetWorldTransform()).map(QPointF(x, y));
+  auto clamp = [&](double v) { return std::isfinite(v) ? std::clamp(v, -kLimit, kLimit) : 0.0; };
+  return QPointF(clamp(p.x()), clamp(p.y()));
+}
+
+bool Player::SetPixel(int x, int y, COLORREF c) {
+  if (x == INT_MAX || y == INT_MAX) return Skip();
+  base::Rect r{x, y, x + 1, y + 1};
+  if (!Bounded(r) || r.left != x || r.top != y) return Skip();
+  dc_.SetPixel(x, y, c);
+  return true;
+}
+
 bool Player::Bounded(base::Rect& r) const {
   constexpr double kLimit = double(1 << 28);
   // The context's own world transform: the one it will use, even where it refused ours.
@@ -311,13 +326,11 @@ bool Player::PatBlt(int x, int y, int w, int h, std::uint32_t rop) {
   if (b.style == BS_PATTERN && b.pattern) brush = QBrush(qt::ImageOf(*b.pattern));
   else brush = QBrush(QColor(GetRValue(b.color), GetGValue(b.color), GetBValue(b.color)),
                       b.style == BS_HATCHED ? HatchStyle(b.hatch) : Qt::SolidPattern);
-  base::Point corners[2] = {{x, y}, {x + w, y + h}};
-  dc_.LPtoDP(corners);
+  const QPointF from = DevicePoint(x, y), to = DevicePoint(double(x) + w, double(y) + h);
   QPainter* p = qt::BeginNative(dc_);
   p->setCompositionMode(rop == kPatAndDest ? QPainter::RasterOp_SourceAndDestination
                                            : QPainter::RasterOp_SourceOrDestination);
-  p->fillRect(QRect(QPoint(corners[0].x, corners[0].y), QPoint(corners[1].x, corners[1].y)).normalized().adjusted(0, 0, -1, -1),
-              brush);
+  p->fillRect(QRect(from.toPoint(), to.toPoint()).normalized().adjusted(0, 0, -1, -1), brush);
   qt::Resync(dc_);
   return true;
 }
@@ -336,9 +349,7 @@ void Player::DrawAlphaBitmap(int x, int y, int w, int h, const RgbaImage& image,
     img = img.copy();
     if (!image.hasTransparency) img = img.convertToFormat(QImage::Format_RGB32);
   }
-  base::Point corners[2] = {{x, y}, {x + w, y + h}};
-  dc_.LPtoDP(corners);
-  const QRectF dest = QRectF(QPointF(corners[0].x, corners[0].y), QPointF(corners[1].x, corners[1].y));
+  const QRectF dest(DevicePoint(x, y), DevicePoint(double(x) + w, double(y) + h));
   QPainter* p = qt::BeginNative(dc_);
   p->save();
   QTransform t;
@@ -356,11 +367,17 @@ void Player::DrawAlphaBitmap(int x, int y, int w, int h, const RgbaImage& image,
 void Player::ResetClip() { dc_.SelectClipRgn(baseClip_ ? &*baseClip_ : nullptr); }
 
 void Player::SelectClipRects(const std::vector<base::Rect>& rects, int mode) {
-  dc_.SetWorldTransform(ToXform(placement_ * baseWorld_));
+  // Region rectangles are in the picture's device units: placed, but not mapped by its records.
+  constexpr double kLimit = double(1 << 28);
+  const QTransform t = placement_ * baseWorld_;
   std::vector<base::Rect> device;
   device.reserve(rects.size());
-  for (const base::Rect& r : rects) device.push_back(dc_.LPtoDP(r).Normalized());
-  ApplyTransform();
+  auto clamp = [&](double v) { return int(std::isfinite(v) ? std::clamp(v, -kLimit, kLimit) : 0.0); };
+  for (const base::Rect& r : rects) {
+    const QRectF q = t.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
+    device.push_back(base::Rect{clamp(std::round(q.left())), clamp(std::round(q.top())), clamp(std::round(q.right())),
+                                clamp(std::round(q.bottom()))});
+  }
   Region region = Region::FromRects(device);
   if (mode == RGN_COPY) {
     if (baseClip_) {

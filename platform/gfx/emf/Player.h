@@ -69,6 +69,11 @@ private:
   /// skipped).
   bool Bounded(base::Rect& r) const;
 
+  /// A logical point on the device (the context's own world transform), clamped to the range the
+  /// native drawing can take.
+  QPointF DevicePoint(double x, double y) const;
+  bool SetPixel(int x, int y, COLORREF c);
+
   // Objects.
   bool Store(std::uint32_t index, Object obj);  // EMF: at the index the record names
   void StoreFree(Object obj);                   // WMF: at the lowest free slot

@@ -187,8 +187,7 @@ bool Player::PlayWmf(const Record& r) {
     case meta::LINETO: if (!need(4)) return Fail("record cut short"); dc_.LineTo(d.I16(P + 2), d.I16(P)); return true;
     case meta::SETPIXEL:
       if (!need(8)) return Fail("record cut short");
-      dc_.SetPixel(d.I16(P + 6), d.I16(P + 4), d.U32(P) & 0xFFFFFF);
-      return true;
+      return SetPixel(d.I16(P + 6), d.I16(P + 4), d.U32(P) & 0xFFFFFF);
     case meta::RECTANGLE: case meta::ELLIPSE: case meta::EXCLUDECLIPRECT: case meta::INTERSECTCLIPRECT: {
       if (!need(8)) return Fail("shape record cut short");
       Rect b = ReversedRect(d, P);
