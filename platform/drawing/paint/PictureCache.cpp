@@ -1,5 +1,8 @@
 #include "platform/drawing/paint/PictureCache.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <list>
 #include <map>
 #include <vector>
@@ -10,6 +13,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Dc.h"
+#include "platform/gfx/emf/MetafilePlayer.h"
+#include "platform/gfx/qt/QtBridge.h"
 #include "platform/drawing/ImageSource.h"
 
 namespace drawing::paint {
@@ -56,7 +63,36 @@ std::shared_ptr<DecodedPicture> Decode(const std::vector<std::byte>& bytes, std:
   auto out = std::make_shared<DecodedPicture>();
   out->natural = QSizeF(info.width, info.height);
   if (format == kPictureEmf || format == kPictureWmf) {
-    out->boundsOnly = true;
+    // A metafile is played once into an image at twice its natural size (bounded), then drawn like
+    // any other picture; one that plays nothing is drawn as its frame.
+    const double scale = 2.0 * 96.0 / 72.0;
+    int w = static_cast<int>(std::ceil(std::clamp(info.width * scale, 1.0, 4096.0)));
+    int h = static_cast<int>(std::ceil(std::clamp(info.height * scale, 1.0, 4096.0)));
+    if (info.width > 0 && info.height > 0) {
+      gfx::Bitmap bitmap(w, h);
+      QImage& canvas = gfx::qt::ImageOf(bitmap);
+      canvas = QImage(w, h, QImage::Format_ARGB32_Premultiplied);  // keeps what the metafile leaves undrawn clear
+      canvas.fill(Qt::transparent);
+      gfx::emf::PlayResult played;
+      {
+        auto dc = gfx::Dc::ForBitmap(bitmap);
+        played = gfx::emf::Play(std::span<const std::byte>(bytes.data(), bytes.size()), *dc, {0, 0, w, h});
+      }
+      bool drewSomething = false;
+      if (played.recognised) {
+        const QImage argb = canvas.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < argb.height() && !drewSomething; ++y) {
+          const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+          for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 0) {
+              drewSomething = true;
+              break;
+            }
+        }
+      }
+      if (drewSomething) out->image = canvas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (out->image.isNull()) out->boundsOnly = true;
     return out;
   }
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));

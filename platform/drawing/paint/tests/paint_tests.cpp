@@ -2,6 +2,9 @@
 // point onto white bitmaps; every expected pixel below is worked out by hand from the geometry.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/emf/MetafileReader.h"
+#include "platform/gfx/emf/tests/MetafileBuilder.h"
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -410,6 +413,27 @@ TEST(PaintPicture, MetafilesAndUnknownPicturesShowTheirFrameOnly) {
     else
       EXPECT_PIXEL(c, 40, 10, kWhite, 0) << "nothing for an unknown id";
   }
+}
+
+TEST(PaintPicture, MetafilesPlayIntoTheirFrame) {
+  // A metafile filling the left half of its frame red: the picture frame shows red on the left and
+  // leaves the right half to what lies below.
+  PictureScene scene;
+  emftest::Emf e(1000, 1000);
+  e.Rec(gfx::emf::emr::CREATEBRUSHINDIRECT, {1, gfx::BS_SOLID, 0x0000FF, 0}).Rec(gfx::emf::emr::SELECTOBJECT, {1});
+  e.Rec(gfx::emf::emr::SELECTOBJECT, {0x80000000 | gfx::NULL_PEN});
+  emftest::Bytes emf = e.Rec(gfx::emf::emr::RECTANGLE, {0, 0, 50, 100}).Finish();
+  std::int32_t id = 0;
+  ASSERT_EQ(scene.store->AddPictureData(emf, 0, &id), S_OK);
+  Canvas c(100, 100);
+  auto d = drawtest::Shape(75, 0, 0, 100, 100);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kLine, 0);
+  a->SetValue(260, id);
+  c.context->SetPictureSource(scene.store.p);
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 20, 50, kRed, 40);
+  EXPECT_PIXEL(c, 80, 50, kWhite, 0);
 }
 
 TEST(PaintLine, DashesLeaveGapsAtTheirLengths) {
