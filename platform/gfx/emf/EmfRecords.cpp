@@ -388,9 +388,12 @@ bool Player::PlayEmf(const Record& r) {
     }
     case emr::OFFSETCLIPRGN: {
       if (!need(16)) return Fail("record cut short");
-      Rect delta{0, 0, d.I32(8), d.I32(12)};
-      if (!Bounded(delta)) return Skip();
-      dc_.OffsetClipRgn(delta.right, delta.bottom);
+      // The shift on the device is the linear part of the mapping applied to the offset.
+      const Xform w = dc_.GetWorldTransform();
+      const double dx = d.I32(8), dy = d.I32(12);
+      const QPointF shift(dx * w.eM11 + dy * w.eM21, dx * w.eM12 + dy * w.eM22);
+      if (std::abs(shift.x()) >= double(1 << 27) || std::abs(shift.y()) >= double(1 << 27)) return Skip();
+      dc_.OffsetClipRgn(d.I32(8), d.I32(12));
       return true;
     }
     case emr::SETMETARGN: return true;
