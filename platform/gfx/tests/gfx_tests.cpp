@@ -31,22 +31,6 @@ int InkCount(const gfx::Bitmap& b, int x0, int y0, int x1, int y1) {
 
 namespace {
 
-class QtApplication : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vl_gfx_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
-private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
 using base::Point;
 using base::Rect;
 using namespace gfx;

@@ -16,22 +16,6 @@ namespace {
 using test::LiberationSans;
 using test::LiberationSerif;
 
-class QtApplication : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vl_textsvc_layout_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
-private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
 constexpr double kTol = 1.0;  // twips; a pixel at 100 % is 15
 
 CharProps Font(const char16_t* face, LONG twips) {

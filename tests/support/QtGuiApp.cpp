@@ -1,4 +1,5 @@
-// The Qt application the pixel tests need (fonts need one).
+// The Qt application that pixel and text tests need (fonts need one). Added as a source of each test
+// executable that needs it, so that its registration is never dropped by the linker.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -10,7 +11,7 @@ class QtApplication : public ::testing::Environment {
 public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "vl_gfx_emf_tests";
+    static char name[] = "vl_tests";
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
   }
