@@ -1,6 +1,7 @@
 // The EMF records. Offsets are the format's, counted from the start of each record; every field
 // is read only after the record was found long enough for it.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <QLinearGradient>
@@ -520,6 +521,7 @@ bool Player::PlayEmf(const Record& r) {
       const double cx = d.I32(8), cy = d.I32(12), radius = d.U32(16);
       const double start = d.F32(20), sweep = d.F32(24);
       if (!std::isfinite(start) || !std::isfinite(sweep) || radius > 1e8) return Skip();
+      if (std::abs(cx) + radius > INT_MAX / 2 || std::abs(cy) + radius > INT_MAX / 2) return Skip();
       constexpr double kRad = 3.14159265358979323846 / 180.0;
       auto at = [&](double deg) {
         return Point{int(std::lround(cx + radius * std::cos(deg * kRad))), int(std::lround(cy - radius * std::sin(deg * kRad)))};

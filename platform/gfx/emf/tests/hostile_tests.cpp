@@ -119,7 +119,8 @@ TEST(EmfHostile, PlaysAsFarAsItIsSane) {
       {"reversed clip rectangles of the whole int range",
        GoodStart().Rec(emr::EXCLUDECLIPRECT, {1791688704, 1635778566, 0, -1802239919})
            .Rec(emr::INTERSECTCLIPRECT, {INT_MAX, INT_MAX, INT_MIN, INT_MIN})
-           .Rec(emr::OFFSETCLIPRGN, {INT_MAX, INT_MIN}).Rec(emr::SETPIXELV, {INT_MAX, INT_MIN, 0}).Finish(), true},
+           .Rec(emr::OFFSETCLIPRGN, {INT_MAX, INT_MIN}).Rec(emr::SETPIXELV, {INT_MAX, INT_MIN, 0})
+           .Rec(emr::ANGLEARC, {INT_MIN, 0, 99999999, 0, 0x43340000}).Finish(), true},
       {"a metafile inside a comment", GoodStart().Raw(emr::GDICOMMENT, nestedEmf).Finish(), true},
   };
   // Deep saves: each keeps state, so their depth is bounded.
