@@ -387,6 +387,20 @@ TEST_F(Bridge, UndoLimitAndPlainText) {
   EXPECT_FALSE(none.PasteFromClipboard(nullptr, 0));
 }
 
+TEST_F(Bridge, StyleDefaultsOnAPlainString) {
+  Attached(CPText::kKindNotes, u"unused");
+  ASSERT_TRUE(bridge.SetPlainTextString(u"Plain string"));
+  EXPECT_TRUE(bridge.ApplyStyleDefaults(CPText::kKindBody));
+  EXPECT_EQ(bridge.PrimaryStyle(), master->GetTextStyle(CPText::kKindBody));
+  EXPECT_EQ(CharAt(0, 12).yHeight, 32 * 20);
+  EXPECT_EQ(CharAt(0, 12).crTextColor, Scheme(1));
+  EXPECT_EQ(ParaAt(0, 12).wNumbering, PFN_BULLET);
+  // The rich edit's own default format is left alone.
+  CHARFORMAT2W cf;
+  bridge.GetCharFormatAt(-1, 0, cf);
+  EXPECT_EQ(cf.yHeight, 880);
+}
+
 struct ClipData : IDataObject {
   std::map<UINT, std::vector<std::byte>> offered;
   HRESULT QueryInterface(REFIID iid, void** out) override {
