@@ -164,6 +164,8 @@ public:
   std::int32_t GetTextKind() const { return kind_; }
   std::uint32_t GetFlags() const { return flags_; }
   void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
+  /// The RTF image was just written from the text services and describes the body.
+  void MarkRtfValid() { flags_ |= kRtfValid; }
   void SetOwner(IPTextOwner* owner) { owner_ = owner; }
   /// The slide object's site is the body's owner.
   void SetSite(IPObjectSite* site) override;

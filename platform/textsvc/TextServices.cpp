@@ -295,6 +295,7 @@ public:
   const TextStory& Story() override { return story_; }
   void SetMeasure(std::function<base::Rect(const TextStory&)> measure) override { measure_ = std::move(measure); }
   void SetClipboard(std::function<IDataObject*()> clipboard) override { clipboard_ = std::move(clipboard); }
+  IDataObject* GetClipboard() override { return Clipboard(); }
 
   // ITextDocument.
   HRESULT GetSelection(ITextSelection** out) override {

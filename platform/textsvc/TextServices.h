@@ -211,6 +211,8 @@ struct ITextServices : IUnknown {
   virtual void SetMeasure(std::function<base::Rect(const textsvc::TextStory&)> measure) = 0;
   /// Where the default paste takes its data from (the system clipboard of platform/ole).
   virtual void SetClipboard(std::function<IDataObject*()> clipboard) = 0;
+  /// The data object the default paste reads (borrowed), null when there is none.
+  virtual IDataObject* GetClipboard() = 0;
 
 protected:
   ~ITextServices() = default;
