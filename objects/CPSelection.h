@@ -3,6 +3,7 @@
 // and the selected objects, which always lie on the current slide. Commands are offered to every
 // selected object, then to the current slide, then to the selection's command handlers.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "document/CPRefCount.h"
@@ -96,10 +97,9 @@ public:
   /// The handles of every selected object.
   void DrawTracking(IPHandlePainter* dc, IPCoordsMapping* mapping);
 
-  // Arrangement and formatting of every selected object. The operations marked "one step" bracket the
-  // objects' records in one undo step of their own; the others leave that to their caller. With
-  // `notify`, hint 0x10002 follows.
-  /// One step. Consumes the reference on `attributes`.
+  // Arrangement and formatting of every selected object. Each operation is one undo step over all
+  // the objects it changes (none when it changes nothing). With `notify`, hint 0x10002 follows.
+  /// Consumes the reference on `attributes`.
   void ApplyAttributes(IAttributeSet* attributes, bool notify);
   void NudgeObjects(std::int32_t distance, bool horizontal, bool notify);
   /// Objects that cannot rotate are left alone; the angle is not reduced to 0..360.
@@ -116,11 +116,11 @@ public:
   float GetFirstObjectHeight() const;
   /// The union of the selected objects' bounds (unchanged when nothing is selected).
   void GetObjectsBounds(CPRectF& out) const;
-  /// One step. Against the union of the objects' bounds, or the first selected slide's page.
+  /// Against the union of the objects' bounds, or the first selected slide's page.
   void AlignObjects(std::int32_t mode, bool notify);
-  /// One step; a distance of 0 does nothing at all.
+  /// A distance of 0 does nothing at all.
   void NudgeShadows(float distance, std::int32_t direction, bool notify);
-  /// One step. A shadow switched off for good (-1) stays so.
+  /// A shadow switched off for good (-1) stays so.
   void ToggleShadows(bool notify);
   void FitObjectsToSlide();
   bool IsAlignToSlide() const { return alignToSlide_; }
@@ -162,6 +162,9 @@ private:
   /// The selected objects, held while an operation runs over them.
   std::vector<CPRef<CPSlideObject>> Objects() const;
   IPTrackObject* TrackerOf(CPSlideObject* object);
+  /// Runs `act` on every selected object inside one undo step (none when no object acted); `act`
+  /// answers whether it changed the object.
+  void EachInOneStep(const std::function<bool(CPSlideObject&)>& act);
   void NotifyChanged(bool notify);
 
   // The composite tracker.

@@ -208,76 +208,111 @@ std::int32_t CPSelection::OnClick(CPClickEvent& c) {
 
 // ---- operations on every selected object ---------------------------------------------------------
 
+void CPSelection::EachInOneStep(const std::function<bool(CPSlideObject&)>& act) {
+  const auto objects = Objects();
+  if (objects.empty()) return;
+  CPUndoCommandData* record = OpenBracket(selection_undo::kBracket);
+  bool any = false;
+  for (auto& o : objects) any = act(*o) || any;
+  if (!record) return;
+  if (any)
+    record->Commit();
+  else
+    record->Abort();
+}
+
 void CPSelection::ApplyAttributes(IAttributeSet* attributes, bool notify) {
   ComRef<IAttributeSet> given(attributes);  // released in every case
-  CPUndoCommandData* record = OpenBracket(selection_undo::kBracket);
-  for (auto& o : Objects()) {
-    if (!given) break;
+  if (!given) return;
+  EachInOneStep([&](CPSlideObject& o) {
     // Each object gets its own copy: the line that one object's shadow asks for stays with it.
     ComRef<IAttributeSet> set;
-    if (given->Clone(set.Receive()) != S_OK || !set) continue;
-    IAttributeSetEnum* raw = nullptr;
-    ComRef<IAttributeSet> own(o->GetProperties());
+    if (given->Clone(set.Receive()) != S_OK || !set) return false;
+    ComRef<IAttributeSet> own(o.GetProperties());
     const std::int32_t ownFilled = ValueOr(own.get(), kFilled, -1);
     const std::int32_t ownShadow = ValueOr(own.get(), kShadowType, -1);
     const std::int32_t givenFilled = ValueOr(set.get(), kFilled, -1);
     const std::int32_t givenShadow = ValueOr(set.get(), kShadowType, -1);
     if ((ownShadow == 5 || givenShadow == 5) && (ownFilled == 0 || givenFilled == 0)) set->SetValue(kLineOn, 1);
-    if (set->GetIds(com::IidOf<IAttributeSetEnum>(), reinterpret_cast<void**>(&raw)) != S_OK || !raw) continue;
+    IAttributeSetEnum* raw = nullptr;
+    if (set->GetIds(com::IidOf<IAttributeSetEnum>(), reinterpret_cast<void**>(&raw)) != S_OK || !raw) return false;
     ComRef<IAttributeSetEnum> ids(raw);
-    o->ApplyAttributes(0, set.Detach(), ids.get());  // takes the copy's reference
-  }
-  if (record) record->Commit();
+    o.ApplyAttributes(0, set.Detach(), ids.get());  // takes the copy's reference
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::NudgeObjects(std::int32_t distance, bool horizontal, bool notify) {
-  for (auto& o : Objects()) o->MoveBy(distance, horizontal);
+  EachInOneStep([&](CPSlideObject& o) {
+    o.MoveBy(distance, horizontal);
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::RotateObjectsBy(float angle, bool notify) {
-  for (auto& o : Objects())
-    if (o->CanRotate()) o->SetRotation(o->GetRotation() + angle);
+  EachInOneStep([&](CPSlideObject& o) {
+    if (!o.CanRotate()) return false;
+    o.SetRotation(o.GetRotation() + angle);
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::SetObjectsRotation(float angle) {
-  for (auto& o : Objects())
-    if (o->CanRotate()) o->SetRotation(angle);
+  EachInOneStep([&](CPSlideObject& o) {
+    if (!o.CanRotate()) return false;
+    o.SetRotation(angle);
+    return true;
+  });
 }
 
 void CPSelection::FlipObjects(bool horizontal, bool notify) {
-  for (auto& o : Objects())
-    if (o->CanRotate()) o->Flip(horizontal);
+  EachInOneStep([&](CPSlideObject& o) {
+    if (!o.CanRotate()) return false;
+    o.Flip(horizontal);
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::MoveObjectsTo(const CPPointF* point) {
   if (!point) return;
-  for (auto& o : Objects()) o->MoveTo(*point);
+  EachInOneStep([&](CPSlideObject& o) {
+    o.MoveTo(*point);
+    return true;
+  });
 }
 
 void CPSelection::SetObjectsWidth(float width, bool keepMinSide) {
-  for (auto& o : Objects()) o->SetWidth(width, keepMinSide);
+  EachInOneStep([&](CPSlideObject& o) {
+    o.SetWidth(width, keepMinSide);
+    return true;
+  });
 }
 
 void CPSelection::SetObjectsHeight(float height, bool keepMinSide) {
-  for (auto& o : Objects()) o->SetHeight(height, keepMinSide);
+  EachInOneStep([&](CPSlideObject& o) {
+    o.SetHeight(height, keepMinSide);
+    return true;
+  });
 }
 
 void CPSelection::ScaleObjectsWidth(std::int32_t percent, bool keepMinSide) {
-  for (auto& o : Objects()) {
-    const CPRectF b = o->GetBounds();
-    o->SetWidth((b.right - b.left) * (static_cast<float>(percent) / 100.0f), keepMinSide);
-  }
+  EachInOneStep([&](CPSlideObject& o) {
+    const CPRectF b = o.GetBounds();
+    o.SetWidth((b.right - b.left) * (static_cast<float>(percent) / 100.0f), keepMinSide);
+    return true;
+  });
 }
 
 void CPSelection::ScaleObjectsHeight(std::int32_t percent, bool keepMinSide) {
-  for (auto& o : Objects()) {
-    const CPRectF b = o->GetBounds();
-    o->SetHeight((b.bottom - b.top) * (static_cast<float>(percent) / 100.0f), keepMinSide);
-  }
+  EachInOneStep([&](CPSlideObject& o) {
+    const CPRectF b = o.GetBounds();
+    o.SetHeight((b.bottom - b.top) * (static_cast<float>(percent) / 100.0f), keepMinSide);
+    return true;
+  });
 }
 
 float CPSelection::GetFirstObjectWidth() const {
@@ -319,9 +354,8 @@ void CPSelection::AlignObjects(std::int32_t mode, bool notify) {
     CPRef<CPSlide> slide = slides_->GetFirst();
     if (!slide || !slide->GetSlideRect(r)) return;  // no page to align to
   }
-  CPUndoCommandData* record = OpenBracket(selection_undo::kBracket);
-  for (auto& o : Objects()) {
-    const CPRectF b = o->GetBounds();
+  EachInOneStep([&](CPSlideObject& o) {
+    const CPRectF b = o.GetBounds();
     CPPointF p{b.left, b.top};
     switch (mode) {
       case align_mode::kLeft: p.x = r.left; break;
@@ -339,50 +373,51 @@ void CPSelection::AlignObjects(std::int32_t mode, bool notify) {
       }
       default: p.y = r.bottom - (b.bottom - b.top); break;
     }
-    o->MoveTo(p);
-  }
-  if (record) record->Commit();
+    o.MoveTo(p);
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::NudgeShadows(float distance, std::int32_t direction, bool notify) {
   if (distance == 0.0f || direction < shadow_direction::kUp || direction > shadow_direction::kRight) return;
-  CPUndoCommandData* record = OpenBracket(selection_undo::kBracket);
   const bool vertical = direction == shadow_direction::kUp || direction == shadow_direction::kDown;
   const float step = direction == shadow_direction::kUp || direction == shadow_direction::kLeft ? -distance : distance;
   const std::int32_t offsetId = vertical ? kShadowOffsetY : kShadowOffsetX;
   const std::int32_t secondId = vertical ? kShadowSecondOffsetY : kShadowSecondOffsetX;
-  for (auto& o : Objects()) {
-    o->SetPropertyUndoable(kShadowOn, 1);
-    ComRef<IAttributeSet> set(o->GetProperties());
+  EachInOneStep([&](CPSlideObject& o) {
+    o.SetPropertyUndoable(kShadowOn, 1);
+    ComRef<IAttributeSet> set(o.GetProperties());
     std::int32_t bits = 0;
     float value = 0.0f;
     if (set && set->Lookup(offsetId, 1, &bits) == S_OK) value = std::bit_cast<float>(bits);
     if (!std::isfinite(value)) value = 0.0f;
     const float next = value + step;
     const bool hasSecond = set && set->Lookup(secondId, 1, &bits) == S_OK;
-    o->SetPropertyUndoable(offsetId, std::bit_cast<std::int32_t>(next));
-    if (hasSecond) o->SetPropertyUndoable(secondId, std::bit_cast<std::int32_t>(2.0f * next));
-  }
-  if (record) record->Commit();
+    o.SetPropertyUndoable(offsetId, std::bit_cast<std::int32_t>(next));
+    if (hasSecond) o.SetPropertyUndoable(secondId, std::bit_cast<std::int32_t>(2.0f * next));
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::ToggleShadows(bool notify) {
-  CPUndoCommandData* record = OpenBracket(selection_undo::kBracket);
-  for (auto& o : Objects()) {
-    ComRef<IAttributeSet> set(o->GetProperties());
+  EachInOneStep([&](CPSlideObject& o) {
+    ComRef<IAttributeSet> set(o.GetProperties());
     std::int32_t v = 0;
     const bool present = set && set->Lookup(kShadowOn, 0, &v) == S_OK;
-    if (present && v == -1) continue;
-    o->SetPropertyUndoable(kShadowOn, present && v == 1 ? 0 : 1);
-  }
-  if (record) record->Commit();
+    if (present && v == -1) return false;
+    o.SetPropertyUndoable(kShadowOn, present && v == 1 ? 0 : 1);
+    return true;
+  });
   NotifyChanged(notify);
 }
 
 void CPSelection::FitObjectsToSlide() {
-  for (auto& o : Objects()) o->FitToSlide();
+  EachInOneStep([&](CPSlideObject& o) {
+    o.FitToSlide();
+    return true;
+  });
 }
 
 // ---- text commands -------------------------------------------------------------------------------
