@@ -250,6 +250,7 @@ private:
   IMP_commands_selection_slide slideCommands_;
   IMP_commands_selection_transition transition_;
   std::vector<IPTrackObject*> followers_;
+  std::vector<CPRef<CPSlideObject>> tracked_;  // the objects whose trackers are in use
   IPTrackObject* primary_ = nullptr;
   CPSlideObject* primaryObject_ = nullptr;
   IPTrackHost* outerHost_ = nullptr;

@@ -51,10 +51,13 @@ void CPSelection::NotifyChanged(bool notify) {
 IPTrackObject* CPSelection::GetTracker(IPTrackHost* host) {
   if (objects_->IsEmpty()) return nullptr;
   outerHost_ = host;
-  if (objects_->GetCount() == 1)
-    xTrackObject_.t_ = objects_->GetFirst()->GetTracker(host, 1);
-  else
+  tracked_.clear();
+  if (objects_->GetCount() == 1) {
+    tracked_.push_back(objects_->GetFirst());
+    xTrackObject_.t_ = tracked_.back()->GetTracker(host, 1);
+  } else {
     xTrackObject_.t_ = &xComposite_;
+  }
   return &xTrackObject_;
 }
 
@@ -67,6 +70,7 @@ void CPSelection::EndComposite() {
   primary_ = nullptr;
   primaryObject_ = nullptr;
   followers_.clear();
+  tracked_.clear();
   outerHost_ = nullptr;
 }
 
@@ -86,6 +90,7 @@ std::int32_t CPSelection::BeginTrack(CPTrackEvent& e) {
     }
   }
   if (!primary_) return answer;  // the drag misses the selection
+  tracked_ = objects;
   followers_.clear();
   e.kind = CPTrackEvent::kFollower;
   const std::int32_t leader = primaryObject_->GetClientId();
