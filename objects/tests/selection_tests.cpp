@@ -37,6 +37,7 @@ struct Arrange : SlideFixture {
     doc->UndoHistory().Clear();
   }
   ~Arrange() override {
+    doc->UndoHistory().Clear();  // its records name this selection, which goes first
     sel.Clear();
     doc->SetSelection(nullptr);
   }
