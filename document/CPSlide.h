@@ -112,10 +112,12 @@ public:
   /// No reference added; null in the base.
   virtual CPSlideObject* GetPlaceholder(std::int32_t type) const { (void)type; return nullptr; }
   virtual CPSlideObject* GetEmptyPlaceholder(std::int32_t type) const { (void)type; return nullptr; }
-  virtual bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b) {
-    (void)object, (void)a, (void)b;
-    return false;
-  }
+  // ---- Placeholder activation (the slide side of a click into an empty placeholder) --------------
+  /// Fills an empty placeholder of this slide in place: on normal slides a text placeholder (types 1-4
+  /// and 13-18) gets its text content; false for every other type and on the other slide kinds. The
+  /// two values are not used.
+  virtual bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b);
+  // ---- end of placeholder activation ----------------------------------------------------------------
   /// Null in the base; masters open (1) and close (2) the update block of their placeholders.
   virtual CPUpdateCommand* GetUpdateCommand(std::int32_t request, CPSlideObject* object) {
     (void)request, (void)object;

@@ -524,6 +524,8 @@ std::int32_t CPBaseObject::EndTrack(CPTrackEvent& e) {
       owner_->SetAdjustHandlePosUndoable(state_->adjustIndex, at.x, at.y);
     }
     if (e.kind == CPTrackEvent::kLeader) e.changed = true;
+  } else if (state_) {
+    owner_->RestoreGeometry(state_->snapshot);  // a drag under the threshold changes nothing
   }
   state_.reset();
   moved_ = false;

@@ -6,8 +6,12 @@
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
 #include "document/CPUndoCommandData.h"
+#include "document/CPSelection.h"
+#include "document/DrawingUtils.h"
 #include "document/IPDocObserver.h"
 #include "objects/CPSlideObject.h"
+#include "objects/IPDrawingOperationHost.h"
+#include "platform/gfx/Picture.h"
 #include "objects/IPObjectActivationHost.h"
 #include "platform/base/Resources.h"
 
@@ -60,6 +64,8 @@ bool HiddenHandleKind(std::int32_t kind) { return kind == 0 || kind == 4 || kind
 
 // ---- in-place editing ---------------------------------------------------------------------------------
 
+bool CPInPlaceTextContent::IsInPlaceActive() const { return GetOwner() && GetOwner()->IsInPlaceActive(); }
+
 CPTextEdit* CPInPlaceTextContent::RunningEditor() const {
   CPTextEdit* edit = host_ ? host_->GetTextEditor() : nullptr;
   return edit && edit->HasWindow() ? edit : nullptr;
@@ -74,7 +80,7 @@ std::int32_t CPInPlaceTextContent::StartEditor(IPObjectActivationHost* host, std
   host->InvalidateView();
   if (message != edit_message::kNone) edit->SendMouseMessage(message, 0);
   edit->SetFocus();
-  active_ = true;
+  GetOwner()->SetInPlaceActive(true);
   Notify(GetOwner(), hint::kTextEditStarted, reinterpret_cast<std::uintptr_t>(GetOwner()));
   return 1;
 }
@@ -84,7 +90,7 @@ bool CPInPlaceTextContent::StopEditor(std::u16string* text) {
   if (!edit) return false;
   if (text) *text = edit->GetText();
   edit->EndEdit();
-  active_ = false;
+  if (GetOwner()) GetOwner()->SetInPlaceActive(false);
   host_ = nullptr;
   return true;
 }
@@ -239,10 +245,12 @@ std::int32_t CPTextObject::DrawHandles(IPHandlePainter* dc, IPCoordsMapping* map
   GetHandlePoints(pts);
   for (auto& p : pts) mapping->SlideToDevice(p, p);
   dc->SaveState();
+  int frame[8];
   for (int i = 0; i < 4; ++i) {
-    const CPPointF &a = pts[i], &b = pts[(i + 1) % 4];
-    dc->Line(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y));
+    frame[2 * i] = static_cast<int>(pts[i].x);
+    frame[2 * i + 1] = static_cast<int>(pts[i].y);
   }
+  dc->Outline(frame, 4, 0x00808080, 7);  // grey, 7 pixels wide
   for (int i = 0; i < 8; ++i) Dot(dc, pts[i], kWhite);
   if (CanRotate()) Dot(dc, pts[8], kGreen);
   dc->RestoreState();
@@ -251,7 +259,7 @@ std::int32_t CPTextObject::DrawHandles(IPHandlePainter* dc, IPCoordsMapping* map
 
 std::int32_t CPTextObject::OnClick(CPClickEvent& click) {
   CPSlideObject* o = GetOwner();
-  if (o && click.hit == hit::kBody && !active_) {
+  if (o && click.hit == hit::kBody && !IsInPlaceActive()) {
     const std::uint32_t message = click.kind == CPClickEvent::kRightDown     ? edit_message::kRightButtonDown
                                   : click.kind == CPClickEvent::kDoubleClick ? edit_message::kLeftButtonDoubleClick
                                                                              : edit_message::kLeftButtonDown;
@@ -275,6 +283,14 @@ void CPTextObject::Deactivate() {
     if (main && main != this) o->AttachClientObject(main, main, main, nullptr, nullptr, -1);
   }
   Notify(o, hint::kTextEditEnded, reinterpret_cast<std::uintptr_t>(o));
+}
+
+HRESULT CPTextObject::Paint(std::int32_t phase, IDrawingsDrawContext* context, std::int32_t) {
+  CPSlideObject* o = GetOwner();
+  if (phase != 1 || !o || RunningEditor()) return 0;
+  IPDrawingOperationHost* host = DrawingHostOf(context);
+  if (CPTextDraw* draw = host ? host->GetTextDraw() : nullptr) draw->DrawObjectText(o, TextArea(), context);
+  return 0;
 }
 
 void CPTextObject::CommitTextEdit() {
@@ -347,7 +363,7 @@ void CPTextArtObject::AddContextMenuItems(CPContextMenuInfo& menu, bool several)
 
 std::int32_t CPTextArtObject::OnClick(CPClickEvent& click) {
   CPSlideObject* o = GetOwner();
-  if (o && click.kind == CPClickEvent::kDoubleClick && !active_) {
+  if (o && click.kind == CPClickEvent::kDoubleClick && !IsInPlaceActive()) {
     o->SetTextEditor(click.host, edit_message::kLeftButtonDoubleClick, kReplaceAndNotify);
     return 0;
   }
@@ -579,6 +595,7 @@ std::int32_t CPConnectorObject::BeginTrack(CPTrackEvent& e) {
   if (!o) return 2;
   moved_ = false;
   if (!record_) record_ = std::make_unique<CPConnectorState>(TakeState());
+  targets_.Release();
   std::int32_t& handle = o->TrackHandle();
   if (e.kind == CPTrackEvent::kFollower) {
     handle = e.handle;
@@ -589,7 +606,8 @@ std::int32_t CPConnectorObject::BeginTrack(CPTrackEvent& e) {
   o->TrackLastPoint() = {e.x, e.y};
   switch (handle) {
     case hit::kBody:
-      step_ = &CPConnectorObject::StepMove;
+      step_ = e.kind == CPTrackEvent::kSingle ? &CPConnectorObject::StepMoveAndDetach
+                                              : &CPConnectorObject::StepMoveWithSelection;
       break;
     case hit::kAdjust:
       step_ = &CPConnectorObject::StepAdjust;
@@ -625,20 +643,55 @@ std::int32_t CPConnectorObject::TrackTo(CPTrackEvent& e) {
   return 0;
 }
 
-void CPConnectorObject::StepMove(const CPPointF& from, const CPPointF& to) {
+bool CPConnectorObject::ShiftBounds(const CPPointF& from, const CPPointF& to) {
   CPSlideObject* o = GetOwner();
   CPRectF b = o->GetBounds();
   b.Offset({to.x - from.x, to.y - from.y});
-  if (std::fabs(b.right - b.left) < 0.001f || std::fabs(b.bottom - b.top) < 0.001f) return;
+  if (std::fabs(b.right - b.left) < 0.001f || std::fabs(b.bottom - b.top) < 0.001f) return false;
   o->SetBounds(b);
-  // Moved by itself or with others: the glue cannot be kept without the shapes moving too.
-  Disconnect();
+  return true;
+}
+
+void CPConnectorObject::StepMoveAndDetach(const CPPointF& from, const CPPointF& to) {
+  if (ShiftBounds(from, to)) Disconnect();
+}
+
+void CPConnectorObject::StepMoveWithSelection(const CPPointF& from, const CPPointF& to) {
+  if (!ShiftBounds(from, to) || !connector_) return;
+  CPDoc* doc = GetDocument();
+  CPSelection* selection = doc ? doc->GetSelection() : nullptr;
+  for (std::int32_t end = 0; end < 2; ++end) {
+    std::int32_t count = 0;
+    if (connector_->IsConnected(end, &count) != S_OK || count == 0) continue;
+    IDrawing* raw = nullptr;
+    std::int32_t id = 0;
+    if (connector_->GetConnectedShape(end, &raw) == S_OK && raw) {
+      ComRef<IDrawing> shape(raw);
+      shape->GetId(&id);
+    }
+    if (!raw || !selection || !selection->IsSelectedById(id)) connector_->Disconnect(end);
+  }
 }
 
 void CPConnectorObject::MoveEnd(std::int32_t end, const CPPointF& to) {
   if (!connector_) return;
+  targets_.Release();
+  CPPointF at = to;
+  CPSlideObject* o = GetOwner();
+  if (IPTrackHost* host = o ? o->GetTrackHost() : nullptr) targets_ = ComRef<IConnectionSites>(host->HitTestAt(at));
   connector_->Disconnect(end);
-  connector_->SetEndPoint(end, to.x, to.y);
+  std::uint32_t token = 0;
+  const std::int32_t site = targets_ ? drawing_utils::FindNearestConnectionSite(targets_.get(), at) : -1;
+  if (site >= 0 && targets_->MakeConnection(site, advise_.get(), &token) == S_OK &&
+      connector_->Connect(end, site, targets_.get(), token) == S_OK)
+    return;
+  connector_->SetEndPoint(end, at.x, at.y);
+}
+
+std::int32_t CPConnectorObject::DrawFeedback(IDrawingsDrawContext* context) {
+  CPSlideObject* o = GetOwner();
+  if (IPTrackHost* host = o ? o->GetTrackHost() : nullptr) host->DrawConnectionSites(targets_.get());
+  return CPBaseObject::DrawFeedback(context);
 }
 
 void CPConnectorObject::StepAdjust(const CPPointF&, const CPPointF& to) {
@@ -660,10 +713,13 @@ std::int32_t CPConnectorObject::EndTrack(CPTrackEvent& e) {
         data->Commit();
       }
     }
-    e.changed = true;
+    // Only a connector that moved reports a change: a drag that did nothing leaves no undo step.
+    e.changed = moved_;
     record_.reset();
   }
+  moved_ = false;
   if (o) o->ClearTrackHost();
+  targets_.Release();
   return 0;
 }
 
@@ -675,6 +731,8 @@ std::int32_t CPConnectorObject::CancelTrack() {
     ApplyState(*record_);
     record_.reset();
   }
+  moved_ = false;
+  targets_.Release();
   if (o) o->ClearTrackHost();
   return 0;
 }
@@ -695,11 +753,6 @@ bool CPConnectorObject::Undo(CPUndoRedoContext&, CPUndoCommandData& data) { retu
 bool CPConnectorObject::Redo(CPUndoRedoContext&, CPUndoCommandData& data) { return ReplayRecord(data, true); }
 
 // ---- other kinds --------------------------------------------------------------------------------------
-
-HRESULT CPPlaceholderObject::GetContentFlags(std::int32_t* flags) {
-  if (flags) *flags = 257;
-  return 0;
-}
 
 HRESULT CPOleObject::GetContentFlags(std::int32_t* flags) {
   if (flags) *flags = 257;

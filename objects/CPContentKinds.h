@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/CPBaseObject.h"
+#include "objects/CPPlaceholderObject.h"
 #include "objects/ComRef.h"
 #include "platform/drawing/DrawingInterfaces.h"
 
@@ -29,7 +30,8 @@ constexpr std::uint32_t kTextArtDefaultText = 19135;
 /// activation, since the slide object drops its own when editing ends.
 class CPInPlaceTextContent : public CPBaseObject {
 public:
-  bool IsInPlaceActive() const { return active_; }
+  /// The owner's in-place flag, which this content sets while its editor runs.
+  bool IsInPlaceActive() const;
 
 protected:
   /// The running editor, null when none has a window.
@@ -43,7 +45,6 @@ protected:
   std::int32_t StartFromClick(CPClickEvent& click, std::uint32_t message);
 
   IPObjectActivationHost* host_ = nullptr;
-  bool active_ = false;
 };
 
 class CPLineObject : public CPBaseObject {
@@ -89,6 +90,7 @@ public:
   std::int32_t TrackTo(CPTrackEvent& event) override;
   std::int32_t EndTrack(CPTrackEvent& event) override;
   std::int32_t CancelTrack() override;
+  std::int32_t DrawFeedback(IDrawingsDrawContext* context) override;
   std::int32_t DrawHandles(IPHandlePainter* dc, IPCoordsMapping* mapping) override;
   std::int32_t GetCursor(const CPPointF& point) override;
   std::int32_t HitTest(const CPPointF& point) override;
@@ -107,17 +109,24 @@ protected:
 
 private:
   using Step = void (CPConnectorObject::*)(const CPPointF& from, const CPPointF& to);
-  void StepMove(const CPPointF& from, const CPPointF& to);
+  /// Dragged by itself: the connector leaves both shapes.
+  void StepMoveAndDetach(const CPPointF& from, const CPPointF& to);
+  /// Dragged with other selected objects: an end stays glued while its shape is selected too.
+  void StepMoveWithSelection(const CPPointF& from, const CPPointF& to);
+  bool ShiftBounds(const CPPointF& from, const CPPointF& to);
   void StepStartEnd(const CPPointF&, const CPPointF& to) { MoveEnd(0, to); }
   void StepEndEnd(const CPPointF&, const CPPointF& to) { MoveEnd(1, to); }
   void StepAdjust(const CPPointF& from, const CPPointF& to);
   void StepNone(const CPPointF&, const CPPointF&) {}
+  /// Drops the end at the point: glued to the nearest site of the shape the tracking host finds
+  /// there, else free at the (possibly snapped) point.
   void MoveEnd(std::int32_t end, const CPPointF& to);
   bool ReplayRecord(CPUndoCommandData& data, bool after);
   void Disconnect();
 
   std::unique_ptr<CPConnectorState> record_;
   ComRef<IConnector> connector_;
+  ComRef<IConnectionSites> targets_;  // the sites under the pointer while an end is dragged
   ComRef<IConnectionAdvise> advise_;
   Step step_ = &CPConnectorObject::StepNone;
   bool moved_ = false;
@@ -136,6 +145,8 @@ public:
   HRESULT GetContentFlags(std::int32_t* flags) override;
   HRESULT OnPropertiesChanged(std::int32_t, IAttributeSet*) override { return 0; }
   HRESULT HitTestContent(float x, float y, std::int32_t* part) override;
+  /// Phase 1 without a running editor: the painter's text renderer draws the text into the text area.
+  HRESULT Paint(std::int32_t phase, IDrawingsDrawContext* context, std::int32_t value) override;
   std::int32_t DrawHandles(IPHandlePainter* dc, IPCoordsMapping* mapping) override;
   std::int32_t HitTest(const CPPointF& point) override;
   std::int32_t HitTestEx(const CPPointF& point, CPHitResult& out) override;
@@ -176,24 +187,6 @@ public:
 
 protected:
   CPBaseObject* NewOfKind() const override { return new CPTextArtObject; }
-};
-
-class CPPlaceholderObject : public CPBaseObject {
-public:
-  bool IsDrawnShape() const override { return false; }
-  bool HasAdjustHandles() const override { return false; }
-  void AddContextMenuItems(CPContextMenuInfo&, bool) override {}
-  HRESULT GetContentFlags(std::int32_t* flags) override;
-  HRESULT OnPropertiesChanged(std::int32_t flags, IAttributeSet*) override { return flags == 1 || flags == 2 ? 0 : 1; }
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPPlaceholderObject; }
-};
-
-/// Placeholders of masters (types 1 to 10).
-class CPMasterPHObject : public CPPlaceholderObject {
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPMasterPHObject; }
 };
 
 /// Embedded objects: the content holds its container item (not counted here).

@@ -3,12 +3,17 @@
 // and the selected objects, which always lie on the current slide. Commands are offered to every
 // selected object, then to the current slide, then to the selection's command handlers.
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "document/CPRefCount.h"
 #include "document/IPUndoCommandProvider.h"
 #include "document/TOrderIdCollection.h"
+#include "objects/CPRectF.h"
+#include "objects/IPTrackObject.h"
 #include "platform/framework/CmdTarget.h"
 
+struct IAttributeSet;
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
@@ -34,6 +39,20 @@ class IMP_commands_selection : public framework::CCmdTarget {};
 class IMP_commands_selection_objects_arrange : public framework::CCmdTarget {};
 class IMP_commands_selection_slide : public framework::CCmdTarget {};
 class IMP_commands_selection_transition : public framework::CCmdTarget {};
+
+/// Commands of the selection's own message map.
+namespace selection_commands {
+constexpr std::uint32_t kEditText = 18081;
+constexpr std::uint32_t kAddText = 18082;
+}  // namespace selection_commands
+
+/// Modes of CPSelection::AlignObjects and directions of CPSelection::NudgeShadows.
+namespace align_mode {
+constexpr std::int32_t kLeft = 0, kCentre = 1, kRight = 2, kTop = 3, kMiddle = 4, kBottom = 5;
+}
+namespace shadow_direction {
+constexpr std::int32_t kUp = 0, kDown = 1, kLeft = 2, kRight = 3;
+}
 
 class CPSelection : public framework::CCmdTarget, public IPUndoCommandProvider {
 public:
@@ -71,6 +90,46 @@ public:
   virtual bool HasSeveralObjects() const { return objects_->GetCount() > 1; }
   virtual bool CanUngroup() const;
 
+  // Tracking: one object is tracked through its own tracker, several through the composite one, whose
+  // leading object is the one the pointer hit and whose followers repeat its steps.
+  /// Null when nothing is selected. The tracker stays owned by the selection.
+  IPTrackObject* GetTracker(IPTrackHost* host);
+  /// The handles of every selected object.
+  void DrawTracking(IPHandlePainter* dc, IPCoordsMapping* mapping);
+
+  // Arrangement and formatting of every selected object. Each operation is one undo step over all
+  // the objects it changes (none when it changes nothing). With `notify`, hint 0x10002 follows.
+  /// Consumes the reference on `attributes`.
+  void ApplyAttributes(IAttributeSet* attributes, bool notify);
+  void NudgeObjects(std::int32_t distance, bool horizontal, bool notify);
+  /// Objects that cannot rotate are left alone; the angle is not reduced to 0..360.
+  void RotateObjectsBy(float angle, bool notify);
+  void SetObjectsRotation(float angle);
+  void FlipObjects(bool horizontal, bool notify);
+  void MoveObjectsTo(const CPPointF* point);
+  void SetObjectsWidth(float width, bool keepMinSide);
+  void SetObjectsHeight(float height, bool keepMinSide);
+  void ScaleObjectsWidth(std::int32_t percent, bool keepMinSide);
+  void ScaleObjectsHeight(std::int32_t percent, bool keepMinSide);
+  /// Of the first selected object; 0 when nothing is selected.
+  float GetFirstObjectWidth() const;
+  float GetFirstObjectHeight() const;
+  /// The union of the selected objects' bounds (unchanged when nothing is selected).
+  void GetObjectsBounds(CPRectF& out) const;
+  /// Against the union of the objects' bounds, or the first selected slide's page.
+  void AlignObjects(std::int32_t mode, bool notify);
+  /// A distance of 0 does nothing at all.
+  void NudgeShadows(float distance, std::int32_t direction, bool notify);
+  /// A shadow switched off for good (-1) stays so.
+  void ToggleShadows(bool notify);
+  void FitObjectsToSlide();
+  bool IsAlignToSlide() const { return alignToSlide_; }
+  void SetAlignToSlide(bool on) { alignToSlide_ = on; }
+
+  void OnAddText();
+  void OnEditText();
+  void OnUpdateEditText(framework::CCmdUI* ui);
+
   void CommitTextEdits();
   /// Drops both selections without notifying anybody (the document going away).
   void Clear() {
@@ -84,6 +143,7 @@ public:
   void EndObjectActivity();
 
   bool OnCmdMsg(framework::CmdMsg& msg) override;
+  IPTrackHost* TrackHostFace() { return &xTrackHost_; }
 
   // The undo provider face.
   void AddRef() override { ExternalAddRef(); }
@@ -99,6 +159,88 @@ private:
   void NotifySlidesDeselected();
   void Notify(std::uint32_t hint, std::uintptr_t parameter);
   CPUndoCommandData* OpenBracket(std::uint32_t code);
+  /// The selected objects, held while an operation runs over them.
+  std::vector<CPRef<CPSlideObject>> Objects() const;
+  IPTrackObject* TrackerOf(CPSlideObject* object);
+  /// Runs `act` on every selected object inside one undo step (none when no object acted); `act`
+  /// answers whether it changed the object.
+  void EachInOneStep(const std::function<bool(CPSlideObject&)>& act);
+  void NotifyChanged(bool notify);
+
+  // The composite tracker.
+  std::int32_t BeginTrack(CPTrackEvent& e);
+  std::int32_t TrackTo(CPTrackEvent& e);
+  std::int32_t EndTrack(CPTrackEvent& e);
+  std::int32_t CancelTrack();
+  std::int32_t DrawFeedback(IDrawingsDrawContext* c);
+  std::int32_t DrawHandles(IPHandlePainter* dc, IPCoordsMapping* m);
+  std::int32_t DrawOverlay(IDrawingsDrawContext* c);
+  std::int32_t GetCursor(const CPPointF& p);
+  std::int32_t HitTest(const CPPointF& p);
+  std::int32_t HitTestEx(const CPPointF& p, CPHitResult& out);
+  std::int32_t OnClick(CPClickEvent& c);
+  void EndComposite();
+
+  /// The composite face: the selection's own tracker over several objects.
+  class XComposite final : public IPTrackObject {
+  public:
+    explicit XComposite(CPSelection* s) : s_(s) {}
+    std::int32_t BeginTrack(CPTrackEvent& e) override { return s_->BeginTrack(e); }
+    std::int32_t TrackTo(CPTrackEvent& e) override { return s_->TrackTo(e); }
+    std::int32_t EndTrack(CPTrackEvent& e) override { return s_->EndTrack(e); }
+    std::int32_t CancelTrack() override { return s_->CancelTrack(); }
+    std::int32_t DrawFeedback(IDrawingsDrawContext* c) override { return s_->DrawFeedback(c); }
+    std::int32_t DrawHandles(IPHandlePainter* dc, IPCoordsMapping* m) override { return s_->DrawHandles(dc, m); }
+    std::int32_t DrawOverlay(IDrawingsDrawContext* c) override { return s_->DrawOverlay(c); }
+    std::int32_t GetCursor(const CPPointF& p) override { return s_->GetCursor(p); }
+    std::int32_t HitTest(const CPPointF& p) override { return s_->HitTest(p); }
+    std::int32_t HitTestEx(const CPPointF& p, CPHitResult& out) override { return s_->HitTestEx(p, out); }
+    std::int32_t OnClick(CPClickEvent& c) override { return s_->OnClick(c); }
+
+  private:
+    CPSelection* s_;
+  };
+
+  /// What GetTracker hands out: forwards to the current tracker (an object's, or the composite).
+  class XTrackObject final : public IPTrackObject {
+  public:
+    std::int32_t BeginTrack(CPTrackEvent& e) override { return t_ ? t_->BeginTrack(e) : 2; }
+    std::int32_t TrackTo(CPTrackEvent& e) override { return t_ ? t_->TrackTo(e) : -1; }
+    std::int32_t EndTrack(CPTrackEvent& e) override { return t_ ? t_->EndTrack(e) : -1; }
+    std::int32_t CancelTrack() override { return t_ ? t_->CancelTrack() : -1; }
+    std::int32_t DrawFeedback(IDrawingsDrawContext* c) override { return t_ ? t_->DrawFeedback(c) : -1; }
+    std::int32_t DrawHandles(IPHandlePainter* dc, IPCoordsMapping* m) override {
+      return t_ ? t_->DrawHandles(dc, m) : -1;
+    }
+    std::int32_t DrawOverlay(IDrawingsDrawContext* c) override { return t_ ? t_->DrawOverlay(c) : -1; }
+    std::int32_t GetCursor(const CPPointF& p) override { return t_ ? t_->GetCursor(p) : 0; }
+    std::int32_t HitTest(const CPPointF& p) override { return t_ ? t_->HitTest(p) : hit::kMiss; }
+    std::int32_t HitTestEx(const CPPointF& p, CPHitResult& out) override {
+      if (t_) return t_->HitTestEx(p, out);
+      out = {};
+      return hit::kMiss;
+    }
+    std::int32_t OnClick(CPClickEvent& c) override { return t_ ? t_->OnClick(c) : 1; }
+    IPTrackObject* t_ = nullptr;
+  };
+
+  /// The host the selection gives the objects' trackers: the outer host's answers.
+  class XTrackHost final : public IPTrackHost {
+  public:
+    explicit XTrackHost(CPSelection* s) : s_(s) {}
+    IPCoordsMapping* GetCoordsMapping() override {
+      return s_->outerHost_ ? s_->outerHost_->GetCoordsMapping() : nullptr;
+    }
+    IConnectionSites* HitTestAt(CPPointF& point) override {
+      return s_->outerHost_ ? s_->outerHost_->HitTestAt(point) : nullptr;
+    }
+    void DrawConnectionSites(IConnectionSites* sites) override {
+      if (s_->outerHost_) s_->outerHost_->DrawConnectionSites(sites);
+    }
+
+  private:
+    CPSelection* s_;
+  };
 
   ObjectCollection* objects_;
   SlideCollection* slides_;
@@ -107,4 +249,16 @@ private:
   IMP_commands_selection_objects_arrange arrange_;
   IMP_commands_selection_slide slideCommands_;
   IMP_commands_selection_transition transition_;
+  std::vector<IPTrackObject*> followers_;
+  std::vector<CPRef<CPSlideObject>> tracked_;  // the objects whose trackers are in use
+  IPTrackObject* primary_ = nullptr;
+  CPSlideObject* primaryObject_ = nullptr;
+  IPTrackHost* outerHost_ = nullptr;
+  bool alignToSlide_ = false;
+  XComposite xComposite_{this};
+  XTrackObject xTrackObject_;
+  XTrackHost xTrackHost_{this};
+
+protected:
+  const framework::MessageMap* GetMessageMap() const override;
 };

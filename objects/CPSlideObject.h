@@ -193,6 +193,14 @@ public:
   std::int32_t& TrackHandle() { return trackHandle_; }
   CPPointF& TrackLastPoint() { return trackLast_; }
   void ClearTrackHost() { trackHost_ = nullptr; }
+  /// The host given with the tracker (the selection's or the view's), null outside tracking.
+  IPTrackHost* GetTrackHost() const { return trackHost_; }
+  std::int32_t GetTrackPurpose() const { return trackPurpose_; }
+  /// The activation host of a running in-place activation (kept from SetTextEditor to Deactivate).
+  IPObjectActivationHost* GetEditorHost() const { return editor_; }
+  /// Whether a content of the object is being edited in place (text, text art, embedded object).
+  bool IsInPlaceActive() const { return inPlace_; }
+  void SetInPlaceActive(bool on) { inPlace_ = on; }
   IClientObjectSink* Sink() { return &xCOSink_; }
   IPCOSObject* ContentSink() const { return contentSink_; }
   IPTrackObject* ContentTracker() const { return contentTracker_; }

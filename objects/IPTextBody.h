@@ -16,6 +16,8 @@ struct IPTextBody {
   virtual IPTextBody* Clone() const = 0;
   /// The formatting held as RTF no longer holds (the colours changed): format again from the runs.
   virtual void InvalidateRtf() {}
+  /// Marks (non-zero) that new text typed into the body starts without paragraph runs of its own.
+  virtual void MarkWithoutParaRuns(int on) { (void)on; }
 
 protected:
   ~IPTextBody() = default;

@@ -10,6 +10,7 @@
 #include "platform/com/HResult.h"
 
 struct IAttributeSet;
+struct IConnectionSites;
 struct IDrawingsDrawContext;
 struct IPObjectActivationHost;
 struct IPTrackHost;
@@ -23,6 +24,15 @@ struct IPHandlePainter {
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
   /// An ellipse filled with a solid brush of the colour (COLORREF, red in the low byte).
   virtual void Ellipse(int left, int top, int right, int bottom, std::uint32_t color) = 0;
+  /// A closed outline through the points with a solid pen of the colour and width and no fill; by
+  /// default its sides with the current pen.
+  virtual void Outline(const int* xy, int count, std::uint32_t color, int width) {
+    (void)color, (void)width;
+    for (int i = 0; i < count; ++i) {
+      const int j = (i + 1) % count;
+      Line(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+    }
+  }
 
 protected:
   ~IPHandlePainter() = default;
@@ -88,6 +98,8 @@ struct CPClickEvent {
 struct CPHitResult {
   std::int32_t code = -1;
   std::int32_t extra = 0;
+  /// The selection's composite names the tracker of the object that was hit; content objects leave it.
+  IPTrackObject* tracker = nullptr;
 };
 
 /// Geometry of an object taken at the start of tracking.
@@ -115,6 +127,21 @@ struct IPCoordsMapping {
 
 protected:
   ~IPCoordsMapping() = default;
+};
+
+/// The tool's side of tracking (the views implement it; the selection passes its own face on):
+/// coordinate mapping and the connection sites under the pointer while a connector end is dragged.
+struct IPTrackHost {
+  /// Null when the host has no view.
+  virtual IPCoordsMapping* GetCoordsMapping() = 0;
+  /// The connection sites (one reference for the caller) of the shape under the point, null when there
+  /// is none; the host may move the point onto the nearest site.
+  virtual IConnectionSites* HitTestAt(CPPointF& point) = 0;
+  /// Shows the connection sites as feedback; nothing for null.
+  virtual void DrawConnectionSites(IConnectionSites* sites) = 0;
+
+protected:
+  ~IPTrackHost() = default;
 };
 
 struct IPTrackObject {

@@ -10,48 +10,11 @@
 #include "objects/IPObjectActivationHost.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "objects/tests/SlideFixture.h"
+#include "objects/tests/TestFakes.h"
 
 namespace {
 
-struct Editor final : CPTextEdit {
-  bool BeginEdit(CPSlideObject*) override { return window = canStart; }
-  void EndEdit() override { window = false; }
-  bool HasWindow() const override { return window; }
-  void CommitText() override { ++commits; }
-  void SetText(std::u16string_view t) override { text = t; }
-  std::u16string GetText() const override { return text; }
-  void SendMouseMessage(std::uint32_t m, std::uint32_t) override { messages.push_back(m); }
-  void SetFocus() override {}
-  void SelectRange(std::int32_t, std::int32_t) override {}
-  bool canStart = true, window = false;
-  int commits = 0;
-  std::u16string text;
-  std::vector<std::uint32_t> messages;
-};
-
-struct Host final : IPObjectActivationHost {
-  CPTextEdit* GetTextEditor() override { return &editor; }
-  void InvalidateView() override {}
-  Editor editor;
-};
-
-struct Painter final : IPHandlePainter {
-  void SaveState() override {}
-  void RestoreState() override {}
-  void Line(int, int, int, int) override { ++lines; }
-  void Ellipse(int l, int t, int, int, std::uint32_t c) override { dots.push_back({l + 3, t + 3, c}); }
-  struct Dot {
-    int x, y;
-    std::uint32_t color;
-  };
-  std::vector<Dot> dots;
-  int lines = 0;
-};
-
-struct Identity final : IPCoordsMapping {
-  void SlideToDevice(const CPPointF& in, CPPointF& out) override { out = in; }
-  void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override { out = in; }
-};
+using namespace test_fakes;
 
 struct Menu final : CPContextMenuInfo {
   void AddItem(std::uint32_t c, std::uint32_t s) override { items.push_back({c, s}); }
