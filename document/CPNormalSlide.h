@@ -57,6 +57,11 @@ public:
   void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const override;
   std::int32_t RemoveObject(CPSlideObject* object) override;
   bool AddObject(CPSlideObject* object, std::int32_t position) override;
+  /// Synchronised (UI thread only), then the master's part and the slide's drawings. Takes the
+  /// normal-slide drawing lock.
+  void Draw(IDrawingsDrawContext* target) override;
+  /// The new-slide dialog on the slide's layout; the chosen layout goes to the selected slides.
+  void ChooseLayout() override;
 
   bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
