@@ -164,6 +164,9 @@ public:
   }
   /// The layout dialog of the slide kind (slide_dialogs); nothing in the base.
   virtual void ChooseLayout() {}
+  /// A new object of the kind (no placeholder), with the bounds when given, added at the top of the
+  /// drawing order; `out` holds one reference, null when the factory cannot make one.
+  virtual void CreateShape(CPRef<CPSlideObject>& out, std::int32_t kind, const CPRectF* bounds);
   bool FollowsMasterObjects() const { return followObjects_; }
   bool FollowsMasterScheme() const { return followScheme_; }
   bool FollowsMasterBackground() const { return followBackground_; }

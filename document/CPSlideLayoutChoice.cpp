@@ -1,10 +1,14 @@
-// The layout dialogs of the slides and of the document: a new layout for the selected slides, the
-// master's title and body, and the layout of a slide added from the slide view.
+// The layout dialogs of the slides and of the document (a new layout for the selected slides, the
+// master's title and body, and the layout of a slide added from the slide view), the common shape
+// creation of slides and the show's face of normal slides.
+#include <optional>
+
 #include "document/CPDoc.h"
 #include "document/CPGlobalSettings.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "document/IPSlideDialogs.h"
+#include "objects/CPShowHost.h"
 
 namespace slide_dialogs {
 namespace {
@@ -19,6 +23,19 @@ IPSlideDialogs* Install(IPSlideDialogs* dialogs) {
 
 IPSlideDialogs* Current() { return gDialogs; }
 }  // namespace slide_dialogs
+
+void CPSlide::CreateShape(CPRef<CPSlideObject>& out, std::int32_t kind, const CPRectF* bounds) {
+  out.reset();
+  CPObjectFactory* factory = Factory();
+  if (!factory) return;
+  std::optional<base::DocumentLock::ChangeScope> change;
+  if (CPDoc* doc = GetDocument()) change.emplace(doc->Lock());
+  CPRef<CPSlideObject> o;
+  factory->CreateShapeObject(o, ObjectSite(), kind, 0, -1);
+  if (!o) return;
+  if (bounds) o->SetBounds(*bounds);
+  if (UpdateObjectMap(o, -1)) out = std::move(o);
+}
 
 void CPNormalSlide::ChooseLayout() {
   IPSlideDialogs* dialogs = slide_dialogs::Current();
@@ -55,4 +72,18 @@ CPSlide* CPDoc::InsertNewSlide() {
   CPSlide* slide = NewSlide(kind, true, true);
   if (empty) ResumeUndo();
   return slide;
+}
+
+std::int32_t CPNormalSlide::GetWidth() {
+  CPRectF r;
+  return ShowHost() && GetSlideRect(r) ? show_host::DeviceWidth(ShowHost(), r) : 0;
+}
+
+std::int32_t CPNormalSlide::GetHeight() {
+  CPRectF r;
+  return ShowHost() && GetSlideRect(r) ? show_host::DeviceHeight(ShowHost(), r) : 0;
+}
+
+void CPNormalSlide::Paint(IPPaintContext* context, std::int32_t x, std::int32_t y, std::int32_t value) {
+  static_cast<IPSSObject*>(this)->Draw(context, x, y, value);
 }

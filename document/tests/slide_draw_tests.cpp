@@ -12,6 +12,7 @@
 #include "document/CPNormalSlide.h"
 #include "document/CPTempMasterSlide.h"
 #include "document/tests/SlideTestSupport.h"
+#include "objects/CPShowHost.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/gfx/Bitmap.h"
@@ -275,6 +276,38 @@ TEST_F(DrawFixture, DrawingElsewhereChangesNothingWhileTheUiThreadEdits) {
   slide->Synchronize();
   EXPECT_EQ(slide->PendingLayout(), 0);
   EXPECT_EQ(slide->GetLayoutKind(), 3);
+}
+
+struct HalfMapping : IPCoordsMapping {
+  void SlideToDevice(const CPPointF& in, CPPointF& out) override { out = {in.x / 2, in.y / 2}; }
+  void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override {
+    out = CPRectF(in.right / 2, in.top / 2, in.left / 2, in.bottom / 2);  // mirrored
+  }
+} g_half;
+IPCoordsMapping* ResolveHalf(CPSlideShowWnd*) { return &g_half; }
+
+TEST_F(DrawFixture, ShapesGoOnTopAndTheShowMeasuresTheSlide) {
+  CPNormalSlide* slide = AddSlide();
+  const CPRectF r(100, 100, 200, 150);
+  CPRef<CPSlideObject> shape;
+  slide->CreateShape(shape, 1, &r);
+  ASSERT_TRUE(shape);
+  EXPECT_LE(shape->GetPlaceholderType(), 0);  // no placeholder
+  EXPECT_EQ(shape->GetBounds(), r);
+  EXPECT_EQ(slide->GetObjectById(shape->GetClientId()), shape.get());
+  CPDrawingGroupIterator it;
+  slide->GetReverseDrawingIterator(it);
+  EXPECT_EQ(it.GetCurrentObject(), shape.get());  // at the top of the drawing order
+
+  CPSSObject* face = slide->GetSlideShowObject();
+  EXPECT_EQ(face->GetWidth(), 0);  // not shown
+  const auto previous = show_host::SetMappingResolver(&ResolveHalf);
+  slide->SetShowState(reinterpret_cast<CPSlideShowWnd*>(0x10));
+  EXPECT_EQ(face->GetWidth(), 360);
+  EXPECT_EQ(face->GetHeight(), 270);
+  slide->ClearShowState(nullptr);
+  EXPECT_EQ(face->GetHeight(), 0);
+  show_host::SetMappingResolver(previous);
 }
 
 }  // namespace
