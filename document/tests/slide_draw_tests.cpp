@@ -6,11 +6,13 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "document/CPTempMasterSlide.h"
+#include "document/IPSchemeColors.h"
 #include "document/tests/SlideTestSupport.h"
 #include "objects/CPShowHost.h"
 #include "platform/com/ClassRegistry.h"
@@ -308,6 +310,33 @@ TEST_F(DrawFixture, ShapesGoOnTopAndTheShowMeasuresTheSlide) {
   slide->ClearShowState(nullptr);
   EXPECT_EQ(face->GetHeight(), 0);
   show_host::SetMappingResolver(previous);
+}
+
+struct FrameColours : IPSchemeColorsTarget {
+  std::vector<std::int32_t> got;
+  void OnSchemeColors(IAttributeSet* colors) override {
+    for (std::int32_t id : {385, 448, 513}) {
+      std::int32_t v = -1;
+      colors->Lookup(id, 0, &v);
+      got.push_back(v);
+    }
+  }
+};
+
+TEST_F(DrawFixture, CurrentSlidesSchemeColoursReachTheMainFrame) {
+  CPNormalSlide* slide = AddSlide();
+  CPColorScheme s = Scheme(kRed, kBlue);
+  s.SetColor(scheme::kText, kGreen);
+  s.SetColor(scheme::kShadow, kYellow);
+  master->SetColorScheme(s, false);
+  scheme_colors::Notify(slide);  // no target: nothing to do
+  FrameColours frame;
+  IPSchemeColorsTarget* previous = scheme_colors::Install(&frame);
+  scheme_colors::Notify(nullptr);
+  EXPECT_TRUE(frame.got.empty());
+  scheme_colors::Notify(slide);  // the slide follows its master's scheme
+  EXPECT_EQ(frame.got, (std::vector<std::int32_t>{std::int32_t(kBlue), std::int32_t(kGreen), std::int32_t(kYellow)}));
+  scheme_colors::Install(previous);
 }
 
 }  // namespace
