@@ -2,19 +2,6 @@
 
 #include "document/DrawingUtils.h"
 
-void CPPageSetup::SetPageSize(std::int32_t index) {
-  sizeIndex = index;
-  if (index == kCustomSize) return;  // a custom size keeps the stored width and height
-  width = drawing_utils::GetSlideSizePresetWidth(index);
-  height = drawing_utils::GetSlideSizePresetHeight(index);
-  if (orientation == 2) std::swap(width, height);
-}
-
-void CPPageSetup::SetOrientation(std::int32_t o) {
-  if ((o == 2) != (orientation == 2)) std::swap(width, height);
-  orientation = o;
-}
-
 CPDoc::CPDoc() {
   slides_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   masters_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
@@ -24,8 +11,15 @@ CPDoc::CPDoc() {
   // picture operations then fail.
   if (provider_.CreateInstance(drawing::CLSID_DrawingProvider) != S_OK) provider_.Release();
   if (images_.CreateInstance(drawing::CLSID_ImageSource) != S_OK) images_.Release();
-  if (defaults_.CreateInstance(drawing::CLSID_AttributeSet) != S_OK) defaults_.Release();
 }
+
+IAttributeSet* CPDoc::GetDefaultAttributes() const {
+  IAttributeSet* set = nullptr;
+  settings_.GetDefaultAttributes(&set);
+  if (set) set->Release();  // the settings keep theirs for as long as the document lives
+  return set;
+}
+
 
 IImageSource* CPDoc::GetImageSource() const {
   if (images_) images_->AddRef();
@@ -124,20 +118,21 @@ bool CPDoc::Redo(CPUndoRedoContext&, CPUndoCommandData& record) {
 }
 
 void CPDoc::ApplyPageRecord(CPUndoCommandData& r, bool redo) {
-  const CPRectF oldRect = pageSetup_.PageRect();
+  CPPageSetupSettings& page = settings_.PageSetup();
+  const CPRectF oldRect = PageSetup().PageRect();
   if (redo && !r.Skip(16)) return;
   const auto index = r.ReadInt32();
   const auto orientation = r.ReadInt32();
   const auto width = r.ReadInt32();
   const auto height = r.ReadInt32();
   if (!index || !orientation) return;  // a short record changes nothing
-  pageSetup_.SetPageSize(*index);
-  pageSetup_.SetOrientation(*orientation);
-  if (pageSetup_.sizeIndex == CPPageSetup::kCustomSize && width && height) {
-    pageSetup_.width = *width;
-    pageSetup_.height = *height;
+  page.SetPageSize(*index);
+  page.SetOrientation(*orientation);
+  if (page.GetPageSize() == CPPageSetup::kCustomSize && width && height) {
+    page.SetWidth(*width);
+    page.SetHeight(*height);
   }
-  QueuePageUpdate(oldRect, pageSetup_.PageRect());
+  QueuePageUpdate(oldRect, PageSetup().PageRect());
   NotifyObservers(hint::kPageSetup, 0);
 }
 
@@ -152,19 +147,44 @@ void CPDoc::QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect) {
 
 void CPDoc::ChangePageSetup(const CPPageSetup& next) {
   auto change = ChangeScope();
-  const CPPageSetup old = pageSetup_;
-  if (CPUndoCommandData* r = AddUndoData(this, nullptr, kUndoPageSetup, 1)) {
-    for (const CPPageSetup* p : {&old, &next}) {
-      r->WriteInt32(p->sizeIndex);
-      r->WriteInt32(p->orientation);
-      r->WriteInt32(p->width);
-      r->WriteInt32(p->height);
-    }
+  CPPageSetupSettings& page = settings_.PageSetup();
+  const CPPageSetup old = PageSetup();
+  CPUndoCommandData* r = AddUndoData(this, nullptr, kUndoPageSetup, 1);
+  auto write = [r](const CPPageSetup& p) {
+    r->WriteInt32(p.sizeIndex);
+    r->WriteInt32(p.orientation);
+    r->WriteInt32(p.width);
+    r->WriteInt32(p.height);
+  };
+  if (r) write(old);
+  page.SetOrientation(next.orientation);
+  if (next.sizeIndex == CPPageSetup::kCustomSize) {
+    page.SetHeight(next.height);
+    page.SetWidth(next.width);
+  } else {
+    page.SetPageSize(next.sizeIndex);
+  }
+  if (r) {
+    write(PageSetup());  // the values as applied
     r->Commit();
   }
-  pageSetup_ = next;
-  QueuePageUpdate(old.PageRect(), pageSetup_.PageRect());
+  QueuePageUpdate(old.PageRect(), PageSetup().PageRect());
   NotifyObservers(hint::kPageSetup, 0);
+}
+
+const CPHeaderFooterSettings* CPDoc::GetHeaderFooter(std::int32_t kind) const {
+  if (kind == CPHeaderFooterSettings::kSlides) return slidesHeaderFooter_.get();
+  if (kind == CPHeaderFooterSettings::kNotes) return notesHeaderFooter_.get();
+  return nullptr;
+}
+
+void CPDoc::SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* settings) {
+  std::unique_ptr<CPHeaderFooterSettings>* slot = kind == CPHeaderFooterSettings::kSlides  ? &slidesHeaderFooter_
+                                                  : kind == CPHeaderFooterSettings::kNotes ? &notesHeaderFooter_
+                                                                                           : nullptr;
+  if (!slot) return;
+  auto change = ChangeScope();
+  *slot = settings ? std::make_unique<CPHeaderFooterSettings>(*settings) : nullptr;
 }
 
 // ---- observers ------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "document/CPDocSettings.h"
+#include "document/CPHeaderFooterSettings.h"
 #include "document/CPSelection.h"
 #include "document/CPSlide.h"
 #include "document/CPUndo.h"
@@ -22,16 +24,18 @@
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
 using CPSlideIterator = CPSlideCollection::Iterator;
 
-/// The page setup the document's own undo record restores (size index into the preset table,
-/// orientation 2 = portrait swaps the preset, width and height in points).
+/// The four values of the page setup that the page-setup command applies and its undo record keeps
+/// (size index into the preset table, orientation 2 = portrait, width and height in points). The page
+/// setup itself lives in the document settings; this is a copy of its values.
 struct CPPageSetup {
-  static constexpr std::int32_t kCustomSize = 8;
+  static constexpr std::int32_t kCustomSize = CPPageSetupSettings::kCustomSize;
   std::int32_t sizeIndex = 12;
-  std::int32_t orientation = 1;
+  std::int32_t orientation = 0;
   std::int32_t width = 720;
   std::int32_t height = 540;
-  void SetPageSize(std::int32_t index);
-  void SetOrientation(std::int32_t o);
+  static CPPageSetup From(const CPPageSetupSettings& s) {
+    return {s.GetPageSize(), s.GetOrientation(), s.GetWidth(), s.GetHeight()};
+  }
   CPRectF PageRect() const { return CPRectF(0, 0, static_cast<float>(width), static_cast<float>(height)); }
 };
 
@@ -117,9 +121,10 @@ public:
   std::int32_t AddPictureFile(const std::filesystem::path& path);
   /// The natural size in points; (0, 0) when the store cannot tell.
   void GetPictureSize(std::int32_t id, float& width, float& height) const;
-  /// The document's default attribute set (borrowed; the document settings fill it).
-  IAttributeSet* GetDefaultAttributes() const { return defaults_.get(); }
-  /// Snapping of tracking points; the document settings give the grid and the slide sides.
+  /// The default attributes of new objects (borrowed; null when the set could not be made).
+  IAttributeSet* GetDefaultAttributes() const;
+  /// Snapping of tracking points (Settings().SnapPoint gives the slide sides and the grid; tracking
+  /// does not snap yet).
   virtual CPPointF SnapPoint(const CPPointF& p) const { return p; }
   /// The selection (borrowed, null until one is installed).
   CPSelection* GetSelection() const { return selection_; }
@@ -152,11 +157,22 @@ public:
   void GoToLastSlide() { GoToEnd(true); }
   static constexpr std::uint32_t ID_PREZ_DUPLICATE_SLIDE = 40207, ID_DUPLICATE_SLIDE_2 = 40200;
 
-  CPPageSetup& PageSetup() { return pageSetup_; }
+  /// The settings that travel with the presentation: page setup, show settings, defaults, grid.
+  CPDocSettings& Settings() { return settings_; }
+  const CPDocSettings& Settings() const { return settings_; }
+  /// The current values of the page setup (a copy; change them with ChangePageSetup).
+  CPPageSetup PageSetup() const { return CPPageSetup::From(settings_.PageSetup()); }
   /// The document's font table (made on first use; null only when it cannot be made).
   CPFontTable* FontTable();
-  /// The page-setup change with its undo record, update command and hint.
+  /// The page-setup change with its undo record, update command and hint. A custom size takes the
+  /// width and height; any other index the preset's size in the orientation.
   void ChangePageSetup(const CPPageSetup& next);
+
+  /// The header/footer record of the slides (CPHeaderFooterSettings::kSlides) or of the notes pages
+  /// (kNotes); null while none was given. Other kinds have none.
+  const CPHeaderFooterSettings* GetHeaderFooter(std::int32_t kind) const;
+  /// Keeps a copy (null removes it); other kinds are ignored.
+  void SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* settings);
 
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool on = true) { modified_ = on; }
@@ -233,7 +249,6 @@ private:
   base::DocumentLock lock_;
   ComRef<IDrawingProvider> provider_;
   ComRef<IImageSource> images_;
-  ComRef<IAttributeSet> defaults_;
   CPSelection* selection_ = nullptr;
   CPRefPtr<CPUpdateCommandBlock> block_;
   std::unique_ptr<CPSelection> ownSelection_;  // outlives the history, whose records may hold it
@@ -251,7 +266,8 @@ private:
   SlideClass masterClass_ = nullptr;
   std::int32_t lastSlideId_ = 0;
   std::int32_t lastMasterId_ = 0;
-  CPPageSetup pageSetup_;
+  CPDocSettings settings_;
+  std::unique_ptr<CPHeaderFooterSettings> slidesHeaderFooter_, notesHeaderFooter_;
   CPRef<CPFontTable> fonts_;
   bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();

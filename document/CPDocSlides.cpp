@@ -69,17 +69,6 @@ CPSlide* CPDoc::NewSlide(std::int32_t layoutKind, bool select, bool notify) {
   return slide;
 }
 
-CPSlide* CPDoc::InsertNewSlide() {
-  CPSlide* current = selection_ ? selection_->GetCurrentSlide() : nullptr;
-  std::int32_t kind = current ? current->GetLayoutKind() : 2;
-  if (kind == 2) kind = 3;
-  const bool empty = GetSlideCount() == 0;
-  if (empty) SuspendUndo();
-  CPSlide* slide = NewSlide(kind, true, true);
-  if (empty) ResumeUndo();
-  return slide;
-}
-
 void CPDoc::OnDuplicateSlide() {
   if (!selection_) return;
   std::vector<CPRef<CPSlide>> selected;

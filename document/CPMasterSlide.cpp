@@ -75,15 +75,18 @@ bool CPMasterSlide::EndImport() {
 void CPMasterSlide::GetSlideSize(float& width, float& height) const {
   width = height = 0;
   if (CPDoc* doc = GetDocument()) {
-    width = static_cast<float>(doc->PageSetup().width);
-    height = static_cast<float>(doc->PageSetup().height);
+    const CPPageSetupSettings& page = doc->Settings().PageSetup();
+    width = static_cast<float>(page.GetWidth());
+    height = static_cast<float>(page.GetHeight());
   }
 }
 
 bool CPMasterSlide::GetSlideRect(CPRectF& out) const {
   CPDoc* doc = GetDocument();
   if (!doc) return false;
-  out = doc->PageSetup().PageRect();
+  float r[4];
+  doc->Settings().PageSetup().GetPageRect(r);
+  out = CPRectF(r[0], r[1], r[2], r[3]);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "document/CPColorScheme.h"
@@ -64,6 +65,18 @@ public:
   bool IsLayoutDirty() const { return layoutDirty_; }
   bool HasOpenUpdateCommand() const { return static_cast<bool>(open_); }
 
+  /// The master in the master view: background, palette of its own scheme, every drawing. Takes the
+  /// master drawing lock.
+  void Draw(IDrawingsDrawContext* target) override;
+  /// The master's part of a normal slide's draw: background and palette as the flags say, the objects
+  /// that are no placeholders, and the footer, header and date placeholders with the texts of the
+  /// header/footer record the slide handed over. Takes the master drawing lock.
+  void DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) override;
+  /// A copy of the header/footer record the next DrawAsMaster shows (null: the document's).
+  void SetDrawHeaderFooter(const CPHeaderFooterSettings* settings);
+  /// The master layout dialog: shows or hides the master title and body.
+  void ChooseLayout() override;
+
   /// The texts the master's footer-area placeholders show under a slide with this record (the
   /// slide-number placeholder shows none).
   static std::u16string FooterAreaText(const CPHeaderFooterSettings& settings, std::int32_t placeholderType);
@@ -75,6 +88,8 @@ protected:
   /// type is kept already. Null when the factory cannot make one.
   CPRef<CPSlideObject> TakePlaceholder(std::int32_t type, bool reuse);
   void SetBackgroundDefaults(bool withBackColor);
+  /// The master's own draw without a lock (a layout's draw takes none).
+  void DrawOwn(IDrawingsDrawContext* target);
   void OpenUpdateCommand();
   bool PostUpdateCommand();
 
@@ -86,4 +101,5 @@ protected:
   CPLayoutRecord layout_;
   CPRefPtr<CPUpdateCommand> open_;
   bool openedOnRequest_ = false;
+  std::unique_ptr<CPHeaderFooterSettings> drawHeaderFooter_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "document/CPDoc.h"
 #include "document/CPUndoCommandData.h"
@@ -39,6 +40,9 @@ bool CPNormalSlide::Init() {
     bg->SetValue(403, 9150350);
     bg->SetValue(404, 6864350);
   }
+  // These are the defaults, not a background of the slide's own: a new slide follows its master in
+  // all three (the drawing's change event recomputed the background flag from the fill property).
+  SetFlags(kFollowObjects | kFollowScheme | kFollowBackground);
   return true;
 }
 
@@ -102,6 +106,8 @@ void CPNormalSlide::SetLayout(std::int32_t layoutNumber) {
 void CPNormalSlide::Synchronize() {
   CPDoc* doc = GetDocument();
   if (doc && !doc->OnUiThread()) return;  // drawing elsewhere reads what the UI thread applied
+  std::optional<base::DocumentLock::ChangeScope> change;
+  if (doc) change.emplace(doc->Lock());
   if (pendingLayout_ > 0) {
     ApplyLayout(pendingLayout_);
     if (pendingLayout_ == kCustomLayout) {

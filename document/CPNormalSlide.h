@@ -57,6 +57,15 @@ public:
   void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const override;
   std::int32_t RemoveObject(CPSlideObject* object) override;
   bool AddObject(CPSlideObject* object, std::int32_t position) override;
+  /// Synchronised (UI thread only), then the master's part and the slide's drawings. Takes the
+  /// normal-slide drawing lock.
+  void Draw(IDrawingsDrawContext* target) override;
+  /// The new-slide dialog on the slide's layout; the chosen layout goes to the selected slides.
+  void ChooseLayout() override;
+  /// The show's face: the slide's size on the show device while it is shown, else 0; painting draws.
+  std::int32_t GetWidth() override;
+  std::int32_t GetHeight() override;
+  void Paint(IPPaintContext* context, std::int32_t x, std::int32_t y, std::int32_t value) override;
 
   bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;

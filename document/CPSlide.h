@@ -22,6 +22,7 @@
 
 class CPUpdateCommand;
 class CPTextStyle;
+struct IDrawingsDrawContext;
 class CPUndoCommandData;
 
 using CPSlideObjectCollection = TOrderIdCollection<CPRef<CPSlideObject>>;
@@ -66,6 +67,11 @@ constexpr std::uint32_t kColorScheme = 0x281;
 constexpr std::uint32_t kTransition = 0x282;
 constexpr std::uint32_t kBackground = 0x283;
 }  // namespace slide_undo
+
+/// What a normal slide takes of its master when it draws (CPSlide::DrawAsMaster).
+namespace draw_flags {
+constexpr std::uint32_t kMaster = 1, kObjects = 2, kScheme = 4, kBackground = 8;
+}  // namespace draw_flags
 
 class CPSlide : public CPObject, public IPUndoCommandProvider {
 public:
@@ -146,6 +152,26 @@ public:
     geometry = 0;
     std::fill_n(types, 8, std::uint8_t{0});
   }
+
+  // Drawing and the slide's layout choice.
+  using CPObject::Draw;
+  /// Draws the slide into the paint context: synchronised first (on the UI thread only), background,
+  /// the master's part where the slide follows it, then the slide's drawings in group order. Takes the
+  /// document lock, then the slide-drawing lock of its kind. Nothing in the base.
+  virtual void Draw(IDrawingsDrawContext* target) { (void)target; }
+  /// The master's part of a normal slide's draw (draw_flags). Colours of the master's background
+  /// resolve through `coloursOf` (the slide being drawn; null: the master itself). Nothing in the base.
+  virtual void DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) {
+    (void)target, (void)flags, (void)coloursOf;
+  }
+  /// The layout dialog of the slide kind (slide_dialogs); nothing in the base.
+  virtual void ChooseLayout() {}
+  /// A new object of the kind (no placeholder), with the bounds when given, added at the top of the
+  /// drawing order; `out` holds one reference, null when the factory cannot make one.
+  virtual void CreateShape(CPRef<CPSlideObject>& out, std::int32_t kind, const CPRectF* bounds);
+  bool FollowsMasterObjects() const { return followObjects_; }
+  bool FollowsMasterScheme() const { return followScheme_; }
+  bool FollowsMasterBackground() const { return followBackground_; }
 
   // Colours. A slide that follows the master scheme answers with its master's colours.
   virtual std::uint32_t ResolveColor(std::uint32_t color, std::int32_t propertyId, IAttributeSet* attributes);

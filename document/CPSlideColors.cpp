@@ -5,6 +5,7 @@
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
 #include "document/SlideColors.h"
+#include "document/IPSchemeColors.h"
 #include <optional>
 
 #include "platform/com/ClassRegistry.h"
@@ -210,3 +211,31 @@ void CPSlide::ApplyBackgroundRecord(CPUndoCommandData& r, bool redo) {
   if (const auto& flag = redo ? newFollow : oldFollow) followBackground_ = *flag == 1;
   Notify(hint::kSlidesChanged, reinterpret_cast<std::uintptr_t>(this));
 }
+
+// ---- the scheme colours of the current slide for the user interface ----
+
+namespace scheme_colors {
+namespace {
+IPSchemeColorsTarget* gTarget = nullptr;
+}  // namespace
+
+IPSchemeColorsTarget* Install(IPSchemeColorsTarget* target) {
+  IPSchemeColorsTarget* old = gTarget;
+  gTarget = target;
+  return old;
+}
+
+void Notify(const CPSlide* current) {
+  if (!current || !gTarget) return;
+  std::uint32_t fill = 0, line = 0, shadow = 0;
+  current->GetSchemeColor(scheme::kFill, fill);
+  current->GetSchemeColor(scheme::kText, line);
+  current->GetSchemeColor(scheme::kShadow, shadow);
+  ComRef<IAttributeSet> set;
+  if (set.CreateInstance(drawing::CLSID_AttributeSet) != S_OK || !set) return;
+  set->SetValue(385, static_cast<std::int32_t>(fill));
+  set->SetValue(448, static_cast<std::int32_t>(line));
+  set->SetValue(513, static_cast<std::int32_t>(shadow));
+  gTarget->OnSchemeColors(set.get());
+}
+}  // namespace scheme_colors

@@ -20,6 +20,8 @@ public:
   CPTextStyle* GetOrCreateTextStyle(std::int32_t t) override {
     return parent_ ? parent_->GetOrCreateTextStyle(t) : nullptr;
   }
+  /// As the master's draw, without a drawing lock.
+  void Draw(IDrawingsDrawContext* target) override;
   /// The open command of the title and body; a layout never opens or posts one on request.
   CPUpdateCommand* GetUpdateCommand(std::int32_t request, CPSlideObject* object) override;
 

@@ -203,6 +203,47 @@ TEST_F(DocFixture, PageSetupUndoQueuesMappingAndHints) {
   doc->RemoveObserver(&r);
 }
 
+TEST_F(DocFixture, PageSetupLivesInTheDocumentSettings) {
+  const CPPageSetupSettings& page = doc->Settings().PageSetup();
+  EXPECT_EQ(page.GetPageSize(), 12);
+  EXPECT_EQ(page.GetOrientation(), 0);
+  EXPECT_EQ(page.GetWidth(), 720);
+  EXPECT_EQ(page.GetHeight(), 540);
+
+  // Portrait on preset 10 swaps the preset's size; undo brings the landscape page back.
+  CPPageSetup portrait = doc->PageSetup();
+  portrait.sizeIndex = 10;
+  portrait.orientation = 2;
+  doc->ChangePageSetup(portrait);
+  EXPECT_EQ(page.GetWidth(), 792);
+  EXPECT_EQ(page.GetHeight(), 1224);
+  EXPECT_EQ(page.GetPageSize(), 10);
+  doc->Undo();
+  EXPECT_EQ(page.GetWidth(), 720);
+  EXPECT_EQ(page.GetHeight(), 540);
+  EXPECT_EQ(page.GetOrientation(), 0);
+  doc->Redo();
+  EXPECT_EQ(page.GetHeight(), 1224);
+
+  // New objects take the settings' default attributes.
+  IAttributeSet* defaults = doc->GetDefaultAttributes();
+  ASSERT_NE(defaults, nullptr);
+  std::int32_t v = 0;
+  ASSERT_EQ(defaults->Lookup(385, 0, &v), S_OK);
+  EXPECT_EQ(static_cast<std::uint32_t>(v), 0x08000004u);
+
+  // The header/footer records of the slides and of the notes pages.
+  EXPECT_EQ(doc->GetHeaderFooter(CPHeaderFooterSettings::kSlides), nullptr);
+  CPHeaderFooterSettings hf;
+  hf.SetFooterText(u"f");
+  doc->SetHeaderFooter(CPHeaderFooterSettings::kNotes, &hf);
+  doc->SetHeaderFooter(7, &hf);  // no such kind
+  EXPECT_EQ(doc->GetHeaderFooter(CPHeaderFooterSettings::kSlides), nullptr);
+  ASSERT_NE(doc->GetHeaderFooter(CPHeaderFooterSettings::kNotes), nullptr);
+  EXPECT_EQ(doc->GetHeaderFooter(CPHeaderFooterSettings::kNotes)->GetFooterText(), u"f");
+  EXPECT_EQ(doc->GetHeaderFooter(7), nullptr);
+}
+
 TEST_F(DocFixture, UndoCommandsFollowTheHistory) {
   framework::CCmdUI ui(CPDoc::ID_EDIT_UNDO);
   ui.DoUpdate(*doc, true);

@@ -1,0 +1,208 @@
+// Drawing slides into a paint context: masters on their own, slide layouts, and normal slides over
+// their masters.
+//
+// Locks, in their one order: the document lock (for change on the UI thread, where a draw may
+// synchronise the slide; for reading on any other thread, where it changes nothing), then the
+// normal-slide drawing lock, then the master drawing lock.
+#include <optional>
+
+#include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "document/CPNormalSlide.h"
+#include "document/CPTempMasterSlide.h"
+#include "platform/base/Locks.h"
+#include "platform/drawing/paint/DrawContext.h"
+#include "platform/gfx/Objects.h"
+#include "text/CPText.h"
+#include "text/CPTextOperations.h"
+
+namespace {
+
+/// Palette modes of the paint context (no effect on true-colour painting).
+constexpr std::int32_t kPaletteForeground = 1;
+constexpr std::int32_t kPaletteRealize = 3;
+
+/// The document lock held for a whole draw.
+class DrawScope {
+public:
+  explicit DrawScope(CPDoc* doc) {
+    if (!doc) return;
+    if (doc->OnUiThread())
+      change_.emplace(doc->Lock());
+    else
+      read_.emplace(doc->Lock());
+  }
+
+private:
+  std::optional<base::DocumentLock::ChangeScope> change_;
+  std::optional<base::DocumentLock::ReadScope> read_;
+};
+
+void SelectPalette(IDrawingsDrawContext* target, const CPColorScheme& scheme, std::int32_t mode) {
+  gfx::Palette palette;
+  for (const CPPaletteEntry& e : scheme.CreatePalette()) palette.colors.push_back(gfx::RGB(e.red, e.green, e.blue));
+  target->SetPalette(&palette, mode);
+}
+
+/// Every drawing of the group, bottom to top; `draw` decides for each.
+template <class F>
+void ForEachDrawing(IDrawingGroup* group, F&& draw) {
+  if (!group) return;
+  std::int32_t count = 0;
+  group->GetCount(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    ComRef<IDrawing> d;
+    if (group->GetItem(i, d.Receive()) == S_OK && d) draw(d.get());
+  }
+}
+
+void DrawAll(IDrawingGroup* group, IDrawingsDrawContext* target) {
+  ForEachDrawing(group, [target](IDrawing* d) { d->Draw(target); });
+}
+
+/// Resolves the colours of one slide's background set through another slide's colours (a master's
+/// background drawn under a slide with a scheme of its own).
+class BackgroundColours final : public IClientObjectSink {
+public:
+  BackgroundColours(const CPSlide* colours, IAttributeSet* set) : colours_(const_cast<CPSlide*>(colours)), set_(set) {}
+  HRESULT QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }  // lives on the stack of the draw
+  ULONG Release() override { return 1; }
+  HRESULT ContentNotify0(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify1(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify2() override { return E_NOTIMPL; }
+  HRESULT GetContentFlags(std::int32_t*) override { return E_NOTIMPL; }
+  HRESULT ContentNotify4(std::int32_t) override { return E_NOTIMPL; }
+  HRESULT ContentNotify5() override { return E_NOTIMPL; }
+  HRESULT OnBoundsChanged() override { return E_NOTIMPL; }
+  HRESULT OnAttributeEvent(std::int32_t, IAttributeSet*) override { return E_NOTIMPL; }
+  HRESULT HitTestContent(float, float, float, std::int32_t*) override { return E_NOTIMPL; }
+  HRESULT ResolveColor(std::int32_t mode, std::int32_t id, std::uint32_t color, std::uint32_t* out) override {
+    if (!out) return E_INVALIDARG;
+    if (id == 0) id = 385;
+    *out = mode == 0 ? colours_->ResolveColor(color, id, set_) : colours_->ToSchemeReference(color, id, 0);
+    return S_OK;
+  }
+  HRESULT Paint(std::int32_t, IDrawingsDrawContext*, std::int32_t) override { return S_OK; }
+
+private:
+  CPSlide* colours_;
+  IAttributeSet* set_;
+};
+
+}  // namespace
+
+// ---- masters and layouts ----
+
+void CPMasterSlide::DrawOwn(IDrawingsDrawContext* target) {
+  Synchronize();
+  if (IAttributeSet* bg = GetBackgroundAttributes()) target->DrawBackground(bg, Sink());
+  SelectPalette(target, GetOwnColorScheme(), kPaletteForeground);
+  target->EndBackground();
+  DrawAll(DrawingGroup(), target);
+}
+
+void CPMasterSlide::Draw(IDrawingsDrawContext* target) {
+  if (!target) return;
+  ComRef<IDrawingsDrawContext> hold = Retain(target);
+  DrawScope scope(GetDocument());
+  auto lock = base::SlideDrawLocks::Process().LockMaster();
+  DrawOwn(target);
+}
+
+void CPTempMasterSlide::Draw(IDrawingsDrawContext* target) {
+  if (!target) return;
+  ComRef<IDrawingsDrawContext> hold = Retain(target);
+  DrawScope scope(GetDocument());
+  DrawOwn(target);
+}
+
+void CPMasterSlide::SetDrawHeaderFooter(const CPHeaderFooterSettings* settings) {
+  drawHeaderFooter_ = settings ? std::make_unique<CPHeaderFooterSettings>(*settings) : nullptr;
+}
+
+void CPMasterSlide::DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) {
+  if (!target) return;
+  CPDoc* doc = GetDocument();
+  auto lock = base::SlideDrawLocks::Process().LockMaster();
+  Synchronize();
+  if (!(flags & draw_flags::kMaster)) return;
+  if (flags & draw_flags::kScheme) SelectPalette(target, GetOwnColorScheme(), kPaletteForeground);
+  if (flags & draw_flags::kBackground) {
+    if (IAttributeSet* bg = GetBackgroundAttributes()) {
+      BackgroundColours colours(coloursOf ? coloursOf : this, bg);
+      target->DrawBackground(bg, &colours);
+    }
+    target->EndBackground();
+  }
+  if (!(flags & draw_flags::kObjects)) return;
+
+  // The master's own objects; its placeholders are not drawn under slides.
+  ForEachDrawing(DrawingGroup(), [&](IDrawing* d) {
+    CPRef<CPSlideObject> o;
+    FindSlideObject(o, d);
+    const std::int32_t type = o ? o->GetPlaceholderType() : 0;
+    if (type == 0 || type == -1) d->Draw(target);
+  });
+
+  // The footer area with the texts of the slide's header/footer record. The texts go into the
+  // placeholders' bodies on the UI thread only: elsewhere they show what was put there last.
+  const CPHeaderFooterSettings* hf = drawHeaderFooter_ ? drawHeaderFooter_.get() : nullptr;
+  if (!hf && doc) hf = doc->GetHeaderFooter(CPHeaderFooterSettings::kSlides);
+  if (!hf) return;
+  const bool mayChange = !doc || doc->OnUiThread();
+  ForEachDrawing(DrawingGroup(), [&](IDrawing* d) {
+    CPRef<CPSlideObject> o;
+    FindSlideObject(o, d);
+    if (!o) return;
+    bool shown = false;
+    switch (o->GetPlaceholderType()) {
+      case layout::kMasterFooter: shown = hf->HasFooter(); break;
+      case layout::kMasterHeader: shown = hf->HasHeader(); break;
+      case layout::kMasterDate: shown = hf->HasDate(); break;
+      default: return;  // the slide number is not drawn under slides
+    }
+    if (!shown || !o->GetText()) return;
+    if (mayChange)
+      if (auto* text = dynamic_cast<CPText*>(o->GetText()))
+        text_ops::InsertFieldText(*text, FooterAreaText(*hf, o->GetPlaceholderType()));
+    d->Draw(target);
+  });
+}
+
+// ---- normal slides ----
+
+void CPNormalSlide::Draw(IDrawingsDrawContext* target) {
+  if (!target) return;
+  ComRef<IDrawingsDrawContext> hold = Retain(target);
+  CPDoc* doc = GetDocument();
+  DrawScope scope(doc);
+  auto lock = base::SlideDrawLocks::Process().LockNormalSlide();
+  Synchronize();
+  const bool ownColours = !(FollowsMasterBackground() && FollowsMasterScheme());
+  if (ownColours) SelectPalette(target, GetEffectiveColorScheme(), kPaletteRealize);
+  auto drawOwnBackground = [&] {
+    if (IAttributeSet* bg = GetBackgroundAttributes()) target->DrawBackground(bg, Sink());
+    target->EndBackground();
+  };
+  if (!master_) {
+    if (!FollowsMasterBackground()) drawOwnBackground();
+  } else {
+    std::uint32_t flags = draw_flags::kMaster;
+    if (FollowsMasterBackground()) flags |= draw_flags::kBackground;
+    if (FollowsMasterScheme()) flags |= draw_flags::kScheme;
+    if (FollowsMasterObjects()) flags |= draw_flags::kObjects;
+    if (ownColours) SelectPalette(target, GetEffectiveColorScheme(), kPaletteForeground);
+    if (!FollowsMasterBackground()) drawOwnBackground();
+    if (auto* master = dynamic_cast<CPMasterSlide*>(master_)) {
+      const CPHeaderFooterSettings* hf = headerFooter_.get();
+      if (!hf && doc) hf = doc->GetHeaderFooter(CPHeaderFooterSettings::kSlides);
+      master->SetDrawHeaderFooter(hf);
+    }
+    master_->DrawAsMaster(target, flags, this);
+  }
+  DrawAll(DrawingGroup(), target);
+}
