@@ -70,6 +70,9 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   QStringList families{QString::fromUtf16(cp.face.data(), static_cast<qsizetype>(cp.face.size()))};
   families += EastAsianFaces(cp.lcid);
   QFont& f = fi->font;
+  // Qt lower-cases the families of a run's font every time it looks its engine up, and matches
+  // them regardless of case: names already in lower case spare it that copy.
+  for (QString& s : families) s = s.toLower();
   f.setFamilies(families);
   f.setPixelSize(pixels);
   int weight = std::clamp<int>(cp.weight ? cp.weight : FW_NORMAL, 1, 1000);
@@ -154,6 +157,7 @@ struct StoryLayout::Para {
   struct Line {
     QTextLayout* layout = nullptr;  // the paragraph's, or one of its own when the line has tabs
     int qtLine = 0;
+    int option = 0;     // of the paragraph layout, which its line is queried with
     int base = 0;       // paragraph index of the layout's first character
     double x = 0;       // twips of the layout's x = 0, indent and alignment included
     double qtAscent = 0;
@@ -169,6 +173,10 @@ struct StoryLayout::Para {
   // The result.
   std::unique_ptr<QTextLayout> main;
   std::vector<std::unique_ptr<QTextLayout>> own;
+  // The paragraph layout's options: [0] for lines without resolved tab stops, then one for each
+  // line with them. Qt measures tabs when a line is queried, so a line is queried with its own.
+  std::vector<QTextOption> options;
+  mutable int current = 0;  // the option set on the paragraph layout
   std::vector<Range> ranges;
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
@@ -178,6 +186,14 @@ struct StoryLayout::Para {
 
   bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f) const {
     return format == f && text == t && runs == r;
+  }
+  /// A laid-out line, its layout set to answer for it.
+  QTextLine Query(const Line& line) const {
+    if (line.layout == main.get() && current != line.option) {
+      main->setTextOption(options[static_cast<std::size_t>(line.option)]);
+      current = line.option;
+    }
+    return line.layout->lineAt(line.qtLine);
   }
 };
 
@@ -309,6 +325,15 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     if (c.unicode() == kLineBreak) c = QChar(kLineSeparator);
 
   const bool plainStops = qs.contains(QChar(kNoDelimiter));
+  // Whether any character may take a right-to-left level or an explicit embedding.
+  const bool bidi = std::any_of(qs.begin(), qs.end(), [](QChar c) {
+    switch (c.direction()) {
+      case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET: case QChar::DirCS:
+      case QChar::DirNSM: case QChar::DirBN: case QChar::DirB: case QChar::DirS: case QChar::DirWS:
+      case QChar::DirON: return false;
+      default: return true;
+    }
+  });
   const bool wrap = width < kNoWrap;
   const bool justify = pp.alignment == PFA_JUSTIFY;
   const std::vector<TabStop> stops = TabStopsOf(pp);
@@ -333,6 +358,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   auto avail = [&](double x) { return wrap ? std::max(width - pp.rightIndent - x, 1.0) : kNoWrap; };
 
   p->main = std::make_unique<QTextLayout>(qs, fonts.Get(formats, firstFormat).font);
+  p->main->setCacheEnabled(true);
   p->main->setFormats(FormatRanges(p->ranges, fonts, formats, 0, n));
   const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops);
   const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops);
@@ -350,6 +376,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   }
   p->main->endLayout();
   if (breaks.size() > 1) p->main->setTextOption(optN);  // what the later lines are queried with
+  p->options.push_back(p->main->textOption());
 
   double y = std::max<double>(pp.spaceBefore, 0);
   for (std::size_t k = 0; k < breaks.size(); ++k) {
@@ -372,21 +399,25 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
     }
     if (ownTabs) {
-      // A line with tabs gets a layout of its own whose stops are placed one by one: left stops
-      // take the text after them, centre and right stops centre or end the text up to the next tab
-      // on them, decimal stops put the first full stop there. Text that would overlap what comes
-      // before starts at the pen instead.
-      auto tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);
-      tl->setFormats(FormatRanges(p->ranges, fonts, formats, from, from + len));
+      // The stops of a line with tabs are placed one by one: left stops take the text after them,
+      // centre and right stops centre or end the text up to the next tab on them, decimal stops put
+      // the first full stop there. Text that would overlap what comes before starts at the pen
+      // instead. Qt measures tabs when a line is queried, with the stops set at that time, so the
+      // stops are probed on a line already shaped: the paragraph's own line where its widths are
+      // plain (not justified) and its order is left to right, which is then queried with the
+      // resolved stops; else a layout of the line's own, shaped once more for the final stops.
+      const bool onMain = !justify && !bidi;
+      std::unique_ptr<QTextLayout> tl;
+      if (!onMain) {
+        tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);
+        tl->setCacheEnabled(true);
+        tl->setFormats(FormatRanges(p->ranges, fonts, formats, from, from + len));
+      }
       std::vector<int> tabAt;
       int trimmed = len;
       while (trimmed > 0 && qs[from + trimmed - 1].isSpace() && qs[from + trimmed - 1] != QChar(u'\t')) --trimmed;
       for (int i = 0; i < len; ++i)
         if (qs[from + i] == QChar(u'\t')) tabAt.push_back(i);
-      // Qt measures tabs when a line is queried, with the stops set at that time, so the stops
-      // are probed on a line already shaped: the paragraph's own line where its widths are plain
-      // (not justified), else the line's layout, shaped once more for the final stops.
-      const bool onMain = !justify;
       QTextLayout* probeLayout = onMain ? p->main.get() : tl.get();
       const int probeLine = onMain ? static_cast<int>(k) : 0;
       const int probeBase = onMain ? from : 0;
@@ -415,16 +446,31 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         }
         resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
       }
-      if (onMain) p->main->setTextOption(breaks.size() > 1 ? optN : opt1);
       QTextOption o = BaseOption(false, false);
       o.setTabs(resolved);
-      tl->setTextOption(o);
-      LayOneLine(*tl, 3 * kTabPlaceholder);
-      line.layout = tl.get();
-      line.qtLine = 0;
-      line.base = from;
-      natural = tl->lineAt(0).naturalTextWidth();
-      p->own.push_back(std::move(tl));
+      if (onMain) {
+        // The width as a layout of the line's own text measures it: white space before a line
+        // break is left out, that at the end of the text counts.
+        int end = len;
+        if (len > 0 && qs[from + len - 1] == QChar(kLineSeparator))
+          while (end > 0 && qs[from + end - 1].isSpace()) --end;
+        line.option = static_cast<int>(p->options.size());
+        p->options.push_back(o);
+        // Qt adds the overhang of the last glyph (an italic's) to the width as it lays out.
+        QTextLine ml = p->main->lineAt(static_cast<int>(k));
+        double overhang = ml.naturalTextWidth() - ml.horizontalAdvance();
+        p->main->setTextOption(o);
+        natural = ml.cursorToX(from + end) + overhang;
+        p->main->setTextOption(p->options.front());
+      } else {
+        tl->setTextOption(o);
+        LayOneLine(*tl, 3 * kTabPlaceholder);
+        line.layout = tl.get();
+        line.qtLine = 0;
+        line.base = from;
+        natural = tl->lineAt(0).naturalTextWidth();
+        p->own.push_back(std::move(tl));
+      }
     } else {
       natural = p->main->lineAt(static_cast<int>(k)).naturalTextWidth();
     }
@@ -620,7 +666,7 @@ double StoryLayout::XOfPosition(LONG cp) const {
   const Para& p = *paras_[info.paragraph];
   const Para::Line& line = p.lines[lineInPara_[li]];
   LONG local = std::clamp<LONG>(cp - paraStarts_[info.paragraph], 0, static_cast<LONG>(p.text.size()));
-  return line.x + line.layout->lineAt(line.qtLine).cursorToX(local - line.base);
+  return line.x + p.Query(line).cursorToX(local - line.base);
 }
 
 LONG StoryLayout::HitTest(double x, double y) const {
@@ -630,7 +676,7 @@ LONG StoryLayout::HitTest(double x, double y) const {
   const LineInfo& info = lines_[li];
   const Para& p = *paras_[info.paragraph];
   const Para::Line& line = p.lines[lineInPara_[li]];
-  QTextLine ql = line.layout->lineAt(line.qtLine);
+  QTextLine ql = p.Query(line);
   int local = ql.xToCursor(x - line.x, QTextLine::CursorBetweenCharacters) + line.base;
   // A line break ends its line: a click past the end lands before it.
   int lineEnd = line.info.start + (line.info.end - line.info.start);
@@ -656,7 +702,7 @@ std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
     const LineInfo& info = lines_[li];
     const Para& p = *paras_[info.paragraph];
     const Para::Line& line = p.lines[lineInPara_[li]];
-    QTextLine ql = line.layout->lineAt(line.qtLine);
+    QTextLine ql = p.Query(line);
     LONG ps = paraStarts_[info.paragraph];
     LONG textEnd = ps + static_cast<LONG>(p.text.size());
     LONG a = std::max(start, info.start), b = std::min({end, info.end, textEnd});
@@ -762,7 +808,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     if (info.top + info.height < yMin || info.top > yMax) continue;
     const Para& p = *paras_[info.paragraph];
     const Para::Line& line = p.lines[lineInPara_[li]];
-    QTextLine ql = line.layout->lineAt(line.qtLine);
+    QTextLine ql = p.Query(line);
     LONG ps = paraStarts_[info.paragraph];
     int from = line.info.start, to = std::min<int>(line.info.end, static_cast<int>(p.text.size()));
     for (const auto& r : p.ranges) {
