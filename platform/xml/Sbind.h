@@ -52,9 +52,15 @@ enum : std::uint16_t {
 struct NamespaceInfo {
   const char* uri;
   const char* prefix;  // the conventional prefix written
+  std::uint16_t uri_size, prefix_size;
 };
+namespace detail {
+extern const NamespaceInfo kNamespaceTable[ns::count + 1];  // the last entry: no namespace
+}
 /// The table of known namespaces, indexed by ns id.
-const NamespaceInfo& Namespace(std::uint16_t id);
+inline const NamespaceInfo& Namespace(std::uint16_t id) {
+  return detail::kNamespaceTable[id < ns::count ? id : std::uint16_t{ns::count}];
+}
 /// The id of a namespace URI, ns::foreign when unknown; ns::none for the empty URI.
 std::uint16_t NamespaceId(std::string_view uri);
 /// True for the namespaces of the Strict edition (purl.oclc.org/ooxml/...), which the binding does not read.
@@ -89,6 +95,7 @@ struct AttrInfo {
   ValueKind kind;
   const EnumInfo* enums;  // for Enum
   std::uint32_t scale;    // for Percent: the integer form's value of 100 % (100000 or 100)
+  std::uint16_t local_size;
 };
 
 struct ChildInfo {
@@ -99,6 +106,7 @@ struct ChildInfo {
   std::int16_t group;     // choice group index within the type, -1 when none
   bool repeated;
   bool wildcard;          // xsd:any: elements not listed otherwise land here
+  std::uint16_t local_size;
 };
 
 struct ChoiceInfo {
@@ -120,7 +128,36 @@ struct TypeInfo {
   Content content;
   const TypeInfo* base;    // the type it extends, or null
   Element* (*make)();      // a new empty element of the generated class
+  // Name indexes: open-addressing tables of slots (-1 marks an empty place) by NameHash, mask + 1
+  // places each; of two slots with one name the first is listed. Null: search the table.
+  const std::int16_t* attr_index;
+  const std::int16_t* child_index;  // named children only (no wildcards)
+  std::uint16_t attr_index_mask;
+  std::uint16_t child_index_mask;
+  std::int16_t first_wildcard;      // the first xsd:any slot, -1 when none
 };
+
+namespace detail {
+/// The hash of the name indexes: FNV-1a over the local name, then the namespace id mixed in.
+/// tools/schemagen computes the same function when it writes the indexes.
+inline constexpr std::uint32_t kNameHashBasis = 2166136261u;
+constexpr std::uint32_t NameHashStep(std::uint32_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+constexpr std::uint32_t NameHashFinish(std::uint32_t h, std::uint16_t ns_id) {
+  h = (h ^ ns_id) * 16777619u;
+  return h ^ (h >> 15);
+}
+constexpr std::uint32_t NameHash(std::uint16_t ns_id, std::string_view local) {
+  std::uint32_t h = kNameHashBasis;
+  for (char c : local) h = NameHashStep(h, c);
+  return NameHashFinish(h, ns_id);
+}
+/// The slot of a named attribute or child through the type's index (or a search without one);
+/// -1 when the type does not list the name.
+int FindAttributeSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash);
+int FindChildSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash);
+}  // namespace detail
 
 /// A global element of the schemas: its name, its type and its factory code.
 struct GlobalElementInfo {
@@ -158,6 +195,13 @@ namespace detail {
 inline constexpr std::size_t kPoolMaxBlock = 512;
 void* PoolAllocate(std::size_t bytes);
 void PoolFree(void* p, std::size_t bytes) noexcept;
+
+/// The text of a parsed part, kept with the root of the tree read from it: the attribute values of
+/// the tree are views into it. Elements cannot be taken out of a tree, so no view outlives it.
+struct KeptText {
+  std::string text;
+  KeptText* next = nullptr;
+};
 
 template <typename T>
 struct PoolAllocator {
@@ -208,14 +252,19 @@ public:
   // Attributes in document order.
   std::size_t attribute_count() const { return attrs_.size(); }
   AttributeView attribute(std::size_t i) const;
-  /// A foreign attribute by name; null when absent.
-  const std::string* foreign_attribute(std::string_view ns_uri, std::string_view local) const;
+  /// A foreign attribute by name; nullopt when absent.
+  std::optional<std::string_view> foreign_attribute(std::string_view ns_uri, std::string_view local) const;
   void set_foreign_attribute(std::string_view ns_uri, std::string_view prefix, std::string_view local,
                              std::string_view value);
 
   // Attributes by slot of the type table (the generated accessors call these).
-  bool attr_has(int slot) const { return attr_raw(slot) != nullptr; }
-  const std::string* attr_raw(int slot) const;
+  bool attr_has(int slot) const { return find_attr(slot) != nullptr; }
+  /// The text of the attribute as read or set (UTF-8); nullopt when absent.
+  std::optional<std::string_view> attr_raw(int slot) const {
+    const Attr* a = find_attr(slot);
+    if (!a) return std::nullopt;
+    return std::string_view(a->data, a->size);
+  }
   void attr_set_raw(int slot, std::string_view utf8);
   void attr_clear(int slot);
 
@@ -278,11 +327,23 @@ private:
     std::uint16_t ns;
     std::string uri, prefix, local;
   };
+  // An attribute's value is a view into the text of the part it was read from (kept by the root
+  // of the tree read) or, once set or copied, its own block from the pool (size + 1 bytes).
   struct Attr {
-    int slot;                           // -1: foreign
-    std::string value;
-    std::unique_ptr<ForeignName> name;  // foreign attributes only
+    const char* data;
+    std::uint32_t size;
+    std::int16_t slot;  // -1: foreign
+    bool owned;
+    ForeignName* name;  // foreign attributes only; owned
+    std::string_view value() const { return {data, size}; }
   };
+  static void SetValue(Attr& a, std::string_view v);  // an owned copy of v
+  static void FreeAttr(Attr& a) noexcept;
+  const Attr* find_attr(int slot) const {
+    for (const Attr& a : attrs_)
+      if (a.slot == slot) return &a;
+    return nullptr;
+  }
   struct Child {
     std::uint16_t key;
     std::unique_ptr<Element> elem;
@@ -300,6 +361,7 @@ private:
   std::vector<Attr, detail::PoolAllocator<Attr>> attrs_;
   std::vector<Child, detail::PoolAllocator<Child>> children_;
   std::string text_;
+  detail::KeptText* kept_ = nullptr;       // the text of the parts read into this element
 };
 
 /// Creates an empty element of a type, named after its first global element (if any).

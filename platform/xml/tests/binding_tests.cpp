@@ -252,7 +252,7 @@ TEST(XmlBinding, ForeignContentIsKeptInOrderAndWrittenBack) {
   auto sld = scope->Create<p::C_CT_Slide>();
   ASSERT_TRUE(Load(scope, with_ext, *sld));
   auto* cNvPr = FirstShape(*sld).get_nvSpPr()->get_cNvPr();
-  ASSERT_NE(cNvPr->foreign_attribute("urn:example:q", "extra"), nullptr);
+  ASSERT_TRUE(cNvPr->foreign_attribute("urn:example:q", "extra").has_value());
   // Attributes in document order with their local names.
   EXPECT_EQ(cNvPr->attribute(2).local, "extra");
   std::string out = Save(scope, *sld);
