@@ -55,47 +55,6 @@ const NamespaceInfo* const kNamespaces = detail::kNamespaceTable;
 const TypeInfo kTextType = {"text", ns::none, nullptr, 0, nullptr, 0, nullptr, 0, Content::Simple, nullptr, nullptr,
                             nullptr, nullptr, 0, 0, -1};
 
-namespace detail {
-namespace {
-inline bool SameName(std::string_view s, const char* c) {
-  for (char ch : s)
-    if (*c++ != ch) return false;
-  return *c == 0;
-}
-}  // namespace
-
-int FindAttributeSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash) {
-  if (local.empty()) return -1;
-  if (const std::int16_t* index = t.attr_index) {
-    for (std::uint32_t i = hash & t.attr_index_mask;; i = (i + 1) & t.attr_index_mask) {
-      int slot = index[i];
-      if (slot < 0) return -1;
-      const AttrInfo& ai = t.attrs[slot];
-      if (ai.ns == ns_id && ai.local_size == local.size() && std::memcmp(ai.local, local.data(), local.size()) == 0)
-        return slot;
-    }
-  }
-  for (int i = 0; i < t.attr_count; ++i)
-    if (t.attrs[i].ns == ns_id && SameName(local, t.attrs[i].local)) return i;
-  return -1;
-}
-
-int FindChildSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash) {
-  if (local.empty()) return -1;
-  if (const std::int16_t* index = t.child_index) {
-    for (std::uint32_t i = hash & t.child_index_mask;; i = (i + 1) & t.child_index_mask) {
-      int slot = index[i];
-      if (slot < 0) return -1;
-      const ChildInfo& ci = t.children[slot];
-      if (ci.ns == ns_id && ci.local_size == local.size() && std::memcmp(ci.local, local.data(), local.size()) == 0)
-        return slot;
-    }
-  }
-  for (int i = 0; i < t.child_count; ++i)
-    if (!t.children[i].wildcard && t.children[i].ns == ns_id && SameName(local, t.children[i].local)) return i;
-  return -1;
-}
-}  // namespace detail
 
 std::uint16_t NamespaceId(std::string_view uri) {
   if (uri.empty()) return ns::none;
@@ -179,12 +138,7 @@ void Element::SetValue(Attr& a, std::string_view v) {
   a.owned = true;
 }
 
-void Element::FreeAttr(Attr& a) noexcept {
-  if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
-  delete a.name;
-  a.owned = false;
-  a.name = nullptr;
-}
+
 
 bool Element::IsType(const TypeInfo& t) const {
   for (const TypeInfo* p = type_; p; p = p->base)
@@ -222,27 +176,6 @@ const AttrInfo& Element::attr_info(int slot) const {
   return type_->attrs[slot];
 }
 
-AttributeView Element::attribute(std::size_t i) const {
-  AttributeView v{};
-  if (i >= attrs_.size()) return v;
-  const Attr& a = attrs_[i];
-  v.value = a.value();
-  v.slot = a.slot;
-  if (a.slot >= 0) {
-    const AttrInfo& info = type_->attrs[a.slot];
-    const NamespaceInfo& n = Namespace(info.ns);
-    v.ns = info.ns;
-    v.ns_uri = std::string_view(n.uri, n.uri_size);
-    v.prefix = std::string_view(n.prefix, n.prefix_size);
-    v.local = std::string_view(info.local, info.local_size);
-  } else if (a.name) {
-    v.ns = a.name->ns;
-    v.ns_uri = a.name->ns == ns::foreign ? std::string_view(a.name->uri) : std::string_view(Namespace(a.name->ns).uri);
-    v.prefix = a.name->ns == ns::foreign ? std::string_view(a.name->prefix) : std::string_view(Namespace(a.name->ns).prefix);
-    v.local = a.name->local;
-  }
-  return v;
-}
 
 std::optional<std::string_view> Element::foreign_attribute(std::string_view uri, std::string_view local) const {
   std::uint16_t id = NamespaceId(uri);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "platform/xml/Sbind.h"
 
@@ -18,7 +19,7 @@ struct Refused : std::runtime_error {
 };
 
 inline bool SameView(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+  return a.size() == b.size() && detail::SameChars(a.data(), b.data(), a.size());
 }
 inline bool IsXmlns(const char* n) {
   return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == 0 || n[5] == ':');
@@ -100,17 +101,18 @@ public:
   };
   Name Resolve(const char* qname, bool attribute) const { return Resolve(Split(qname), attribute); }
   Name Resolve(const QName& q, bool attribute) const {
-    if (q.prefix.empty()) {
-      if (attribute) return {ns::none, {}, {}, q.local, q.hash};
-      for (std::size_t i = decls_.size(); i-- > 0;)
-        if (decls_[i].prefix.empty()) return {decls_[i].id, decls_[i].uri, {}, q.local, q.hash};
-      return {ns::none, {}, {}, q.local, q.hash};
-    }
+    if (q.prefix.empty() && attribute) return {ns::none, {}, {}, q.local, q.hash};
     if (q.prefix.size() == 3 && q.prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, q.prefix, q.local, q.hash};
+    if (cache_gen_ == gen_ && SameView(cache_.prefix, q.prefix)) return {cache_.id, cache_.uri, q.prefix, q.local, q.hash};
     for (std::size_t i = decls_.size(); i-- > 0;)
-      if (SameView(decls_[i].prefix, q.prefix)) return {decls_[i].id, decls_[i].uri, q.prefix, q.local, q.hash};
+      if (SameView(decls_[i].prefix, q.prefix)) {
+        cache_ = decls_[i];
+        cache_gen_ = gen_;
+        return {decls_[i].id, decls_[i].uri, q.prefix, q.local, q.hash};
+      }
     return {q.prefix.empty() ? ns::none : ns::foreign, {}, q.prefix, q.local, q.hash};
   }
+
 
   // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
   // is bound to the markup-compatibility namespace.
@@ -124,12 +126,14 @@ public:
     const RawAttr* ignorable = nullptr;
     raw_.clear();
     raw_node_ = src;
-    for (pugi::xml_attribute a = src.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = src.first_attribute();; a = a.next_attribute()) {
       const char* n = a.name();
+      if (!*n) break;  // the null attribute past the last: parsed attributes have names
       const char* v = a.value();
       if (IsXmlns(n)) {
         std::string_view uri = v;
         decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
+        ++gen_;
         continue;
       }
       raw_.push_back(RawAttr{Split(n), v});
@@ -152,6 +156,12 @@ public:
     }
   }
 
+  void PopDeclarations(std::size_t mark) {
+    if (decls_.size() == mark) return;
+    decls_.resize(mark);
+    ++gen_;
+  }
+
   bool Ignorable(std::string_view uri) const {
     for (auto& u : ignorable_)
       if (u == uri) return true;
@@ -159,10 +169,12 @@ public:
   }
 
   void ReadAttributes(pugi::xml_node src, Element& into) {
-    if (raw_node_ != src) {  // not read by PushDeclarations just before: read them now
+    // A node handle is one pointer: comparing its bytes spares pugixml's out-of-line operator.
+    static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+    if (std::memcmp(&raw_node_, &src, sizeof src) != 0) {  // not read by PushDeclarations just before
       std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
       PushDeclarations(src);
-      decls_.resize(mark);
+      PopDeclarations(mark);
       ignorable_.resize(ign_mark);
     }
     if (raw_.empty()) return;
@@ -227,16 +239,18 @@ public:
   void Flush(Element& into, std::size_t mark) {
     std::size_t n = stack_.size() - mark;
     if (n == 0) return;
-    into.children_.reserve(into.children_.size() + n);
-    for (std::size_t i = mark; i < stack_.size(); ++i) into.children_.push_back(std::move(stack_[i]));
-    stack_.resize(mark);
+    auto from = stack_.begin() + static_cast<std::ptrdiff_t>(mark);
+    into.children_.insert(into.children_.end(), std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
   }
 
   void Collect(pugi::xml_node src, Element& into, std::size_t depth, std::size_t mark) {
     const TypeInfo* t = into.type_;
     bool typed = t && t != &kTextType;
-    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) {
-      switch (c.type()) {
+    for (pugi::xml_node c = src.first_child();; c = c.next_sibling()) {
+      pugi::xml_node_type type = c.type();
+      if (type == pugi::node_null) break;
+      switch (type) {
         case pugi::node_pcdata:
         case pugi::node_cdata: {
           if (t && t->content == Content::Simple) {
@@ -262,7 +276,7 @@ public:
               PushDeclarations(b);
               Name bn = Resolve(b.name(), false);
               bool ok = bn.ns == ns::mc && ((bn.local == "Choice" && ChoiceUnderstood(b)) || bn.local == "Fallback");
-              decls_.resize(bm);
+              PopDeclarations(bm);
               if (ok) {
                 chosen = b;
                 break;
@@ -272,7 +286,7 @@ public:
               std::size_t bm = decls_.size(), bi = ignorable_.size();
               PushDeclarations(chosen);
               Collect(chosen, into, depth + 1, mark);
-              decls_.resize(bm);
+              PopDeclarations(bm);
               ignorable_.resize(bi);
             }
           } else if (typed && rr.ns == ns::foreign && Ignorable(rr.uri)) {
@@ -280,7 +294,7 @@ public:
           } else {
             ReadElement(c, rr, into, depth + 1, mark);
           }
-          if (decls_.size() != dmark) decls_.resize(dmark);
+          PopDeclarations(dmark);
           if (ignorable_.size() != imark) ignorable_.resize(imark);
           break;
         }
@@ -332,12 +346,10 @@ public:
     }
     // Declarations of c are already pushed by the caller.
     ReadAttributes(c, *e);
-    if (c.first_child()) {
-      bool saved = type_globals_;
-      if (verbatim && t) type_globals_ = false;  // verbatim content stays verbatim; node trees keep typing
-      ReadChildren(c, *e, depth);
-      type_globals_ = saved;
-    }
+    bool saved = type_globals_;
+    if (verbatim && t) type_globals_ = false;  // verbatim content stays verbatim; node trees keep typing
+    ReadChildren(c, *e, depth);
+    type_globals_ = saved;
     AddChild(into, std::move(e), slot, mark);
   }
 
@@ -364,6 +376,10 @@ private:
   bool type_globals_;
   bool views_ = false;
   std::vector<Decl> decls_;
+  std::size_t gen_ = 0;  // changes whenever decls_ does
+  // The last prefix resolved, valid while gen_ == cache_gen_.
+  mutable Decl cache_{};
+  mutable std::size_t cache_gen_ = ~std::size_t{0};
   std::vector<std::string_view> ignorable_;
   std::vector<RawAttr> raw_;
   pugi::xml_node raw_node_;
