@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xml/Sbind.h"
@@ -107,29 +108,36 @@ std::unique_ptr<sbind::Element> LoadOne(sbind::impl::IOSCOPE* scope, const Part&
   return e;
 }
 
+// One pass over the corpus each; out of line so that a profiler can count exactly one pass
+// (valgrind --tool=callgrind --toggle-collect='*PlainParsePass*').
+[[gnu::noinline]] void PlainParsePass() {
+  for (auto& p : Corpus()) {
+    std::string copy = p.bytes;  // the binding reads its stream into a buffer too
+    pugi::xml_document d;
+    d.load_buffer_inplace(copy.data(), copy.size());
+    benchmark::DoNotOptimize(d.first_child());
+  }
+}
+
+[[gnu::noinline]] void BindingLoadPass() {
+  sbind::impl::IOSCOPE* scope = msox::create_ioscope();
+  for (auto& p : Corpus()) {
+    auto e = LoadOne(scope, p);
+    if (e) benchmark::DoNotOptimize(Touch(*e));
+  }
+  scope->Release();
+}
+
 void BM_PlainPugixmlParse(benchmark::State& state) {
   if (Corpus().empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
-  for (auto _ : state)
-    for (auto& p : Corpus()) {
-      std::string copy = p.bytes;  // the binding reads its stream into a buffer too
-      pugi::xml_document d;
-      d.load_buffer_inplace(copy.data(), copy.size());
-      benchmark::DoNotOptimize(d.first_child());
-    }
+  for (auto _ : state) PlainParsePass();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes()));
 }
 BENCHMARK(BM_PlainPugixmlParse)->Unit(benchmark::kMillisecond);
 
 void BM_BindingLoadAndTouch(benchmark::State& state) {
   if (Corpus().empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
-  for (auto _ : state) {
-    sbind::impl::IOSCOPE* scope = msox::create_ioscope();
-    for (auto& p : Corpus()) {
-      auto e = LoadOne(scope, p);
-      if (e) benchmark::DoNotOptimize(Touch(*e));
-    }
-    scope->Release();
-  }
+  for (auto _ : state) BindingLoadPass();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes()));
 }
 BENCHMARK(BM_BindingLoadAndTouch)->Unit(benchmark::kMillisecond);
@@ -157,4 +165,19 @@ BENCHMARK(BM_BindingSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "--once": one pass of each load, for instruction counts under callgrind:
+//   valgrind --tool=callgrind --toggle-collect='*Pass()' xml_bench --once
+//   callgrind_annotate --inclusive=yes callgrind.out.* | grep Pass
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--once") {
+    if (Corpus().empty()) return 1;
+    PlainParsePass();
+    BindingLoadPass();
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

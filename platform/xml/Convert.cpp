@@ -97,6 +97,18 @@ std::optional<double> ParsePercent(std::string_view s, std::uint32_t scale) {
 
 std::optional<std::int64_t> ParseCoordinate(std::string_view s) {
   s = Trim(s);
+  {
+    // Plain integers of up to 15 digits (the common case) are exact in a double: the same value
+    // as the general path below, without the floating-point parse.
+    std::string_view d = s;
+    bool neg = !d.empty() && d.front() == '-';
+    if (!d.empty() && (neg || d.front() == '+')) d.remove_prefix(1);
+    if (!d.empty() && d.size() <= 15 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      std::int64_t v = 0;
+      for (char c : d) v = v * 10 + (c - '0');
+      return neg ? -v : v;
+    }
+  }
   std::size_t used = 0;
   auto v = Number(s, &used);
   if (!v) return std::nullopt;

@@ -16,40 +16,50 @@ extern const std::size_t kGlobalElementCount;
 namespace sbind {
 
 namespace {
-const NamespaceInfo kNamespaces[ns::count] = {
-    {"", ""},
-    {"http://schemas.openxmlformats.org/presentationml/2006/main", "p"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "cdr"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "dgm"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas", "lc"},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes", "s"},
-    {"urn:schemas-microsoft-com:vml", "v"},
-    {"urn:schemas-microsoft-com:office:office", "o"},
-    {"urn:schemas-microsoft-com:office:word", "w10"},
-    {"urn:schemas-microsoft-com:office:excel", "x"},
-    {"urn:schemas-microsoft-com:office:powerpoint", "pvml"},
-    {"http://schemas.microsoft.com/office/drawing/2008/diagram", "dsp"},
-    {"http://www.w3.org/XML/1998/namespace", "xml"},
-    {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
-    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
+}  // namespace
+
+namespace detail {
+#define VL_NS(uri, prefix) {uri, prefix, sizeof(uri) - 1, sizeof(prefix) - 1}
+const NamespaceInfo kNamespaceTable[ns::count + 1] = {
+    VL_NS("", ""),
+    VL_NS("http://schemas.openxmlformats.org/presentationml/2006/main", "p"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/main", "a"),
+    VL_NS("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/chart", "c"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "cdr"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/diagram", "dgm"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"),
+    VL_NS("http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas", "lc"),
+    VL_NS("http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes", "s"),
+    VL_NS("urn:schemas-microsoft-com:vml", "v"),
+    VL_NS("urn:schemas-microsoft-com:office:office", "o"),
+    VL_NS("urn:schemas-microsoft-com:office:word", "w10"),
+    VL_NS("urn:schemas-microsoft-com:office:excel", "x"),
+    VL_NS("urn:schemas-microsoft-com:office:powerpoint", "pvml"),
+    VL_NS("http://schemas.microsoft.com/office/drawing/2008/diagram", "dsp"),
+    VL_NS("http://www.w3.org/XML/1998/namespace", "xml"),
+    VL_NS("http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"),
+    VL_NS("http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"),
+    VL_NS("", ""),
 };
-const NamespaceInfo kNoNamespace = {"", ""};
+#undef VL_NS
+}  // namespace detail
+
+namespace {
+const NamespaceInfo* const kNamespaces = detail::kNamespaceTable;
+
 
 [[noreturn]] void Refuse(const char* what) { throw exception(what); }
 }  // namespace
 
-const TypeInfo kTextType = {"text", ns::none, nullptr, 0, nullptr, 0, nullptr, 0, Content::Simple, nullptr, nullptr};
+const TypeInfo kTextType = {"text", ns::none, nullptr, 0, nullptr, 0, nullptr, 0, Content::Simple, nullptr, nullptr,
+                            nullptr, nullptr, 0, 0, -1};
 
-const NamespaceInfo& Namespace(std::uint16_t id) { return id < ns::count ? kNamespaces[id] : kNoNamespace; }
 
 std::uint16_t NamespaceId(std::string_view uri) {
   if (uri.empty()) return ns::none;
   for (std::uint16_t i = 1; i < ns::count; ++i)
-    if (uri == kNamespaces[i].uri) return i;
+    if (uri == std::string_view(kNamespaces[i].uri, kNamespaces[i].uri_size)) return i;
   return ns::foreign;
 }
 
@@ -108,7 +118,27 @@ std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
 
 // ---- Element ----
 
-Element::~Element() = default;
+Element::~Element() {
+  for (Attr& a : attrs_) FreeAttr(a);
+  for (detail::KeptText* k = kept_; k;) {
+    detail::KeptText* next = k->next;
+    delete k;
+    k = next;
+  }
+}
+
+void Element::SetValue(Attr& a, std::string_view v) {
+  if (v.size() >= UINT32_MAX) Refuse("attribute value too large");
+  auto* p = static_cast<char*>(detail::PoolAllocate(v.size() + 1));
+  if (!v.empty()) std::memcpy(p, v.data(), v.size());
+  p[v.size()] = 0;
+  if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
+  a.data = p;
+  a.size = static_cast<std::uint32_t>(v.size());
+  a.owned = true;
+}
+
+
 
 bool Element::IsType(const TypeInfo& t) const {
   for (const TypeInfo* p = type_; p; p = p->base)
@@ -118,12 +148,12 @@ bool Element::IsType(const TypeInfo& t) const {
 
 std::string_view Element::ns_uri() const {
   if (ns_ == ns::foreign) return name_ ? std::string_view(name_->uri) : std::string_view();
-  return Namespace(ns_).uri;
+  return std::string_view(Namespace(ns_).uri, Namespace(ns_).uri_size);
 }
 
 std::string_view Element::prefix() const {
   if (ns_ == ns::foreign && name_) return name_->prefix;
-  return Namespace(ns_).prefix;
+  return std::string_view(Namespace(ns_).prefix, Namespace(ns_).prefix_size);
 }
 
 bool Element::Is(std::string_view uri, std::string_view local) const { return local_ == local && ns_uri() == uri; }
@@ -146,35 +176,15 @@ const AttrInfo& Element::attr_info(int slot) const {
   return type_->attrs[slot];
 }
 
-AttributeView Element::attribute(std::size_t i) const {
-  AttributeView v{};
-  if (i >= attrs_.size()) return v;
-  const Attr& a = attrs_[i];
-  v.value = a.value;
-  v.slot = a.slot;
-  if (a.slot >= 0) {
-    const AttrInfo& info = type_->attrs[a.slot];
-    v.ns = info.ns;
-    v.ns_uri = Namespace(info.ns).uri;
-    v.prefix = Namespace(info.ns).prefix;
-    v.local = info.local;
-  } else if (a.name) {
-    v.ns = a.name->ns;
-    v.ns_uri = a.name->ns == ns::foreign ? std::string_view(a.name->uri) : std::string_view(Namespace(a.name->ns).uri);
-    v.prefix = a.name->ns == ns::foreign ? std::string_view(a.name->prefix) : std::string_view(Namespace(a.name->ns).prefix);
-    v.local = a.name->local;
-  }
-  return v;
-}
 
-const std::string* Element::foreign_attribute(std::string_view uri, std::string_view local) const {
+std::optional<std::string_view> Element::foreign_attribute(std::string_view uri, std::string_view local) const {
   std::uint16_t id = NamespaceId(uri);
   for (const auto& a : attrs_) {
     if (a.slot >= 0 || !a.name || a.name->local != local || a.name->ns != id) continue;
     if (id == ns::foreign && a.name->uri != uri) continue;
-    return &a.value;
+    return a.value();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 void Element::set_foreign_attribute(std::string_view uri, std::string_view prefix, std::string_view local,
@@ -186,50 +196,58 @@ void Element::set_foreign_attribute(std::string_view uri, std::string_view prefi
       if (type_->attrs[i].ns == id && local == type_->attrs[i].local) return attr_set_raw(i, value);
   for (auto& a : attrs_)
     if (a.slot < 0 && a.name && a.name->local == local && a.name->ns == id && (id != ns::foreign || a.name->uri == uri)) {
-      a.value.assign(value);
+      SetValue(a, value);
       return;
     }
-  attrs_.push_back(Attr{-1, std::string(value),
-                        std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)})});
-}
-
-const std::string* Element::attr_raw(int slot) const {
-  for (const auto& a : attrs_)
-    if (a.slot == slot) return &a.value;
-  return nullptr;
+  auto name = std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)});
+  attrs_.reserve(attrs_.size() + 1);  // push_back below cannot throw then
+  Attr a{nullptr, 0, -1, false, nullptr};
+  SetValue(a, value);
+  a.name = name.release();
+  attrs_.push_back(a);
 }
 
 void Element::attr_set_raw(int slot, std::string_view utf8) {
   attr_info(slot);
   for (auto& a : attrs_)
     if (a.slot == slot) {
-      a.value.assign(utf8);
+      SetValue(a, utf8);
       return;
     }
-  attrs_.push_back(Attr{slot, std::string(utf8), nullptr});
+  attrs_.reserve(attrs_.size() + 1);
+  Attr a{nullptr, 0, static_cast<std::int16_t>(slot), false, nullptr};
+  SetValue(a, utf8);
+  attrs_.push_back(a);
 }
 
 void Element::attr_clear(int slot) {
-  attrs_.erase(std::remove_if(attrs_.begin(), attrs_.end(), [&](const Attr& a) { return a.slot == slot; }), attrs_.end());
+  auto out = attrs_.begin();
+  for (auto it = attrs_.begin(); it != attrs_.end(); ++it) {
+    if (it->slot == slot) FreeAttr(*it);
+    else *out++ = *it;
+  }
+  attrs_.erase(out, attrs_.end());
 }
 
 std::optional<std::u16string> Element::attr_text(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
-  return base::Utf8ToUtf16(*raw);
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
+  return base::Utf8ToUtf16(raw);
 }
 void Element::attr_set_text(int slot, std::u16string_view v) { attr_set_raw(slot, base::Utf16ToUtf8(v)); }
 
 std::optional<int> Element::attr_enum(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
   const AttrInfo& info = attr_info(slot);
   if (info.kind != ValueKind::Enum || !info.enums) return std::nullopt;
   for (std::uint16_t i = 0; i < info.enums->count; ++i) {
     const char* w = info.enums->words[i];
     std::size_t k = 0;
-    while (k < raw->size() && w[k] == (*raw)[k]) ++k;
-    if (k == raw->size() && w[k] == 0) return i + 1;
+    while (k < raw.size() && w[k] == raw[k]) ++k;
+    if (k == raw.size() && w[k] == 0) return i + 1;
   }
   return std::nullopt;  // a keyword the schema does not list reads as absent
 }
@@ -241,9 +259,10 @@ void Element::attr_set_enum(int slot, int index) {
 }
 
 std::optional<std::uint8_t> Element::attr_bool(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
-  auto b = utils::ParseBool(*raw);
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
+  auto b = utils::ParseBool(raw);
   if (!b) return std::nullopt;
   return static_cast<std::uint8_t>(*b ? 1 : 0);
 }
@@ -284,22 +303,24 @@ std::optional<T> ParseInt(std::string_view s) {
 }  // namespace
 
 std::optional<std::int32_t> Element::attr_i32(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
   if (attr_info(slot).kind == ValueKind::Coordinate) {
-    auto v = utils::ParseCoordinate(*raw);
+    auto v = utils::ParseCoordinate(raw);
     if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(*v);
   }
-  return ParseInt<std::int32_t>(*raw);
+  return ParseInt<std::int32_t>(raw);
 }
 void Element::attr_set_i32(int slot, std::int32_t v) { attr_set_raw(slot, std::to_string(v)); }
 
 std::optional<std::uint32_t> Element::attr_u32(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
-  if (attr_info(slot).kind == ValueKind::HexColor) return utils::ParseHex(*raw);
-  return ParseInt<std::uint32_t>(*raw);
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
+  if (attr_info(slot).kind == ValueKind::HexColor) return utils::ParseHex(raw);
+  return ParseInt<std::uint32_t>(raw);
 }
 void Element::attr_set_u32(int slot, std::uint32_t v) {
   if (attr_info(slot).kind == ValueKind::HexColor) {
@@ -312,19 +333,21 @@ void Element::attr_set_u32(int slot, std::uint32_t v) {
 }
 
 std::optional<std::int64_t> Element::attr_i64(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
-  if (attr_info(slot).kind == ValueKind::Coordinate) return utils::ParseCoordinate(*raw);
-  return ParseInt<std::int64_t>(*raw);
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
+  if (attr_info(slot).kind == ValueKind::Coordinate) return utils::ParseCoordinate(raw);
+  return ParseInt<std::int64_t>(raw);
 }
 void Element::attr_set_i64(int slot, std::int64_t v) { attr_set_raw(slot, std::to_string(v)); }
 
 std::optional<double> Element::attr_double(int slot) const {
-  const std::string* raw = attr_raw(slot);
-  if (!raw) return std::nullopt;
+  const Attr* found = find_attr(slot);
+  if (!found) return std::nullopt;
+  const std::string_view raw = found->value();
   const AttrInfo& info = attr_info(slot);
-  if (info.kind == ValueKind::Percent) return utils::ParsePercent(*raw, info.scale ? info.scale : 100000);
-  return utils::ParseDouble(*raw);
+  if (info.kind == ValueKind::Percent) return utils::ParsePercent(raw, info.scale ? info.scale : 100000);
+  return utils::ParseDouble(raw);
 }
 void Element::attr_set_double(int slot, double v) {
   const AttrInfo& info = attr_info(slot);
@@ -370,7 +393,7 @@ void Element::name_from_slot(Element& e, int slot) const {
   if (!ci.wildcard) {
     e.ns_ = ci.ns;
     e.name_.reset();
-    e.local_ = ci.local;
+    e.local_ = std::string_view(ci.local, ci.local_size);
   }
 }
 
@@ -482,8 +505,14 @@ std::unique_ptr<Element> Element::Clone() const {
   } else {
     e->local_ = local_;
   }
-  for (const auto& a : attrs_)
-    e->attrs_.push_back(Attr{a.slot, a.value, a.name ? std::make_unique<ForeignName>(*a.name) : nullptr});
+  e->attrs_.reserve(attrs_.size());
+  for (const auto& a : attrs_) {
+    std::unique_ptr<ForeignName> name = a.name ? std::make_unique<ForeignName>(*a.name) : nullptr;
+    Attr copy{nullptr, 0, a.slot, false, nullptr};
+    SetValue(copy, a.value());
+    copy.name = name.release();
+    e->attrs_.push_back(copy);
+  }
   for (const auto& c : children_) e->children_.push_back(Child{c.key, c.elem->Clone()});
   e->text_ = text_;
   return e;

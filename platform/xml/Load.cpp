@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <functional>
+#include <type_traits>
 
 #include "platform/xml/Sbind.h"
 
@@ -16,14 +18,8 @@ struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Equality with a table's name without measuring the table string first.
-inline bool SameName(std::string_view s, const char* c) {
-  for (char ch : s)
-    if (*c++ != ch) return false;
-  return *c == 0;
-}
 inline bool SameView(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+  return a.size() == b.size() && detail::SameChars(a.data(), b.data(), a.size());
 }
 inline bool IsXmlns(const char* n) {
   return n[0] == 'x' && n[1] == 'm' && n[2] == 'l' && n[3] == 'n' && n[4] == 's' && (n[5] == 0 || n[5] == ':');
@@ -33,6 +29,30 @@ bool AllBlank(const char* s) {
   for (; *s; ++s)
     if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
   return true;
+}
+
+// A qualified name split at its first ':', with the name-index hash of the local part (before
+// the namespace is mixed in).
+struct QName {
+  std::string_view prefix, local;
+  std::uint32_t hash;
+  bool qualified;
+};
+inline QName Split(const char* q) {
+  std::uint32_t h = detail::kNameHashBasis;
+  const char* colon = nullptr;
+  const char* p = q;
+  for (; *p; ++p) {
+    if (*p == ':' && !colon) {
+      colon = p;
+      h = detail::kNameHashBasis;
+      continue;
+    }
+    h = detail::NameHashStep(h, *p);
+  }
+  if (!colon) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
+  return {std::string_view(q, static_cast<std::size_t>(colon - q)),
+          std::string_view(colon + 1, static_cast<std::size_t>(p - colon - 1)), h, true};
 }
 }  // namespace
 
@@ -46,72 +66,82 @@ class TreeBuilder {
 public:
   TreeBuilder(const impl::IOSCOPE* scope, bool type_globals) : scope_(scope), type_globals_(type_globals) {}
 
-  /// Fills `into` from `src`. Throws Refused for input beyond the limits.
+  /// Keeps a part's text with the element.
+  static void Keep(Element& e, std::unique_ptr<detail::KeptText> k) {
+    k->next = e.kept_;
+    e.kept_ = k.release();
+  }
+
+  /// Attribute values of the tree become views into the part's text (which the caller keeps
+  /// alive with the tree) instead of copies.
+  void SetViews(bool views) { views_ = views; }
+
+  /// Fills `into` from `src`. Throws Refused for input beyond the limits; `into` then keeps its
+  /// children read before.
   void Fill(pugi::xml_node src, Element& into, std::size_t depth) {
     if (depth > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
-    std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
     PushDeclarations(src);
     ReadAttributes(src, into);
-    ReadChildren(src, into, depth, false);
-    decls_.resize(mark);
-    ignorable_.resize(ign_mark);
+    try {
+      ReadChildren(src, into, depth);
+    } catch (const Refused&) {
+      // Children of `into` finished before the failure are kept, what was under way is not.
+      std::size_t own_end = marks_.size() > 1 ? marks_[1] : stack_.size();
+      while (stack_.size() > own_end) stack_.pop_back();
+      Flush(into, 0);
+      marks_.clear();
+      throw;
+    }
   }
 
   struct Name {
     std::uint16_t ns;
     std::string_view uri, prefix, local;
+    std::uint32_t hash;  // the local name's hash, namespace not mixed in
   };
-  Name Resolve(const char* qname, bool attribute) const {
-    const char* colon = nullptr;
-    const char* end = qname;
-    for (; *end; ++end)
-      if (*end == ':' && !colon) colon = end;
-    return Resolve(std::string_view(qname, static_cast<std::size_t>(end - qname)), colon, attribute);
-  }
-  Name Resolve(std::string_view q, const char* colon, bool attribute) const {
-    std::string_view prefix = colon ? std::string_view(q.data(), static_cast<std::size_t>(colon - q.data())) : std::string_view();
-    std::string_view local = colon ? q.substr(prefix.size() + 1) : q;
-    if (attribute && prefix.empty()) return {ns::none, {}, {}, local};
-    if (prefix.size() == 3 && prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, prefix, local};
+  Name Resolve(const char* qname, bool attribute) const { return Resolve(Split(qname), attribute); }
+  Name Resolve(const QName& q, bool attribute) const {
+    if (q.prefix.empty() && attribute) return {ns::none, {}, {}, q.local, q.hash};
+    if (q.prefix.size() == 3 && q.prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, q.prefix, q.local, q.hash};
+    if (cache_gen_ == gen_ && SameView(cache_.prefix, q.prefix)) return {cache_.id, cache_.uri, q.prefix, q.local, q.hash};
     for (std::size_t i = decls_.size(); i-- > 0;)
-      if (SameView(decls_[i].prefix, prefix)) return {decls_[i].id, decls_[i].uri, prefix, local};
-    return {prefix.empty() ? ns::none : ns::foreign, {}, prefix, local};
+      if (SameView(decls_[i].prefix, q.prefix)) {
+        cache_ = decls_[i];
+        cache_gen_ = gen_;
+        return {decls_[i].id, decls_[i].uri, q.prefix, q.local, q.hash};
+      }
+    return {q.prefix.empty() ? ns::none : ns::foreign, {}, q.prefix, q.local, q.hash};
   }
+
 
   // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
   // is bound to the markup-compatibility namespace.
   // The attributes of the element last passed to PushDeclarations, read once for both passes.
   struct RawAttr {
-    std::string_view name;
-    const char* colon;  // the first ':' of the name, or null
+    QName name;
     const char* value;
   };
 
   void PushDeclarations(pugi::xml_node src) {
-    const char* ignorable_name = nullptr;
-    const char* ignorable_list = nullptr;
+    const RawAttr* ignorable = nullptr;
     raw_.clear();
     raw_node_ = src;
-    for (pugi::xml_attribute a = src.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = src.first_attribute();; a = a.next_attribute()) {
       const char* n = a.name();
+      if (!*n) break;  // the null attribute past the last: parsed attributes have names
       const char* v = a.value();
       if (IsXmlns(n)) {
         std::string_view uri = v;
         decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
+        ++gen_;
         continue;
       }
-      const char* colon = nullptr;
-      const char* end = n;
-      for (; *end; ++end)
-        if (*end == ':' && !colon) colon = end;
-      raw_.push_back(RawAttr{std::string_view(n, static_cast<std::size_t>(end - n)), colon, v});
-      if (colon && end - colon == 10 && std::memcmp(colon + 1, "Ignorable", 9) == 0) {
-        ignorable_name = n;
-        ignorable_list = v;
-      }
+      raw_.push_back(RawAttr{Split(n), v});
     }
-    if (!ignorable_name || Resolve(ignorable_name, true).ns != ns::mc) return;
-    std::string_view rest(ignorable_list);
+    for (const RawAttr& r : raw_)
+      if (r.name.qualified && r.name.local == "Ignorable") ignorable = &r;  // the last one counts
+    if (!ignorable || Resolve(ignorable->name, true).ns != ns::mc) return;
+    std::string_view rest(ignorable->value);
     while (!rest.empty()) {
       std::size_t sp = rest.find_first_of(" \t\r\n");
       std::string_view p = rest.substr(0, sp);
@@ -126,6 +156,12 @@ public:
     }
   }
 
+  void PopDeclarations(std::size_t mark) {
+    if (decls_.size() == mark) return;
+    decls_.resize(mark);
+    ++gen_;
+  }
+
   bool Ignorable(std::string_view uri) const {
     for (auto& u : ignorable_)
       if (u == uri) return true;
@@ -133,10 +169,12 @@ public:
   }
 
   void ReadAttributes(pugi::xml_node src, Element& into) {
-    if (raw_node_ != src) {  // not read by PushDeclarations just before: read them now
+    // A node handle is one pointer: comparing its bytes spares pugixml's out-of-line operator.
+    static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+    if (std::memcmp(&raw_node_, &src, sizeof src) != 0) {  // not read by PushDeclarations just before
       std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
       PushDeclarations(src);
-      decls_.resize(mark);
+      PopDeclarations(mark);
       ignorable_.resize(ign_mark);
     }
     if (raw_.empty()) return;
@@ -145,25 +183,18 @@ public:
     for (const RawAttr& a : raw_) {
       std::size_t len = std::strlen(a.value);
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
-      Name r = Resolve(a.name, a.colon, true);
+      Name r = Resolve(a.name, true);
       if (r.ns == ns::mc) continue;  // Ignorable, MustUnderstand, ProcessContent: handled here
       if (r.ns == ns::foreign && Ignorable(r.uri)) continue;
-      int slot = -1;
-      if (t && !r.local.empty())
-        for (int i = 0; i < t->attr_count; ++i) {
-          const AttrInfo& ai = t->attrs[i];
-          if (ai.ns == r.ns && ai.local[0] == r.local[0] && SameName(r.local, ai.local)) {
-            slot = i;
-            break;
-          }
-        }
-      if (slot >= 0) {
-        into.attrs_.push_back(Element::Attr{slot, std::string(a.value, len), nullptr});
-      } else {
-        into.attrs_.push_back(Element::Attr{
-            -1, std::string(a.value, len),
-            std::make_unique<Element::ForeignName>(Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)})});
-      }
+      int slot = t ? detail::FindAttributeSlot(*t, r.ns, r.local, detail::NameHashFinish(r.hash, r.ns)) : -1;
+      Element::Attr out{a.value, static_cast<std::uint32_t>(len), static_cast<std::int16_t>(slot), false, nullptr};
+      std::unique_ptr<Element::ForeignName> name;
+      if (slot < 0)
+        name = std::make_unique<Element::ForeignName>(
+            Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
+      if (!views_) Element::SetValue(out, std::string_view(a.value, len));
+      out.name = name.release();
+      into.attrs_.push_back(out);  // room reserved above: does not throw
     }
   }
 
@@ -195,14 +226,31 @@ public:
     return any;
   }
 
-  void ReadChildren(pugi::xml_node src, Element& into, std::size_t depth, bool in_mc_branch) {
+  // The children of src, read into `into`. They gather on a stack shared by all levels and move
+  // into `into` in one piece at the end, so the child array is allocated once at its size.
+  void ReadChildren(pugi::xml_node src, Element& into, std::size_t depth) {
+    std::size_t mark = stack_.size();
+    marks_.push_back(mark);
+    Collect(src, into, depth, mark);
+    marks_.pop_back();
+    Flush(into, mark);
+  }
+
+  void Flush(Element& into, std::size_t mark) {
+    std::size_t n = stack_.size() - mark;
+    if (n == 0) return;
+    auto from = stack_.begin() + static_cast<std::ptrdiff_t>(mark);
+    into.children_.insert(into.children_.end(), std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
+  }
+
+  void Collect(pugi::xml_node src, Element& into, std::size_t depth, std::size_t mark) {
     const TypeInfo* t = into.type_;
     bool typed = t && t != &kTextType;
-    std::size_t count = 0;
-    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) ++count;
-    into.children_.reserve(into.children_.size() + count);
-    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) {
-      switch (c.type()) {
+    for (pugi::xml_node c = src.first_child();; c = c.next_sibling()) {
+      pugi::xml_node_type type = c.type();
+      if (type == pugi::node_null) break;
+      switch (type) {
         case pugi::node_pcdata:
         case pugi::node_cdata: {
           if (t && t->content == Content::Simple) {
@@ -211,12 +259,12 @@ public:
             auto text = std::make_unique<Element>();
             text->is_text_ = true;
             text->text_ = c.value();
-            AddChild(into, std::move(text), -1);
+            AddChild(into, std::move(text), -1, mark);
           }
           break;
         }
         case pugi::node_element: {
-          std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
+          std::size_t dmark = decls_.size(), imark = ignorable_.size();
           PushDeclarations(c);
           Name rr = Resolve(c.name(), false);  // its own declarations may bind its prefix
           if (typed && rr.ns == ns::mc && rr.local == "AlternateContent") {
@@ -228,7 +276,7 @@ public:
               PushDeclarations(b);
               Name bn = Resolve(b.name(), false);
               bool ok = bn.ns == ns::mc && ((bn.local == "Choice" && ChoiceUnderstood(b)) || bn.local == "Fallback");
-              decls_.resize(bm);
+              PopDeclarations(bm);
               if (ok) {
                 chosen = b;
                 break;
@@ -237,56 +285,44 @@ public:
             if (chosen) {
               std::size_t bm = decls_.size(), bi = ignorable_.size();
               PushDeclarations(chosen);
-              ReadChildren(chosen, into, depth + 1, true);
-              decls_.resize(bm);
+              Collect(chosen, into, depth + 1, mark);
+              PopDeclarations(bm);
               ignorable_.resize(bi);
             }
           } else if (typed && rr.ns == ns::foreign && Ignorable(rr.uri)) {
             // skipped: an ignorable namespace this program does not understand
           } else {
-            ReadElement(c, rr, into, depth + 1);
+            ReadElement(c, rr, into, depth + 1, mark);
           }
-          decls_.resize(mark);
-          ignorable_.resize(ign_mark);
+          PopDeclarations(dmark);
+          if (ignorable_.size() != imark) ignorable_.resize(imark);
           break;
         }
         default:
           break;  // comments, processing instructions
       }
     }
-    (void)in_mc_branch;
   }
 
-  void ReadElement(pugi::xml_node c, const Name& r, Element& into, std::size_t depth) {
+  void ReadElement(pugi::xml_node c, const Name& r, Element& into, std::size_t depth, std::size_t mark) {
     if (depth > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
     const TypeInfo* t = into.type_;
     std::unique_ptr<Element> e;
     int slot = -1;
     bool verbatim = false;
     if (t && t != &kTextType) {
-      int wildcard = -1;
-      for (int i = 0; i < t->child_count; ++i) {
-        const ChildInfo& ci = t->children[i];
-        if (ci.wildcard) {
-          if (wildcard < 0) wildcard = i;
-          continue;
-        }
-        if (ci.ns == r.ns && !r.local.empty() && ci.local[0] == r.local[0] && SameName(r.local, ci.local)) {
-          slot = i;
-          break;
-        }
-      }
+      slot = detail::FindChildSlot(*t, r.ns, r.local, detail::NameHashFinish(r.hash, r.ns));
       if (slot >= 0) {
         const ChildInfo& ci = t->children[slot];
         if (ci.type) {
           e.reset(ci.type->make ? ci.type->make() : new Element(ci.type));
           e->ns_ = ci.ns;
-          e->local_ = ci.local;
+          e->local_ = std::string_view(ci.local, ci.local_size);
         } else {
           verbatim = true;
         }
-      } else if (wildcard >= 0) {
-        slot = wildcard;
+      } else if (t->first_wildcard >= 0) {
+        slot = t->first_wildcard;
         if (const GlobalElementInfo* g = r.ns != ns::foreign ? FindGlobalElement(r.ns, r.local) : nullptr) {
           e = NewGlobal(*g);
         } else {
@@ -311,11 +347,10 @@ public:
     // Declarations of c are already pushed by the caller.
     ReadAttributes(c, *e);
     bool saved = type_globals_;
-    if (verbatim && !t) type_globals_ = saved;   // node trees keep typing the global elements below
-    else if (verbatim) type_globals_ = false;   // verbatim content stays verbatim
-    ReadChildren(c, *e, depth, false);
+    if (verbatim && t) type_globals_ = false;  // verbatim content stays verbatim; node trees keep typing
+    ReadChildren(c, *e, depth);
     type_globals_ = saved;
-    AddChild(into, std::move(e), slot);
+    AddChild(into, std::move(e), slot, mark);
   }
 
   std::unique_ptr<Element> NewGlobal(const GlobalElementInfo& g) {
@@ -325,23 +360,31 @@ public:
     return e;
   }
 
-  static void AddChild(Element& into, std::unique_ptr<Element> e, int slot) {
+  void AddChild(Element& into, std::unique_ptr<Element> e, int slot, std::size_t mark) {
     e->slot_ = static_cast<std::int16_t>(slot);
     std::uint16_t key;
     if (slot >= 0) key = into.type_->children[slot].key;
+    else if (stack_.size() > mark) key = stack_.back().key;
     else key = into.children_.empty() ? 0 : into.children_.back().key;
     // Loaded children keep their document order: a valid part is in schema order already, and a
     // misordered one is written back as it came.
-    into.children_.push_back(Element::Child{key, std::move(e)});
+    stack_.push_back(Element::Child{key, std::move(e)});
   }
 
 private:
   const impl::IOSCOPE* scope_;
   bool type_globals_;
+  bool views_ = false;
   std::vector<Decl> decls_;
+  std::size_t gen_ = 0;  // changes whenever decls_ does
+  // The last prefix resolved, valid while gen_ == cache_gen_.
+  mutable Decl cache_{};
+  mutable std::size_t cache_gen_ = ~std::size_t{0};
   std::vector<std::string_view> ignorable_;
   std::vector<RawAttr> raw_;
   pugi::xml_node raw_node_;
+  std::vector<Element::Child> stack_;  // children read, not yet moved into their parent
+  std::vector<std::size_t> marks_;     // where the children of each level begin on stack_
 };
 
 namespace {
@@ -371,15 +414,23 @@ std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& do
   return {};
 }
 
+// Whether the names and values parsed lie in `data`: a UTF-8 part is parsed in place, a part in
+// another encoding is converted into the document's own buffer, which goes with the document.
+bool ParsedInPlace(pugi::xml_node root, const std::string& data) {
+  const char* n = root.name();
+  std::less<const char*> before;
+  return !before(n, data.data()) && before(n, data.data() + data.size());
+}
+
 }  // namespace
 
 namespace sax {
 
 bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream, Element* element) {
   if (!stream || !element) return false;
-  std::string data;
+  auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
-  std::string error = Parse(stream, data, doc, false);
+  std::string error = Parse(stream, kept->text, doc, false);
   pugi::xml_node root = doc.document_element();
   if (root) {
     TreeBuilder b(scope, false);
@@ -397,6 +448,10 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
     if (element->local_name().empty()) element->SetQName(n.uri, n.prefix, n.local);
     try {
       TreeBuilder fill(scope, false);
+      if (ParsedInPlace(root, kept->text)) {
+        fill.SetViews(true);
+        TreeBuilder::Keep(*element, std::move(kept));  // before reading: a partial tree keeps its views
+      }
       fill.Fill(root, *element, 1);
     } catch (const Refused& e) {
       if (error.empty()) error = e.what();
@@ -412,9 +467,9 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
 namespace {
 std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, bool vml) {
   if (!stream) return nullptr;
-  std::string data;
+  auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
-  std::string error = Parse(stream, data, doc, vml);
+  std::string error = Parse(stream, kept->text, doc, vml);
   if (!error.empty()) {
     Fail(scope, stream, error);
     return nullptr;
@@ -433,6 +488,10 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   e->SetQName(n.uri, n.prefix, n.local);
   try {
     TreeBuilder fill(scope, true);
+    if (ParsedInPlace(root, kept->text)) {
+      fill.SetViews(true);
+      TreeBuilder::Keep(*e, std::move(kept));
+    }
     fill.Fill(root, *e, 1);
   } catch (const Refused& ex) {
     Fail(scope, stream, ex.what());

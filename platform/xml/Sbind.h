@@ -52,9 +52,15 @@ enum : std::uint16_t {
 struct NamespaceInfo {
   const char* uri;
   const char* prefix;  // the conventional prefix written
+  std::uint16_t uri_size, prefix_size;
 };
+namespace detail {
+extern const NamespaceInfo kNamespaceTable[ns::count + 1];  // the last entry: no namespace
+}
 /// The table of known namespaces, indexed by ns id.
-const NamespaceInfo& Namespace(std::uint16_t id);
+inline const NamespaceInfo& Namespace(std::uint16_t id) {
+  return detail::kNamespaceTable[id < ns::count ? id : std::uint16_t{ns::count}];
+}
 /// The id of a namespace URI, ns::foreign when unknown; ns::none for the empty URI.
 std::uint16_t NamespaceId(std::string_view uri);
 /// True for the namespaces of the Strict edition (purl.oclc.org/ooxml/...), which the binding does not read.
@@ -89,6 +95,7 @@ struct AttrInfo {
   ValueKind kind;
   const EnumInfo* enums;  // for Enum
   std::uint32_t scale;    // for Percent: the integer form's value of 100 % (100000 or 100)
+  std::uint16_t local_size;
 };
 
 struct ChildInfo {
@@ -99,6 +106,7 @@ struct ChildInfo {
   std::int16_t group;     // choice group index within the type, -1 when none
   bool repeated;
   bool wildcard;          // xsd:any: elements not listed otherwise land here
+  std::uint16_t local_size;
 };
 
 struct ChoiceInfo {
@@ -120,7 +128,70 @@ struct TypeInfo {
   Content content;
   const TypeInfo* base;    // the type it extends, or null
   Element* (*make)();      // a new empty element of the generated class
+  // Name indexes: open-addressing tables of slots (-1 marks an empty place) by NameHash, mask + 1
+  // places each; of two slots with one name the first is listed. Null: search the table.
+  const std::int16_t* attr_index;
+  const std::int16_t* child_index;  // named children only (no wildcards)
+  std::uint16_t attr_index_mask;
+  std::uint16_t child_index_mask;
+  std::int16_t first_wildcard;      // the first xsd:any slot, -1 when none
 };
+
+namespace detail {
+/// The hash of the name indexes: FNV-1a over the local name, then the namespace id mixed in.
+/// tools/schemagen computes the same function when it writes the indexes.
+inline constexpr std::uint32_t kNameHashBasis = 2166136261u;
+constexpr std::uint32_t NameHashStep(std::uint32_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+constexpr std::uint32_t NameHashFinish(std::uint32_t h, std::uint16_t ns_id) {
+  h = (h ^ ns_id) * 16777619u;
+  return h ^ (h >> 15);
+}
+constexpr std::uint32_t NameHash(std::uint16_t ns_id, std::string_view local) {
+  std::uint32_t h = kNameHashBasis;
+  for (char c : local) h = NameHashStep(h, c);
+  return NameHashFinish(h, ns_id);
+}
+inline bool SameChars(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+inline bool SameName(std::string_view s, const char* c) {
+  for (char ch : s)
+    if (*c++ != ch) return false;
+  return *c == 0;
+}
+/// The slot of a named attribute or child through the type's index (or a search without one);
+/// -1 when the type does not list the name. `hash` is NameHash(ns_id, local).
+template <typename Info>
+inline int FindSlot(const Info* infos, int count, const std::int16_t* index, std::uint32_t mask,
+                    std::uint16_t ns_id, std::string_view local, std::uint32_t hash) {
+  if (local.empty()) return -1;
+  if (index) {
+    for (std::uint32_t i = hash & mask;; i = (i + 1) & mask) {
+      int slot = index[i];
+      if (slot < 0) return -1;
+      const Info& info = infos[slot];
+      if (info.ns == ns_id && info.local_size == local.size() && SameChars(info.local, local.data(), local.size()))
+        return slot;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if constexpr (requires { infos[i].wildcard; })
+      if (infos[i].wildcard) continue;
+    if (infos[i].ns == ns_id && SameName(local, infos[i].local)) return i;
+  }
+  return -1;
+}
+inline int FindAttributeSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash) {
+  return FindSlot(t.attrs, t.attr_count, t.attr_index, t.attr_index_mask, ns_id, local, hash);
+}
+inline int FindChildSlot(const TypeInfo& t, std::uint16_t ns_id, std::string_view local, std::uint32_t hash) {
+  return FindSlot(t.children, t.child_count, t.child_index, t.child_index_mask, ns_id, local, hash);
+}
+}  // namespace detail
 
 /// A global element of the schemas: its name, its type and its factory code.
 struct GlobalElementInfo {
@@ -153,11 +224,64 @@ struct AttributeView {
   int slot;                // index in the type's table, -1 for a foreign attribute
 };
 
+// Sanitizer builds take every block from the general heap, so that they keep seeing each one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VL_XML_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VL_XML_POOL 0
+#endif
+#endif
+#ifndef VL_XML_POOL
+#define VL_XML_POOL 1
+#endif
+
 namespace detail {
-/// Pooled storage of the binding's small objects (elements, their attribute and child arrays).
+/// Pooled storage of the binding's small objects (elements, their attribute and child arrays):
+/// per-thread free lists of 16-byte size classes up to kPoolMaxBlock (Pool.cpp).
 inline constexpr std::size_t kPoolMaxBlock = 512;
-void* PoolAllocate(std::size_t bytes);
-void PoolFree(void* p, std::size_t bytes) noexcept;
+inline constexpr std::size_t kPoolGrain = 16;
+#if VL_XML_POOL
+struct PoolBlock {
+  PoolBlock* next;
+};
+struct PoolState {
+  PoolBlock* free[kPoolMaxBlock / kPoolGrain];
+  char* bump;
+  char* bump_end;
+};
+extern constinit thread_local PoolState t_pool;
+void* PoolCarve(std::size_t bytes);  // a new block from the thread's current chunk
+inline void* PoolAllocate(std::size_t n) {
+  if (n > kPoolMaxBlock) return ::operator new(n);
+  std::size_t c = n == 0 ? 0 : (n - 1) / kPoolGrain;
+  PoolState& pool = t_pool;
+  if (PoolBlock* b = pool.free[c]) {
+    pool.free[c] = b->next;
+    return b;
+  }
+  return PoolCarve((c + 1) * kPoolGrain);
+}
+inline void PoolFree(void* p, std::size_t n) noexcept {
+  if (!p) return;
+  if (n > kPoolMaxBlock) return ::operator delete(p);
+  std::size_t c = n == 0 ? 0 : (n - 1) / kPoolGrain;
+  PoolState& pool = t_pool;
+  auto* b = static_cast<PoolBlock*>(p);
+  b->next = pool.free[c];
+  pool.free[c] = b;
+}
+#else
+inline void* PoolAllocate(std::size_t n) { return ::operator new(n); }
+inline void PoolFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+#endif
+
+/// The text of a parsed part, kept with the root of the tree read from it: the attribute values of
+/// the tree are views into it. Elements cannot be taken out of a tree, so no view outlives it.
+struct KeptText {
+  std::string text;
+  KeptText* next = nullptr;
+};
 
 template <typename T>
 struct PoolAllocator {
@@ -207,15 +331,20 @@ public:
 
   // Attributes in document order.
   std::size_t attribute_count() const { return attrs_.size(); }
-  AttributeView attribute(std::size_t i) const;
-  /// A foreign attribute by name; null when absent.
-  const std::string* foreign_attribute(std::string_view ns_uri, std::string_view local) const;
+  inline AttributeView attribute(std::size_t i) const;
+  /// A foreign attribute by name; nullopt when absent.
+  std::optional<std::string_view> foreign_attribute(std::string_view ns_uri, std::string_view local) const;
   void set_foreign_attribute(std::string_view ns_uri, std::string_view prefix, std::string_view local,
                              std::string_view value);
 
   // Attributes by slot of the type table (the generated accessors call these).
-  bool attr_has(int slot) const { return attr_raw(slot) != nullptr; }
-  const std::string* attr_raw(int slot) const;
+  bool attr_has(int slot) const { return find_attr(slot) != nullptr; }
+  /// The text of the attribute as read or set (UTF-8); nullopt when absent.
+  std::optional<std::string_view> attr_raw(int slot) const {
+    const Attr* a = find_attr(slot);
+    if (!a) return std::nullopt;
+    return std::string_view(a->data, a->size);
+  }
   void attr_set_raw(int slot, std::string_view utf8);
   void attr_clear(int slot);
 
@@ -278,11 +407,28 @@ private:
     std::uint16_t ns;
     std::string uri, prefix, local;
   };
+  // An attribute's value is a view into the text of the part it was read from (kept by the root
+  // of the tree read) or, once set or copied, its own block from the pool (size + 1 bytes).
   struct Attr {
-    int slot;                           // -1: foreign
-    std::string value;
-    std::unique_ptr<ForeignName> name;  // foreign attributes only
+    const char* data;
+    std::uint32_t size;
+    std::int16_t slot;  // -1: foreign
+    bool owned;
+    ForeignName* name;  // foreign attributes only; owned
+    std::string_view value() const { return {data, size}; }
   };
+  static void SetValue(Attr& a, std::string_view v);  // an owned copy of v
+  static void FreeAttr(Attr& a) noexcept {
+    if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
+    delete a.name;
+    a.owned = false;
+    a.name = nullptr;
+  }
+  const Attr* find_attr(int slot) const {
+    for (const Attr& a : attrs_)
+      if (a.slot == slot) return &a;
+    return nullptr;
+  }
   struct Child {
     std::uint16_t key;
     std::unique_ptr<Element> elem;
@@ -300,7 +446,32 @@ private:
   std::vector<Attr, detail::PoolAllocator<Attr>> attrs_;
   std::vector<Child, detail::PoolAllocator<Child>> children_;
   std::string text_;
+  detail::KeptText* kept_ = nullptr;       // the text of the parts read into this element
 };
+
+inline AttributeView Element::attribute(std::size_t i) const {
+  AttributeView v{};
+  if (i >= attrs_.size()) return v;
+  const Attr& a = attrs_[i];
+  v.value = a.value();
+  v.slot = a.slot;
+  if (a.slot >= 0) {
+    const AttrInfo& info = type_->attrs[a.slot];
+    const NamespaceInfo& n = Namespace(info.ns);
+    v.ns = info.ns;
+    v.ns_uri = std::string_view(n.uri, n.uri_size);
+    v.prefix = std::string_view(n.prefix, n.prefix_size);
+    v.local = std::string_view(info.local, info.local_size);
+  } else if (a.name) {
+    const NamespaceInfo& n = Namespace(a.name->ns);
+    bool foreign = a.name->ns == ns::foreign;
+    v.ns = a.name->ns;
+    v.ns_uri = foreign ? std::string_view(a.name->uri) : std::string_view(n.uri, n.uri_size);
+    v.prefix = foreign ? std::string_view(a.name->prefix) : std::string_view(n.prefix, n.prefix_size);
+    v.local = a.name->local;
+  }
+  return v;
+}
 
 /// Creates an empty element of a type, named after its first global element (if any).
 std::unique_ptr<Element> MakeElement(const TypeInfo& type);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/xml/Sbind.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,6 +53,46 @@ const NsDef kNamespaces[] = {
     {"http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes", "st", "st", "msox::ooxml::shared", 0x6e},
     {"http://www.w3.org/XML/1998/namespace", "xml", "xml", "msox::xml", 0x6f},
 };
+
+// The numbers of the sbind::ns enumerators, for the name indexes.
+std::uint16_t NsNumber(const std::string& id) {
+  static const std::map<std::string, std::uint16_t> numbers = {
+      {"none", sbind::ns::none}, {"pml", sbind::ns::pml},   {"dml", sbind::ns::dml},   {"rel", sbind::ns::rel},
+      {"ch", sbind::ns::ch},     {"cdr", sbind::ns::cdr},   {"dgm", sbind::ns::dgm},   {"pic", sbind::ns::pic},
+      {"lc", sbind::ns::lc},     {"st", sbind::ns::st},     {"vml", sbind::ns::vml},   {"vmlo", sbind::ns::vmlo},
+      {"w10", sbind::ns::w10},   {"xls", sbind::ns::xls},   {"pvml", sbind::ns::pvml}, {"dsp", sbind::ns::dsp},
+      {"xml", sbind::ns::xml},   {"mc", sbind::ns::mc},     {"wml", sbind::ns::wml},
+  };
+  auto it = numbers.find(id.empty() ? "none" : id);
+  if (it == numbers.end()) {
+    std::cerr << "schemagen: no namespace number for " << id << "\n";
+    std::exit(1);
+  }
+  return it->second;
+}
+
+// An open-addressing index of slots by name hash (sbind::detail::NameHash), twice the entries
+// rounded up to a power of two; the first slot of a name wins. Answers the table text and its mask.
+std::pair<std::string, unsigned> NameIndex(const std::vector<std::pair<std::string, std::string>>& names,
+                                           const std::vector<bool>& skip) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) n += !skip[i];
+  if (n == 0) return {"", 0};
+  std::size_t size = 2;
+  while (size < 2 * n) size *= 2;
+  std::vector<int> table(size, -1);
+  std::set<std::pair<std::string, std::string>> seen;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (skip[i] || !seen.insert(names[i]).second) continue;
+    std::uint32_t h = sbind::detail::NameHash(NsNumber(names[i].first), names[i].second);
+    std::size_t k = h & (size - 1);
+    while (table[k] >= 0) k = (k + 1) & (size - 1);
+    table[k] = static_cast<int>(i);
+  }
+  std::string text;
+  for (std::size_t k = 0; k < size; ++k) text += (k ? ", " : "") + std::to_string(table[k]);
+  return {text, static_cast<unsigned>(size - 1)};
+}
 
 // The roots: the part roots the program reads and writes, and the global elements that arrive under
 // wildcards (the children of a:graphicData) or stand alone (the VML elements).
@@ -833,6 +875,7 @@ int main(int argc, char** argv) {
     for (auto& k : it->second) visit(k);
 
     std::ostringstream defs;   // table definitions
+    std::map<std::string, std::pair<unsigned, unsigned>> index_masks;  // type -> masks of its name indexes
     std::ostringstream bodies; // accessor bodies
     for (auto& k : order) {
       auto& t = g_types.at(k);
@@ -908,7 +951,7 @@ int main(int argc, char** argv) {
         for (auto& a : t.attrs) {
           std::string en = a.kind.kind == "Enum" ? "&" + EnumVar(a.kind) : "nullptr";
           defs << "  {sbind::ns::" << a.ns_id << ", " << Quote(a.local) << ", sbind::ValueKind::" << a.kind.kind << ", "
-               << en << ", " << a.kind.scale << "},\n";
+               << en << ", " << a.kind.scale << ", " << a.local.size() << "},\n";
         }
         defs << "};\n";
       }
@@ -918,9 +961,29 @@ int main(int argc, char** argv) {
           std::string ty = s.type_key.empty() ? "nullptr" : s.type_key == "text" ? "&sbind::kTextType" : "&T_" + s.type_key;
           defs << "  {sbind::ns::" << (s.ns_id.empty() ? "none" : s.ns_id) << ", " << Quote(s.local) << ", " << ty << ", "
                << s.key << ", " << s.group << ", " << (s.repeated ? "true" : "false") << ", "
-               << (s.wildcard ? "true" : "false") << "},\n";
+               << (s.wildcard ? "true" : "false") << ", " << s.local.size() << "},\n";
         }
         defs << "};\n";
+      }
+      {
+        std::vector<std::pair<std::string, std::string>> names;
+        std::vector<bool> skip;
+        for (auto& a : t.attrs) {
+          names.emplace_back(a.ns_id, a.local);
+          skip.push_back(a.local.empty());
+        }
+        auto [text, mask] = NameIndex(names, skip);
+        if (!text.empty()) defs << "const std::int16_t IA_" << k << "[] = {" << text << "};\n";
+        index_masks[k].first = mask;
+        names.clear();
+        skip.clear();
+        for (auto& sl : t.slots) {
+          names.emplace_back(sl.ns_id, sl.local);
+          skip.push_back(sl.wildcard || sl.local.empty());
+        }
+        auto [ctext, cmask] = NameIndex(names, skip);
+        if (!ctext.empty()) defs << "const std::int16_t IC_" << k << "[] = {" << ctext << "};\n";
+        index_masks[k].second = cmask;
       }
       if (!t.groups.empty()) {
         defs << "const sbind::ChoiceInfo G_" << k << "[] = {";
@@ -932,11 +995,16 @@ int main(int argc, char** argv) {
     c << defs.str() << "}  // namespace\n\n";
     for (auto& k : order) {
       auto& t = g_types.at(k);
+      int first_wildcard = -1;
+      for (std::size_t i = 0; i < t.slots.size() && first_wildcard < 0; ++i)
+        if (t.slots[i].wildcard) first_wildcard = static_cast<int>(i);
       c << "const sbind::TypeInfo T_" << k << " = {" << Quote(t.qn.local) << ", sbind::ns::" << t.ns->id << ", "
         << (t.attrs.empty() ? "nullptr" : "A_" + k) << ", " << t.attrs.size() << ", "
         << (t.slots.empty() ? "nullptr" : "C_" + k) << ", " << t.slots.size() << ", "
         << (t.groups.empty() ? "nullptr" : "G_" + k) << ", " << t.groups.size() << ", sbind::Content::" << t.content << ", "
-        << (t.base_key.empty() ? "nullptr" : "&T_" + t.base_key) << ", &Make_" << k << "};\n";
+        << (t.base_key.empty() ? "nullptr" : "&T_" + t.base_key) << ", &Make_" << k << ", "
+        << (index_masks[k].first ? "IA_" + k : "nullptr") << ", " << (index_masks[k].second ? "IC_" + k : "nullptr")
+        << ", " << index_masks[k].first << ", " << index_masks[k].second << ", " << first_wildcard << "};\n";
     }
     c << "}  // namespace msox::tables\n\nnamespace " << nd.cppns << " {\n";
     for (auto& k : order) {

@@ -5,1212 +5,1352 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_chart_CT_Boolean[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Boolean[] = {-1, 0};
 sbind::Element* Make_chart_CT_Boolean() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Boolean; }
 const sbind::AttrInfo A_chart_CT_TextLanguageID[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_TextLanguageID[] = {-1, 0};
 sbind::Element* Make_chart_CT_TextLanguageID() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TextLanguageID; }
 const sbind::AttrInfo A_chart_CT_Style[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Style[] = {-1, 0};
 sbind::Element* Make_chart_CT_Style() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Style; }
 const sbind::AttrInfo A_chart_CT_UnsignedInt[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_UnsignedInt[] = {-1, 0};
 sbind::Element* Make_chart_CT_UnsignedInt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UnsignedInt; }
 const sbind::AttrInfo A_chart_CT_Extension[] = {
-  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_chart_CT_Extension[] = {
-  {sbind::ns::none, "*", nullptr, 0, -1, false, true},
+  {sbind::ns::none, "*", nullptr, 0, -1, false, true, 1},
 };
+const std::int16_t IA_chart_CT_Extension[] = {-1, 0};
 sbind::Element* Make_chart_CT_Extension() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Extension; }
 const sbind::ChildInfo C_chart_CT_ExtensionList[] = {
-  {sbind::ns::ch, "ext", &T_chart_CT_Extension, 0, -1, true, false},
+  {sbind::ns::ch, "ext", &T_chart_CT_Extension, 0, -1, true, false, 3},
 };
+const std::int16_t IC_chart_CT_ExtensionList[] = {-1, 0};
 sbind::Element* Make_chart_CT_ExtensionList() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ExtensionList; }
 const sbind::ChildInfo C_chart_CT_PivotSource[] = {
-  {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "fmtId", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, true, false},
+  {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false, 4},
+  {sbind::ns::ch, "fmtId", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, true, false, 6},
 };
+const std::int16_t IC_chart_CT_PivotSource[] = {-1, 2, -1, -1, 1, 0, -1, -1};
 sbind::Element* Make_chart_CT_PivotSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotSource; }
 const sbind::ChildInfo C_chart_CT_Protection[] = {
-  {sbind::ns::ch, "chartObject", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "data", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "formatting", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "selection", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "userInterface", &T_chart_CT_Boolean, 4, -1, false, false},
+  {sbind::ns::ch, "chartObject", &T_chart_CT_Boolean, 0, -1, false, false, 11},
+  {sbind::ns::ch, "data", &T_chart_CT_Boolean, 1, -1, false, false, 4},
+  {sbind::ns::ch, "formatting", &T_chart_CT_Boolean, 2, -1, false, false, 10},
+  {sbind::ns::ch, "selection", &T_chart_CT_Boolean, 3, -1, false, false, 9},
+  {sbind::ns::ch, "userInterface", &T_chart_CT_Boolean, 4, -1, false, false, 13},
 };
+const std::int16_t IC_chart_CT_Protection[] = {-1, 4, -1, 0, -1, -1, 1, -1, 2, -1, -1, -1, -1, -1, -1, 3};
 sbind::Element* Make_chart_CT_Protection() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Protection; }
 const sbind::AttrInfo A_chart_CT_StrVal[] = {
-  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_chart_CT_StrVal[] = {
-  {sbind::ns::ch, "v", &sbind::kTextType, 0, -1, false, false},
+  {sbind::ns::ch, "v", &sbind::kTextType, 0, -1, false, false, 1},
 };
+const std::int16_t IA_chart_CT_StrVal[] = {0, -1};
+const std::int16_t IC_chart_CT_StrVal[] = {-1, 0};
 sbind::Element* Make_chart_CT_StrVal() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrVal; }
 const sbind::ChildInfo C_chart_CT_StrData[] = {
-  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 1, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false, 7},
+  {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 1, -1, true, false, 2},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_StrData[] = {-1, 2, -1, -1, 1, -1, -1, 0};
 sbind::Element* Make_chart_CT_StrData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrData; }
 const sbind::ChildInfo C_chart_CT_StrRef[] = {
-  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "strCache", &T_chart_CT_StrData, 1, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
+  {sbind::ns::ch, "strCache", &T_chart_CT_StrData, 1, -1, false, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_StrRef[] = {-1, 2, 1, 0, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_StrRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrRef; }
 const sbind::ChildInfo C_chart_CT_Tx[] = {
-  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false},
-  {sbind::ns::ch, "rich", &T_dml_CT_TextBody, 0, 0, false, false},
+  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false, 6},
+  {sbind::ns::ch, "rich", &T_dml_CT_TextBody, 0, 0, false, false, 4},
 };
+const std::int16_t IC_chart_CT_Tx[] = {1, -1, -1, 0};
 const sbind::ChoiceInfo G_chart_CT_Tx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_Tx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Tx; }
 const sbind::AttrInfo A_chart_CT_LayoutTarget[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutTarget, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutTarget, 0, 3},
 };
+const std::int16_t IA_chart_CT_LayoutTarget[] = {-1, 0};
 sbind::Element* Make_chart_CT_LayoutTarget() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LayoutTarget; }
 const sbind::AttrInfo A_chart_CT_LayoutMode[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutMode, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutMode, 0, 3},
 };
+const std::int16_t IA_chart_CT_LayoutMode[] = {-1, 0};
 sbind::Element* Make_chart_CT_LayoutMode() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LayoutMode; }
 const sbind::AttrInfo A_chart_CT_Double[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Double[] = {-1, 0};
 sbind::Element* Make_chart_CT_Double() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Double; }
 const sbind::ChildInfo C_chart_CT_ManualLayout[] = {
-  {sbind::ns::ch, "layoutTarget", &T_chart_CT_LayoutTarget, 0, -1, false, false},
-  {sbind::ns::ch, "xMode", &T_chart_CT_LayoutMode, 1, -1, false, false},
-  {sbind::ns::ch, "yMode", &T_chart_CT_LayoutMode, 2, -1, false, false},
-  {sbind::ns::ch, "wMode", &T_chart_CT_LayoutMode, 3, -1, false, false},
-  {sbind::ns::ch, "hMode", &T_chart_CT_LayoutMode, 4, -1, false, false},
-  {sbind::ns::ch, "x", &T_chart_CT_Double, 5, -1, false, false},
-  {sbind::ns::ch, "y", &T_chart_CT_Double, 6, -1, false, false},
-  {sbind::ns::ch, "w", &T_chart_CT_Double, 7, -1, false, false},
-  {sbind::ns::ch, "h", &T_chart_CT_Double, 8, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false},
+  {sbind::ns::ch, "layoutTarget", &T_chart_CT_LayoutTarget, 0, -1, false, false, 12},
+  {sbind::ns::ch, "xMode", &T_chart_CT_LayoutMode, 1, -1, false, false, 5},
+  {sbind::ns::ch, "yMode", &T_chart_CT_LayoutMode, 2, -1, false, false, 5},
+  {sbind::ns::ch, "wMode", &T_chart_CT_LayoutMode, 3, -1, false, false, 5},
+  {sbind::ns::ch, "hMode", &T_chart_CT_LayoutMode, 4, -1, false, false, 5},
+  {sbind::ns::ch, "x", &T_chart_CT_Double, 5, -1, false, false, 1},
+  {sbind::ns::ch, "y", &T_chart_CT_Double, 6, -1, false, false, 1},
+  {sbind::ns::ch, "w", &T_chart_CT_Double, 7, -1, false, false, 1},
+  {sbind::ns::ch, "h", &T_chart_CT_Double, 8, -1, false, false, 1},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ManualLayout[] = {-1, 0, 9, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1, -1, -1, -1, 6, 2, -1, 4, -1, -1, -1, 3, 7, -1, -1, -1, 5, -1, -1, 8};
 sbind::Element* Make_chart_CT_ManualLayout() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ManualLayout; }
 const sbind::ChildInfo C_chart_CT_Layout[] = {
-  {sbind::ns::ch, "manualLayout", &T_chart_CT_ManualLayout, 0, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 1, -1, false, false},
+  {sbind::ns::ch, "manualLayout", &T_chart_CT_ManualLayout, 0, -1, false, false, 12},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Layout[] = {0, 1, -1, -1};
 sbind::Element* Make_chart_CT_Layout() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Layout; }
 const sbind::ChildInfo C_chart_CT_Title[] = {
-  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 0, -1, false, false},
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 1, -1, false, false},
-  {sbind::ns::ch, "overlay", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 4, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 0, -1, false, false, 2},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 1, -1, false, false, 6},
+  {sbind::ns::ch, "overlay", &T_chart_CT_Boolean, 2, -1, false, false, 7},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 4, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Title[] = {-1, 5, -1, -1, 0, -1, -1, -1, 4, 2, 3, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_Title() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Title; }
 const sbind::AttrInfo A_chart_CT_MarkerStyle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_MarkerStyle, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_MarkerStyle, 0, 3},
 };
+const std::int16_t IA_chart_CT_MarkerStyle[] = {-1, 0};
 sbind::Element* Make_chart_CT_MarkerStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MarkerStyle; }
 const sbind::AttrInfo A_chart_CT_MarkerSize[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_MarkerSize[] = {-1, 0};
 sbind::Element* Make_chart_CT_MarkerSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MarkerSize; }
 const sbind::ChildInfo C_chart_CT_Marker[] = {
-  {sbind::ns::ch, "symbol", &T_chart_CT_MarkerStyle, 0, -1, false, false},
-  {sbind::ns::ch, "size", &T_chart_CT_MarkerSize, 1, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::ch, "symbol", &T_chart_CT_MarkerStyle, 0, -1, false, false, 6},
+  {sbind::ns::ch, "size", &T_chart_CT_MarkerSize, 1, -1, false, false, 4},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Marker[] = {-1, 3, 2, -1, 0, 1, -1, -1};
 sbind::Element* Make_chart_CT_Marker() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Marker; }
 const sbind::AttrInfo A_chart_CT_NumFmt[] = {
-  {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "sourceLinked", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "sourceLinked", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
+const std::int16_t IA_chart_CT_NumFmt[] = {0, 1, -1, -1};
 sbind::Element* Make_chart_CT_NumFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumFmt; }
 const sbind::AttrInfo A_chart_CT_DLblPos[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DLblPos, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DLblPos, 0, 3},
 };
+const std::int16_t IA_chart_CT_DLblPos[] = {-1, 0};
 sbind::Element* Make_chart_CT_DLblPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLblPos; }
 const sbind::ChildInfo C_chart_CT_DLbl[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 1, 0, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, 0, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 1, 0, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, 0, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false},
-  {sbind::ns::ch, "dLblPos", &T_chart_CT_DLblPos, 1, 0, false, false},
-  {sbind::ns::ch, "showLegendKey", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showVal", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showCatName", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showSerName", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showPercent", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showBubbleSize", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "separator", &sbind::kTextType, 1, 0, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 1, 0, false, false, 6},
+  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, 0, false, false, 2},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 1, 0, false, false, 6},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, 0, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false, 4},
+  {sbind::ns::ch, "dLblPos", &T_chart_CT_DLblPos, 1, 0, false, false, 7},
+  {sbind::ns::ch, "showLegendKey", &T_chart_CT_Boolean, 1, 0, false, false, 13},
+  {sbind::ns::ch, "showVal", &T_chart_CT_Boolean, 1, 0, false, false, 7},
+  {sbind::ns::ch, "showCatName", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showSerName", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showPercent", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showBubbleSize", &T_chart_CT_Boolean, 1, 0, false, false, 14},
+  {sbind::ns::ch, "separator", &sbind::kTextType, 1, 0, false, false, 9},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DLbl[] = {-1, 7, 15, -1, 0, -1, -1, 11, -1, 1, -1, -1, -1, 14, 2, 12, 13, 8, -1, 4, 3, 10, -1, -1, 6, -1, 5, 9, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DLbl[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_DLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLbl; }
 const sbind::ChildInfo C_chart_CT_PivotFmt[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 2, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 3, -1, false, false},
-  {sbind::ns::ch, "dLbl", &T_chart_CT_DLbl, 4, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 2, -1, false, false, 4},
+  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 3, -1, false, false, 6},
+  {sbind::ns::ch, "dLbl", &T_chart_CT_DLbl, 4, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_PivotFmt[] = {-1, 5, -1, -1, 0, 3, -1, -1, 2, -1, 1, -1, 4, -1, -1, -1};
 sbind::Element* Make_chart_CT_PivotFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmt; }
 const sbind::ChildInfo C_chart_CT_PivotFmts[] = {
-  {sbind::ns::ch, "pivotFmt", &T_chart_CT_PivotFmt, 0, -1, true, false},
+  {sbind::ns::ch, "pivotFmt", &T_chart_CT_PivotFmt, 0, -1, true, false, 8},
 };
+const std::int16_t IC_chart_CT_PivotFmts[] = {0, -1};
 sbind::Element* Make_chart_CT_PivotFmts() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmts; }
 const sbind::AttrInfo A_chart_CT_RotX[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_RotX[] = {-1, 0};
 sbind::Element* Make_chart_CT_RotX() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RotX; }
 const sbind::AttrInfo A_chart_CT_HPercent[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_HPercent[] = {-1, 0};
 sbind::Element* Make_chart_CT_HPercent() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HPercent; }
 const sbind::AttrInfo A_chart_CT_RotY[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_RotY[] = {-1, 0};
 sbind::Element* Make_chart_CT_RotY() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RotY; }
 const sbind::AttrInfo A_chart_CT_DepthPercent[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_DepthPercent[] = {-1, 0};
 sbind::Element* Make_chart_CT_DepthPercent() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DepthPercent; }
 const sbind::AttrInfo A_chart_CT_Perspective[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Perspective[] = {-1, 0};
 sbind::Element* Make_chart_CT_Perspective() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Perspective; }
 const sbind::ChildInfo C_chart_CT_View3D[] = {
-  {sbind::ns::ch, "rotX", &T_chart_CT_RotX, 0, -1, false, false},
-  {sbind::ns::ch, "hPercent", &T_chart_CT_HPercent, 1, -1, false, false},
-  {sbind::ns::ch, "rotY", &T_chart_CT_RotY, 2, -1, false, false},
-  {sbind::ns::ch, "depthPercent", &T_chart_CT_DepthPercent, 3, -1, false, false},
-  {sbind::ns::ch, "rAngAx", &T_chart_CT_Boolean, 4, -1, false, false},
-  {sbind::ns::ch, "perspective", &T_chart_CT_Perspective, 5, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "rotX", &T_chart_CT_RotX, 0, -1, false, false, 4},
+  {sbind::ns::ch, "hPercent", &T_chart_CT_HPercent, 1, -1, false, false, 8},
+  {sbind::ns::ch, "rotY", &T_chart_CT_RotY, 2, -1, false, false, 4},
+  {sbind::ns::ch, "depthPercent", &T_chart_CT_DepthPercent, 3, -1, false, false, 12},
+  {sbind::ns::ch, "rAngAx", &T_chart_CT_Boolean, 4, -1, false, false, 6},
+  {sbind::ns::ch, "perspective", &T_chart_CT_Perspective, 5, -1, false, false, 11},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_View3D[] = {3, 6, -1, 2, -1, 1, 4, -1, -1, 0, -1, -1, -1, -1, -1, 5};
 sbind::Element* Make_chart_CT_View3D() { return new ::msox::ooxml::dml::_2006::chart::C_CT_View3D; }
 const sbind::AttrInfo A_chart_CT_Thickness[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_chart_CT_Thickness[] = {-1, 0};
 sbind::Element* Make_chart_CT_Thickness() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Thickness; }
 const sbind::AttrInfo A_chart_CT_PictureFormat[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_PictureFormat, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_PictureFormat, 0, 3},
 };
+const std::int16_t IA_chart_CT_PictureFormat[] = {-1, 0};
 sbind::Element* Make_chart_CT_PictureFormat() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureFormat; }
 const sbind::AttrInfo A_chart_CT_PictureStackUnit[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_PictureStackUnit[] = {-1, 0};
 sbind::Element* Make_chart_CT_PictureStackUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureStackUnit; }
 const sbind::ChildInfo C_chart_CT_PictureOptions[] = {
-  {sbind::ns::ch, "applyToFront", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "applyToSides", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "applyToEnd", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "pictureFormat", &T_chart_CT_PictureFormat, 3, -1, false, false},
-  {sbind::ns::ch, "pictureStackUnit", &T_chart_CT_PictureStackUnit, 4, -1, false, false},
+  {sbind::ns::ch, "applyToFront", &T_chart_CT_Boolean, 0, -1, false, false, 12},
+  {sbind::ns::ch, "applyToSides", &T_chart_CT_Boolean, 1, -1, false, false, 12},
+  {sbind::ns::ch, "applyToEnd", &T_chart_CT_Boolean, 2, -1, false, false, 10},
+  {sbind::ns::ch, "pictureFormat", &T_chart_CT_PictureFormat, 3, -1, false, false, 13},
+  {sbind::ns::ch, "pictureStackUnit", &T_chart_CT_PictureStackUnit, 4, -1, false, false, 16},
 };
+const std::int16_t IC_chart_CT_PictureOptions[] = {-1, -1, -1, 0, 1, -1, 3, 4, -1, -1, -1, -1, -1, 2, -1, -1};
 sbind::Element* Make_chart_CT_PictureOptions() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureOptions; }
 const sbind::ChildInfo C_chart_CT_Surface[] = {
-  {sbind::ns::ch, "thickness", &T_chart_CT_Thickness, 0, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 2, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::ch, "thickness", &T_chart_CT_Thickness, 0, -1, false, false, 9},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 2, -1, false, false, 14},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Surface[] = {-1, 3, 0, 1, -1, -1, 2, -1};
 sbind::Element* Make_chart_CT_Surface() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Surface; }
 const sbind::AttrInfo A_chart_CT_Grouping[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Grouping, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Grouping, 0, 3},
 };
+const std::int16_t IA_chart_CT_Grouping[] = {-1, 0};
 sbind::Element* Make_chart_CT_Grouping() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Grouping; }
 const sbind::ChildInfo C_chart_CT_SerTx[] = {
-  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false},
-  {sbind::ns::ch, "v", &sbind::kTextType, 0, 0, false, false},
+  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false, 6},
+  {sbind::ns::ch, "v", &sbind::kTextType, 0, 0, false, false, 1},
 };
+const std::int16_t IC_chart_CT_SerTx[] = {1, -1, -1, 0};
 const sbind::ChoiceInfo G_chart_CT_SerTx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_SerTx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SerTx; }
 const sbind::ChildInfo C_chart_CT_DPt[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 2, -1, false, false},
-  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "explosion", &T_chart_CT_UnsignedInt, 4, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 5, -1, false, false},
-  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 6, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 1, -1, false, false, 16},
+  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 2, -1, false, false, 6},
+  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 3, -1, false, false, 8},
+  {sbind::ns::ch, "explosion", &T_chart_CT_UnsignedInt, 4, -1, false, false, 9},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 5, -1, false, false, 4},
+  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 6, -1, false, false, 14},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DPt[] = {-1, 7, -1, -1, 0, 2, -1, -1, -1, 3, 4, 5, 1, -1, 6, -1};
 sbind::Element* Make_chart_CT_DPt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DPt; }
 const sbind::ChildInfo C_chart_CT_ChartLines[] = {
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
 };
+const std::int16_t IC_chart_CT_ChartLines[] = {0, -1};
 sbind::Element* Make_chart_CT_ChartLines() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ChartLines; }
 const sbind::ChildInfo C_chart_CT_DLbls[] = {
-  {sbind::ns::ch, "dLbl", &T_chart_CT_DLbl, 0, -1, true, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 1, 0, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, 0, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false},
-  {sbind::ns::ch, "dLblPos", &T_chart_CT_DLblPos, 1, 0, false, false},
-  {sbind::ns::ch, "showLegendKey", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showVal", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showCatName", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showSerName", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showPercent", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "showBubbleSize", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "separator", &sbind::kTextType, 1, 0, false, false},
-  {sbind::ns::ch, "showLeaderLines", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "leaderLines", &T_chart_CT_ChartLines, 1, 0, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "dLbl", &T_chart_CT_DLbl, 0, -1, true, false, 4},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 1, 0, false, false, 6},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, 0, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false, 4},
+  {sbind::ns::ch, "dLblPos", &T_chart_CT_DLblPos, 1, 0, false, false, 7},
+  {sbind::ns::ch, "showLegendKey", &T_chart_CT_Boolean, 1, 0, false, false, 13},
+  {sbind::ns::ch, "showVal", &T_chart_CT_Boolean, 1, 0, false, false, 7},
+  {sbind::ns::ch, "showCatName", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showSerName", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showPercent", &T_chart_CT_Boolean, 1, 0, false, false, 11},
+  {sbind::ns::ch, "showBubbleSize", &T_chart_CT_Boolean, 1, 0, false, false, 14},
+  {sbind::ns::ch, "separator", &sbind::kTextType, 1, 0, false, false, 9},
+  {sbind::ns::ch, "showLeaderLines", &T_chart_CT_Boolean, 1, 0, false, false, 15},
+  {sbind::ns::ch, "leaderLines", &T_chart_CT_ChartLines, 1, 0, false, false, 11},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DLbls[] = {-1, 5, 15, -1, -1, -1, -1, 9, -1, 1, 14, -1, 0, 12, 13, 10, 11, 6, -1, 2, -1, 8, -1, -1, 4, -1, 3, 7, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DLbls[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_DLbls() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLbls; }
 const sbind::AttrInfo A_chart_CT_TrendlineType[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TrendlineType, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TrendlineType, 0, 3},
 };
+const std::int16_t IA_chart_CT_TrendlineType[] = {-1, 0};
 sbind::Element* Make_chart_CT_TrendlineType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineType; }
 const sbind::AttrInfo A_chart_CT_Order[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Order[] = {-1, 0};
 sbind::Element* Make_chart_CT_Order() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Order; }
 const sbind::AttrInfo A_chart_CT_Period[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Period[] = {-1, 0};
 sbind::Element* Make_chart_CT_Period() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Period; }
 const sbind::ChildInfo C_chart_CT_TrendlineLbl[] = {
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 4, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
+  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false, 2},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 2, -1, false, false, 6},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 4, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_TrendlineLbl[] = {-1, 5, -1, 2, 1, -1, -1, -1, 4, -1, 3, -1, -1, -1, 0, -1};
 sbind::Element* Make_chart_CT_TrendlineLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineLbl; }
 const sbind::ChildInfo C_chart_CT_Trendline[] = {
-  {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::ch, "trendlineType", &T_chart_CT_TrendlineType, 2, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_Order, 3, -1, false, false},
-  {sbind::ns::ch, "period", &T_chart_CT_Period, 4, -1, false, false},
-  {sbind::ns::ch, "forward", &T_chart_CT_Double, 5, -1, false, false},
-  {sbind::ns::ch, "backward", &T_chart_CT_Double, 6, -1, false, false},
-  {sbind::ns::ch, "intercept", &T_chart_CT_Double, 7, -1, false, false},
-  {sbind::ns::ch, "dispRSqr", &T_chart_CT_Boolean, 8, -1, false, false},
-  {sbind::ns::ch, "dispEq", &T_chart_CT_Boolean, 9, -1, false, false},
-  {sbind::ns::ch, "trendlineLbl", &T_chart_CT_TrendlineLbl, 10, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false},
+  {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false, 4},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::ch, "trendlineType", &T_chart_CT_TrendlineType, 2, -1, false, false, 13},
+  {sbind::ns::ch, "order", &T_chart_CT_Order, 3, -1, false, false, 5},
+  {sbind::ns::ch, "period", &T_chart_CT_Period, 4, -1, false, false, 6},
+  {sbind::ns::ch, "forward", &T_chart_CT_Double, 5, -1, false, false, 7},
+  {sbind::ns::ch, "backward", &T_chart_CT_Double, 6, -1, false, false, 8},
+  {sbind::ns::ch, "intercept", &T_chart_CT_Double, 7, -1, false, false, 9},
+  {sbind::ns::ch, "dispRSqr", &T_chart_CT_Boolean, 8, -1, false, false, 8},
+  {sbind::ns::ch, "dispEq", &T_chart_CT_Boolean, 9, -1, false, false, 6},
+  {sbind::ns::ch, "trendlineLbl", &T_chart_CT_TrendlineLbl, 10, -1, false, false, 12},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Trendline[] = {-1, 11, -1, -1, -1, -1, -1, 2, 9, -1, -1, -1, -1, 0, 7, -1, -1, 5, -1, -1, -1, 3, 4, 6, 8, -1, 1, -1, -1, -1, 10, -1};
 sbind::Element* Make_chart_CT_Trendline() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Trendline; }
 const sbind::AttrInfo A_chart_CT_ErrDir[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrDir, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrDir, 0, 3},
 };
+const std::int16_t IA_chart_CT_ErrDir[] = {-1, 0};
 sbind::Element* Make_chart_CT_ErrDir() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrDir; }
 const sbind::AttrInfo A_chart_CT_ErrBarType[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrBarType, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrBarType, 0, 3},
 };
+const std::int16_t IA_chart_CT_ErrBarType[] = {-1, 0};
 sbind::Element* Make_chart_CT_ErrBarType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrBarType; }
 const sbind::AttrInfo A_chart_CT_ErrValType[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrValType, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrValType, 0, 3},
 };
+const std::int16_t IA_chart_CT_ErrValType[] = {-1, 0};
 sbind::Element* Make_chart_CT_ErrValType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrValType; }
 const sbind::AttrInfo A_chart_CT_NumVal[] = {
-  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
+  {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0, 10},
 };
 const sbind::ChildInfo C_chart_CT_NumVal[] = {
-  {sbind::ns::ch, "v", &sbind::kTextType, 0, -1, false, false},
+  {sbind::ns::ch, "v", &sbind::kTextType, 0, -1, false, false, 1},
 };
+const std::int16_t IA_chart_CT_NumVal[] = {0, 1, -1, -1};
+const std::int16_t IC_chart_CT_NumVal[] = {-1, 0};
 sbind::Element* Make_chart_CT_NumVal() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumVal; }
 const sbind::ChildInfo C_chart_CT_NumData[] = {
-  {sbind::ns::ch, "formatCode", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "pt", &T_chart_CT_NumVal, 2, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::ch, "formatCode", &sbind::kTextType, 0, -1, false, false, 10},
+  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 1, -1, false, false, 7},
+  {sbind::ns::ch, "pt", &T_chart_CT_NumVal, 2, -1, true, false, 2},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_NumData[] = {-1, 3, -1, -1, 0, 2, -1, 1};
 sbind::Element* Make_chart_CT_NumData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumData; }
 const sbind::ChildInfo C_chart_CT_NumRef[] = {
-  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "numCache", &T_chart_CT_NumData, 1, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
+  {sbind::ns::ch, "numCache", &T_chart_CT_NumData, 1, -1, false, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_NumRef[] = {-1, 2, -1, 0, -1, -1, -1, 1};
 sbind::Element* Make_chart_CT_NumRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumRef; }
 const sbind::ChildInfo C_chart_CT_NumDataSource[] = {
-  {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false},
-  {sbind::ns::ch, "numLit", &T_chart_CT_NumData, 0, 0, false, false},
+  {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false, 6},
+  {sbind::ns::ch, "numLit", &T_chart_CT_NumData, 0, 0, false, false, 6},
 };
+const std::int16_t IC_chart_CT_NumDataSource[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_NumDataSource[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_NumDataSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumDataSource; }
 const sbind::ChildInfo C_chart_CT_ErrBars[] = {
-  {sbind::ns::ch, "errDir", &T_chart_CT_ErrDir, 0, -1, false, false},
-  {sbind::ns::ch, "errBarType", &T_chart_CT_ErrBarType, 1, -1, false, false},
-  {sbind::ns::ch, "errValType", &T_chart_CT_ErrValType, 2, -1, false, false},
-  {sbind::ns::ch, "noEndCap", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "plus", &T_chart_CT_NumDataSource, 4, -1, false, false},
-  {sbind::ns::ch, "minus", &T_chart_CT_NumDataSource, 5, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_Double, 6, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 7, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false},
+  {sbind::ns::ch, "errDir", &T_chart_CT_ErrDir, 0, -1, false, false, 6},
+  {sbind::ns::ch, "errBarType", &T_chart_CT_ErrBarType, 1, -1, false, false, 10},
+  {sbind::ns::ch, "errValType", &T_chart_CT_ErrValType, 2, -1, false, false, 10},
+  {sbind::ns::ch, "noEndCap", &T_chart_CT_Boolean, 3, -1, false, false, 8},
+  {sbind::ns::ch, "plus", &T_chart_CT_NumDataSource, 4, -1, false, false, 4},
+  {sbind::ns::ch, "minus", &T_chart_CT_NumDataSource, 5, -1, false, false, 5},
+  {sbind::ns::ch, "val", &T_chart_CT_Double, 6, -1, false, false, 3},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 7, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ErrBars[] = {-1, 6, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 3, -1, -1, -1, -1, -1, -1, -1, -1, 2, 7, -1, 1, 4, -1, 0};
 sbind::Element* Make_chart_CT_ErrBars() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrBars; }
 const sbind::ChildInfo C_chart_CT_Lvl[] = {
-  {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 0, -1, true, false},
+  {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 0, -1, true, false, 2},
 };
+const std::int16_t IC_chart_CT_Lvl[] = {0, -1};
 sbind::Element* Make_chart_CT_Lvl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Lvl; }
 const sbind::ChildInfo C_chart_CT_MultiLvlStrData[] = {
-  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "lvl", &T_chart_CT_Lvl, 1, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false, 7},
+  {sbind::ns::ch, "lvl", &T_chart_CT_Lvl, 1, -1, true, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_MultiLvlStrData[] = {-1, 2, -1, -1, 1, -1, -1, 0};
 sbind::Element* Make_chart_CT_MultiLvlStrData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrData; }
 const sbind::ChildInfo C_chart_CT_MultiLvlStrRef[] = {
-  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "multiLvlStrCache", &T_chart_CT_MultiLvlStrData, 1, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
+  {sbind::ns::ch, "multiLvlStrCache", &T_chart_CT_MultiLvlStrData, 1, -1, false, false, 16},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_MultiLvlStrRef[] = {-1, 2, -1, 0, 1, -1, -1, -1};
 sbind::Element* Make_chart_CT_MultiLvlStrRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrRef; }
 const sbind::ChildInfo C_chart_CT_AxDataSource[] = {
-  {sbind::ns::ch, "multiLvlStrRef", &T_chart_CT_MultiLvlStrRef, 0, 0, false, false},
-  {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false},
-  {sbind::ns::ch, "numLit", &T_chart_CT_NumData, 0, 0, false, false},
-  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false},
-  {sbind::ns::ch, "strLit", &T_chart_CT_StrData, 0, 0, false, false},
+  {sbind::ns::ch, "multiLvlStrRef", &T_chart_CT_MultiLvlStrRef, 0, 0, false, false, 14},
+  {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false, 6},
+  {sbind::ns::ch, "numLit", &T_chart_CT_NumData, 0, 0, false, false, 6},
+  {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false, 6},
+  {sbind::ns::ch, "strLit", &T_chart_CT_StrData, 0, 0, false, false, 6},
 };
+const std::int16_t IC_chart_CT_AxDataSource[] = {-1, -1, -1, -1, 0, -1, -1, 3, 1, 4, -1, -1, -1, 2, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_AxDataSource[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_AxDataSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxDataSource; }
 const sbind::ChildInfo C_chart_CT_AreaSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false},
-  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 9, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 10, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 4, -1, false, false, 14},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false, 9},
+  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false, 7},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 9, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 10, -1, false, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_AreaSer[] = {8, 9, 6, 5, 0, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, 4, -1};
 sbind::Element* Make_chart_CT_AreaSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AreaSer; }
 const sbind::ChildInfo C_chart_CT_AreaChart[] = {
-  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_AreaSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 5, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_AreaSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false, 9},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 5, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_AreaChart[] = {-1, 1, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_chart_CT_AreaChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AreaChart; }
 const sbind::AttrInfo A_chart_CT_GapAmount[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_GapAmount[] = {-1, 0};
 sbind::Element* Make_chart_CT_GapAmount() { return new ::msox::ooxml::dml::_2006::chart::C_CT_GapAmount; }
 const sbind::ChildInfo C_chart_CT_Area3DChart[] = {
-  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_AreaSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 5, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 6, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false},
+  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_AreaSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false, 9},
+  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 5, -1, false, false, 8},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 6, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Area3DChart[] = {-1, 1, 3, 4, 6, 5, 7, -1, -1, -1, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_chart_CT_Area3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Area3DChart; }
 const sbind::ChildInfo C_chart_CT_LineSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false},
-  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, false, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 9, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 10, -1, false, false},
-  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 11, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false, 6},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false, 9},
+  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, false, false, 7},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 9, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 10, -1, false, false, 3},
+  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 11, -1, false, false, 6},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_LineSer[] = {8, 9, 6, 5, 0, 4, 10, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_LineSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LineSer; }
 const sbind::ChildInfo C_chart_CT_UpDownBar[] = {
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
 };
+const std::int16_t IC_chart_CT_UpDownBar[] = {0, -1};
 sbind::Element* Make_chart_CT_UpDownBar() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBar; }
 const sbind::ChildInfo C_chart_CT_UpDownBars[] = {
-  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 0, -1, false, false},
-  {sbind::ns::ch, "upBars", &T_chart_CT_UpDownBar, 1, -1, false, false},
-  {sbind::ns::ch, "downBars", &T_chart_CT_UpDownBar, 2, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 0, -1, false, false, 8},
+  {sbind::ns::ch, "upBars", &T_chart_CT_UpDownBar, 1, -1, false, false, 6},
+  {sbind::ns::ch, "downBars", &T_chart_CT_UpDownBar, 2, -1, false, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_UpDownBars[] = {0, 2, 3, -1, -1, 1, -1, -1};
 sbind::Element* Make_chart_CT_UpDownBars() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBars; }
 const sbind::ChildInfo C_chart_CT_LineChart[] = {
-  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "hiLowLines", &T_chart_CT_ChartLines, 5, -1, false, false},
-  {sbind::ns::ch, "upDownBars", &T_chart_CT_UpDownBars, 6, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Boolean, 7, -1, false, false},
-  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 8, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 9, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false},
+  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false, 9},
+  {sbind::ns::ch, "hiLowLines", &T_chart_CT_ChartLines, 5, -1, false, false, 10},
+  {sbind::ns::ch, "upDownBars", &T_chart_CT_UpDownBars, 6, -1, false, false, 10},
+  {sbind::ns::ch, "marker", &T_chart_CT_Boolean, 7, -1, false, false, 6},
+  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 8, -1, false, false, 6},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 9, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_LineChart[] = {-1, 10, 3, -1, -1, 7, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1, 1, 4, 8, 9, 5, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_chart_CT_LineChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LineChart; }
 const sbind::ChildInfo C_chart_CT_Line3DChart[] = {
-  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 5, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 6, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false},
+  {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 4, -1, false, false, 9},
+  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 5, -1, false, false, 8},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 6, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Line3DChart[] = {-1, 1, 3, 4, 6, 5, 7, -1, -1, -1, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_chart_CT_Line3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Line3DChart; }
 const sbind::ChildInfo C_chart_CT_StockChart[] = {
-  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 0, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 1, -1, false, false},
-  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 2, -1, false, false},
-  {sbind::ns::ch, "hiLowLines", &T_chart_CT_ChartLines, 3, -1, false, false},
-  {sbind::ns::ch, "upDownBars", &T_chart_CT_UpDownBars, 4, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 5, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 0, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 1, -1, false, false, 5},
+  {sbind::ns::ch, "dropLines", &T_chart_CT_ChartLines, 2, -1, false, false, 9},
+  {sbind::ns::ch, "hiLowLines", &T_chart_CT_ChartLines, 3, -1, false, false, 10},
+  {sbind::ns::ch, "upDownBars", &T_chart_CT_UpDownBars, 4, -1, false, false, 10},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 5, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_StockChart[] = {-1, 2, 1, 6, 5, 3, -1, -1, -1, -1, 4, -1, -1, -1, 0, -1};
 sbind::Element* Make_chart_CT_StockChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StockChart; }
 const sbind::AttrInfo A_chart_CT_RadarStyle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_RadarStyle, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_RadarStyle, 0, 3},
 };
+const std::int16_t IA_chart_CT_RadarStyle[] = {-1, 0};
 sbind::Element* Make_chart_CT_RadarStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarStyle; }
 const sbind::ChildInfo C_chart_CT_RadarSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 7, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 8, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false, 6},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 7, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 8, -1, false, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_RadarSer[] = {7, 8, 6, 5, 0, 4, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_RadarSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarSer; }
 const sbind::ChildInfo C_chart_CT_RadarChart[] = {
-  {sbind::ns::ch, "radarStyle", &T_chart_CT_RadarStyle, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_RadarSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 4, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "radarStyle", &T_chart_CT_RadarStyle, 0, -1, false, false, 10},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_RadarSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 4, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_RadarChart[] = {-1, 1, 3, 5, 0, 4, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1};
 sbind::Element* Make_chart_CT_RadarChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarChart; }
 const sbind::AttrInfo A_chart_CT_ScatterStyle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ScatterStyle, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ScatterStyle, 0, 3},
 };
+const std::int16_t IA_chart_CT_ScatterStyle[] = {-1, 0};
 sbind::Element* Make_chart_CT_ScatterStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterStyle; }
 const sbind::ChildInfo C_chart_CT_ScatterSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false},
-  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false},
-  {sbind::ns::ch, "xVal", &T_chart_CT_AxDataSource, 9, -1, false, false},
-  {sbind::ns::ch, "yVal", &T_chart_CT_NumDataSource, 10, -1, false, false},
-  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 11, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "marker", &T_chart_CT_Marker, 4, -1, false, false, 6},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false, 9},
+  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false, 7},
+  {sbind::ns::ch, "xVal", &T_chart_CT_AxDataSource, 9, -1, false, false, 4},
+  {sbind::ns::ch, "yVal", &T_chart_CT_NumDataSource, 10, -1, false, false, 4},
+  {sbind::ns::ch, "smooth", &T_chart_CT_Boolean, 11, -1, false, false, 6},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ScatterSer[] = {8, 9, 6, 5, 0, 4, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 11, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_ScatterSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterSer; }
 const sbind::ChildInfo C_chart_CT_ScatterChart[] = {
-  {sbind::ns::ch, "scatterStyle", &T_chart_CT_ScatterStyle, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_ScatterSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 4, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "scatterStyle", &T_chart_CT_ScatterStyle, 0, -1, false, false, 12},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_ScatterSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 4, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ScatterChart[] = {-1, 1, 3, 5, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_chart_CT_ScatterChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterChart; }
 const sbind::ChildInfo C_chart_CT_PieSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "explosion", &T_chart_CT_UnsignedInt, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 7, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 8, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "explosion", &T_chart_CT_UnsignedInt, 4, -1, false, false, 9},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 7, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 8, -1, false, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_PieSer[] = {7, 8, 6, 5, 0, 9, -1, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_PieSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PieSer; }
 const sbind::AttrInfo A_chart_CT_FirstSliceAng[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_FirstSliceAng[] = {-1, 0};
 sbind::Element* Make_chart_CT_FirstSliceAng() { return new ::msox::ooxml::dml::_2006::chart::C_CT_FirstSliceAng; }
 const sbind::ChildInfo C_chart_CT_PieChart[] = {
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false},
-  {sbind::ns::ch, "firstSliceAng", &T_chart_CT_FirstSliceAng, 3, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false, 5},
+  {sbind::ns::ch, "firstSliceAng", &T_chart_CT_FirstSliceAng, 3, -1, false, false, 13},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_PieChart[] = {-1, 0, 2, 4, -1, -1, 3, -1, -1, -1, -1, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_PieChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PieChart; }
 const sbind::ChildInfo C_chart_CT_Pie3DChart[] = {
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false, 5},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Pie3DChart[] = {-1, 0, 2, 3, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_Pie3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Pie3DChart; }
 const sbind::AttrInfo A_chart_CT_HoleSize[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_HoleSize[] = {-1, 0};
 sbind::Element* Make_chart_CT_HoleSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HoleSize; }
 const sbind::ChildInfo C_chart_CT_DoughnutChart[] = {
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false},
-  {sbind::ns::ch, "firstSliceAng", &T_chart_CT_FirstSliceAng, 3, -1, false, false},
-  {sbind::ns::ch, "holeSize", &T_chart_CT_HoleSize, 4, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false, 5},
+  {sbind::ns::ch, "firstSliceAng", &T_chart_CT_FirstSliceAng, 3, -1, false, false, 13},
+  {sbind::ns::ch, "holeSize", &T_chart_CT_HoleSize, 4, -1, false, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DoughnutChart[] = {-1, 0, 2, 5, -1, -1, 3, -1, -1, 4, -1, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_DoughnutChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DoughnutChart; }
 const sbind::AttrInfo A_chart_CT_BarDir[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarDir, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarDir, 0, 3},
 };
+const std::int16_t IA_chart_CT_BarDir[] = {-1, 0};
 sbind::Element* Make_chart_CT_BarDir() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarDir; }
 const sbind::AttrInfo A_chart_CT_BarGrouping[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarGrouping, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarGrouping, 0, 3},
 };
+const std::int16_t IA_chart_CT_BarGrouping[] = {-1, 0};
 sbind::Element* Make_chart_CT_BarGrouping() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarGrouping; }
 const sbind::AttrInfo A_chart_CT_Shape[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Shape, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Shape, 0, 3},
 };
+const std::int16_t IA_chart_CT_Shape[] = {-1, 0};
 sbind::Element* Make_chart_CT_Shape() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Shape; }
 const sbind::ChildInfo C_chart_CT_BarSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 4, -1, false, false},
-  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 5, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 6, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 7, -1, false, false},
-  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 8, -1, true, false},
-  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 9, -1, false, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 10, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 11, -1, false, false},
-  {sbind::ns::ch, "shape", &T_chart_CT_Shape, 12, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 4, -1, false, false, 16},
+  {sbind::ns::ch, "pictureOptions", &T_chart_CT_PictureOptions, 5, -1, false, false, 14},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 6, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 7, -1, false, false, 5},
+  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 8, -1, true, false, 9},
+  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 9, -1, false, false, 7},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 10, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 11, -1, false, false, 3},
+  {sbind::ns::ch, "shape", &T_chart_CT_Shape, 12, -1, false, false, 5},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_BarSer[] = {9, 10, 7, 6, 0, 11, 13, -1, -1, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, 8, 3, 12, -1, -1, 5, -1};
 sbind::Element* Make_chart_CT_BarSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarSer; }
 const sbind::AttrInfo A_chart_CT_Overlap[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_chart_CT_Overlap[] = {-1, 0};
 sbind::Element* Make_chart_CT_Overlap() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Overlap; }
 const sbind::ChildInfo C_chart_CT_BarChart[] = {
-  {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false},
-  {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_BarSer, 3, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 4, -1, false, false},
-  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 5, -1, false, false},
-  {sbind::ns::ch, "overlap", &T_chart_CT_Overlap, 6, -1, false, false},
-  {sbind::ns::ch, "serLines", &T_chart_CT_ChartLines, 7, -1, true, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 8, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false},
+  {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false, 6},
+  {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 2, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_BarSer, 3, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 4, -1, false, false, 5},
+  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 5, -1, false, false, 8},
+  {sbind::ns::ch, "overlap", &T_chart_CT_Overlap, 6, -1, false, false, 7},
+  {sbind::ns::ch, "serLines", &T_chart_CT_ChartLines, 7, -1, true, false, 8},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 8, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_BarChart[] = {-1, 9, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, -1, 2, -1, -1, 8, -1, -1, -1, 5, -1, -1, 6, -1, -1, 3, 1};
 sbind::Element* Make_chart_CT_BarChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarChart; }
 const sbind::ChildInfo C_chart_CT_Bar3DChart[] = {
-  {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false},
-  {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_BarSer, 3, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 4, -1, false, false},
-  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 5, -1, false, false},
-  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 6, -1, false, false},
-  {sbind::ns::ch, "shape", &T_chart_CT_Shape, 7, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 8, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false},
+  {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false, 6},
+  {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false, 8},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 2, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_BarSer, 3, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 4, -1, false, false, 5},
+  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 5, -1, false, false, 8},
+  {sbind::ns::ch, "gapDepth", &T_chart_CT_GapAmount, 6, -1, false, false, 8},
+  {sbind::ns::ch, "shape", &T_chart_CT_Shape, 7, -1, false, false, 5},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 8, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Bar3DChart[] = {-1, 9, 4, 0, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1, 8, -1, -1, -1, 5, -1, -1, 7, -1, -1, 3, 1};
 sbind::Element* Make_chart_CT_Bar3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Bar3DChart; }
 const sbind::AttrInfo A_chart_CT_OfPieType[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_OfPieType, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_OfPieType, 0, 3},
 };
+const std::int16_t IA_chart_CT_OfPieType[] = {-1, 0};
 sbind::Element* Make_chart_CT_OfPieType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_OfPieType; }
 const sbind::AttrInfo A_chart_CT_SplitType[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SplitType, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SplitType, 0, 3},
 };
+const std::int16_t IA_chart_CT_SplitType[] = {-1, 0};
 sbind::Element* Make_chart_CT_SplitType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SplitType; }
 const sbind::ChildInfo C_chart_CT_CustSplit[] = {
-  {sbind::ns::ch, "secondPiePt", &T_chart_CT_UnsignedInt, 0, -1, true, false},
+  {sbind::ns::ch, "secondPiePt", &T_chart_CT_UnsignedInt, 0, -1, true, false, 11},
 };
+const std::int16_t IC_chart_CT_CustSplit[] = {0, -1};
 sbind::Element* Make_chart_CT_CustSplit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CustSplit; }
 const sbind::AttrInfo A_chart_CT_SecondPieSize[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_SecondPieSize[] = {-1, 0};
 sbind::Element* Make_chart_CT_SecondPieSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SecondPieSize; }
 const sbind::ChildInfo C_chart_CT_OfPieChart[] = {
-  {sbind::ns::ch, "ofPieType", &T_chart_CT_OfPieType, 0, -1, false, false},
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 2, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false},
-  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 4, -1, false, false},
-  {sbind::ns::ch, "splitType", &T_chart_CT_SplitType, 5, -1, false, false},
-  {sbind::ns::ch, "splitPos", &T_chart_CT_Double, 6, -1, false, false},
-  {sbind::ns::ch, "custSplit", &T_chart_CT_CustSplit, 7, -1, false, false},
-  {sbind::ns::ch, "secondPieSize", &T_chart_CT_SecondPieSize, 8, -1, false, false},
-  {sbind::ns::ch, "serLines", &T_chart_CT_ChartLines, 9, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false},
+  {sbind::ns::ch, "ofPieType", &T_chart_CT_OfPieType, 0, -1, false, false, 9},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 2, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 3, -1, false, false, 5},
+  {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 4, -1, false, false, 8},
+  {sbind::ns::ch, "splitType", &T_chart_CT_SplitType, 5, -1, false, false, 9},
+  {sbind::ns::ch, "splitPos", &T_chart_CT_Double, 6, -1, false, false, 8},
+  {sbind::ns::ch, "custSplit", &T_chart_CT_CustSplit, 7, -1, false, false, 9},
+  {sbind::ns::ch, "secondPieSize", &T_chart_CT_SecondPieSize, 8, -1, false, false, 13},
+  {sbind::ns::ch, "serLines", &T_chart_CT_ChartLines, 9, -1, true, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_OfPieChart[] = {-1, 6, 3, 5, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 1, -1, 8, -1, 0, -1, -1, 4, -1, -1, -1, -1, -1, 2, 7};
 sbind::Element* Make_chart_CT_OfPieChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_OfPieChart; }
 const sbind::ChildInfo C_chart_CT_SurfaceSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 4, -1, false, false},
-  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 5, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "cat", &T_chart_CT_AxDataSource, 4, -1, false, false, 3},
+  {sbind::ns::ch, "val", &T_chart_CT_NumDataSource, 5, -1, false, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_SurfaceSer[] = {4, 5, 6, -1, 0, 1, 2, -1, -1, -1, 3, -1, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_SurfaceSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceSer; }
 const sbind::ChildInfo C_chart_CT_BandFmt[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
 };
+const std::int16_t IC_chart_CT_BandFmt[] = {0, -1, 1, -1};
 sbind::Element* Make_chart_CT_BandFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BandFmt; }
 const sbind::ChildInfo C_chart_CT_BandFmts[] = {
-  {sbind::ns::ch, "bandFmt", &T_chart_CT_BandFmt, 0, -1, true, false},
+  {sbind::ns::ch, "bandFmt", &T_chart_CT_BandFmt, 0, -1, true, false, 7},
 };
+const std::int16_t IC_chart_CT_BandFmts[] = {0, -1};
 sbind::Element* Make_chart_CT_BandFmts() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BandFmts; }
 const sbind::ChildInfo C_chart_CT_SurfaceChart[] = {
-  {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false},
-  {sbind::ns::ch, "bandFmts", &T_chart_CT_BandFmts, 2, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 3, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false},
+  {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false, 9},
+  {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "bandFmts", &T_chart_CT_BandFmts, 2, -1, false, false, 8},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 3, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_SurfaceChart[] = {0, 2, 4, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_SurfaceChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceChart; }
 const sbind::ChildInfo C_chart_CT_Surface3DChart[] = {
-  {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false},
-  {sbind::ns::ch, "bandFmts", &T_chart_CT_BandFmts, 2, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 3, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false},
+  {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false, 9},
+  {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "bandFmts", &T_chart_CT_BandFmts, 2, -1, false, false, 8},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 3, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Surface3DChart[] = {0, 2, 4, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_Surface3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Surface3DChart; }
 const sbind::ChildInfo C_chart_CT_BubbleSer[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false},
-  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 4, -1, false, false},
-  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false},
-  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false},
-  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false},
-  {sbind::ns::ch, "xVal", &T_chart_CT_AxDataSource, 9, -1, false, false},
-  {sbind::ns::ch, "yVal", &T_chart_CT_NumDataSource, 10, -1, false, false},
-  {sbind::ns::ch, "bubbleSize", &T_chart_CT_NumDataSource, 11, -1, false, false},
-  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 12, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
+  {sbind::ns::ch, "tx", &T_chart_CT_SerTx, 2, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 3, -1, false, false, 4},
+  {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 4, -1, false, false, 16},
+  {sbind::ns::ch, "dPt", &T_chart_CT_DPt, 5, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 6, -1, false, false, 5},
+  {sbind::ns::ch, "trendline", &T_chart_CT_Trendline, 7, -1, true, false, 9},
+  {sbind::ns::ch, "errBars", &T_chart_CT_ErrBars, 8, -1, true, false, 7},
+  {sbind::ns::ch, "xVal", &T_chart_CT_AxDataSource, 9, -1, false, false, 4},
+  {sbind::ns::ch, "yVal", &T_chart_CT_NumDataSource, 10, -1, false, false, 4},
+  {sbind::ns::ch, "bubbleSize", &T_chart_CT_NumDataSource, 11, -1, false, false, 10},
+  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 12, -1, false, false, 8},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_BubbleSer[] = {8, 9, 6, 5, 0, 11, 13, -1, -1, -1, -1, -1, 4, -1, -1, -1, -1, 10, -1, -1, 2, 1, -1, -1, -1, 7, 3, 12, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_BubbleSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleSer; }
 const sbind::AttrInfo A_chart_CT_BubbleScale[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_chart_CT_BubbleScale[] = {-1, 0};
 sbind::Element* Make_chart_CT_BubbleScale() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleScale; }
 const sbind::AttrInfo A_chart_CT_SizeRepresents[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SizeRepresents, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SizeRepresents, 0, 3},
 };
+const std::int16_t IA_chart_CT_SizeRepresents[] = {-1, 0};
 sbind::Element* Make_chart_CT_SizeRepresents() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SizeRepresents; }
 const sbind::ChildInfo C_chart_CT_BubbleChart[] = {
-  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "ser", &T_chart_CT_BubbleSer, 1, -1, true, false},
-  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false},
-  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "bubbleScale", &T_chart_CT_BubbleScale, 4, -1, false, false},
-  {sbind::ns::ch, "showNegBubbles", &T_chart_CT_Boolean, 5, -1, false, false},
-  {sbind::ns::ch, "sizeRepresents", &T_chart_CT_SizeRepresents, 6, -1, false, false},
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 7, -1, true, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false},
+  {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
+  {sbind::ns::ch, "ser", &T_chart_CT_BubbleSer, 1, -1, true, false, 3},
+  {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 2, -1, false, false, 5},
+  {sbind::ns::ch, "bubble3D", &T_chart_CT_Boolean, 3, -1, false, false, 8},
+  {sbind::ns::ch, "bubbleScale", &T_chart_CT_BubbleScale, 4, -1, false, false, 11},
+  {sbind::ns::ch, "showNegBubbles", &T_chart_CT_Boolean, 5, -1, false, false, 14},
+  {sbind::ns::ch, "sizeRepresents", &T_chart_CT_SizeRepresents, 6, -1, false, false, 14},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 7, -1, true, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_BubbleChart[] = {-1, 8, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, 0, -1, -1, 7, 4, -1, 6, -1, 3, -1, -1, -1, -1, 1, -1};
 sbind::Element* Make_chart_CT_BubbleChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleChart; }
 const sbind::AttrInfo A_chart_CT_LogBase[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_LogBase[] = {-1, 0};
 sbind::Element* Make_chart_CT_LogBase() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LogBase; }
 const sbind::AttrInfo A_chart_CT_Orientation[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Orientation, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Orientation, 0, 3},
 };
+const std::int16_t IA_chart_CT_Orientation[] = {-1, 0};
 sbind::Element* Make_chart_CT_Orientation() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Orientation; }
 const sbind::ChildInfo C_chart_CT_Scaling[] = {
-  {sbind::ns::ch, "logBase", &T_chart_CT_LogBase, 0, -1, false, false},
-  {sbind::ns::ch, "orientation", &T_chart_CT_Orientation, 1, -1, false, false},
-  {sbind::ns::ch, "max", &T_chart_CT_Double, 2, -1, false, false},
-  {sbind::ns::ch, "min", &T_chart_CT_Double, 3, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false},
+  {sbind::ns::ch, "logBase", &T_chart_CT_LogBase, 0, -1, false, false, 7},
+  {sbind::ns::ch, "orientation", &T_chart_CT_Orientation, 1, -1, false, false, 11},
+  {sbind::ns::ch, "max", &T_chart_CT_Double, 2, -1, false, false, 3},
+  {sbind::ns::ch, "min", &T_chart_CT_Double, 3, -1, false, false, 3},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Scaling[] = {2, 1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, -1, 0};
 sbind::Element* Make_chart_CT_Scaling() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Scaling; }
 const sbind::AttrInfo A_chart_CT_AxPos[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_AxPos, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_AxPos, 0, 3},
 };
+const std::int16_t IA_chart_CT_AxPos[] = {-1, 0};
 sbind::Element* Make_chart_CT_AxPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxPos; }
 const sbind::AttrInfo A_chart_CT_TickMark[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickMark, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickMark, 0, 3},
 };
+const std::int16_t IA_chart_CT_TickMark[] = {-1, 0};
 sbind::Element* Make_chart_CT_TickMark() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TickMark; }
 const sbind::AttrInfo A_chart_CT_TickLblPos[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickLblPos, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickLblPos, 0, 3},
 };
+const std::int16_t IA_chart_CT_TickLblPos[] = {-1, 0};
 sbind::Element* Make_chart_CT_TickLblPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TickLblPos; }
 const sbind::AttrInfo A_chart_CT_Crosses[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Crosses, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Crosses, 0, 3},
 };
+const std::int16_t IA_chart_CT_Crosses[] = {-1, 0};
 sbind::Element* Make_chart_CT_Crosses() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Crosses; }
 const sbind::AttrInfo A_chart_CT_CrossBetween[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_CrossBetween, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_CrossBetween, 0, 3},
 };
+const std::int16_t IA_chart_CT_CrossBetween[] = {-1, 0};
 sbind::Element* Make_chart_CT_CrossBetween() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CrossBetween; }
 const sbind::AttrInfo A_chart_CT_AxisUnit[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_AxisUnit[] = {-1, 0};
 sbind::Element* Make_chart_CT_AxisUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxisUnit; }
 const sbind::AttrInfo A_chart_CT_BuiltInUnit[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BuiltInUnit, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BuiltInUnit, 0, 3},
 };
+const std::int16_t IA_chart_CT_BuiltInUnit[] = {-1, 0};
 sbind::Element* Make_chart_CT_BuiltInUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BuiltInUnit; }
 const sbind::ChildInfo C_chart_CT_DispUnitsLbl[] = {
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false},
-  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 3, -1, false, false},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
+  {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false, 2},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 3, -1, false, false, 4},
 };
+const std::int16_t IC_chart_CT_DispUnitsLbl[] = {3, -1, 2, -1, 1, -1, 0, -1};
 sbind::Element* Make_chart_CT_DispUnitsLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispUnitsLbl; }
 const sbind::ChildInfo C_chart_CT_DispUnits[] = {
-  {sbind::ns::ch, "custUnit", &T_chart_CT_Double, 0, 0, false, false},
-  {sbind::ns::ch, "builtInUnit", &T_chart_CT_BuiltInUnit, 0, 0, false, false},
-  {sbind::ns::ch, "dispUnitsLbl", &T_chart_CT_DispUnitsLbl, 1, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "custUnit", &T_chart_CT_Double, 0, 0, false, false, 8},
+  {sbind::ns::ch, "builtInUnit", &T_chart_CT_BuiltInUnit, 0, 0, false, false, 11},
+  {sbind::ns::ch, "dispUnitsLbl", &T_chart_CT_DispUnitsLbl, 1, -1, false, false, 12},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DispUnits[] = {-1, 1, 3, -1, 0, 2, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DispUnits[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_DispUnits() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispUnits; }
 const sbind::ChildInfo C_chart_CT_ValAx[] = {
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false},
-  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false},
-  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false},
-  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false},
-  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false},
-  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false},
-  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false},
-  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false},
-  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false},
-  {sbind::ns::ch, "crossBetween", &T_chart_CT_CrossBetween, 15, -1, false, false},
-  {sbind::ns::ch, "majorUnit", &T_chart_CT_AxisUnit, 16, -1, false, false},
-  {sbind::ns::ch, "minorUnit", &T_chart_CT_AxisUnit, 17, -1, false, false},
-  {sbind::ns::ch, "dispUnits", &T_chart_CT_DispUnits, 18, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 19, -1, false, false},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
+  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false, 6},
+  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false, 5},
+  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false, 14},
+  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false, 14},
+  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false, 5},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false, 6},
+  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false, 13},
+  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false, 13},
+  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false, 10},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false, 4},
+  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false, 7},
+  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false, 7},
+  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false, 9},
+  {sbind::ns::ch, "crossBetween", &T_chart_CT_CrossBetween, 15, -1, false, false, 12},
+  {sbind::ns::ch, "majorUnit", &T_chart_CT_AxisUnit, 16, -1, false, false, 9},
+  {sbind::ns::ch, "minorUnit", &T_chart_CT_AxisUnit, 17, -1, false, false, 9},
+  {sbind::ns::ch, "dispUnits", &T_chart_CT_DispUnits, 18, -1, false, false, 9},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 19, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ValAx[] = {-1, 5, -1, -1, -1, 16, -1, -1, 19, 13, -1, 10, 15, -1, -1, 6, 17, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 20, -1, 18, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_ValAx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_ValAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ValAx; }
 const sbind::AttrInfo A_chart_CT_LblAlgn[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LblAlgn, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LblAlgn, 0, 3},
 };
+const std::int16_t IA_chart_CT_LblAlgn[] = {-1, 0};
 sbind::Element* Make_chart_CT_LblAlgn() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LblAlgn; }
 const sbind::AttrInfo A_chart_CT_LblOffset[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
+const std::int16_t IA_chart_CT_LblOffset[] = {-1, 0};
 sbind::Element* Make_chart_CT_LblOffset() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LblOffset; }
 const sbind::AttrInfo A_chart_CT_Skip[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_chart_CT_Skip[] = {-1, 0};
 sbind::Element* Make_chart_CT_Skip() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Skip; }
 const sbind::ChildInfo C_chart_CT_CatAx[] = {
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false},
-  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false},
-  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false},
-  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false},
-  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false},
-  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false},
-  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false},
-  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false},
-  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false},
-  {sbind::ns::ch, "auto", &T_chart_CT_Boolean, 15, -1, false, false},
-  {sbind::ns::ch, "lblAlgn", &T_chart_CT_LblAlgn, 16, -1, false, false},
-  {sbind::ns::ch, "lblOffset", &T_chart_CT_LblOffset, 17, -1, false, false},
-  {sbind::ns::ch, "tickLblSkip", &T_chart_CT_Skip, 18, -1, false, false},
-  {sbind::ns::ch, "tickMarkSkip", &T_chart_CT_Skip, 19, -1, false, false},
-  {sbind::ns::ch, "noMultiLvlLbl", &T_chart_CT_Boolean, 20, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 21, -1, false, false},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
+  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false, 6},
+  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false, 5},
+  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false, 14},
+  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false, 14},
+  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false, 5},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false, 6},
+  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false, 13},
+  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false, 13},
+  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false, 10},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false, 4},
+  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false, 7},
+  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false, 7},
+  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false, 9},
+  {sbind::ns::ch, "auto", &T_chart_CT_Boolean, 15, -1, false, false, 4},
+  {sbind::ns::ch, "lblAlgn", &T_chart_CT_LblAlgn, 16, -1, false, false, 7},
+  {sbind::ns::ch, "lblOffset", &T_chart_CT_LblOffset, 17, -1, false, false, 9},
+  {sbind::ns::ch, "tickLblSkip", &T_chart_CT_Skip, 18, -1, false, false, 11},
+  {sbind::ns::ch, "tickMarkSkip", &T_chart_CT_Skip, 19, -1, false, false, 12},
+  {sbind::ns::ch, "noMultiLvlLbl", &T_chart_CT_Boolean, 20, -1, false, false, 13},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 21, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_CatAx[] = {-1, 5, -1, -1, -1, 18, 21, -1, -1, 13, 16, 10, 15, -1, 20, 6, -1, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 22, -1, -1, -1, -1, 9, 3, -1, 2, 4, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, 19, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_CatAx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_CatAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CatAx; }
 const sbind::AttrInfo A_chart_CT_TimeUnit[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TimeUnit, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TimeUnit, 0, 3},
 };
+const std::int16_t IA_chart_CT_TimeUnit[] = {-1, 0};
 sbind::Element* Make_chart_CT_TimeUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TimeUnit; }
 const sbind::ChildInfo C_chart_CT_DateAx[] = {
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false},
-  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false},
-  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false},
-  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false},
-  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false},
-  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false},
-  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false},
-  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false},
-  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false},
-  {sbind::ns::ch, "auto", &T_chart_CT_Boolean, 15, -1, false, false},
-  {sbind::ns::ch, "lblOffset", &T_chart_CT_LblOffset, 16, -1, false, false},
-  {sbind::ns::ch, "baseTimeUnit", &T_chart_CT_TimeUnit, 17, -1, false, false},
-  {sbind::ns::ch, "majorUnit", &T_chart_CT_AxisUnit, 18, -1, false, false},
-  {sbind::ns::ch, "majorTimeUnit", &T_chart_CT_TimeUnit, 19, -1, false, false},
-  {sbind::ns::ch, "minorUnit", &T_chart_CT_AxisUnit, 20, -1, false, false},
-  {sbind::ns::ch, "minorTimeUnit", &T_chart_CT_TimeUnit, 21, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 22, -1, false, false},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
+  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false, 6},
+  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false, 5},
+  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false, 14},
+  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false, 14},
+  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false, 5},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false, 6},
+  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false, 13},
+  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false, 13},
+  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false, 10},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false, 4},
+  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false, 7},
+  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false, 7},
+  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false, 9},
+  {sbind::ns::ch, "auto", &T_chart_CT_Boolean, 15, -1, false, false, 4},
+  {sbind::ns::ch, "lblOffset", &T_chart_CT_LblOffset, 16, -1, false, false, 9},
+  {sbind::ns::ch, "baseTimeUnit", &T_chart_CT_TimeUnit, 17, -1, false, false, 12},
+  {sbind::ns::ch, "majorUnit", &T_chart_CT_AxisUnit, 18, -1, false, false, 9},
+  {sbind::ns::ch, "majorTimeUnit", &T_chart_CT_TimeUnit, 19, -1, false, false, 13},
+  {sbind::ns::ch, "minorUnit", &T_chart_CT_AxisUnit, 20, -1, false, false, 9},
+  {sbind::ns::ch, "minorTimeUnit", &T_chart_CT_TimeUnit, 21, -1, false, false, 13},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 22, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DateAx[] = {-1, 5, -1, -1, -1, 17, -1, -1, -1, 13, 16, 10, 15, 18, -1, 6, 19, 22, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 23, -1, 21, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 20, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DateAx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_DateAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DateAx; }
 const sbind::ChildInfo C_chart_CT_SerAx[] = {
-  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false},
-  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false},
-  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false},
-  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false},
-  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false},
-  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false},
-  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false},
-  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false},
-  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false},
-  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false},
-  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false},
-  {sbind::ns::ch, "tickLblSkip", &T_chart_CT_Skip, 15, -1, false, false},
-  {sbind::ns::ch, "tickMarkSkip", &T_chart_CT_Skip, 16, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 17, -1, false, false},
+  {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
+  {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 2, -1, false, false, 6},
+  {sbind::ns::ch, "axPos", &T_chart_CT_AxPos, 3, -1, false, false, 5},
+  {sbind::ns::ch, "majorGridlines", &T_chart_CT_ChartLines, 4, -1, false, false, 14},
+  {sbind::ns::ch, "minorGridlines", &T_chart_CT_ChartLines, 5, -1, false, false, 14},
+  {sbind::ns::ch, "title", &T_chart_CT_Title, 6, -1, false, false, 5},
+  {sbind::ns::ch, "numFmt", &T_chart_CT_NumFmt, 7, -1, false, false, 6},
+  {sbind::ns::ch, "majorTickMark", &T_chart_CT_TickMark, 8, -1, false, false, 13},
+  {sbind::ns::ch, "minorTickMark", &T_chart_CT_TickMark, 9, -1, false, false, 13},
+  {sbind::ns::ch, "tickLblPos", &T_chart_CT_TickLblPos, 10, -1, false, false, 10},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 11, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 12, -1, false, false, 4},
+  {sbind::ns::ch, "crossAx", &T_chart_CT_UnsignedInt, 13, -1, false, false, 7},
+  {sbind::ns::ch, "crosses", &T_chart_CT_Crosses, 14, 0, false, false, 7},
+  {sbind::ns::ch, "crossesAt", &T_chart_CT_Double, 14, 0, false, false, 9},
+  {sbind::ns::ch, "tickLblSkip", &T_chart_CT_Skip, 15, -1, false, false, 11},
+  {sbind::ns::ch, "tickMarkSkip", &T_chart_CT_Skip, 16, -1, false, false, 12},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 17, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_SerAx[] = {-1, 5, -1, -1, -1, -1, -1, -1, -1, 13, -1, 10, 15, -1, 17, 6, -1, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 18, -1, -1, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_SerAx[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_SerAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SerAx; }
 const sbind::ChildInfo C_chart_CT_DTable[] = {
-  {sbind::ns::ch, "showHorzBorder", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "showVertBorder", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "showOutline", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "showKeys", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 5, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "showHorzBorder", &T_chart_CT_Boolean, 0, -1, false, false, 14},
+  {sbind::ns::ch, "showVertBorder", &T_chart_CT_Boolean, 1, -1, false, false, 14},
+  {sbind::ns::ch, "showOutline", &T_chart_CT_Boolean, 2, -1, false, false, 11},
+  {sbind::ns::ch, "showKeys", &T_chart_CT_Boolean, 3, -1, false, false, 8},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 5, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_DTable[] = {-1, 6, -1, -1, -1, -1, -1, 3, 0, 5, 4, 1, -1, -1, -1, 2};
 sbind::Element* Make_chart_CT_DTable() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DTable; }
 const sbind::ChildInfo C_chart_CT_PlotArea[] = {
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false},
-  {sbind::ns::ch, "areaChart", &T_chart_CT_AreaChart, 1, 0, true, false},
-  {sbind::ns::ch, "area3DChart", &T_chart_CT_Area3DChart, 1, 0, true, false},
-  {sbind::ns::ch, "lineChart", &T_chart_CT_LineChart, 1, 0, true, false},
-  {sbind::ns::ch, "line3DChart", &T_chart_CT_Line3DChart, 1, 0, true, false},
-  {sbind::ns::ch, "stockChart", &T_chart_CT_StockChart, 1, 0, true, false},
-  {sbind::ns::ch, "radarChart", &T_chart_CT_RadarChart, 1, 0, true, false},
-  {sbind::ns::ch, "scatterChart", &T_chart_CT_ScatterChart, 1, 0, true, false},
-  {sbind::ns::ch, "pieChart", &T_chart_CT_PieChart, 1, 0, true, false},
-  {sbind::ns::ch, "pie3DChart", &T_chart_CT_Pie3DChart, 1, 0, true, false},
-  {sbind::ns::ch, "doughnutChart", &T_chart_CT_DoughnutChart, 1, 0, true, false},
-  {sbind::ns::ch, "barChart", &T_chart_CT_BarChart, 1, 0, true, false},
-  {sbind::ns::ch, "bar3DChart", &T_chart_CT_Bar3DChart, 1, 0, true, false},
-  {sbind::ns::ch, "ofPieChart", &T_chart_CT_OfPieChart, 1, 0, true, false},
-  {sbind::ns::ch, "surfaceChart", &T_chart_CT_SurfaceChart, 1, 0, true, false},
-  {sbind::ns::ch, "surface3DChart", &T_chart_CT_Surface3DChart, 1, 0, true, false},
-  {sbind::ns::ch, "bubbleChart", &T_chart_CT_BubbleChart, 1, 0, true, false},
-  {sbind::ns::ch, "valAx", &T_chart_CT_ValAx, 2, 1, true, false},
-  {sbind::ns::ch, "catAx", &T_chart_CT_CatAx, 2, 1, true, false},
-  {sbind::ns::ch, "dateAx", &T_chart_CT_DateAx, 2, 1, true, false},
-  {sbind::ns::ch, "serAx", &T_chart_CT_SerAx, 2, 1, true, false},
-  {sbind::ns::ch, "dTable", &T_chart_CT_DTable, 3, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
+  {sbind::ns::ch, "areaChart", &T_chart_CT_AreaChart, 1, 0, true, false, 9},
+  {sbind::ns::ch, "area3DChart", &T_chart_CT_Area3DChart, 1, 0, true, false, 11},
+  {sbind::ns::ch, "lineChart", &T_chart_CT_LineChart, 1, 0, true, false, 9},
+  {sbind::ns::ch, "line3DChart", &T_chart_CT_Line3DChart, 1, 0, true, false, 11},
+  {sbind::ns::ch, "stockChart", &T_chart_CT_StockChart, 1, 0, true, false, 10},
+  {sbind::ns::ch, "radarChart", &T_chart_CT_RadarChart, 1, 0, true, false, 10},
+  {sbind::ns::ch, "scatterChart", &T_chart_CT_ScatterChart, 1, 0, true, false, 12},
+  {sbind::ns::ch, "pieChart", &T_chart_CT_PieChart, 1, 0, true, false, 8},
+  {sbind::ns::ch, "pie3DChart", &T_chart_CT_Pie3DChart, 1, 0, true, false, 10},
+  {sbind::ns::ch, "doughnutChart", &T_chart_CT_DoughnutChart, 1, 0, true, false, 13},
+  {sbind::ns::ch, "barChart", &T_chart_CT_BarChart, 1, 0, true, false, 8},
+  {sbind::ns::ch, "bar3DChart", &T_chart_CT_Bar3DChart, 1, 0, true, false, 10},
+  {sbind::ns::ch, "ofPieChart", &T_chart_CT_OfPieChart, 1, 0, true, false, 10},
+  {sbind::ns::ch, "surfaceChart", &T_chart_CT_SurfaceChart, 1, 0, true, false, 12},
+  {sbind::ns::ch, "surface3DChart", &T_chart_CT_Surface3DChart, 1, 0, true, false, 14},
+  {sbind::ns::ch, "bubbleChart", &T_chart_CT_BubbleChart, 1, 0, true, false, 11},
+  {sbind::ns::ch, "valAx", &T_chart_CT_ValAx, 2, 1, true, false, 5},
+  {sbind::ns::ch, "catAx", &T_chart_CT_CatAx, 2, 1, true, false, 5},
+  {sbind::ns::ch, "dateAx", &T_chart_CT_DateAx, 2, 1, true, false, 6},
+  {sbind::ns::ch, "serAx", &T_chart_CT_SerAx, 2, 1, true, false, 5},
+  {sbind::ns::ch, "dTable", &T_chart_CT_DTable, 3, -1, false, false, 6},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_PlotArea[] = {-1, -1, -1, 19, -1, 3, 21, 1, -1, 13, -1, -1, 7, -1, 0, -1, -1, 8, 9, -1, 5, -1, 16, 15, -1, -1, -1, -1, -1, 14, 20, 4, -1, 23, -1, -1, -1, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, 12, -1, -1, -1, -1, -1, 2, 10, -1, 18, 11, 22, -1, -1, -1, -1, 6};
 const sbind::ChoiceInfo G_chart_CT_PlotArea[] = {{"choice0", true}, {"choice1", true}, };
 sbind::Element* Make_chart_CT_PlotArea() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PlotArea; }
 const sbind::AttrInfo A_chart_CT_LegendPos[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LegendPos, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LegendPos, 0, 3},
 };
+const std::int16_t IA_chart_CT_LegendPos[] = {-1, 0};
 sbind::Element* Make_chart_CT_LegendPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LegendPos; }
 const sbind::ChildInfo C_chart_CT_LegendEntry[] = {
-  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false},
-  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
+  {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 1, 0, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_LegendEntry[] = {2, 1, 3, -1, 0, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_LegendEntry[] = {{"choice0", false}, };
 sbind::Element* Make_chart_CT_LegendEntry() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LegendEntry; }
 const sbind::ChildInfo C_chart_CT_Legend[] = {
-  {sbind::ns::ch, "legendPos", &T_chart_CT_LegendPos, 0, -1, false, false},
-  {sbind::ns::ch, "legendEntry", &T_chart_CT_LegendEntry, 1, -1, true, false},
-  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 2, -1, false, false},
-  {sbind::ns::ch, "overlay", &T_chart_CT_Boolean, 3, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 5, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false},
+  {sbind::ns::ch, "legendPos", &T_chart_CT_LegendPos, 0, -1, false, false, 9},
+  {sbind::ns::ch, "legendEntry", &T_chart_CT_LegendEntry, 1, -1, true, false, 11},
+  {sbind::ns::ch, "layout", &T_chart_CT_Layout, 2, -1, false, false, 6},
+  {sbind::ns::ch, "overlay", &T_chart_CT_Boolean, 3, -1, false, false, 7},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 4, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 5, -1, false, false, 4},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Legend[] = {-1, 6, -1, 1, -1, 0, -1, -1, 5, 3, 4, -1, -1, -1, 2, -1};
 sbind::Element* Make_chart_CT_Legend() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Legend; }
 const sbind::AttrInfo A_chart_CT_DispBlanksAs[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DispBlanksAs, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DispBlanksAs, 0, 3},
 };
+const std::int16_t IA_chart_CT_DispBlanksAs[] = {-1, 0};
 sbind::Element* Make_chart_CT_DispBlanksAs() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispBlanksAs; }
 const sbind::ChildInfo C_chart_CT_Chart[] = {
-  {sbind::ns::ch, "title", &T_chart_CT_Title, 0, -1, false, false},
-  {sbind::ns::ch, "autoTitleDeleted", &T_chart_CT_Boolean, 1, -1, false, false},
-  {sbind::ns::ch, "pivotFmts", &T_chart_CT_PivotFmts, 2, -1, false, false},
-  {sbind::ns::ch, "view3D", &T_chart_CT_View3D, 3, -1, false, false},
-  {sbind::ns::ch, "floor", &T_chart_CT_Surface, 4, -1, false, false},
-  {sbind::ns::ch, "sideWall", &T_chart_CT_Surface, 5, -1, false, false},
-  {sbind::ns::ch, "backWall", &T_chart_CT_Surface, 6, -1, false, false},
-  {sbind::ns::ch, "plotArea", &T_chart_CT_PlotArea, 7, -1, false, false},
-  {sbind::ns::ch, "legend", &T_chart_CT_Legend, 8, -1, false, false},
-  {sbind::ns::ch, "plotVisOnly", &T_chart_CT_Boolean, 9, -1, false, false},
-  {sbind::ns::ch, "dispBlanksAs", &T_chart_CT_DispBlanksAs, 10, -1, false, false},
-  {sbind::ns::ch, "showDLblsOverMax", &T_chart_CT_Boolean, 11, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false},
+  {sbind::ns::ch, "title", &T_chart_CT_Title, 0, -1, false, false, 5},
+  {sbind::ns::ch, "autoTitleDeleted", &T_chart_CT_Boolean, 1, -1, false, false, 16},
+  {sbind::ns::ch, "pivotFmts", &T_chart_CT_PivotFmts, 2, -1, false, false, 9},
+  {sbind::ns::ch, "view3D", &T_chart_CT_View3D, 3, -1, false, false, 6},
+  {sbind::ns::ch, "floor", &T_chart_CT_Surface, 4, -1, false, false, 5},
+  {sbind::ns::ch, "sideWall", &T_chart_CT_Surface, 5, -1, false, false, 8},
+  {sbind::ns::ch, "backWall", &T_chart_CT_Surface, 6, -1, false, false, 8},
+  {sbind::ns::ch, "plotArea", &T_chart_CT_PlotArea, 7, -1, false, false, 8},
+  {sbind::ns::ch, "legend", &T_chart_CT_Legend, 8, -1, false, false, 6},
+  {sbind::ns::ch, "plotVisOnly", &T_chart_CT_Boolean, 9, -1, false, false, 11},
+  {sbind::ns::ch, "dispBlanksAs", &T_chart_CT_DispBlanksAs, 10, -1, false, false, 12},
+  {sbind::ns::ch, "showDLblsOverMax", &T_chart_CT_Boolean, 11, -1, false, false, 16},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_Chart[] = {-1, 3, 12, 6, 7, -1, -1, -1, -1, 5, -1, 4, 11, -1, -1, 0, 1, -1, 8, -1, -1, 2, -1, -1, -1, -1, 9, -1, -1, 10, -1, -1};
 sbind::Element* Make_chart_CT_Chart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Chart; }
 const sbind::AttrInfo A_chart_CT_ExternalData[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_chart_CT_ExternalData[] = {
-  {sbind::ns::ch, "autoUpdate", &T_chart_CT_Boolean, 0, -1, false, false},
+  {sbind::ns::ch, "autoUpdate", &T_chart_CT_Boolean, 0, -1, false, false, 10},
 };
+const std::int16_t IA_chart_CT_ExternalData[] = {-1, 0};
+const std::int16_t IC_chart_CT_ExternalData[] = {-1, 0};
 sbind::Element* Make_chart_CT_ExternalData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ExternalData; }
 const sbind::AttrInfo A_chart_CT_HeaderFooter[] = {
-  {sbind::ns::none, "alignWithMargins", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "differentOddEven", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "differentFirst", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "alignWithMargins", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "differentOddEven", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "differentFirst", sbind::ValueKind::Bool, nullptr, 0, 14},
 };
 const sbind::ChildInfo C_chart_CT_HeaderFooter[] = {
-  {sbind::ns::ch, "oddHeader", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::ch, "oddFooter", &sbind::kTextType, 1, -1, false, false},
-  {sbind::ns::ch, "evenHeader", &sbind::kTextType, 2, -1, false, false},
-  {sbind::ns::ch, "evenFooter", &sbind::kTextType, 3, -1, false, false},
-  {sbind::ns::ch, "firstHeader", &sbind::kTextType, 4, -1, false, false},
-  {sbind::ns::ch, "firstFooter", &sbind::kTextType, 5, -1, false, false},
+  {sbind::ns::ch, "oddHeader", &sbind::kTextType, 0, -1, false, false, 9},
+  {sbind::ns::ch, "oddFooter", &sbind::kTextType, 1, -1, false, false, 9},
+  {sbind::ns::ch, "evenHeader", &sbind::kTextType, 2, -1, false, false, 10},
+  {sbind::ns::ch, "evenFooter", &sbind::kTextType, 3, -1, false, false, 10},
+  {sbind::ns::ch, "firstHeader", &sbind::kTextType, 4, -1, false, false, 11},
+  {sbind::ns::ch, "firstFooter", &sbind::kTextType, 5, -1, false, false, 11},
 };
+const std::int16_t IA_chart_CT_HeaderFooter[] = {2, -1, 0, -1, 1, -1, -1, -1};
+const std::int16_t IC_chart_CT_HeaderFooter[] = {4, -1, -1, -1, -1, 1, 2, 0, -1, -1, -1, -1, -1, 3, 5, -1};
 sbind::Element* Make_chart_CT_HeaderFooter() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HeaderFooter; }
 const sbind::AttrInfo A_chart_CT_PageMargins[] = {
-  {sbind::ns::none, "l", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "r", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "t", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "b", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "header", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "footer", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "l", sbind::ValueKind::Double, nullptr, 0, 1},
+  {sbind::ns::none, "r", sbind::ValueKind::Double, nullptr, 0, 1},
+  {sbind::ns::none, "t", sbind::ValueKind::Double, nullptr, 0, 1},
+  {sbind::ns::none, "b", sbind::ValueKind::Double, nullptr, 0, 1},
+  {sbind::ns::none, "header", sbind::ValueKind::Double, nullptr, 0, 6},
+  {sbind::ns::none, "footer", sbind::ValueKind::Double, nullptr, 0, 6},
 };
+const std::int16_t IA_chart_CT_PageMargins[] = {-1, -1, -1, 0, 2, -1, -1, 3, 1, -1, -1, -1, 4, 5, -1, -1};
 sbind::Element* Make_chart_CT_PageMargins() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PageMargins; }
 const sbind::AttrInfo A_chart_CT_PageSetup[] = {
-  {sbind::ns::none, "paperSize", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "paperHeight", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "paperWidth", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "firstPageNumber", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "orientation", sbind::ValueKind::Enum, &E_chart_ST_PageSetupOrientation, 0},
-  {sbind::ns::none, "blackAndWhite", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "draft", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "useFirstPageNumber", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "horizontalDpi", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "verticalDpi", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "copies", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "paperSize", sbind::ValueKind::UInt32, nullptr, 0, 9},
+  {sbind::ns::none, "paperHeight", sbind::ValueKind::Coordinate, nullptr, 0, 11},
+  {sbind::ns::none, "paperWidth", sbind::ValueKind::Coordinate, nullptr, 0, 10},
+  {sbind::ns::none, "firstPageNumber", sbind::ValueKind::UInt32, nullptr, 0, 15},
+  {sbind::ns::none, "orientation", sbind::ValueKind::Enum, &E_chart_ST_PageSetupOrientation, 0, 11},
+  {sbind::ns::none, "blackAndWhite", sbind::ValueKind::Bool, nullptr, 0, 13},
+  {sbind::ns::none, "draft", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "useFirstPageNumber", sbind::ValueKind::Bool, nullptr, 0, 18},
+  {sbind::ns::none, "horizontalDpi", sbind::ValueKind::Int32, nullptr, 0, 13},
+  {sbind::ns::none, "verticalDpi", sbind::ValueKind::Int32, nullptr, 0, 11},
+  {sbind::ns::none, "copies", sbind::ValueKind::UInt32, nullptr, 0, 6},
 };
+const std::int16_t IA_chart_CT_PageSetup[] = {7, 1, 9, -1, -1, -1, -1, 0, -1, -1, -1, 10, 6, -1, -1, -1, -1, 3, -1, -1, -1, -1, 8, -1, -1, -1, 2, -1, -1, 4, -1, 5};
 sbind::Element* Make_chart_CT_PageSetup() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PageSetup; }
 const sbind::AttrInfo A_chart_CT_RelId[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_chart_CT_RelId[] = {-1, 0};
 sbind::Element* Make_chart_CT_RelId() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RelId; }
 const sbind::ChildInfo C_chart_CT_PrintSettings[] = {
-  {sbind::ns::ch, "headerFooter", &T_chart_CT_HeaderFooter, 0, -1, false, false},
-  {sbind::ns::ch, "pageMargins", &T_chart_CT_PageMargins, 1, -1, false, false},
-  {sbind::ns::ch, "pageSetup", &T_chart_CT_PageSetup, 2, -1, false, false},
-  {sbind::ns::ch, "legacyDrawingHF", &T_chart_CT_RelId, 3, -1, false, false},
+  {sbind::ns::ch, "headerFooter", &T_chart_CT_HeaderFooter, 0, -1, false, false, 12},
+  {sbind::ns::ch, "pageMargins", &T_chart_CT_PageMargins, 1, -1, false, false, 11},
+  {sbind::ns::ch, "pageSetup", &T_chart_CT_PageSetup, 2, -1, false, false, 9},
+  {sbind::ns::ch, "legacyDrawingHF", &T_chart_CT_RelId, 3, -1, false, false, 15},
 };
+const std::int16_t IC_chart_CT_PrintSettings[] = {-1, -1, 0, -1, -1, 2, 1, 3};
 sbind::Element* Make_chart_CT_PrintSettings() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PrintSettings; }
 const sbind::ChildInfo C_chart_CT_ChartSpace[] = {
-  {sbind::ns::ch, "date1904", &T_chart_CT_Boolean, 0, -1, false, false},
-  {sbind::ns::ch, "lang", &T_chart_CT_TextLanguageID, 1, -1, false, false},
-  {sbind::ns::ch, "roundedCorners", &T_chart_CT_Boolean, 2, -1, false, false},
-  {sbind::ns::ch, "style", &T_chart_CT_Style, 3, -1, false, false},
-  {sbind::ns::ch, "clrMapOvr", &T_dml_CT_ColorMapping, 4, -1, false, false},
-  {sbind::ns::ch, "pivotSource", &T_chart_CT_PivotSource, 5, -1, false, false},
-  {sbind::ns::ch, "protection", &T_chart_CT_Protection, 6, -1, false, false},
-  {sbind::ns::ch, "chart", &T_chart_CT_Chart, 7, -1, false, false},
-  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 8, -1, false, false},
-  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 9, -1, false, false},
-  {sbind::ns::ch, "externalData", &T_chart_CT_ExternalData, 10, -1, false, false},
-  {sbind::ns::ch, "printSettings", &T_chart_CT_PrintSettings, 11, -1, false, false},
-  {sbind::ns::ch, "userShapes", &T_chart_CT_RelId, 12, -1, false, false},
-  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false},
+  {sbind::ns::ch, "date1904", &T_chart_CT_Boolean, 0, -1, false, false, 8},
+  {sbind::ns::ch, "lang", &T_chart_CT_TextLanguageID, 1, -1, false, false, 4},
+  {sbind::ns::ch, "roundedCorners", &T_chart_CT_Boolean, 2, -1, false, false, 14},
+  {sbind::ns::ch, "style", &T_chart_CT_Style, 3, -1, false, false, 5},
+  {sbind::ns::ch, "clrMapOvr", &T_dml_CT_ColorMapping, 4, -1, false, false, 9},
+  {sbind::ns::ch, "pivotSource", &T_chart_CT_PivotSource, 5, -1, false, false, 11},
+  {sbind::ns::ch, "protection", &T_chart_CT_Protection, 6, -1, false, false, 10},
+  {sbind::ns::ch, "chart", &T_chart_CT_Chart, 7, -1, false, false, 5},
+  {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 8, -1, false, false, 4},
+  {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 9, -1, false, false, 4},
+  {sbind::ns::ch, "externalData", &T_chart_CT_ExternalData, 10, -1, false, false, 12},
+  {sbind::ns::ch, "printSettings", &T_chart_CT_PrintSettings, 11, -1, false, false, 13},
+  {sbind::ns::ch, "userShapes", &T_chart_CT_RelId, 12, -1, false, false, 10},
+  {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
+const std::int16_t IC_chart_CT_ChartSpace[] = {-1, 13, -1, 7, 10, 12, -1, -1, -1, -1, 0, 11, -1, -1, -1, 2, -1, -1, -1, -1, -1, 1, 5, 4, 6, 3, 8, 9, -1, -1, -1, -1};
 sbind::Element* Make_chart_CT_ChartSpace() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ChartSpace; }
 }  // namespace
 
-const sbind::TypeInfo T_chart_CT_Boolean = {"CT_Boolean", sbind::ns::ch, A_chart_CT_Boolean, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Boolean};
-const sbind::TypeInfo T_chart_CT_TextLanguageID = {"CT_TextLanguageID", sbind::ns::ch, A_chart_CT_TextLanguageID, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TextLanguageID};
-const sbind::TypeInfo T_chart_CT_Style = {"CT_Style", sbind::ns::ch, A_chart_CT_Style, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Style};
-const sbind::TypeInfo T_chart_CT_UnsignedInt = {"CT_UnsignedInt", sbind::ns::ch, A_chart_CT_UnsignedInt, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UnsignedInt};
-const sbind::TypeInfo T_chart_CT_Extension = {"CT_Extension", sbind::ns::ch, A_chart_CT_Extension, 1, C_chart_CT_Extension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Extension};
-const sbind::TypeInfo T_chart_CT_ExtensionList = {"CT_ExtensionList", sbind::ns::ch, nullptr, 0, C_chart_CT_ExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ExtensionList};
-const sbind::TypeInfo T_chart_CT_PivotSource = {"CT_PivotSource", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotSource, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotSource};
-const sbind::TypeInfo T_chart_CT_Protection = {"CT_Protection", sbind::ns::ch, nullptr, 0, C_chart_CT_Protection, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Protection};
-const sbind::TypeInfo T_chart_CT_StrVal = {"CT_StrVal", sbind::ns::ch, A_chart_CT_StrVal, 1, C_chart_CT_StrVal, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrVal};
-const sbind::TypeInfo T_chart_CT_StrData = {"CT_StrData", sbind::ns::ch, nullptr, 0, C_chart_CT_StrData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrData};
-const sbind::TypeInfo T_chart_CT_StrRef = {"CT_StrRef", sbind::ns::ch, nullptr, 0, C_chart_CT_StrRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrRef};
-const sbind::TypeInfo T_chart_CT_Tx = {"CT_Tx", sbind::ns::ch, nullptr, 0, C_chart_CT_Tx, 2, G_chart_CT_Tx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_Tx};
-const sbind::TypeInfo T_chart_CT_LayoutTarget = {"CT_LayoutTarget", sbind::ns::ch, A_chart_CT_LayoutTarget, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LayoutTarget};
-const sbind::TypeInfo T_chart_CT_LayoutMode = {"CT_LayoutMode", sbind::ns::ch, A_chart_CT_LayoutMode, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LayoutMode};
-const sbind::TypeInfo T_chart_CT_Double = {"CT_Double", sbind::ns::ch, A_chart_CT_Double, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Double};
-const sbind::TypeInfo T_chart_CT_ManualLayout = {"CT_ManualLayout", sbind::ns::ch, nullptr, 0, C_chart_CT_ManualLayout, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ManualLayout};
-const sbind::TypeInfo T_chart_CT_Layout = {"CT_Layout", sbind::ns::ch, nullptr, 0, C_chart_CT_Layout, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Layout};
-const sbind::TypeInfo T_chart_CT_Title = {"CT_Title", sbind::ns::ch, nullptr, 0, C_chart_CT_Title, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Title};
-const sbind::TypeInfo T_chart_CT_MarkerStyle = {"CT_MarkerStyle", sbind::ns::ch, A_chart_CT_MarkerStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MarkerStyle};
-const sbind::TypeInfo T_chart_CT_MarkerSize = {"CT_MarkerSize", sbind::ns::ch, A_chart_CT_MarkerSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MarkerSize};
-const sbind::TypeInfo T_chart_CT_Marker = {"CT_Marker", sbind::ns::ch, nullptr, 0, C_chart_CT_Marker, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Marker};
-const sbind::TypeInfo T_chart_CT_NumFmt = {"CT_NumFmt", sbind::ns::ch, A_chart_CT_NumFmt, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumFmt};
-const sbind::TypeInfo T_chart_CT_DLblPos = {"CT_DLblPos", sbind::ns::ch, A_chart_CT_DLblPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DLblPos};
-const sbind::TypeInfo T_chart_CT_DLbl = {"CT_DLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_DLbl, 16, G_chart_CT_DLbl, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DLbl};
-const sbind::TypeInfo T_chart_CT_PivotFmt = {"CT_PivotFmt", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotFmt, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotFmt};
-const sbind::TypeInfo T_chart_CT_PivotFmts = {"CT_PivotFmts", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotFmts, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotFmts};
-const sbind::TypeInfo T_chart_CT_RotX = {"CT_RotX", sbind::ns::ch, A_chart_CT_RotX, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RotX};
-const sbind::TypeInfo T_chart_CT_HPercent = {"CT_HPercent", sbind::ns::ch, A_chart_CT_HPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HPercent};
-const sbind::TypeInfo T_chart_CT_RotY = {"CT_RotY", sbind::ns::ch, A_chart_CT_RotY, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RotY};
-const sbind::TypeInfo T_chart_CT_DepthPercent = {"CT_DepthPercent", sbind::ns::ch, A_chart_CT_DepthPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DepthPercent};
-const sbind::TypeInfo T_chart_CT_Perspective = {"CT_Perspective", sbind::ns::ch, A_chart_CT_Perspective, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Perspective};
-const sbind::TypeInfo T_chart_CT_View3D = {"CT_View3D", sbind::ns::ch, nullptr, 0, C_chart_CT_View3D, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_View3D};
-const sbind::TypeInfo T_chart_CT_Thickness = {"CT_Thickness", sbind::ns::ch, A_chart_CT_Thickness, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Thickness};
-const sbind::TypeInfo T_chart_CT_PictureFormat = {"CT_PictureFormat", sbind::ns::ch, A_chart_CT_PictureFormat, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureFormat};
-const sbind::TypeInfo T_chart_CT_PictureStackUnit = {"CT_PictureStackUnit", sbind::ns::ch, A_chart_CT_PictureStackUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureStackUnit};
-const sbind::TypeInfo T_chart_CT_PictureOptions = {"CT_PictureOptions", sbind::ns::ch, nullptr, 0, C_chart_CT_PictureOptions, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureOptions};
-const sbind::TypeInfo T_chart_CT_Surface = {"CT_Surface", sbind::ns::ch, nullptr, 0, C_chart_CT_Surface, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Surface};
-const sbind::TypeInfo T_chart_CT_Grouping = {"CT_Grouping", sbind::ns::ch, A_chart_CT_Grouping, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Grouping};
-const sbind::TypeInfo T_chart_CT_SerTx = {"CT_SerTx", sbind::ns::ch, nullptr, 0, C_chart_CT_SerTx, 2, G_chart_CT_SerTx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_SerTx};
-const sbind::TypeInfo T_chart_CT_DPt = {"CT_DPt", sbind::ns::ch, nullptr, 0, C_chart_CT_DPt, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DPt};
-const sbind::TypeInfo T_chart_CT_ChartLines = {"CT_ChartLines", sbind::ns::ch, nullptr, 0, C_chart_CT_ChartLines, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ChartLines};
-const sbind::TypeInfo T_chart_CT_DLbls = {"CT_DLbls", sbind::ns::ch, nullptr, 0, C_chart_CT_DLbls, 16, G_chart_CT_DLbls, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DLbls};
-const sbind::TypeInfo T_chart_CT_TrendlineType = {"CT_TrendlineType", sbind::ns::ch, A_chart_CT_TrendlineType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TrendlineType};
-const sbind::TypeInfo T_chart_CT_Order = {"CT_Order", sbind::ns::ch, A_chart_CT_Order, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Order};
-const sbind::TypeInfo T_chart_CT_Period = {"CT_Period", sbind::ns::ch, A_chart_CT_Period, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Period};
-const sbind::TypeInfo T_chart_CT_TrendlineLbl = {"CT_TrendlineLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_TrendlineLbl, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TrendlineLbl};
-const sbind::TypeInfo T_chart_CT_Trendline = {"CT_Trendline", sbind::ns::ch, nullptr, 0, C_chart_CT_Trendline, 12, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Trendline};
-const sbind::TypeInfo T_chart_CT_ErrDir = {"CT_ErrDir", sbind::ns::ch, A_chart_CT_ErrDir, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrDir};
-const sbind::TypeInfo T_chart_CT_ErrBarType = {"CT_ErrBarType", sbind::ns::ch, A_chart_CT_ErrBarType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrBarType};
-const sbind::TypeInfo T_chart_CT_ErrValType = {"CT_ErrValType", sbind::ns::ch, A_chart_CT_ErrValType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrValType};
-const sbind::TypeInfo T_chart_CT_NumVal = {"CT_NumVal", sbind::ns::ch, A_chart_CT_NumVal, 2, C_chart_CT_NumVal, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumVal};
-const sbind::TypeInfo T_chart_CT_NumData = {"CT_NumData", sbind::ns::ch, nullptr, 0, C_chart_CT_NumData, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumData};
-const sbind::TypeInfo T_chart_CT_NumRef = {"CT_NumRef", sbind::ns::ch, nullptr, 0, C_chart_CT_NumRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumRef};
-const sbind::TypeInfo T_chart_CT_NumDataSource = {"CT_NumDataSource", sbind::ns::ch, nullptr, 0, C_chart_CT_NumDataSource, 2, G_chart_CT_NumDataSource, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_NumDataSource};
-const sbind::TypeInfo T_chart_CT_ErrBars = {"CT_ErrBars", sbind::ns::ch, nullptr, 0, C_chart_CT_ErrBars, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrBars};
-const sbind::TypeInfo T_chart_CT_Lvl = {"CT_Lvl", sbind::ns::ch, nullptr, 0, C_chart_CT_Lvl, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Lvl};
-const sbind::TypeInfo T_chart_CT_MultiLvlStrData = {"CT_MultiLvlStrData", sbind::ns::ch, nullptr, 0, C_chart_CT_MultiLvlStrData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MultiLvlStrData};
-const sbind::TypeInfo T_chart_CT_MultiLvlStrRef = {"CT_MultiLvlStrRef", sbind::ns::ch, nullptr, 0, C_chart_CT_MultiLvlStrRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MultiLvlStrRef};
-const sbind::TypeInfo T_chart_CT_AxDataSource = {"CT_AxDataSource", sbind::ns::ch, nullptr, 0, C_chart_CT_AxDataSource, 5, G_chart_CT_AxDataSource, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_AxDataSource};
-const sbind::TypeInfo T_chart_CT_AreaSer = {"CT_AreaSer", sbind::ns::ch, nullptr, 0, C_chart_CT_AreaSer, 12, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AreaSer};
-const sbind::TypeInfo T_chart_CT_AreaChart = {"CT_AreaChart", sbind::ns::ch, nullptr, 0, C_chart_CT_AreaChart, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AreaChart};
-const sbind::TypeInfo T_chart_CT_GapAmount = {"CT_GapAmount", sbind::ns::ch, A_chart_CT_GapAmount, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_GapAmount};
-const sbind::TypeInfo T_chart_CT_Area3DChart = {"CT_Area3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Area3DChart, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Area3DChart};
-const sbind::TypeInfo T_chart_CT_LineSer = {"CT_LineSer", sbind::ns::ch, nullptr, 0, C_chart_CT_LineSer, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LineSer};
-const sbind::TypeInfo T_chart_CT_UpDownBar = {"CT_UpDownBar", sbind::ns::ch, nullptr, 0, C_chart_CT_UpDownBar, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UpDownBar};
-const sbind::TypeInfo T_chart_CT_UpDownBars = {"CT_UpDownBars", sbind::ns::ch, nullptr, 0, C_chart_CT_UpDownBars, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UpDownBars};
-const sbind::TypeInfo T_chart_CT_LineChart = {"CT_LineChart", sbind::ns::ch, nullptr, 0, C_chart_CT_LineChart, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LineChart};
-const sbind::TypeInfo T_chart_CT_Line3DChart = {"CT_Line3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Line3DChart, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Line3DChart};
-const sbind::TypeInfo T_chart_CT_StockChart = {"CT_StockChart", sbind::ns::ch, nullptr, 0, C_chart_CT_StockChart, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StockChart};
-const sbind::TypeInfo T_chart_CT_RadarStyle = {"CT_RadarStyle", sbind::ns::ch, A_chart_CT_RadarStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarStyle};
-const sbind::TypeInfo T_chart_CT_RadarSer = {"CT_RadarSer", sbind::ns::ch, nullptr, 0, C_chart_CT_RadarSer, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarSer};
-const sbind::TypeInfo T_chart_CT_RadarChart = {"CT_RadarChart", sbind::ns::ch, nullptr, 0, C_chart_CT_RadarChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarChart};
-const sbind::TypeInfo T_chart_CT_ScatterStyle = {"CT_ScatterStyle", sbind::ns::ch, A_chart_CT_ScatterStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterStyle};
-const sbind::TypeInfo T_chart_CT_ScatterSer = {"CT_ScatterSer", sbind::ns::ch, nullptr, 0, C_chart_CT_ScatterSer, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterSer};
-const sbind::TypeInfo T_chart_CT_ScatterChart = {"CT_ScatterChart", sbind::ns::ch, nullptr, 0, C_chart_CT_ScatterChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterChart};
-const sbind::TypeInfo T_chart_CT_PieSer = {"CT_PieSer", sbind::ns::ch, nullptr, 0, C_chart_CT_PieSer, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PieSer};
-const sbind::TypeInfo T_chart_CT_FirstSliceAng = {"CT_FirstSliceAng", sbind::ns::ch, A_chart_CT_FirstSliceAng, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_FirstSliceAng};
-const sbind::TypeInfo T_chart_CT_PieChart = {"CT_PieChart", sbind::ns::ch, nullptr, 0, C_chart_CT_PieChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PieChart};
-const sbind::TypeInfo T_chart_CT_Pie3DChart = {"CT_Pie3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Pie3DChart, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Pie3DChart};
-const sbind::TypeInfo T_chart_CT_HoleSize = {"CT_HoleSize", sbind::ns::ch, A_chart_CT_HoleSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HoleSize};
-const sbind::TypeInfo T_chart_CT_DoughnutChart = {"CT_DoughnutChart", sbind::ns::ch, nullptr, 0, C_chart_CT_DoughnutChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DoughnutChart};
-const sbind::TypeInfo T_chart_CT_BarDir = {"CT_BarDir", sbind::ns::ch, A_chart_CT_BarDir, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarDir};
-const sbind::TypeInfo T_chart_CT_BarGrouping = {"CT_BarGrouping", sbind::ns::ch, A_chart_CT_BarGrouping, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarGrouping};
-const sbind::TypeInfo T_chart_CT_Shape = {"CT_Shape", sbind::ns::ch, A_chart_CT_Shape, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Shape};
-const sbind::TypeInfo T_chart_CT_BarSer = {"CT_BarSer", sbind::ns::ch, nullptr, 0, C_chart_CT_BarSer, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarSer};
-const sbind::TypeInfo T_chart_CT_Overlap = {"CT_Overlap", sbind::ns::ch, A_chart_CT_Overlap, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Overlap};
-const sbind::TypeInfo T_chart_CT_BarChart = {"CT_BarChart", sbind::ns::ch, nullptr, 0, C_chart_CT_BarChart, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarChart};
-const sbind::TypeInfo T_chart_CT_Bar3DChart = {"CT_Bar3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Bar3DChart, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Bar3DChart};
-const sbind::TypeInfo T_chart_CT_OfPieType = {"CT_OfPieType", sbind::ns::ch, A_chart_CT_OfPieType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_OfPieType};
-const sbind::TypeInfo T_chart_CT_SplitType = {"CT_SplitType", sbind::ns::ch, A_chart_CT_SplitType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SplitType};
-const sbind::TypeInfo T_chart_CT_CustSplit = {"CT_CustSplit", sbind::ns::ch, nullptr, 0, C_chart_CT_CustSplit, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_CustSplit};
-const sbind::TypeInfo T_chart_CT_SecondPieSize = {"CT_SecondPieSize", sbind::ns::ch, A_chart_CT_SecondPieSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SecondPieSize};
-const sbind::TypeInfo T_chart_CT_OfPieChart = {"CT_OfPieChart", sbind::ns::ch, nullptr, 0, C_chart_CT_OfPieChart, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_OfPieChart};
-const sbind::TypeInfo T_chart_CT_SurfaceSer = {"CT_SurfaceSer", sbind::ns::ch, nullptr, 0, C_chart_CT_SurfaceSer, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SurfaceSer};
-const sbind::TypeInfo T_chart_CT_BandFmt = {"CT_BandFmt", sbind::ns::ch, nullptr, 0, C_chart_CT_BandFmt, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BandFmt};
-const sbind::TypeInfo T_chart_CT_BandFmts = {"CT_BandFmts", sbind::ns::ch, nullptr, 0, C_chart_CT_BandFmts, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BandFmts};
-const sbind::TypeInfo T_chart_CT_SurfaceChart = {"CT_SurfaceChart", sbind::ns::ch, nullptr, 0, C_chart_CT_SurfaceChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SurfaceChart};
-const sbind::TypeInfo T_chart_CT_Surface3DChart = {"CT_Surface3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Surface3DChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Surface3DChart};
-const sbind::TypeInfo T_chart_CT_BubbleSer = {"CT_BubbleSer", sbind::ns::ch, nullptr, 0, C_chart_CT_BubbleSer, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleSer};
-const sbind::TypeInfo T_chart_CT_BubbleScale = {"CT_BubbleScale", sbind::ns::ch, A_chart_CT_BubbleScale, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleScale};
-const sbind::TypeInfo T_chart_CT_SizeRepresents = {"CT_SizeRepresents", sbind::ns::ch, A_chart_CT_SizeRepresents, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SizeRepresents};
-const sbind::TypeInfo T_chart_CT_BubbleChart = {"CT_BubbleChart", sbind::ns::ch, nullptr, 0, C_chart_CT_BubbleChart, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleChart};
-const sbind::TypeInfo T_chart_CT_LogBase = {"CT_LogBase", sbind::ns::ch, A_chart_CT_LogBase, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LogBase};
-const sbind::TypeInfo T_chart_CT_Orientation = {"CT_Orientation", sbind::ns::ch, A_chart_CT_Orientation, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Orientation};
-const sbind::TypeInfo T_chart_CT_Scaling = {"CT_Scaling", sbind::ns::ch, nullptr, 0, C_chart_CT_Scaling, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Scaling};
-const sbind::TypeInfo T_chart_CT_AxPos = {"CT_AxPos", sbind::ns::ch, A_chart_CT_AxPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AxPos};
-const sbind::TypeInfo T_chart_CT_TickMark = {"CT_TickMark", sbind::ns::ch, A_chart_CT_TickMark, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TickMark};
-const sbind::TypeInfo T_chart_CT_TickLblPos = {"CT_TickLblPos", sbind::ns::ch, A_chart_CT_TickLblPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TickLblPos};
-const sbind::TypeInfo T_chart_CT_Crosses = {"CT_Crosses", sbind::ns::ch, A_chart_CT_Crosses, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Crosses};
-const sbind::TypeInfo T_chart_CT_CrossBetween = {"CT_CrossBetween", sbind::ns::ch, A_chart_CT_CrossBetween, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_CrossBetween};
-const sbind::TypeInfo T_chart_CT_AxisUnit = {"CT_AxisUnit", sbind::ns::ch, A_chart_CT_AxisUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AxisUnit};
-const sbind::TypeInfo T_chart_CT_BuiltInUnit = {"CT_BuiltInUnit", sbind::ns::ch, A_chart_CT_BuiltInUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BuiltInUnit};
-const sbind::TypeInfo T_chart_CT_DispUnitsLbl = {"CT_DispUnitsLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_DispUnitsLbl, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DispUnitsLbl};
-const sbind::TypeInfo T_chart_CT_DispUnits = {"CT_DispUnits", sbind::ns::ch, nullptr, 0, C_chart_CT_DispUnits, 4, G_chart_CT_DispUnits, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DispUnits};
-const sbind::TypeInfo T_chart_CT_ValAx = {"CT_ValAx", sbind::ns::ch, nullptr, 0, C_chart_CT_ValAx, 21, G_chart_CT_ValAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_ValAx};
-const sbind::TypeInfo T_chart_CT_LblAlgn = {"CT_LblAlgn", sbind::ns::ch, A_chart_CT_LblAlgn, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LblAlgn};
-const sbind::TypeInfo T_chart_CT_LblOffset = {"CT_LblOffset", sbind::ns::ch, A_chart_CT_LblOffset, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LblOffset};
-const sbind::TypeInfo T_chart_CT_Skip = {"CT_Skip", sbind::ns::ch, A_chart_CT_Skip, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Skip};
-const sbind::TypeInfo T_chart_CT_CatAx = {"CT_CatAx", sbind::ns::ch, nullptr, 0, C_chart_CT_CatAx, 23, G_chart_CT_CatAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_CatAx};
-const sbind::TypeInfo T_chart_CT_TimeUnit = {"CT_TimeUnit", sbind::ns::ch, A_chart_CT_TimeUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TimeUnit};
-const sbind::TypeInfo T_chart_CT_DateAx = {"CT_DateAx", sbind::ns::ch, nullptr, 0, C_chart_CT_DateAx, 24, G_chart_CT_DateAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DateAx};
-const sbind::TypeInfo T_chart_CT_SerAx = {"CT_SerAx", sbind::ns::ch, nullptr, 0, C_chart_CT_SerAx, 19, G_chart_CT_SerAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_SerAx};
-const sbind::TypeInfo T_chart_CT_DTable = {"CT_DTable", sbind::ns::ch, nullptr, 0, C_chart_CT_DTable, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DTable};
-const sbind::TypeInfo T_chart_CT_PlotArea = {"CT_PlotArea", sbind::ns::ch, nullptr, 0, C_chart_CT_PlotArea, 24, G_chart_CT_PlotArea, 2, sbind::Content::Elements, nullptr, &Make_chart_CT_PlotArea};
-const sbind::TypeInfo T_chart_CT_LegendPos = {"CT_LegendPos", sbind::ns::ch, A_chart_CT_LegendPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LegendPos};
-const sbind::TypeInfo T_chart_CT_LegendEntry = {"CT_LegendEntry", sbind::ns::ch, nullptr, 0, C_chart_CT_LegendEntry, 4, G_chart_CT_LegendEntry, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_LegendEntry};
-const sbind::TypeInfo T_chart_CT_Legend = {"CT_Legend", sbind::ns::ch, nullptr, 0, C_chart_CT_Legend, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Legend};
-const sbind::TypeInfo T_chart_CT_DispBlanksAs = {"CT_DispBlanksAs", sbind::ns::ch, A_chart_CT_DispBlanksAs, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DispBlanksAs};
-const sbind::TypeInfo T_chart_CT_Chart = {"CT_Chart", sbind::ns::ch, nullptr, 0, C_chart_CT_Chart, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Chart};
-const sbind::TypeInfo T_chart_CT_ExternalData = {"CT_ExternalData", sbind::ns::ch, A_chart_CT_ExternalData, 1, C_chart_CT_ExternalData, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ExternalData};
-const sbind::TypeInfo T_chart_CT_HeaderFooter = {"CT_HeaderFooter", sbind::ns::ch, A_chart_CT_HeaderFooter, 3, C_chart_CT_HeaderFooter, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HeaderFooter};
-const sbind::TypeInfo T_chart_CT_PageMargins = {"CT_PageMargins", sbind::ns::ch, A_chart_CT_PageMargins, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PageMargins};
-const sbind::TypeInfo T_chart_CT_PageSetup = {"CT_PageSetup", sbind::ns::ch, A_chart_CT_PageSetup, 11, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PageSetup};
-const sbind::TypeInfo T_chart_CT_RelId = {"CT_RelId", sbind::ns::ch, A_chart_CT_RelId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RelId};
-const sbind::TypeInfo T_chart_CT_PrintSettings = {"CT_PrintSettings", sbind::ns::ch, nullptr, 0, C_chart_CT_PrintSettings, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PrintSettings};
-const sbind::TypeInfo T_chart_CT_ChartSpace = {"CT_ChartSpace", sbind::ns::ch, nullptr, 0, C_chart_CT_ChartSpace, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ChartSpace};
+const sbind::TypeInfo T_chart_CT_Boolean = {"CT_Boolean", sbind::ns::ch, A_chart_CT_Boolean, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Boolean, IA_chart_CT_Boolean, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_TextLanguageID = {"CT_TextLanguageID", sbind::ns::ch, A_chart_CT_TextLanguageID, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TextLanguageID, IA_chart_CT_TextLanguageID, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Style = {"CT_Style", sbind::ns::ch, A_chart_CT_Style, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Style, IA_chart_CT_Style, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_UnsignedInt = {"CT_UnsignedInt", sbind::ns::ch, A_chart_CT_UnsignedInt, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UnsignedInt, IA_chart_CT_UnsignedInt, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Extension = {"CT_Extension", sbind::ns::ch, A_chart_CT_Extension, 1, C_chart_CT_Extension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Extension, IA_chart_CT_Extension, nullptr, 1, 0, 0};
+const sbind::TypeInfo T_chart_CT_ExtensionList = {"CT_ExtensionList", sbind::ns::ch, nullptr, 0, C_chart_CT_ExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ExtensionList, nullptr, IC_chart_CT_ExtensionList, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_PivotSource = {"CT_PivotSource", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotSource, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotSource, nullptr, IC_chart_CT_PivotSource, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_Protection = {"CT_Protection", sbind::ns::ch, nullptr, 0, C_chart_CT_Protection, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Protection, nullptr, IC_chart_CT_Protection, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_StrVal = {"CT_StrVal", sbind::ns::ch, A_chart_CT_StrVal, 1, C_chart_CT_StrVal, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrVal, IA_chart_CT_StrVal, IC_chart_CT_StrVal, 1, 1, -1};
+const sbind::TypeInfo T_chart_CT_StrData = {"CT_StrData", sbind::ns::ch, nullptr, 0, C_chart_CT_StrData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrData, nullptr, IC_chart_CT_StrData, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_StrRef = {"CT_StrRef", sbind::ns::ch, nullptr, 0, C_chart_CT_StrRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StrRef, nullptr, IC_chart_CT_StrRef, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_Tx = {"CT_Tx", sbind::ns::ch, nullptr, 0, C_chart_CT_Tx, 2, G_chart_CT_Tx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_Tx, nullptr, IC_chart_CT_Tx, 0, 3, -1};
+const sbind::TypeInfo T_chart_CT_LayoutTarget = {"CT_LayoutTarget", sbind::ns::ch, A_chart_CT_LayoutTarget, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LayoutTarget, IA_chart_CT_LayoutTarget, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_LayoutMode = {"CT_LayoutMode", sbind::ns::ch, A_chart_CT_LayoutMode, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LayoutMode, IA_chart_CT_LayoutMode, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Double = {"CT_Double", sbind::ns::ch, A_chart_CT_Double, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Double, IA_chart_CT_Double, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_ManualLayout = {"CT_ManualLayout", sbind::ns::ch, nullptr, 0, C_chart_CT_ManualLayout, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ManualLayout, nullptr, IC_chart_CT_ManualLayout, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_Layout = {"CT_Layout", sbind::ns::ch, nullptr, 0, C_chart_CT_Layout, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Layout, nullptr, IC_chart_CT_Layout, 0, 3, -1};
+const sbind::TypeInfo T_chart_CT_Title = {"CT_Title", sbind::ns::ch, nullptr, 0, C_chart_CT_Title, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Title, nullptr, IC_chart_CT_Title, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_MarkerStyle = {"CT_MarkerStyle", sbind::ns::ch, A_chart_CT_MarkerStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MarkerStyle, IA_chart_CT_MarkerStyle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_MarkerSize = {"CT_MarkerSize", sbind::ns::ch, A_chart_CT_MarkerSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MarkerSize, IA_chart_CT_MarkerSize, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Marker = {"CT_Marker", sbind::ns::ch, nullptr, 0, C_chart_CT_Marker, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Marker, nullptr, IC_chart_CT_Marker, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_NumFmt = {"CT_NumFmt", sbind::ns::ch, A_chart_CT_NumFmt, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumFmt, IA_chart_CT_NumFmt, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_chart_CT_DLblPos = {"CT_DLblPos", sbind::ns::ch, A_chart_CT_DLblPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DLblPos, IA_chart_CT_DLblPos, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_DLbl = {"CT_DLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_DLbl, 16, G_chart_CT_DLbl, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DLbl, nullptr, IC_chart_CT_DLbl, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_PivotFmt = {"CT_PivotFmt", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotFmt, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotFmt, nullptr, IC_chart_CT_PivotFmt, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_PivotFmts = {"CT_PivotFmts", sbind::ns::ch, nullptr, 0, C_chart_CT_PivotFmts, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PivotFmts, nullptr, IC_chart_CT_PivotFmts, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_RotX = {"CT_RotX", sbind::ns::ch, A_chart_CT_RotX, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RotX, IA_chart_CT_RotX, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_HPercent = {"CT_HPercent", sbind::ns::ch, A_chart_CT_HPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HPercent, IA_chart_CT_HPercent, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_RotY = {"CT_RotY", sbind::ns::ch, A_chart_CT_RotY, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RotY, IA_chart_CT_RotY, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_DepthPercent = {"CT_DepthPercent", sbind::ns::ch, A_chart_CT_DepthPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DepthPercent, IA_chart_CT_DepthPercent, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Perspective = {"CT_Perspective", sbind::ns::ch, A_chart_CT_Perspective, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Perspective, IA_chart_CT_Perspective, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_View3D = {"CT_View3D", sbind::ns::ch, nullptr, 0, C_chart_CT_View3D, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_View3D, nullptr, IC_chart_CT_View3D, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_Thickness = {"CT_Thickness", sbind::ns::ch, A_chart_CT_Thickness, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Thickness, IA_chart_CT_Thickness, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_PictureFormat = {"CT_PictureFormat", sbind::ns::ch, A_chart_CT_PictureFormat, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureFormat, IA_chart_CT_PictureFormat, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_PictureStackUnit = {"CT_PictureStackUnit", sbind::ns::ch, A_chart_CT_PictureStackUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureStackUnit, IA_chart_CT_PictureStackUnit, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_PictureOptions = {"CT_PictureOptions", sbind::ns::ch, nullptr, 0, C_chart_CT_PictureOptions, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PictureOptions, nullptr, IC_chart_CT_PictureOptions, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_Surface = {"CT_Surface", sbind::ns::ch, nullptr, 0, C_chart_CT_Surface, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Surface, nullptr, IC_chart_CT_Surface, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_Grouping = {"CT_Grouping", sbind::ns::ch, A_chart_CT_Grouping, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Grouping, IA_chart_CT_Grouping, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_SerTx = {"CT_SerTx", sbind::ns::ch, nullptr, 0, C_chart_CT_SerTx, 2, G_chart_CT_SerTx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_SerTx, nullptr, IC_chart_CT_SerTx, 0, 3, -1};
+const sbind::TypeInfo T_chart_CT_DPt = {"CT_DPt", sbind::ns::ch, nullptr, 0, C_chart_CT_DPt, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DPt, nullptr, IC_chart_CT_DPt, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_ChartLines = {"CT_ChartLines", sbind::ns::ch, nullptr, 0, C_chart_CT_ChartLines, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ChartLines, nullptr, IC_chart_CT_ChartLines, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_DLbls = {"CT_DLbls", sbind::ns::ch, nullptr, 0, C_chart_CT_DLbls, 16, G_chart_CT_DLbls, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DLbls, nullptr, IC_chart_CT_DLbls, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_TrendlineType = {"CT_TrendlineType", sbind::ns::ch, A_chart_CT_TrendlineType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TrendlineType, IA_chart_CT_TrendlineType, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Order = {"CT_Order", sbind::ns::ch, A_chart_CT_Order, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Order, IA_chart_CT_Order, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Period = {"CT_Period", sbind::ns::ch, A_chart_CT_Period, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Period, IA_chart_CT_Period, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_TrendlineLbl = {"CT_TrendlineLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_TrendlineLbl, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TrendlineLbl, nullptr, IC_chart_CT_TrendlineLbl, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_Trendline = {"CT_Trendline", sbind::ns::ch, nullptr, 0, C_chart_CT_Trendline, 12, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Trendline, nullptr, IC_chart_CT_Trendline, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_ErrDir = {"CT_ErrDir", sbind::ns::ch, A_chart_CT_ErrDir, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrDir, IA_chart_CT_ErrDir, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_ErrBarType = {"CT_ErrBarType", sbind::ns::ch, A_chart_CT_ErrBarType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrBarType, IA_chart_CT_ErrBarType, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_ErrValType = {"CT_ErrValType", sbind::ns::ch, A_chart_CT_ErrValType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrValType, IA_chart_CT_ErrValType, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_NumVal = {"CT_NumVal", sbind::ns::ch, A_chart_CT_NumVal, 2, C_chart_CT_NumVal, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumVal, IA_chart_CT_NumVal, IC_chart_CT_NumVal, 3, 1, -1};
+const sbind::TypeInfo T_chart_CT_NumData = {"CT_NumData", sbind::ns::ch, nullptr, 0, C_chart_CT_NumData, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumData, nullptr, IC_chart_CT_NumData, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_NumRef = {"CT_NumRef", sbind::ns::ch, nullptr, 0, C_chart_CT_NumRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_NumRef, nullptr, IC_chart_CT_NumRef, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_NumDataSource = {"CT_NumDataSource", sbind::ns::ch, nullptr, 0, C_chart_CT_NumDataSource, 2, G_chart_CT_NumDataSource, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_NumDataSource, nullptr, IC_chart_CT_NumDataSource, 0, 3, -1};
+const sbind::TypeInfo T_chart_CT_ErrBars = {"CT_ErrBars", sbind::ns::ch, nullptr, 0, C_chart_CT_ErrBars, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ErrBars, nullptr, IC_chart_CT_ErrBars, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_Lvl = {"CT_Lvl", sbind::ns::ch, nullptr, 0, C_chart_CT_Lvl, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Lvl, nullptr, IC_chart_CT_Lvl, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_MultiLvlStrData = {"CT_MultiLvlStrData", sbind::ns::ch, nullptr, 0, C_chart_CT_MultiLvlStrData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MultiLvlStrData, nullptr, IC_chart_CT_MultiLvlStrData, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_MultiLvlStrRef = {"CT_MultiLvlStrRef", sbind::ns::ch, nullptr, 0, C_chart_CT_MultiLvlStrRef, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_MultiLvlStrRef, nullptr, IC_chart_CT_MultiLvlStrRef, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_AxDataSource = {"CT_AxDataSource", sbind::ns::ch, nullptr, 0, C_chart_CT_AxDataSource, 5, G_chart_CT_AxDataSource, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_AxDataSource, nullptr, IC_chart_CT_AxDataSource, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_AreaSer = {"CT_AreaSer", sbind::ns::ch, nullptr, 0, C_chart_CT_AreaSer, 12, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AreaSer, nullptr, IC_chart_CT_AreaSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_AreaChart = {"CT_AreaChart", sbind::ns::ch, nullptr, 0, C_chart_CT_AreaChart, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AreaChart, nullptr, IC_chart_CT_AreaChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_GapAmount = {"CT_GapAmount", sbind::ns::ch, A_chart_CT_GapAmount, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_GapAmount, IA_chart_CT_GapAmount, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Area3DChart = {"CT_Area3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Area3DChart, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Area3DChart, nullptr, IC_chart_CT_Area3DChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_LineSer = {"CT_LineSer", sbind::ns::ch, nullptr, 0, C_chart_CT_LineSer, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LineSer, nullptr, IC_chart_CT_LineSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_UpDownBar = {"CT_UpDownBar", sbind::ns::ch, nullptr, 0, C_chart_CT_UpDownBar, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UpDownBar, nullptr, IC_chart_CT_UpDownBar, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_UpDownBars = {"CT_UpDownBars", sbind::ns::ch, nullptr, 0, C_chart_CT_UpDownBars, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_UpDownBars, nullptr, IC_chart_CT_UpDownBars, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_LineChart = {"CT_LineChart", sbind::ns::ch, nullptr, 0, C_chart_CT_LineChart, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LineChart, nullptr, IC_chart_CT_LineChart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_Line3DChart = {"CT_Line3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Line3DChart, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Line3DChart, nullptr, IC_chart_CT_Line3DChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_StockChart = {"CT_StockChart", sbind::ns::ch, nullptr, 0, C_chart_CT_StockChart, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_StockChart, nullptr, IC_chart_CT_StockChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_RadarStyle = {"CT_RadarStyle", sbind::ns::ch, A_chart_CT_RadarStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarStyle, IA_chart_CT_RadarStyle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_RadarSer = {"CT_RadarSer", sbind::ns::ch, nullptr, 0, C_chart_CT_RadarSer, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarSer, nullptr, IC_chart_CT_RadarSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_RadarChart = {"CT_RadarChart", sbind::ns::ch, nullptr, 0, C_chart_CT_RadarChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RadarChart, nullptr, IC_chart_CT_RadarChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_ScatterStyle = {"CT_ScatterStyle", sbind::ns::ch, A_chart_CT_ScatterStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterStyle, IA_chart_CT_ScatterStyle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_ScatterSer = {"CT_ScatterSer", sbind::ns::ch, nullptr, 0, C_chart_CT_ScatterSer, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterSer, nullptr, IC_chart_CT_ScatterSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_ScatterChart = {"CT_ScatterChart", sbind::ns::ch, nullptr, 0, C_chart_CT_ScatterChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ScatterChart, nullptr, IC_chart_CT_ScatterChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_PieSer = {"CT_PieSer", sbind::ns::ch, nullptr, 0, C_chart_CT_PieSer, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PieSer, nullptr, IC_chart_CT_PieSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_FirstSliceAng = {"CT_FirstSliceAng", sbind::ns::ch, A_chart_CT_FirstSliceAng, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_FirstSliceAng, IA_chart_CT_FirstSliceAng, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_PieChart = {"CT_PieChart", sbind::ns::ch, nullptr, 0, C_chart_CT_PieChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PieChart, nullptr, IC_chart_CT_PieChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_Pie3DChart = {"CT_Pie3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Pie3DChart, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Pie3DChart, nullptr, IC_chart_CT_Pie3DChart, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_HoleSize = {"CT_HoleSize", sbind::ns::ch, A_chart_CT_HoleSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HoleSize, IA_chart_CT_HoleSize, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_DoughnutChart = {"CT_DoughnutChart", sbind::ns::ch, nullptr, 0, C_chart_CT_DoughnutChart, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DoughnutChart, nullptr, IC_chart_CT_DoughnutChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_BarDir = {"CT_BarDir", sbind::ns::ch, A_chart_CT_BarDir, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarDir, IA_chart_CT_BarDir, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_BarGrouping = {"CT_BarGrouping", sbind::ns::ch, A_chart_CT_BarGrouping, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarGrouping, IA_chart_CT_BarGrouping, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Shape = {"CT_Shape", sbind::ns::ch, A_chart_CT_Shape, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Shape, IA_chart_CT_Shape, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_BarSer = {"CT_BarSer", sbind::ns::ch, nullptr, 0, C_chart_CT_BarSer, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarSer, nullptr, IC_chart_CT_BarSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_Overlap = {"CT_Overlap", sbind::ns::ch, A_chart_CT_Overlap, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Overlap, IA_chart_CT_Overlap, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_BarChart = {"CT_BarChart", sbind::ns::ch, nullptr, 0, C_chart_CT_BarChart, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BarChart, nullptr, IC_chart_CT_BarChart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_Bar3DChart = {"CT_Bar3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Bar3DChart, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Bar3DChart, nullptr, IC_chart_CT_Bar3DChart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_OfPieType = {"CT_OfPieType", sbind::ns::ch, A_chart_CT_OfPieType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_OfPieType, IA_chart_CT_OfPieType, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_SplitType = {"CT_SplitType", sbind::ns::ch, A_chart_CT_SplitType, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SplitType, IA_chart_CT_SplitType, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_CustSplit = {"CT_CustSplit", sbind::ns::ch, nullptr, 0, C_chart_CT_CustSplit, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_CustSplit, nullptr, IC_chart_CT_CustSplit, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_SecondPieSize = {"CT_SecondPieSize", sbind::ns::ch, A_chart_CT_SecondPieSize, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SecondPieSize, IA_chart_CT_SecondPieSize, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_OfPieChart = {"CT_OfPieChart", sbind::ns::ch, nullptr, 0, C_chart_CT_OfPieChart, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_OfPieChart, nullptr, IC_chart_CT_OfPieChart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_SurfaceSer = {"CT_SurfaceSer", sbind::ns::ch, nullptr, 0, C_chart_CT_SurfaceSer, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SurfaceSer, nullptr, IC_chart_CT_SurfaceSer, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_BandFmt = {"CT_BandFmt", sbind::ns::ch, nullptr, 0, C_chart_CT_BandFmt, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BandFmt, nullptr, IC_chart_CT_BandFmt, 0, 3, -1};
+const sbind::TypeInfo T_chart_CT_BandFmts = {"CT_BandFmts", sbind::ns::ch, nullptr, 0, C_chart_CT_BandFmts, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BandFmts, nullptr, IC_chart_CT_BandFmts, 0, 1, -1};
+const sbind::TypeInfo T_chart_CT_SurfaceChart = {"CT_SurfaceChart", sbind::ns::ch, nullptr, 0, C_chart_CT_SurfaceChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SurfaceChart, nullptr, IC_chart_CT_SurfaceChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_Surface3DChart = {"CT_Surface3DChart", sbind::ns::ch, nullptr, 0, C_chart_CT_Surface3DChart, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Surface3DChart, nullptr, IC_chart_CT_Surface3DChart, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_BubbleSer = {"CT_BubbleSer", sbind::ns::ch, nullptr, 0, C_chart_CT_BubbleSer, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleSer, nullptr, IC_chart_CT_BubbleSer, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_BubbleScale = {"CT_BubbleScale", sbind::ns::ch, A_chart_CT_BubbleScale, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleScale, IA_chart_CT_BubbleScale, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_SizeRepresents = {"CT_SizeRepresents", sbind::ns::ch, A_chart_CT_SizeRepresents, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_SizeRepresents, IA_chart_CT_SizeRepresents, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_BubbleChart = {"CT_BubbleChart", sbind::ns::ch, nullptr, 0, C_chart_CT_BubbleChart, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BubbleChart, nullptr, IC_chart_CT_BubbleChart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_LogBase = {"CT_LogBase", sbind::ns::ch, A_chart_CT_LogBase, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LogBase, IA_chart_CT_LogBase, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Orientation = {"CT_Orientation", sbind::ns::ch, A_chart_CT_Orientation, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Orientation, IA_chart_CT_Orientation, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Scaling = {"CT_Scaling", sbind::ns::ch, nullptr, 0, C_chart_CT_Scaling, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Scaling, nullptr, IC_chart_CT_Scaling, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_AxPos = {"CT_AxPos", sbind::ns::ch, A_chart_CT_AxPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AxPos, IA_chart_CT_AxPos, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_TickMark = {"CT_TickMark", sbind::ns::ch, A_chart_CT_TickMark, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TickMark, IA_chart_CT_TickMark, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_TickLblPos = {"CT_TickLblPos", sbind::ns::ch, A_chart_CT_TickLblPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TickLblPos, IA_chart_CT_TickLblPos, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Crosses = {"CT_Crosses", sbind::ns::ch, A_chart_CT_Crosses, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Crosses, IA_chart_CT_Crosses, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_CrossBetween = {"CT_CrossBetween", sbind::ns::ch, A_chart_CT_CrossBetween, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_CrossBetween, IA_chart_CT_CrossBetween, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_AxisUnit = {"CT_AxisUnit", sbind::ns::ch, A_chart_CT_AxisUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_AxisUnit, IA_chart_CT_AxisUnit, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_BuiltInUnit = {"CT_BuiltInUnit", sbind::ns::ch, A_chart_CT_BuiltInUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_BuiltInUnit, IA_chart_CT_BuiltInUnit, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_DispUnitsLbl = {"CT_DispUnitsLbl", sbind::ns::ch, nullptr, 0, C_chart_CT_DispUnitsLbl, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DispUnitsLbl, nullptr, IC_chart_CT_DispUnitsLbl, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_DispUnits = {"CT_DispUnits", sbind::ns::ch, nullptr, 0, C_chart_CT_DispUnits, 4, G_chart_CT_DispUnits, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DispUnits, nullptr, IC_chart_CT_DispUnits, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_ValAx = {"CT_ValAx", sbind::ns::ch, nullptr, 0, C_chart_CT_ValAx, 21, G_chart_CT_ValAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_ValAx, nullptr, IC_chart_CT_ValAx, 0, 63, -1};
+const sbind::TypeInfo T_chart_CT_LblAlgn = {"CT_LblAlgn", sbind::ns::ch, A_chart_CT_LblAlgn, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LblAlgn, IA_chart_CT_LblAlgn, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_LblOffset = {"CT_LblOffset", sbind::ns::ch, A_chart_CT_LblOffset, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LblOffset, IA_chart_CT_LblOffset, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Skip = {"CT_Skip", sbind::ns::ch, A_chart_CT_Skip, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Skip, IA_chart_CT_Skip, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_CatAx = {"CT_CatAx", sbind::ns::ch, nullptr, 0, C_chart_CT_CatAx, 23, G_chart_CT_CatAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_CatAx, nullptr, IC_chart_CT_CatAx, 0, 63, -1};
+const sbind::TypeInfo T_chart_CT_TimeUnit = {"CT_TimeUnit", sbind::ns::ch, A_chart_CT_TimeUnit, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_TimeUnit, IA_chart_CT_TimeUnit, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_DateAx = {"CT_DateAx", sbind::ns::ch, nullptr, 0, C_chart_CT_DateAx, 24, G_chart_CT_DateAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_DateAx, nullptr, IC_chart_CT_DateAx, 0, 63, -1};
+const sbind::TypeInfo T_chart_CT_SerAx = {"CT_SerAx", sbind::ns::ch, nullptr, 0, C_chart_CT_SerAx, 19, G_chart_CT_SerAx, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_SerAx, nullptr, IC_chart_CT_SerAx, 0, 63, -1};
+const sbind::TypeInfo T_chart_CT_DTable = {"CT_DTable", sbind::ns::ch, nullptr, 0, C_chart_CT_DTable, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DTable, nullptr, IC_chart_CT_DTable, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_PlotArea = {"CT_PlotArea", sbind::ns::ch, nullptr, 0, C_chart_CT_PlotArea, 24, G_chart_CT_PlotArea, 2, sbind::Content::Elements, nullptr, &Make_chart_CT_PlotArea, nullptr, IC_chart_CT_PlotArea, 0, 63, -1};
+const sbind::TypeInfo T_chart_CT_LegendPos = {"CT_LegendPos", sbind::ns::ch, A_chart_CT_LegendPos, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_LegendPos, IA_chart_CT_LegendPos, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_LegendEntry = {"CT_LegendEntry", sbind::ns::ch, nullptr, 0, C_chart_CT_LegendEntry, 4, G_chart_CT_LegendEntry, 1, sbind::Content::Elements, nullptr, &Make_chart_CT_LegendEntry, nullptr, IC_chart_CT_LegendEntry, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_Legend = {"CT_Legend", sbind::ns::ch, nullptr, 0, C_chart_CT_Legend, 7, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Legend, nullptr, IC_chart_CT_Legend, 0, 15, -1};
+const sbind::TypeInfo T_chart_CT_DispBlanksAs = {"CT_DispBlanksAs", sbind::ns::ch, A_chart_CT_DispBlanksAs, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_DispBlanksAs, IA_chart_CT_DispBlanksAs, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_Chart = {"CT_Chart", sbind::ns::ch, nullptr, 0, C_chart_CT_Chart, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Chart, nullptr, IC_chart_CT_Chart, 0, 31, -1};
+const sbind::TypeInfo T_chart_CT_ExternalData = {"CT_ExternalData", sbind::ns::ch, A_chart_CT_ExternalData, 1, C_chart_CT_ExternalData, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ExternalData, IA_chart_CT_ExternalData, IC_chart_CT_ExternalData, 1, 1, -1};
+const sbind::TypeInfo T_chart_CT_HeaderFooter = {"CT_HeaderFooter", sbind::ns::ch, A_chart_CT_HeaderFooter, 3, C_chart_CT_HeaderFooter, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_HeaderFooter, IA_chart_CT_HeaderFooter, IC_chart_CT_HeaderFooter, 7, 15, -1};
+const sbind::TypeInfo T_chart_CT_PageMargins = {"CT_PageMargins", sbind::ns::ch, A_chart_CT_PageMargins, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PageMargins, IA_chart_CT_PageMargins, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_chart_CT_PageSetup = {"CT_PageSetup", sbind::ns::ch, A_chart_CT_PageSetup, 11, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PageSetup, IA_chart_CT_PageSetup, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_chart_CT_RelId = {"CT_RelId", sbind::ns::ch, A_chart_CT_RelId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_RelId, IA_chart_CT_RelId, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_chart_CT_PrintSettings = {"CT_PrintSettings", sbind::ns::ch, nullptr, 0, C_chart_CT_PrintSettings, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_PrintSettings, nullptr, IC_chart_CT_PrintSettings, 0, 7, -1};
+const sbind::TypeInfo T_chart_CT_ChartSpace = {"CT_ChartSpace", sbind::ns::ch, nullptr, 0, C_chart_CT_ChartSpace, 14, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_ChartSpace, nullptr, IC_chart_CT_ChartSpace, 0, 31, -1};
 }  // namespace msox::tables
 
 namespace msox::ooxml::dml::_2006::chart {

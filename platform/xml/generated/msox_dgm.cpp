@@ -5,157 +5,177 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_dgm_CT_RelIds[] = {
-  {sbind::ns::rel, "dm", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "lo", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "qs", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "cs", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "dm", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::rel, "lo", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::rel, "qs", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::rel, "cs", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_dgm_CT_RelIds[] = {-1, 0, -1, -1, -1, 2, 1, 3};
 sbind::Element* Make_dgm_CT_RelIds() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_RelIds; }
 const sbind::AttrInfo A_dgm_CT_OrgChart[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_OrgChart[] = {-1, 0};
 sbind::Element* Make_dgm_CT_OrgChart() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_OrgChart; }
 const sbind::AttrInfo A_dgm_CT_ChildMax[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_ChildMax[] = {-1, 0};
 sbind::Element* Make_dgm_CT_ChildMax() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ChildMax; }
 const sbind::AttrInfo A_dgm_CT_ChildPref[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_ChildPref[] = {-1, 0};
 sbind::Element* Make_dgm_CT_ChildPref() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ChildPref; }
 const sbind::AttrInfo A_dgm_CT_BulletEnabled[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_BulletEnabled[] = {-1, 0};
 sbind::Element* Make_dgm_CT_BulletEnabled() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_BulletEnabled; }
 const sbind::AttrInfo A_dgm_CT_Direction[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_Direction, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_Direction, 0, 3},
 };
+const std::int16_t IA_dgm_CT_Direction[] = {-1, 0};
 sbind::Element* Make_dgm_CT_Direction() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Direction; }
 const sbind::AttrInfo A_dgm_CT_HierBranchStyle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_HierBranchStyle, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_HierBranchStyle, 0, 3},
 };
+const std::int16_t IA_dgm_CT_HierBranchStyle[] = {-1, 0};
 sbind::Element* Make_dgm_CT_HierBranchStyle() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_HierBranchStyle; }
 const sbind::AttrInfo A_dgm_CT_AnimOne[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimOneStr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimOneStr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_AnimOne[] = {-1, 0};
 sbind::Element* Make_dgm_CT_AnimOne() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_AnimOne; }
 const sbind::AttrInfo A_dgm_CT_AnimLvl[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimLvlStr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimLvlStr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_AnimLvl[] = {-1, 0};
 sbind::Element* Make_dgm_CT_AnimLvl() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_AnimLvl; }
 const sbind::AttrInfo A_dgm_CT_ResizeHandles[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_ResizeHandlesStr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_ResizeHandlesStr, 0, 3},
 };
+const std::int16_t IA_dgm_CT_ResizeHandles[] = {-1, 0};
 sbind::Element* Make_dgm_CT_ResizeHandles() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ResizeHandles; }
 const sbind::ChildInfo C_dgm_CT_LayoutVariablePropertySet[] = {
-  {sbind::ns::dgm, "orgChart", &T_dgm_CT_OrgChart, 0, -1, false, false},
-  {sbind::ns::dgm, "chMax", &T_dgm_CT_ChildMax, 1, -1, false, false},
-  {sbind::ns::dgm, "chPref", &T_dgm_CT_ChildPref, 2, -1, false, false},
-  {sbind::ns::dgm, "bulletEnabled", &T_dgm_CT_BulletEnabled, 3, -1, false, false},
-  {sbind::ns::dgm, "dir", &T_dgm_CT_Direction, 4, -1, false, false},
-  {sbind::ns::dgm, "hierBranch", &T_dgm_CT_HierBranchStyle, 5, -1, false, false},
-  {sbind::ns::dgm, "animOne", &T_dgm_CT_AnimOne, 6, -1, false, false},
-  {sbind::ns::dgm, "animLvl", &T_dgm_CT_AnimLvl, 7, -1, false, false},
-  {sbind::ns::dgm, "resizeHandles", &T_dgm_CT_ResizeHandles, 8, -1, false, false},
+  {sbind::ns::dgm, "orgChart", &T_dgm_CT_OrgChart, 0, -1, false, false, 8},
+  {sbind::ns::dgm, "chMax", &T_dgm_CT_ChildMax, 1, -1, false, false, 5},
+  {sbind::ns::dgm, "chPref", &T_dgm_CT_ChildPref, 2, -1, false, false, 6},
+  {sbind::ns::dgm, "bulletEnabled", &T_dgm_CT_BulletEnabled, 3, -1, false, false, 13},
+  {sbind::ns::dgm, "dir", &T_dgm_CT_Direction, 4, -1, false, false, 3},
+  {sbind::ns::dgm, "hierBranch", &T_dgm_CT_HierBranchStyle, 5, -1, false, false, 10},
+  {sbind::ns::dgm, "animOne", &T_dgm_CT_AnimOne, 6, -1, false, false, 7},
+  {sbind::ns::dgm, "animLvl", &T_dgm_CT_AnimLvl, 7, -1, false, false, 7},
+  {sbind::ns::dgm, "resizeHandles", &T_dgm_CT_ResizeHandles, 8, -1, false, false, 13},
 };
+const std::int16_t IC_dgm_CT_LayoutVariablePropertySet[] = {-1, -1, 3, -1, -1, -1, -1, 7, -1, 5, -1, -1, -1, 4, -1, -1, 0, 6, -1, -1, -1, 2, 8, 1, -1, -1, -1, -1, -1, -1, -1, -1};
 sbind::Element* Make_dgm_CT_LayoutVariablePropertySet() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_LayoutVariablePropertySet; }
 const sbind::AttrInfo A_dgm_CT_ElemPropSet[] = {
-  {sbind::ns::none, "presAssocID", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "presName", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "presStyleLbl", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "presStyleIdx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "presStyleCnt", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "loTypeId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "loCatId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "qsTypeId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "qsCatId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "csTypeId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "csCatId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "coherent3DOff", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "phldrT", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "phldr", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "custAng", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "custFlipVert", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "custFlipHor", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "custSzX", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "custSzY", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "custScaleX", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custScaleY", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custT", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "custLinFactX", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custLinFactY", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custLinFactNeighborX", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custLinFactNeighborY", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custRadScaleRad", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "custRadScaleInc", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "presAssocID", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "presName", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "presStyleLbl", sbind::ValueKind::Text, nullptr, 0, 12},
+  {sbind::ns::none, "presStyleIdx", sbind::ValueKind::Int32, nullptr, 0, 12},
+  {sbind::ns::none, "presStyleCnt", sbind::ValueKind::Int32, nullptr, 0, 12},
+  {sbind::ns::none, "loTypeId", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "loCatId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "qsTypeId", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "qsCatId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "csTypeId", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "csCatId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "coherent3DOff", sbind::ValueKind::Bool, nullptr, 0, 13},
+  {sbind::ns::none, "phldrT", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "phldr", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "custAng", sbind::ValueKind::Int32, nullptr, 0, 7},
+  {sbind::ns::none, "custFlipVert", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "custFlipHor", sbind::ValueKind::Bool, nullptr, 0, 11},
+  {sbind::ns::none, "custSzX", sbind::ValueKind::Int32, nullptr, 0, 7},
+  {sbind::ns::none, "custSzY", sbind::ValueKind::Int32, nullptr, 0, 7},
+  {sbind::ns::none, "custScaleX", sbind::ValueKind::Percent, nullptr, 100000, 10},
+  {sbind::ns::none, "custScaleY", sbind::ValueKind::Percent, nullptr, 100000, 10},
+  {sbind::ns::none, "custT", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "custLinFactX", sbind::ValueKind::Percent, nullptr, 100000, 12},
+  {sbind::ns::none, "custLinFactY", sbind::ValueKind::Percent, nullptr, 100000, 12},
+  {sbind::ns::none, "custLinFactNeighborX", sbind::ValueKind::Percent, nullptr, 100000, 20},
+  {sbind::ns::none, "custLinFactNeighborY", sbind::ValueKind::Percent, nullptr, 100000, 20},
+  {sbind::ns::none, "custRadScaleRad", sbind::ValueKind::Percent, nullptr, 100000, 15},
+  {sbind::ns::none, "custRadScaleInc", sbind::ValueKind::Percent, nullptr, 100000, 15},
 };
 const sbind::ChildInfo C_dgm_CT_ElemPropSet[] = {
-  {sbind::ns::dgm, "presLayoutVars", &T_dgm_CT_LayoutVariablePropertySet, 0, -1, false, false},
-  {sbind::ns::dgm, "style", &T_dml_CT_ShapeStyle, 1, -1, false, false},
+  {sbind::ns::dgm, "presLayoutVars", &T_dgm_CT_LayoutVariablePropertySet, 0, -1, false, false, 14},
+  {sbind::ns::dgm, "style", &T_dml_CT_ShapeStyle, 1, -1, false, false, 5},
 };
+const std::int16_t IA_dgm_CT_ElemPropSet[] = {-1, 2, 15, 9, -1, -1, -1, -1, -1, -1, -1, 0, -1, 24, -1, -1, -1, 10, -1, -1, -1, -1, 19, 11, 22, 13, 18, 12, 21, 27, -1, 14, -1, -1, -1, 4, 8, -1, 6, -1, -1, -1, -1, 17, -1, 7, 5, -1, -1, 26, 20, 23, -1, -1, -1, -1, 1, -1, 16, 3, -1, -1, -1, 25};
+const std::int16_t IC_dgm_CT_ElemPropSet[] = {1, -1, -1, 0};
 sbind::Element* Make_dgm_CT_ElemPropSet() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ElemPropSet; }
 const sbind::AttrInfo A_dgm_CT_Pt[] = {
-  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_PtType, 0},
-  {sbind::ns::none, "cxnId", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_PtType, 0, 4},
+  {sbind::ns::none, "cxnId", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_dgm_CT_Pt[] = {
-  {sbind::ns::dgm, "prSet", &T_dgm_CT_ElemPropSet, 0, -1, false, false},
-  {sbind::ns::dgm, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::dgm, "t", &T_dml_CT_TextBody, 2, -1, false, false},
-  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dgm, "prSet", &T_dgm_CT_ElemPropSet, 0, -1, false, false, 5},
+  {sbind::ns::dgm, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::dgm, "t", &T_dml_CT_TextBody, 2, -1, false, false, 1},
+  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IA_dgm_CT_Pt[] = {-1, -1, -1, -1, 2, 0, 1, -1};
+const std::int16_t IC_dgm_CT_Pt[] = {-1, -1, -1, 0, 1, 2, 3, -1};
 sbind::Element* Make_dgm_CT_Pt() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Pt; }
 const sbind::ChildInfo C_dgm_CT_PtList[] = {
-  {sbind::ns::dgm, "pt", &T_dgm_CT_Pt, 0, -1, true, false},
+  {sbind::ns::dgm, "pt", &T_dgm_CT_Pt, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dgm_CT_PtList[] = {0, -1};
 sbind::Element* Make_dgm_CT_PtList() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_PtList; }
 const sbind::AttrInfo A_dgm_CT_Cxn[] = {
-  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_CxnType, 0},
-  {sbind::ns::none, "srcId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "destId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "srcOrd", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "destOrd", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "parTransId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "sibTransId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "presId", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_CxnType, 0, 4},
+  {sbind::ns::none, "srcId", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "destId", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "srcOrd", sbind::ValueKind::UInt32, nullptr, 0, 6},
+  {sbind::ns::none, "destOrd", sbind::ValueKind::UInt32, nullptr, 0, 7},
+  {sbind::ns::none, "parTransId", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "sibTransId", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "presId", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_dgm_CT_Cxn[] = {
-  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dgm_CT_Cxn[] = {-1, -1, 6, -1, -1, -1, 7, -1, -1, -1, -1, -1, 5, -1, -1, -1, 2, -1, -1, -1, -1, 8, 1, -1, -1, 4, -1, -1, -1, 0, 3, -1};
+const std::int16_t IC_dgm_CT_Cxn[] = {-1, 0};
 sbind::Element* Make_dgm_CT_Cxn() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Cxn; }
 const sbind::ChildInfo C_dgm_CT_CxnList[] = {
-  {sbind::ns::dgm, "cxn", &T_dgm_CT_Cxn, 0, -1, true, false},
+  {sbind::ns::dgm, "cxn", &T_dgm_CT_Cxn, 0, -1, true, false, 3},
 };
+const std::int16_t IC_dgm_CT_CxnList[] = {-1, 0};
 sbind::Element* Make_dgm_CT_CxnList() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_CxnList; }
 const sbind::ChildInfo C_dgm_CT_DataModel[] = {
-  {sbind::ns::dgm, "ptLst", &T_dgm_CT_PtList, 0, -1, false, false},
-  {sbind::ns::dgm, "cxnLst", &T_dgm_CT_CxnList, 1, -1, false, false},
-  {sbind::ns::dgm, "bg", &T_dml_CT_BackgroundFormatting, 2, -1, false, false},
-  {sbind::ns::dgm, "whole", &T_dml_CT_WholeE2oFormatting, 3, -1, false, false},
-  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dgm, "ptLst", &T_dgm_CT_PtList, 0, -1, false, false, 5},
+  {sbind::ns::dgm, "cxnLst", &T_dgm_CT_CxnList, 1, -1, false, false, 6},
+  {sbind::ns::dgm, "bg", &T_dml_CT_BackgroundFormatting, 2, -1, false, false, 2},
+  {sbind::ns::dgm, "whole", &T_dml_CT_WholeE2oFormatting, 3, -1, false, false, 5},
+  {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_dgm_CT_DataModel[] = {-1, -1, 1, -1, -1, 2, -1, -1, 3, 0, -1, 4, -1, -1, -1, -1};
 sbind::Element* Make_dgm_CT_DataModel() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_DataModel; }
 }  // namespace
 
-const sbind::TypeInfo T_dgm_CT_RelIds = {"CT_RelIds", sbind::ns::dgm, A_dgm_CT_RelIds, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_RelIds};
-const sbind::TypeInfo T_dgm_CT_OrgChart = {"CT_OrgChart", sbind::ns::dgm, A_dgm_CT_OrgChart, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_OrgChart};
-const sbind::TypeInfo T_dgm_CT_ChildMax = {"CT_ChildMax", sbind::ns::dgm, A_dgm_CT_ChildMax, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ChildMax};
-const sbind::TypeInfo T_dgm_CT_ChildPref = {"CT_ChildPref", sbind::ns::dgm, A_dgm_CT_ChildPref, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ChildPref};
-const sbind::TypeInfo T_dgm_CT_BulletEnabled = {"CT_BulletEnabled", sbind::ns::dgm, A_dgm_CT_BulletEnabled, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_BulletEnabled};
-const sbind::TypeInfo T_dgm_CT_Direction = {"CT_Direction", sbind::ns::dgm, A_dgm_CT_Direction, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Direction};
-const sbind::TypeInfo T_dgm_CT_HierBranchStyle = {"CT_HierBranchStyle", sbind::ns::dgm, A_dgm_CT_HierBranchStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_HierBranchStyle};
-const sbind::TypeInfo T_dgm_CT_AnimOne = {"CT_AnimOne", sbind::ns::dgm, A_dgm_CT_AnimOne, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_AnimOne};
-const sbind::TypeInfo T_dgm_CT_AnimLvl = {"CT_AnimLvl", sbind::ns::dgm, A_dgm_CT_AnimLvl, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_AnimLvl};
-const sbind::TypeInfo T_dgm_CT_ResizeHandles = {"CT_ResizeHandles", sbind::ns::dgm, A_dgm_CT_ResizeHandles, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ResizeHandles};
-const sbind::TypeInfo T_dgm_CT_LayoutVariablePropertySet = {"CT_LayoutVariablePropertySet", sbind::ns::dgm, nullptr, 0, C_dgm_CT_LayoutVariablePropertySet, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_LayoutVariablePropertySet};
-const sbind::TypeInfo T_dgm_CT_ElemPropSet = {"CT_ElemPropSet", sbind::ns::dgm, A_dgm_CT_ElemPropSet, 28, C_dgm_CT_ElemPropSet, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ElemPropSet};
-const sbind::TypeInfo T_dgm_CT_Pt = {"CT_Pt", sbind::ns::dgm, A_dgm_CT_Pt, 3, C_dgm_CT_Pt, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Pt};
-const sbind::TypeInfo T_dgm_CT_PtList = {"CT_PtList", sbind::ns::dgm, nullptr, 0, C_dgm_CT_PtList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_PtList};
-const sbind::TypeInfo T_dgm_CT_Cxn = {"CT_Cxn", sbind::ns::dgm, A_dgm_CT_Cxn, 9, C_dgm_CT_Cxn, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Cxn};
-const sbind::TypeInfo T_dgm_CT_CxnList = {"CT_CxnList", sbind::ns::dgm, nullptr, 0, C_dgm_CT_CxnList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_CxnList};
-const sbind::TypeInfo T_dgm_CT_DataModel = {"CT_DataModel", sbind::ns::dgm, nullptr, 0, C_dgm_CT_DataModel, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_DataModel};
+const sbind::TypeInfo T_dgm_CT_RelIds = {"CT_RelIds", sbind::ns::dgm, A_dgm_CT_RelIds, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_RelIds, IA_dgm_CT_RelIds, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dgm_CT_OrgChart = {"CT_OrgChart", sbind::ns::dgm, A_dgm_CT_OrgChart, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_OrgChart, IA_dgm_CT_OrgChart, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_ChildMax = {"CT_ChildMax", sbind::ns::dgm, A_dgm_CT_ChildMax, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ChildMax, IA_dgm_CT_ChildMax, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_ChildPref = {"CT_ChildPref", sbind::ns::dgm, A_dgm_CT_ChildPref, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ChildPref, IA_dgm_CT_ChildPref, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_BulletEnabled = {"CT_BulletEnabled", sbind::ns::dgm, A_dgm_CT_BulletEnabled, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_BulletEnabled, IA_dgm_CT_BulletEnabled, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_Direction = {"CT_Direction", sbind::ns::dgm, A_dgm_CT_Direction, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Direction, IA_dgm_CT_Direction, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_HierBranchStyle = {"CT_HierBranchStyle", sbind::ns::dgm, A_dgm_CT_HierBranchStyle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_HierBranchStyle, IA_dgm_CT_HierBranchStyle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_AnimOne = {"CT_AnimOne", sbind::ns::dgm, A_dgm_CT_AnimOne, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_AnimOne, IA_dgm_CT_AnimOne, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_AnimLvl = {"CT_AnimLvl", sbind::ns::dgm, A_dgm_CT_AnimLvl, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_AnimLvl, IA_dgm_CT_AnimLvl, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_ResizeHandles = {"CT_ResizeHandles", sbind::ns::dgm, A_dgm_CT_ResizeHandles, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ResizeHandles, IA_dgm_CT_ResizeHandles, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dgm_CT_LayoutVariablePropertySet = {"CT_LayoutVariablePropertySet", sbind::ns::dgm, nullptr, 0, C_dgm_CT_LayoutVariablePropertySet, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_LayoutVariablePropertySet, nullptr, IC_dgm_CT_LayoutVariablePropertySet, 0, 31, -1};
+const sbind::TypeInfo T_dgm_CT_ElemPropSet = {"CT_ElemPropSet", sbind::ns::dgm, A_dgm_CT_ElemPropSet, 28, C_dgm_CT_ElemPropSet, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_ElemPropSet, IA_dgm_CT_ElemPropSet, IC_dgm_CT_ElemPropSet, 63, 3, -1};
+const sbind::TypeInfo T_dgm_CT_Pt = {"CT_Pt", sbind::ns::dgm, A_dgm_CT_Pt, 3, C_dgm_CT_Pt, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Pt, IA_dgm_CT_Pt, IC_dgm_CT_Pt, 7, 7, -1};
+const sbind::TypeInfo T_dgm_CT_PtList = {"CT_PtList", sbind::ns::dgm, nullptr, 0, C_dgm_CT_PtList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_PtList, nullptr, IC_dgm_CT_PtList, 0, 1, -1};
+const sbind::TypeInfo T_dgm_CT_Cxn = {"CT_Cxn", sbind::ns::dgm, A_dgm_CT_Cxn, 9, C_dgm_CT_Cxn, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_Cxn, IA_dgm_CT_Cxn, IC_dgm_CT_Cxn, 31, 1, -1};
+const sbind::TypeInfo T_dgm_CT_CxnList = {"CT_CxnList", sbind::ns::dgm, nullptr, 0, C_dgm_CT_CxnList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_CxnList, nullptr, IC_dgm_CT_CxnList, 0, 1, -1};
+const sbind::TypeInfo T_dgm_CT_DataModel = {"CT_DataModel", sbind::ns::dgm, nullptr, 0, C_dgm_CT_DataModel, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_DataModel, nullptr, IC_dgm_CT_DataModel, 0, 15, -1};
 }  // namespace msox::tables
 
 namespace msox::ooxml::dml::_2006::diagram {

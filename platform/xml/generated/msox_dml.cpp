@@ -5,2186 +5,2455 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_dml_CT_PositiveSize2D[] = {
-  {sbind::ns::none, "cx", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "cy", sbind::ValueKind::Int64, nullptr, 0},
+  {sbind::ns::none, "cx", sbind::ValueKind::Int64, nullptr, 0, 2},
+  {sbind::ns::none, "cy", sbind::ValueKind::Int64, nullptr, 0, 2},
 };
+const std::int16_t IA_dml_CT_PositiveSize2D[] = {-1, -1, 0, 1};
 sbind::Element* Make_dml_CT_PositiveSize2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveSize2D; }
 const sbind::AttrInfo A_dml_CT_TextFont[] = {
-  {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "panose", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "pitchFamily", sbind::ValueKind::Enum, &E_dml_ST_PitchFamily, 0},
-  {sbind::ns::none, "charset", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "panose", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "pitchFamily", sbind::ValueKind::Enum, &E_dml_ST_PitchFamily, 0, 11},
+  {sbind::ns::none, "charset", sbind::ValueKind::Int32, nullptr, 0, 7},
 };
+const std::int16_t IA_dml_CT_TextFont[] = {-1, 0, 2, -1, 1, -1, -1, 3};
 sbind::Element* Make_dml_CT_TextFont() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextFont; }
 const sbind::AttrInfo A_dml_CT_TextSpacingPercent[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_TextSpacingPercent[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextSpacingPercent() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPercent; }
 const sbind::AttrInfo A_dml_CT_TextSpacingPoint[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_TextSpacingPoint[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextSpacingPoint() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPoint; }
 const sbind::ChildInfo C_dml_CT_TextSpacing[] = {
-  {sbind::ns::dml, "spcPct", &T_dml_CT_TextSpacingPercent, 0, 0, false, false},
-  {sbind::ns::dml, "spcPts", &T_dml_CT_TextSpacingPoint, 0, 0, false, false},
+  {sbind::ns::dml, "spcPct", &T_dml_CT_TextSpacingPercent, 0, 0, false, false, 6},
+  {sbind::ns::dml, "spcPts", &T_dml_CT_TextSpacingPoint, 0, 0, false, false, 6},
 };
+const std::int16_t IC_dml_CT_TextSpacing[] = {-1, 0, -1, 1};
 const sbind::ChoiceInfo G_dml_CT_TextSpacing[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_TextSpacing() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacing; }
 sbind::Element* Make_dml_CT_TextBulletColorFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletColorFollowText; }
 const sbind::AttrInfo A_dml_CT_PositiveFixedPercentage[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_PositiveFixedPercentage[] = {-1, 0};
 sbind::Element* Make_dml_CT_PositiveFixedPercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedPercentage; }
 sbind::Element* Make_dml_CT_ComplementTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_ComplementTransform; }
 sbind::Element* Make_dml_CT_InverseTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_InverseTransform; }
 sbind::Element* Make_dml_CT_GrayscaleTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleTransform; }
 const sbind::AttrInfo A_dml_CT_FixedPercentage[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_FixedPercentage[] = {-1, 0};
 sbind::Element* Make_dml_CT_FixedPercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_FixedPercentage; }
 const sbind::AttrInfo A_dml_CT_PositivePercentage[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_PositivePercentage[] = {-1, 0};
 sbind::Element* Make_dml_CT_PositivePercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositivePercentage; }
 const sbind::AttrInfo A_dml_CT_PositiveFixedAngle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_PositiveFixedAngle[] = {-1, 0};
 sbind::Element* Make_dml_CT_PositiveFixedAngle() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedAngle; }
 const sbind::AttrInfo A_dml_CT_Angle[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_Angle[] = {-1, 0};
 sbind::Element* Make_dml_CT_Angle() { return new ::msox::ooxml::dml::_2006::main::C_CT_Angle; }
 const sbind::AttrInfo A_dml_CT_Percentage[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_Percentage[] = {-1, 0};
 sbind::Element* Make_dml_CT_Percentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_Percentage; }
 sbind::Element* Make_dml_CT_GammaTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_GammaTransform; }
 sbind::Element* Make_dml_CT_InverseGammaTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_InverseGammaTransform; }
 const sbind::AttrInfo A_dml_CT_ScRgbColor[] = {
-  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const sbind::ChildInfo C_dml_CT_ScRgbColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_ScRgbColor[] = {0, -1, -1, -1, -1, 1, -1, 2};
+const std::int16_t IC_dml_CT_ScRgbColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_ScRgbColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_ScRgbColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_ScRgbColor; }
 const sbind::AttrInfo A_dml_CT_SRgbColor[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::HexColor, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::HexColor, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_SRgbColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_SRgbColor[] = {-1, 0};
+const std::int16_t IC_dml_CT_SRgbColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SRgbColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_SRgbColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SRgbColor; }
 const sbind::AttrInfo A_dml_CT_HslColor[] = {
-  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "lum", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000, 3},
+  {sbind::ns::none, "lum", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const sbind::ChildInfo C_dml_CT_HslColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_HslColor[] = {-1, -1, 2, 1, -1, 0, -1, -1};
+const std::int16_t IC_dml_CT_HslColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_HslColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_HslColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_HslColor; }
 const sbind::AttrInfo A_dml_CT_SystemColor[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SystemColorVal, 0},
-  {sbind::ns::none, "lastClr", sbind::ValueKind::HexColor, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SystemColorVal, 0, 3},
+  {sbind::ns::none, "lastClr", sbind::ValueKind::HexColor, nullptr, 0, 7},
 };
 const sbind::ChildInfo C_dml_CT_SystemColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_SystemColor[] = {1, 0, -1, -1};
+const std::int16_t IC_dml_CT_SystemColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SystemColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_SystemColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SystemColor; }
 const sbind::AttrInfo A_dml_CT_SchemeColor[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SchemeColorVal, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SchemeColorVal, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_SchemeColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_SchemeColor[] = {-1, 0};
+const std::int16_t IC_dml_CT_SchemeColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SchemeColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_SchemeColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SchemeColor; }
 const sbind::AttrInfo A_dml_CT_PresetColor[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetColorVal, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetColorVal, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_PresetColor[] = {
-  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false},
-  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false},
-  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false},
-  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false},
-  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false},
-  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false},
-  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false},
-  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false},
-  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false},
+  {sbind::ns::dml, "tint", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "shade", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "comp", &T_dml_CT_ComplementTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "inv", &T_dml_CT_InverseTransform, 0, 0, true, false, 3},
+  {sbind::ns::dml, "gray", &T_dml_CT_GrayscaleTransform, 0, 0, true, false, 4},
+  {sbind::ns::dml, "alpha", &T_dml_CT_PositiveFixedPercentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "alphaOff", &T_dml_CT_FixedPercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "hue", &T_dml_CT_PositiveFixedAngle, 0, 0, true, false, 3},
+  {sbind::ns::dml, "hueOff", &T_dml_CT_Angle, 0, 0, true, false, 6},
+  {sbind::ns::dml, "hueMod", &T_dml_CT_PositivePercentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sat", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "satOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "satMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lum", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lumOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lumMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "red", &T_dml_CT_Percentage, 0, 0, true, false, 3},
+  {sbind::ns::dml, "redOff", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "redMod", &T_dml_CT_Percentage, 0, 0, true, false, 6},
+  {sbind::ns::dml, "green", &T_dml_CT_Percentage, 0, 0, true, false, 5},
+  {sbind::ns::dml, "greenOff", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "greenMod", &T_dml_CT_Percentage, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blue", &T_dml_CT_Percentage, 0, 0, true, false, 4},
+  {sbind::ns::dml, "blueOff", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blueMod", &T_dml_CT_Percentage, 0, 0, true, false, 7},
+  {sbind::ns::dml, "gamma", &T_dml_CT_GammaTransform, 0, 0, true, false, 5},
+  {sbind::ns::dml, "invGamma", &T_dml_CT_InverseGammaTransform, 0, 0, true, false, 8},
 };
+const std::int16_t IA_dml_CT_PresetColor[] = {-1, 0};
+const std::int16_t IC_dml_CT_PresetColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_PresetColor[] = {{"ColorTransform", true}, };
 sbind::Element* Make_dml_CT_PresetColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetColor; }
 const sbind::ChildInfo C_dml_CT_Color[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_Color[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_Color[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_Color() { return new ::msox::ooxml::dml::_2006::main::C_CT_Color; }
 sbind::Element* Make_dml_CT_TextBulletSizeFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizeFollowText; }
 const sbind::AttrInfo A_dml_CT_TextBulletSizePercent[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_TextBulletSizePercent[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextBulletSizePercent() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePercent; }
 const sbind::AttrInfo A_dml_CT_TextBulletSizePoint[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_TextBulletSizePoint[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextBulletSizePoint() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePoint; }
 sbind::Element* Make_dml_CT_TextBulletTypefaceFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletTypefaceFollowText; }
 sbind::Element* Make_dml_CT_TextNoBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNoBullet; }
 const sbind::AttrInfo A_dml_CT_TextAutonumberBullet[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_TextAutonumberScheme, 0},
-  {sbind::ns::none, "startAt", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_TextAutonumberScheme, 0, 4},
+  {sbind::ns::none, "startAt", sbind::ValueKind::Int32, nullptr, 0, 7},
 };
+const std::int16_t IA_dml_CT_TextAutonumberBullet[] = {-1, -1, 0, 1};
 sbind::Element* Make_dml_CT_TextAutonumberBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextAutonumberBullet; }
 const sbind::AttrInfo A_dml_CT_TextCharBullet[] = {
-  {sbind::ns::none, "char", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "char", sbind::ValueKind::Text, nullptr, 0, 4},
 };
+const std::int16_t IA_dml_CT_TextCharBullet[] = {0, -1};
 sbind::Element* Make_dml_CT_TextCharBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextCharBullet; }
 const sbind::AttrInfo A_dml_CT_AlphaBiLevelEffect[] = {
-  {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000, 6},
 };
+const std::int16_t IA_dml_CT_AlphaBiLevelEffect[] = {-1, 0};
 sbind::Element* Make_dml_CT_AlphaBiLevelEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaBiLevelEffect; }
 sbind::Element* Make_dml_CT_AlphaCeilingEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaCeilingEffect; }
 sbind::Element* Make_dml_CT_AlphaFloorEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaFloorEffect; }
 const sbind::ChildInfo C_dml_CT_AlphaInverseEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_AlphaInverseEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_AlphaInverseEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_AlphaInverseEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaInverseEffect; }
 const sbind::AttrInfo A_dml_CT_EffectReference[] = {
-  {sbind::ns::none, "ref", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "ref", sbind::ValueKind::Text, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_EffectReference[] = {-1, 0};
 sbind::Element* Make_dml_CT_EffectReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectReference; }
 const sbind::AttrInfo A_dml_CT_AlphaModulateFixedEffect[] = {
-  {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_AlphaModulateFixedEffect[] = {-1, 0};
 sbind::Element* Make_dml_CT_AlphaModulateFixedEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateFixedEffect; }
 const sbind::AttrInfo A_dml_CT_AlphaOutsetEffect[] = {
-  {sbind::ns::none, "rad", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "rad", sbind::ValueKind::Coordinate, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_AlphaOutsetEffect[] = {0, -1};
 sbind::Element* Make_dml_CT_AlphaOutsetEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaOutsetEffect; }
 const sbind::AttrInfo A_dml_CT_AlphaReplaceEffect[] = {
-  {sbind::ns::none, "a", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "a", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
+const std::int16_t IA_dml_CT_AlphaReplaceEffect[] = {-1, 0};
 sbind::Element* Make_dml_CT_AlphaReplaceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaReplaceEffect; }
 const sbind::AttrInfo A_dml_CT_BiLevelEffect[] = {
-  {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000, 6},
 };
+const std::int16_t IA_dml_CT_BiLevelEffect[] = {-1, 0};
 sbind::Element* Make_dml_CT_BiLevelEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BiLevelEffect; }
 const sbind::AttrInfo A_dml_CT_BlendEffect[] = {
-  {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0},
+  {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_BlendEffect[] = {
-  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, -1, false, false},
+  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, -1, false, false, 4},
 };
+const std::int16_t IA_dml_CT_BlendEffect[] = {0, -1};
+const std::int16_t IC_dml_CT_BlendEffect[] = {0, -1};
 sbind::Element* Make_dml_CT_BlendEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlendEffect; }
 const sbind::AttrInfo A_dml_CT_BlurEffect[] = {
-  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "grow", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
+  {sbind::ns::none, "grow", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
+const std::int16_t IA_dml_CT_BlurEffect[] = {-1, 1, 0, -1};
 sbind::Element* Make_dml_CT_BlurEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlurEffect; }
 const sbind::AttrInfo A_dml_CT_ColorChangeEffect[] = {
-  {sbind::ns::none, "useA", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "useA", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_ColorChangeEffect[] = {
-  {sbind::ns::dml, "clrFrom", &T_dml_CT_Color, 0, -1, false, false},
-  {sbind::ns::dml, "clrTo", &T_dml_CT_Color, 1, -1, false, false},
+  {sbind::ns::dml, "clrFrom", &T_dml_CT_Color, 0, -1, false, false, 7},
+  {sbind::ns::dml, "clrTo", &T_dml_CT_Color, 1, -1, false, false, 5},
 };
+const std::int16_t IA_dml_CT_ColorChangeEffect[] = {0, -1};
+const std::int16_t IC_dml_CT_ColorChangeEffect[] = {0, -1, 1, -1};
 sbind::Element* Make_dml_CT_ColorChangeEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorChangeEffect; }
 const sbind::ChildInfo C_dml_CT_ColorReplaceEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_ColorReplaceEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorReplaceEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_ColorReplaceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorReplaceEffect; }
 const sbind::ChildInfo C_dml_CT_DuotoneEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, true, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, true, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, true, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, true, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, true, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, true, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, true, false, 7},
 };
+const std::int16_t IC_dml_CT_DuotoneEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_DuotoneEffect[] = {{"ColorChoice", true}, };
 sbind::Element* Make_dml_CT_DuotoneEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_DuotoneEffect; }
 sbind::Element* Make_dml_CT_NoFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NoFillProperties; }
 const sbind::ChildInfo C_dml_CT_SolidColorFillProperties[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_SolidColorFillProperties[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_SolidColorFillProperties[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_SolidColorFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_SolidColorFillProperties; }
 const sbind::AttrInfo A_dml_CT_GradientStop[] = {
-  {sbind::ns::none, "pos", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "pos", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const sbind::ChildInfo C_dml_CT_GradientStop[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_GradientStop[] = {-1, 0};
+const std::int16_t IC_dml_CT_GradientStop[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GradientStop[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_GradientStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientStop; }
 const sbind::ChildInfo C_dml_CT_GradientStopList[] = {
-  {sbind::ns::dml, "gs", &T_dml_CT_GradientStop, 0, -1, true, false},
+  {sbind::ns::dml, "gs", &T_dml_CT_GradientStop, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_GradientStopList[] = {0, -1};
 sbind::Element* Make_dml_CT_GradientStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientStopList; }
 const sbind::AttrInfo A_dml_CT_LinearShadeProperties[] = {
-  {sbind::ns::none, "ang", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "scaled", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "ang", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "scaled", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
+const std::int16_t IA_dml_CT_LinearShadeProperties[] = {0, 1, -1, -1};
 sbind::Element* Make_dml_CT_LinearShadeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LinearShadeProperties; }
 const sbind::AttrInfo A_dml_CT_RelativeRect[] = {
-  {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "t", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "t", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
+const std::int16_t IA_dml_CT_RelativeRect[] = {2, -1, -1, 0, 1, -1, -1, 3};
 sbind::Element* Make_dml_CT_RelativeRect() { return new ::msox::ooxml::dml::_2006::main::C_CT_RelativeRect; }
 const sbind::AttrInfo A_dml_CT_PathShadeProperties[] = {
-  {sbind::ns::none, "path", sbind::ValueKind::Enum, &E_dml_ST_PathShadeType, 0},
+  {sbind::ns::none, "path", sbind::ValueKind::Enum, &E_dml_ST_PathShadeType, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_PathShadeProperties[] = {
-  {sbind::ns::dml, "fillToRect", &T_dml_CT_RelativeRect, 0, -1, false, false},
+  {sbind::ns::dml, "fillToRect", &T_dml_CT_RelativeRect, 0, -1, false, false, 10},
 };
+const std::int16_t IA_dml_CT_PathShadeProperties[] = {-1, 0};
+const std::int16_t IC_dml_CT_PathShadeProperties[] = {0, -1};
 sbind::Element* Make_dml_CT_PathShadeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PathShadeProperties; }
 const sbind::AttrInfo A_dml_CT_GradientFillProperties[] = {
-  {sbind::ns::none, "flip", sbind::ValueKind::Enum, &E_dml_ST_TileFlipMode, 0},
-  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "flip", sbind::ValueKind::Enum, &E_dml_ST_TileFlipMode, 0, 4},
+  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_GradientFillProperties[] = {
-  {sbind::ns::dml, "gsLst", &T_dml_CT_GradientStopList, 0, -1, false, false},
-  {sbind::ns::dml, "lin", &T_dml_CT_LinearShadeProperties, 1, 0, false, false},
-  {sbind::ns::dml, "path", &T_dml_CT_PathShadeProperties, 1, 0, false, false},
-  {sbind::ns::dml, "tileRect", &T_dml_CT_RelativeRect, 2, -1, false, false},
+  {sbind::ns::dml, "gsLst", &T_dml_CT_GradientStopList, 0, -1, false, false, 5},
+  {sbind::ns::dml, "lin", &T_dml_CT_LinearShadeProperties, 1, 0, false, false, 3},
+  {sbind::ns::dml, "path", &T_dml_CT_PathShadeProperties, 1, 0, false, false, 4},
+  {sbind::ns::dml, "tileRect", &T_dml_CT_RelativeRect, 2, -1, false, false, 8},
 };
+const std::int16_t IA_dml_CT_GradientFillProperties[] = {1, 0, -1, -1};
+const std::int16_t IC_dml_CT_GradientFillProperties[] = {-1, 1, 2, -1, -1, 0, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_GradientFillProperties[] = {{"ShadeProperties", false}, };
 sbind::Element* Make_dml_CT_GradientFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientFillProperties; }
 const sbind::AttrInfo A_dml_CT_TileInfoProperties[] = {
-  {sbind::ns::none, "tx", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "flip", sbind::ValueKind::Enum, &E_dml_ST_TileFlipMode, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0},
+  {sbind::ns::none, "tx", sbind::ValueKind::Coordinate, nullptr, 0, 2},
+  {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0, 2},
+  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "flip", sbind::ValueKind::Enum, &E_dml_ST_TileFlipMode, 0, 4},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0, 4},
 };
+const std::int16_t IA_dml_CT_TileInfoProperties[] = {-1, 2, 4, 3, -1, -1, -1, -1, 0, -1, -1, -1, 1, -1, 5, -1};
 sbind::Element* Make_dml_CT_TileInfoProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties; }
 const sbind::ChildInfo C_dml_CT_StretchInfoProperties[] = {
-  {sbind::ns::dml, "fillRect", &T_dml_CT_RelativeRect, 0, -1, false, false},
+  {sbind::ns::dml, "fillRect", &T_dml_CT_RelativeRect, 0, -1, false, false, 8},
 };
+const std::int16_t IC_dml_CT_StretchInfoProperties[] = {-1, 0};
 sbind::Element* Make_dml_CT_StretchInfoProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_StretchInfoProperties; }
 const sbind::AttrInfo A_dml_CT_BlipFillProperties[] = {
-  {sbind::ns::none, "dpi", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "dpi", sbind::ValueKind::UInt32, nullptr, 0, 3},
+  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_BlipFillProperties[] = {
-  {sbind::ns::dml, "blip", &T_dml_CT_Blip, 0, -1, false, false},
-  {sbind::ns::dml, "srcRect", &T_dml_CT_RelativeRect, 1, -1, false, false},
-  {sbind::ns::dml, "tile", &T_dml_CT_TileInfoProperties, 2, 0, false, false},
-  {sbind::ns::dml, "stretch", &T_dml_CT_StretchInfoProperties, 2, 0, false, false},
+  {sbind::ns::dml, "blip", &T_dml_CT_Blip, 0, -1, false, false, 4},
+  {sbind::ns::dml, "srcRect", &T_dml_CT_RelativeRect, 1, -1, false, false, 7},
+  {sbind::ns::dml, "tile", &T_dml_CT_TileInfoProperties, 2, 0, false, false, 4},
+  {sbind::ns::dml, "stretch", &T_dml_CT_StretchInfoProperties, 2, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_BlipFillProperties[] = {1, -1, -1, 0};
+const std::int16_t IC_dml_CT_BlipFillProperties[] = {3, -1, -1, 1, -1, 2, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_BlipFillProperties[] = {{"FillModeProperties", false}, };
 sbind::Element* Make_dml_CT_BlipFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlipFillProperties; }
 const sbind::AttrInfo A_dml_CT_PatternFillProperties[] = {
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetPatternVal, 0},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetPatternVal, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_PatternFillProperties[] = {
-  {sbind::ns::dml, "fgClr", &T_dml_CT_Color, 0, -1, false, false},
-  {sbind::ns::dml, "bgClr", &T_dml_CT_Color, 1, -1, false, false},
+  {sbind::ns::dml, "fgClr", &T_dml_CT_Color, 0, -1, false, false, 5},
+  {sbind::ns::dml, "bgClr", &T_dml_CT_Color, 1, -1, false, false, 5},
 };
+const std::int16_t IA_dml_CT_PatternFillProperties[] = {0, -1};
+const std::int16_t IC_dml_CT_PatternFillProperties[] = {-1, 1, 0, -1};
 sbind::Element* Make_dml_CT_PatternFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PatternFillProperties; }
 sbind::Element* Make_dml_CT_GroupFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupFillProperties; }
 const sbind::ChildInfo C_dml_CT_FillEffect[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_FillEffect[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillEffect[] = {{"FillProperties", false}, };
 sbind::Element* Make_dml_CT_FillEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillEffect; }
 const sbind::AttrInfo A_dml_CT_FillOverlayEffect[] = {
-  {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0},
+  {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_FillOverlayEffect[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_FillOverlayEffect[] = {0, -1};
+const std::int16_t IC_dml_CT_FillOverlayEffect[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillOverlayEffect[] = {{"FillProperties", false}, };
 sbind::Element* Make_dml_CT_FillOverlayEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillOverlayEffect; }
 const sbind::AttrInfo A_dml_CT_GlowEffect[] = {
-  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0},
+  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_GlowEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_GlowEffect[] = {0, -1};
+const std::int16_t IC_dml_CT_GlowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GlowEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_GlowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GlowEffect; }
 sbind::Element* Make_dml_CT_GrayscaleEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleEffect; }
 const sbind::AttrInfo A_dml_CT_HSLEffect[] = {
-  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "lum", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000, 3},
+  {sbind::ns::none, "lum", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_HSLEffect[] = {-1, -1, 2, 1, -1, 0, -1, -1};
 sbind::Element* Make_dml_CT_HSLEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_HSLEffect; }
 const sbind::AttrInfo A_dml_CT_InnerShadowEffect[] = {
-  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
+  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
+  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_InnerShadowEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_InnerShadowEffect[] = {-1, -1, -1, -1, -1, 1, 0, 2};
+const std::int16_t IC_dml_CT_InnerShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_InnerShadowEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_InnerShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_InnerShadowEffect; }
 const sbind::AttrInfo A_dml_CT_LuminanceEffect[] = {
-  {sbind::ns::none, "bright", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "contrast", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "bright", sbind::ValueKind::Percent, nullptr, 100000, 6},
+  {sbind::ns::none, "contrast", sbind::ValueKind::Percent, nullptr, 100000, 8},
 };
+const std::int16_t IA_dml_CT_LuminanceEffect[] = {-1, 1, -1, 0};
 sbind::Element* Make_dml_CT_LuminanceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_LuminanceEffect; }
 const sbind::AttrInfo A_dml_CT_OuterShadowEffect[] = {
-  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0},
-  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
+  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
+  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0, 4},
+  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_OuterShadowEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_OuterShadowEffect[] = {8, 3, -1, 4, -1, 1, 0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, 5, -1, -1, 7, -1};
+const std::int16_t IC_dml_CT_OuterShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_OuterShadowEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_OuterShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_OuterShadowEffect; }
 const sbind::AttrInfo A_dml_CT_PresetShadowEffect[] = {
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetShadowVal, 0},
-  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetShadowVal, 0, 4},
+  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
+  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_PresetShadowEffect[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_PresetShadowEffect[] = {-1, -1, -1, -1, -1, 1, 0, 2};
+const std::int16_t IC_dml_CT_PresetShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_PresetShadowEffect[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_PresetShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetShadowEffect; }
 const sbind::AttrInfo A_dml_CT_ReflectionEffect[] = {
-  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "stA", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "stPos", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "endA", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "endPos", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "fadeDir", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0},
-  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
+  {sbind::ns::none, "stA", sbind::ValueKind::Percent, nullptr, 100000, 3},
+  {sbind::ns::none, "stPos", sbind::ValueKind::Percent, nullptr, 100000, 5},
+  {sbind::ns::none, "endA", sbind::ValueKind::Percent, nullptr, 100000, 4},
+  {sbind::ns::none, "endPos", sbind::ValueKind::Percent, nullptr, 100000, 6},
+  {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
+  {sbind::ns::none, "dir", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "fadeDir", sbind::ValueKind::Int32, nullptr, 0, 7},
+  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0, 4},
+  {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
+const std::int16_t IA_dml_CT_ReflectionEffect[] = {13, 8, -1, 9, -1, 4, 0, 5, 6, -1, -1, -1, -1, 1, -1, 3, -1, 2, 7, -1, -1, 11, -1, -1, -1, -1, -1, 10, -1, -1, 12, -1};
 sbind::Element* Make_dml_CT_ReflectionEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ReflectionEffect; }
 const sbind::AttrInfo A_dml_CT_RelativeOffsetEffect[] = {
-  {sbind::ns::none, "tx", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "ty", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "tx", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "ty", sbind::ValueKind::Percent, nullptr, 100000, 2},
 };
+const std::int16_t IA_dml_CT_RelativeOffsetEffect[] = {0, 1, -1, -1};
 sbind::Element* Make_dml_CT_RelativeOffsetEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_RelativeOffsetEffect; }
 const sbind::AttrInfo A_dml_CT_SoftEdgesEffect[] = {
-  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0},
+  {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_SoftEdgesEffect[] = {0, -1};
 sbind::Element* Make_dml_CT_SoftEdgesEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_SoftEdgesEffect; }
 const sbind::AttrInfo A_dml_CT_TintEffect[] = {
-  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_TintEffect[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_TintEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_TintEffect; }
 const sbind::AttrInfo A_dml_CT_TransformEffect[] = {
-  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "tx", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "kx", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "ky", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "tx", sbind::ValueKind::Coordinate, nullptr, 0, 2},
+  {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0, 2},
 };
+const std::int16_t IA_dml_CT_TransformEffect[] = {-1, 0, -1, 1, -1, 3, -1, -1, 4, -1, -1, 2, 5, -1, -1, -1};
 sbind::Element* Make_dml_CT_TransformEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_TransformEffect; }
 const sbind::AttrInfo A_dml_CT_EffectContainer[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_EffectContainerType, 0},
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_EffectContainerType, 0, 4},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_EffectContainer[] = {
-  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, 0, true, false},
-  {sbind::ns::dml, "effect", &T_dml_CT_EffectReference, 0, 0, true, false},
-  {sbind::ns::dml, "alphaBiLevel", &T_dml_CT_AlphaBiLevelEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaCeiling", &T_dml_CT_AlphaCeilingEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaFloor", &T_dml_CT_AlphaFloorEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaInv", &T_dml_CT_AlphaInverseEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_AlphaModulateEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaModFix", &T_dml_CT_AlphaModulateFixedEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaOutset", &T_dml_CT_AlphaOutsetEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaRepl", &T_dml_CT_AlphaReplaceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "biLevel", &T_dml_CT_BiLevelEffect, 0, 0, true, false},
-  {sbind::ns::dml, "blend", &T_dml_CT_BlendEffect, 0, 0, true, false},
-  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, 0, true, false},
-  {sbind::ns::dml, "clrChange", &T_dml_CT_ColorChangeEffect, 0, 0, true, false},
-  {sbind::ns::dml, "clrRepl", &T_dml_CT_ColorReplaceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "duotone", &T_dml_CT_DuotoneEffect, 0, 0, true, false},
-  {sbind::ns::dml, "fill", &T_dml_CT_FillEffect, 0, 0, true, false},
-  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 0, 0, true, false},
-  {sbind::ns::dml, "glow", &T_dml_CT_GlowEffect, 0, 0, true, false},
-  {sbind::ns::dml, "grayscl", &T_dml_CT_GrayscaleEffect, 0, 0, true, false},
-  {sbind::ns::dml, "hsl", &T_dml_CT_HSLEffect, 0, 0, true, false},
-  {sbind::ns::dml, "innerShdw", &T_dml_CT_InnerShadowEffect, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_LuminanceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "outerShdw", &T_dml_CT_OuterShadowEffect, 0, 0, true, false},
-  {sbind::ns::dml, "prstShdw", &T_dml_CT_PresetShadowEffect, 0, 0, true, false},
-  {sbind::ns::dml, "reflection", &T_dml_CT_ReflectionEffect, 0, 0, true, false},
-  {sbind::ns::dml, "relOff", &T_dml_CT_RelativeOffsetEffect, 0, 0, true, false},
-  {sbind::ns::dml, "softEdge", &T_dml_CT_SoftEdgesEffect, 0, 0, true, false},
-  {sbind::ns::dml, "tint", &T_dml_CT_TintEffect, 0, 0, true, false},
-  {sbind::ns::dml, "xfrm", &T_dml_CT_TransformEffect, 0, 0, true, false},
+  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, 0, true, false, 4},
+  {sbind::ns::dml, "effect", &T_dml_CT_EffectReference, 0, 0, true, false, 6},
+  {sbind::ns::dml, "alphaBiLevel", &T_dml_CT_AlphaBiLevelEffect, 0, 0, true, false, 12},
+  {sbind::ns::dml, "alphaCeiling", &T_dml_CT_AlphaCeilingEffect, 0, 0, true, false, 12},
+  {sbind::ns::dml, "alphaFloor", &T_dml_CT_AlphaFloorEffect, 0, 0, true, false, 10},
+  {sbind::ns::dml, "alphaInv", &T_dml_CT_AlphaInverseEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_AlphaModulateEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaModFix", &T_dml_CT_AlphaModulateFixedEffect, 0, 0, true, false, 11},
+  {sbind::ns::dml, "alphaOutset", &T_dml_CT_AlphaOutsetEffect, 0, 0, true, false, 11},
+  {sbind::ns::dml, "alphaRepl", &T_dml_CT_AlphaReplaceEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "biLevel", &T_dml_CT_BiLevelEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blend", &T_dml_CT_BlendEffect, 0, 0, true, false, 5},
+  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "clrChange", &T_dml_CT_ColorChangeEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "clrRepl", &T_dml_CT_ColorReplaceEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "duotone", &T_dml_CT_DuotoneEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "fill", &T_dml_CT_FillEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 0, 0, true, false, 11},
+  {sbind::ns::dml, "glow", &T_dml_CT_GlowEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "grayscl", &T_dml_CT_GrayscaleEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "hsl", &T_dml_CT_HSLEffect, 0, 0, true, false, 3},
+  {sbind::ns::dml, "innerShdw", &T_dml_CT_InnerShadowEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "lum", &T_dml_CT_LuminanceEffect, 0, 0, true, false, 3},
+  {sbind::ns::dml, "outerShdw", &T_dml_CT_OuterShadowEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "prstShdw", &T_dml_CT_PresetShadowEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "reflection", &T_dml_CT_ReflectionEffect, 0, 0, true, false, 10},
+  {sbind::ns::dml, "relOff", &T_dml_CT_RelativeOffsetEffect, 0, 0, true, false, 6},
+  {sbind::ns::dml, "softEdge", &T_dml_CT_SoftEdgesEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "tint", &T_dml_CT_TintEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "xfrm", &T_dml_CT_TransformEffect, 0, 0, true, false, 4},
 };
+const std::int16_t IA_dml_CT_EffectContainer[] = {-1, 1, 0, -1};
+const std::int16_t IC_dml_CT_EffectContainer[] = {8, 27, -1, -1, -1, 25, -1, -1, -1, -1, -1, 14, -1, -1, -1, 16, 28, 21, 6, 24, 29, -1, -1, 15, 18, 3, 7, 11, 9, -1, -1, -1, 22, 26, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 17, -1, 10, -1, 19, 1, 5, 20, -1, -1, -1, 23, 2, 13, 12, 0, -1, -1, 4};
 const sbind::ChoiceInfo G_dml_CT_EffectContainer[] = {{"Effect", true}, };
 sbind::Element* Make_dml_CT_EffectContainer() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectContainer; }
 const sbind::ChildInfo C_dml_CT_AlphaModulateEffect[] = {
-  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, -1, false, false},
+  {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, -1, false, false, 4},
 };
+const std::int16_t IC_dml_CT_AlphaModulateEffect[] = {0, -1};
 sbind::Element* Make_dml_CT_AlphaModulateEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateEffect; }
 const sbind::AttrInfo A_dml_CT_OfficeArtExtension[] = {
-  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_OfficeArtExtension[] = {
-  {sbind::ns::none, "*", nullptr, 0, -1, true, true},
+  {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
+const std::int16_t IA_dml_CT_OfficeArtExtension[] = {-1, 0};
 sbind::Element* Make_dml_CT_OfficeArtExtension() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtension; }
 const sbind::ChildInfo C_dml_CT_OfficeArtExtensionList[] = {
-  {sbind::ns::dml, "ext", &T_dml_CT_OfficeArtExtension, 0, -1, true, false},
+  {sbind::ns::dml, "ext", &T_dml_CT_OfficeArtExtension, 0, -1, true, false, 3},
 };
+const std::int16_t IC_dml_CT_OfficeArtExtensionList[] = {-1, 0};
 sbind::Element* Make_dml_CT_OfficeArtExtensionList() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtensionList; }
 const sbind::AttrInfo A_dml_CT_Blip[] = {
-  {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "cstate", sbind::ValueKind::Enum, &E_dml_ST_BlipCompression, 0},
+  {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "cstate", sbind::ValueKind::Enum, &E_dml_ST_BlipCompression, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_Blip[] = {
-  {sbind::ns::dml, "alphaBiLevel", &T_dml_CT_AlphaBiLevelEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaCeiling", &T_dml_CT_AlphaCeilingEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaFloor", &T_dml_CT_AlphaFloorEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaInv", &T_dml_CT_AlphaInverseEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaMod", &T_dml_CT_AlphaModulateEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaModFix", &T_dml_CT_AlphaModulateFixedEffect, 0, 0, true, false},
-  {sbind::ns::dml, "alphaRepl", &T_dml_CT_AlphaReplaceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "biLevel", &T_dml_CT_BiLevelEffect, 0, 0, true, false},
-  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, 0, true, false},
-  {sbind::ns::dml, "clrChange", &T_dml_CT_ColorChangeEffect, 0, 0, true, false},
-  {sbind::ns::dml, "clrRepl", &T_dml_CT_ColorReplaceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "duotone", &T_dml_CT_DuotoneEffect, 0, 0, true, false},
-  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 0, 0, true, false},
-  {sbind::ns::dml, "grayscl", &T_dml_CT_GrayscaleEffect, 0, 0, true, false},
-  {sbind::ns::dml, "hsl", &T_dml_CT_HSLEffect, 0, 0, true, false},
-  {sbind::ns::dml, "lum", &T_dml_CT_LuminanceEffect, 0, 0, true, false},
-  {sbind::ns::dml, "tint", &T_dml_CT_TintEffect, 0, 0, true, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "alphaBiLevel", &T_dml_CT_AlphaBiLevelEffect, 0, 0, true, false, 12},
+  {sbind::ns::dml, "alphaCeiling", &T_dml_CT_AlphaCeilingEffect, 0, 0, true, false, 12},
+  {sbind::ns::dml, "alphaFloor", &T_dml_CT_AlphaFloorEffect, 0, 0, true, false, 10},
+  {sbind::ns::dml, "alphaInv", &T_dml_CT_AlphaInverseEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaMod", &T_dml_CT_AlphaModulateEffect, 0, 0, true, false, 8},
+  {sbind::ns::dml, "alphaModFix", &T_dml_CT_AlphaModulateFixedEffect, 0, 0, true, false, 11},
+  {sbind::ns::dml, "alphaRepl", &T_dml_CT_AlphaReplaceEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "biLevel", &T_dml_CT_BiLevelEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "clrChange", &T_dml_CT_ColorChangeEffect, 0, 0, true, false, 9},
+  {sbind::ns::dml, "clrRepl", &T_dml_CT_ColorReplaceEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "duotone", &T_dml_CT_DuotoneEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 0, 0, true, false, 11},
+  {sbind::ns::dml, "grayscl", &T_dml_CT_GrayscaleEffect, 0, 0, true, false, 7},
+  {sbind::ns::dml, "hsl", &T_dml_CT_HSLEffect, 0, 0, true, false, 3},
+  {sbind::ns::dml, "lum", &T_dml_CT_LuminanceEffect, 0, 0, true, false, 3},
+  {sbind::ns::dml, "tint", &T_dml_CT_TintEffect, 0, 0, true, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_Blip[] = {1, -1, 0, 2, -1, -1, -1, -1};
+const std::int16_t IC_dml_CT_Blip[] = {-1, -1, -1, -1, -1, -1, -1, 17, -1, -1, -1, 10, -1, -1, -1, -1, 16, -1, 4, -1, -1, -1, -1, 11, -1, 1, 5, -1, 6, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 12, -1, 7, -1, 13, 3, 14, -1, -1, -1, -1, -1, 0, 9, 8, -1, -1, -1, 2};
 const sbind::ChoiceInfo G_dml_CT_Blip[] = {{"choice0", true}, };
 sbind::Element* Make_dml_CT_Blip() { return new ::msox::ooxml::dml::_2006::main::C_CT_Blip; }
 const sbind::ChildInfo C_dml_CT_TextBlipBullet[] = {
-  {sbind::ns::dml, "blip", &T_dml_CT_Blip, 0, -1, false, false},
+  {sbind::ns::dml, "blip", &T_dml_CT_Blip, 0, -1, false, false, 4},
 };
+const std::int16_t IC_dml_CT_TextBlipBullet[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextBlipBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBlipBullet; }
 const sbind::AttrInfo A_dml_CT_TextTabStop[] = {
-  {sbind::ns::none, "pos", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_TextTabAlignType, 0},
+  {sbind::ns::none, "pos", sbind::ValueKind::Coordinate, nullptr, 0, 3},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_TextTabAlignType, 0, 4},
 };
+const std::int16_t IA_dml_CT_TextTabStop[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_TextTabStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextTabStop; }
 const sbind::ChildInfo C_dml_CT_TextTabStopList[] = {
-  {sbind::ns::dml, "tab", &T_dml_CT_TextTabStop, 0, -1, true, false},
+  {sbind::ns::dml, "tab", &T_dml_CT_TextTabStop, 0, -1, true, false, 3},
 };
+const std::int16_t IC_dml_CT_TextTabStopList[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextTabStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextTabStopList; }
 const sbind::AttrInfo A_dml_CT_PresetLineDashProperties[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetLineDashVal, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetLineDashVal, 0, 3},
 };
+const std::int16_t IA_dml_CT_PresetLineDashProperties[] = {-1, 0};
 sbind::Element* Make_dml_CT_PresetLineDashProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetLineDashProperties; }
 const sbind::AttrInfo A_dml_CT_DashStop[] = {
-  {sbind::ns::none, "d", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "sp", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "d", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "sp", sbind::ValueKind::Percent, nullptr, 100000, 2},
 };
+const std::int16_t IA_dml_CT_DashStop[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_DashStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_DashStop; }
 const sbind::ChildInfo C_dml_CT_DashStopList[] = {
-  {sbind::ns::dml, "ds", &T_dml_CT_DashStop, 0, -1, true, false},
+  {sbind::ns::dml, "ds", &T_dml_CT_DashStop, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_DashStopList[] = {-1, 0};
 sbind::Element* Make_dml_CT_DashStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_DashStopList; }
 sbind::Element* Make_dml_CT_LineJoinRound() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinRound; }
 sbind::Element* Make_dml_CT_LineJoinBevel() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinBevel; }
 const sbind::AttrInfo A_dml_CT_LineJoinMiterProperties[] = {
-  {sbind::ns::none, "lim", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "lim", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_dml_CT_LineJoinMiterProperties[] = {-1, 0};
 sbind::Element* Make_dml_CT_LineJoinMiterProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinMiterProperties; }
 const sbind::AttrInfo A_dml_CT_LineEndProperties[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_LineEndType, 0},
-  {sbind::ns::none, "w", sbind::ValueKind::Enum, &E_dml_ST_LineEndWidth, 0},
-  {sbind::ns::none, "len", sbind::ValueKind::Enum, &E_dml_ST_LineEndLength, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_LineEndType, 0, 4},
+  {sbind::ns::none, "w", sbind::ValueKind::Enum, &E_dml_ST_LineEndWidth, 0, 1},
+  {sbind::ns::none, "len", sbind::ValueKind::Enum, &E_dml_ST_LineEndLength, 0, 3},
 };
+const std::int16_t IA_dml_CT_LineEndProperties[] = {-1, 2, -1, -1, -1, 1, 0, -1};
 sbind::Element* Make_dml_CT_LineEndProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineEndProperties; }
 const sbind::AttrInfo A_dml_CT_LineProperties[] = {
-  {sbind::ns::none, "w", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "cap", sbind::ValueKind::Enum, &E_dml_ST_LineCap, 0},
-  {sbind::ns::none, "cmpd", sbind::ValueKind::Enum, &E_dml_ST_CompoundLine, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_PenAlignment, 0},
+  {sbind::ns::none, "w", sbind::ValueKind::Int32, nullptr, 0, 1},
+  {sbind::ns::none, "cap", sbind::ValueKind::Enum, &E_dml_ST_LineCap, 0, 3},
+  {sbind::ns::none, "cmpd", sbind::ValueKind::Enum, &E_dml_ST_CompoundLine, 0, 4},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_PenAlignment, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_LineProperties[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "prstDash", &T_dml_CT_PresetLineDashProperties, 1, 1, false, false},
-  {sbind::ns::dml, "custDash", &T_dml_CT_DashStopList, 1, 1, false, false},
-  {sbind::ns::dml, "round", &T_dml_CT_LineJoinRound, 2, 2, false, false},
-  {sbind::ns::dml, "bevel", &T_dml_CT_LineJoinBevel, 2, 2, false, false},
-  {sbind::ns::dml, "miter", &T_dml_CT_LineJoinMiterProperties, 2, 2, false, false},
-  {sbind::ns::dml, "headEnd", &T_dml_CT_LineEndProperties, 3, -1, false, false},
-  {sbind::ns::dml, "tailEnd", &T_dml_CT_LineEndProperties, 4, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 5, -1, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "prstDash", &T_dml_CT_PresetLineDashProperties, 1, 1, false, false, 8},
+  {sbind::ns::dml, "custDash", &T_dml_CT_DashStopList, 1, 1, false, false, 8},
+  {sbind::ns::dml, "round", &T_dml_CT_LineJoinRound, 2, 2, false, false, 5},
+  {sbind::ns::dml, "bevel", &T_dml_CT_LineJoinBevel, 2, 2, false, false, 5},
+  {sbind::ns::dml, "miter", &T_dml_CT_LineJoinMiterProperties, 2, 2, false, false, 5},
+  {sbind::ns::dml, "headEnd", &T_dml_CT_LineEndProperties, 3, -1, false, false, 7},
+  {sbind::ns::dml, "tailEnd", &T_dml_CT_LineEndProperties, 4, -1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_LineProperties[] = {-1, -1, -1, 2, 1, 0, 3, -1};
+const std::int16_t IC_dml_CT_LineProperties[] = {-1, -1, -1, -1, 4, -1, 2, 11, 0, 3, 7, 9, 1, -1, -1, -1, -1, 6, 10, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1};
 const sbind::ChoiceInfo G_dml_CT_LineProperties[] = {{"LineFillProperties", false}, {"LineDashProperties", false}, {"LineJoinProperties", false}, };
 sbind::Element* Make_dml_CT_LineProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineProperties; }
 const sbind::ChildInfo C_dml_CT_EffectList[] = {
-  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, -1, false, false},
-  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 1, -1, false, false},
-  {sbind::ns::dml, "glow", &T_dml_CT_GlowEffect, 2, -1, false, false},
-  {sbind::ns::dml, "innerShdw", &T_dml_CT_InnerShadowEffect, 3, -1, false, false},
-  {sbind::ns::dml, "outerShdw", &T_dml_CT_OuterShadowEffect, 4, -1, false, false},
-  {sbind::ns::dml, "prstShdw", &T_dml_CT_PresetShadowEffect, 5, -1, false, false},
-  {sbind::ns::dml, "reflection", &T_dml_CT_ReflectionEffect, 6, -1, false, false},
-  {sbind::ns::dml, "softEdge", &T_dml_CT_SoftEdgesEffect, 7, -1, false, false},
+  {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, -1, false, false, 4},
+  {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 1, -1, false, false, 11},
+  {sbind::ns::dml, "glow", &T_dml_CT_GlowEffect, 2, -1, false, false, 4},
+  {sbind::ns::dml, "innerShdw", &T_dml_CT_InnerShadowEffect, 3, -1, false, false, 9},
+  {sbind::ns::dml, "outerShdw", &T_dml_CT_OuterShadowEffect, 4, -1, false, false, 9},
+  {sbind::ns::dml, "prstShdw", &T_dml_CT_PresetShadowEffect, 5, -1, false, false, 8},
+  {sbind::ns::dml, "reflection", &T_dml_CT_ReflectionEffect, 6, -1, false, false, 10},
+  {sbind::ns::dml, "softEdge", &T_dml_CT_SoftEdgesEffect, 7, -1, false, false, 8},
 };
+const std::int16_t IC_dml_CT_EffectList[] = {7, 3, 5, -1, -1, 6, -1, 2, 4, -1, -1, 0, -1, 1, -1, -1};
 sbind::Element* Make_dml_CT_EffectList() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectList; }
 sbind::Element* Make_dml_CT_TextUnderlineLineFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineLineFollowText; }
 sbind::Element* Make_dml_CT_TextUnderlineFillFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillFollowText; }
 const sbind::ChildInfo C_dml_CT_TextUnderlineFillGroupWrapper[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_TextUnderlineFillGroupWrapper[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_TextUnderlineFillGroupWrapper[] = {{"FillProperties", false}, };
 sbind::Element* Make_dml_CT_TextUnderlineFillGroupWrapper() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillGroupWrapper; }
 const sbind::AttrInfo A_dml_CT_EmbeddedWAVAudioFile[] = {
-  {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
+const std::int16_t IA_dml_CT_EmbeddedWAVAudioFile[] = {-1, 1, 0, -1};
 sbind::Element* Make_dml_CT_EmbeddedWAVAudioFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_EmbeddedWAVAudioFile; }
 const sbind::AttrInfo A_dml_CT_Hyperlink[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "invalidUrl", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "action", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "tgtFrame", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "tooltip", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "history", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "highlightClick", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "endSnd", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "invalidUrl", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "action", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "tgtFrame", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "tooltip", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "history", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "highlightClick", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "endSnd", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_Hyperlink[] = {
-  {sbind::ns::dml, "snd", &T_dml_CT_EmbeddedWAVAudioFile, 0, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "snd", &T_dml_CT_EmbeddedWAVAudioFile, 0, -1, false, false, 3},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_Hyperlink[] = {-1, 1, -1, 5, 6, -1, 2, 7, -1, 0, -1, -1, -1, -1, 4, 3};
+const std::int16_t IC_dml_CT_Hyperlink[] = {1, -1, -1, 0};
 sbind::Element* Make_dml_CT_Hyperlink() { return new ::msox::ooxml::dml::_2006::main::C_CT_Hyperlink; }
 const sbind::AttrInfo A_dml_CT_Boolean[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_Boolean[] = {-1, 0};
 sbind::Element* Make_dml_CT_Boolean() { return new ::msox::ooxml::dml::_2006::main::C_CT_Boolean; }
 const sbind::AttrInfo A_dml_CT_TextCharacterProperties[] = {
-  {sbind::ns::none, "kumimoji", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "altLang", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "sz", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "b", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "i", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "u", sbind::ValueKind::Enum, &E_dml_ST_TextUnderlineType, 0},
-  {sbind::ns::none, "strike", sbind::ValueKind::Enum, &E_dml_ST_TextStrikeType, 0},
-  {sbind::ns::none, "kern", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "cap", sbind::ValueKind::Enum, &E_dml_ST_TextCapsType, 0},
-  {sbind::ns::none, "spc", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "normalizeH", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "baseline", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "noProof", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "dirty", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "err", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "smtClean", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "smtId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "bmk", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "kumimoji", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "altLang", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "sz", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "b", sbind::ValueKind::Bool, nullptr, 0, 1},
+  {sbind::ns::none, "i", sbind::ValueKind::Bool, nullptr, 0, 1},
+  {sbind::ns::none, "u", sbind::ValueKind::Enum, &E_dml_ST_TextUnderlineType, 0, 1},
+  {sbind::ns::none, "strike", sbind::ValueKind::Enum, &E_dml_ST_TextStrikeType, 0, 6},
+  {sbind::ns::none, "kern", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "cap", sbind::ValueKind::Enum, &E_dml_ST_TextCapsType, 0, 3},
+  {sbind::ns::none, "spc", sbind::ValueKind::Coordinate, nullptr, 0, 3},
+  {sbind::ns::none, "normalizeH", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::none, "baseline", sbind::ValueKind::Percent, nullptr, 100000, 8},
+  {sbind::ns::none, "noProof", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "dirty", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "err", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "smtClean", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "smtId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "bmk", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_TextCharacterProperties[] = {
-  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, false, false},
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 2, 1, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 2, 1, false, false},
-  {sbind::ns::dml, "highlight", &T_dml_CT_Color, 3, -1, false, false},
-  {sbind::ns::dml, "uLnTx", &T_dml_CT_TextUnderlineLineFollowText, 4, 2, false, false},
-  {sbind::ns::dml, "uLn", &T_dml_CT_LineProperties, 4, 2, false, false},
-  {sbind::ns::dml, "uFillTx", &T_dml_CT_TextUnderlineFillFollowText, 5, 3, false, false},
-  {sbind::ns::dml, "uFill", &T_dml_CT_TextUnderlineFillGroupWrapper, 5, 3, false, false},
-  {sbind::ns::dml, "latin", &T_dml_CT_TextFont, 6, -1, false, false},
-  {sbind::ns::dml, "ea", &T_dml_CT_TextFont, 7, -1, false, false},
-  {sbind::ns::dml, "cs", &T_dml_CT_TextFont, 8, -1, false, false},
-  {sbind::ns::dml, "sym", &T_dml_CT_TextFont, 9, -1, false, false},
-  {sbind::ns::dml, "hlinkClick", &T_dml_CT_Hyperlink, 10, -1, false, false},
-  {sbind::ns::dml, "hlinkMouseOver", &T_dml_CT_Hyperlink, 11, -1, false, false},
-  {sbind::ns::dml, "rtl", &T_dml_CT_Boolean, 12, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 13, -1, false, false},
+  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, false, false, 2},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 1, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 1, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 1, 0, false, false, 7},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 2, 1, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 2, 1, false, false, 9},
+  {sbind::ns::dml, "highlight", &T_dml_CT_Color, 3, -1, false, false, 9},
+  {sbind::ns::dml, "uLnTx", &T_dml_CT_TextUnderlineLineFollowText, 4, 2, false, false, 5},
+  {sbind::ns::dml, "uLn", &T_dml_CT_LineProperties, 4, 2, false, false, 3},
+  {sbind::ns::dml, "uFillTx", &T_dml_CT_TextUnderlineFillFollowText, 5, 3, false, false, 7},
+  {sbind::ns::dml, "uFill", &T_dml_CT_TextUnderlineFillGroupWrapper, 5, 3, false, false, 5},
+  {sbind::ns::dml, "latin", &T_dml_CT_TextFont, 6, -1, false, false, 5},
+  {sbind::ns::dml, "ea", &T_dml_CT_TextFont, 7, -1, false, false, 2},
+  {sbind::ns::dml, "cs", &T_dml_CT_TextFont, 8, -1, false, false, 2},
+  {sbind::ns::dml, "sym", &T_dml_CT_TextFont, 9, -1, false, false, 3},
+  {sbind::ns::dml, "hlinkClick", &T_dml_CT_Hyperlink, 10, -1, false, false, 10},
+  {sbind::ns::dml, "hlinkMouseOver", &T_dml_CT_Hyperlink, 11, -1, false, false, 14},
+  {sbind::ns::dml, "rtl", &T_dml_CT_Boolean, 12, -1, false, false, 3},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 13, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TextCharacterProperties[] = {-1, -1, 7, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, 17, 3, 18, -1, -1, -1, 8, -1, -1, -1, 13, -1, 9, 10, -1, 4, -1, -1, -1, -1, 14, 12, 11, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, 1, 2, -1, -1, 5, 0, -1};
+const std::int16_t IC_dml_CT_TextCharacterProperties[] = {-1, -1, -1, -1, 4, -1, 19, 11, 1, 5, 21, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, 8, 10, -1, -1, 12, -1, -1, -1, -1, 3, -1, 18, 13, -1, -1, 2, 16, 9, 0, 14, -1, -1, -1, 20, 17, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1};
 const sbind::ChoiceInfo G_dml_CT_TextCharacterProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, {"TextUnderlineLine", false}, {"TextUnderlineFill", false}, };
 sbind::Element* Make_dml_CT_TextCharacterProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextCharacterProperties; }
 const sbind::AttrInfo A_dml_CT_TextParagraphProperties[] = {
-  {sbind::ns::none, "marL", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "marR", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "lvl", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "indent", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_TextAlignType, 0},
-  {sbind::ns::none, "defTabSz", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "eaLnBrk", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "fontAlgn", sbind::ValueKind::Enum, &E_dml_ST_TextFontAlignType, 0},
-  {sbind::ns::none, "latinLnBrk", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "hangingPunct", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "marL", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "marR", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "lvl", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "indent", sbind::ValueKind::Int32, nullptr, 0, 6},
+  {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_TextAlignType, 0, 4},
+  {sbind::ns::none, "defTabSz", sbind::ValueKind::Coordinate, nullptr, 0, 8},
+  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "eaLnBrk", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "fontAlgn", sbind::ValueKind::Enum, &E_dml_ST_TextFontAlignType, 0, 8},
+  {sbind::ns::none, "latinLnBrk", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::none, "hangingPunct", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_TextParagraphProperties[] = {
-  {sbind::ns::dml, "lnSpc", &T_dml_CT_TextSpacing, 0, -1, false, false},
-  {sbind::ns::dml, "spcBef", &T_dml_CT_TextSpacing, 1, -1, false, false},
-  {sbind::ns::dml, "spcAft", &T_dml_CT_TextSpacing, 2, -1, false, false},
-  {sbind::ns::dml, "buClrTx", &T_dml_CT_TextBulletColorFollowText, 3, 0, false, false},
-  {sbind::ns::dml, "buClr", &T_dml_CT_Color, 3, 0, false, false},
-  {sbind::ns::dml, "buSzTx", &T_dml_CT_TextBulletSizeFollowText, 4, 1, false, false},
-  {sbind::ns::dml, "buSzPct", &T_dml_CT_TextBulletSizePercent, 4, 1, false, false},
-  {sbind::ns::dml, "buSzPts", &T_dml_CT_TextBulletSizePoint, 4, 1, false, false},
-  {sbind::ns::dml, "buFontTx", &T_dml_CT_TextBulletTypefaceFollowText, 5, 2, false, false},
-  {sbind::ns::dml, "buFont", &T_dml_CT_TextFont, 5, 2, false, false},
-  {sbind::ns::dml, "buNone", &T_dml_CT_TextNoBullet, 6, 3, false, false},
-  {sbind::ns::dml, "buAutoNum", &T_dml_CT_TextAutonumberBullet, 6, 3, false, false},
-  {sbind::ns::dml, "buChar", &T_dml_CT_TextCharBullet, 6, 3, false, false},
-  {sbind::ns::dml, "buBlip", &T_dml_CT_TextBlipBullet, 6, 3, false, false},
-  {sbind::ns::dml, "tabLst", &T_dml_CT_TextTabStopList, 7, -1, false, false},
-  {sbind::ns::dml, "defRPr", &T_dml_CT_TextCharacterProperties, 8, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 9, -1, false, false},
+  {sbind::ns::dml, "lnSpc", &T_dml_CT_TextSpacing, 0, -1, false, false, 5},
+  {sbind::ns::dml, "spcBef", &T_dml_CT_TextSpacing, 1, -1, false, false, 6},
+  {sbind::ns::dml, "spcAft", &T_dml_CT_TextSpacing, 2, -1, false, false, 6},
+  {sbind::ns::dml, "buClrTx", &T_dml_CT_TextBulletColorFollowText, 3, 0, false, false, 7},
+  {sbind::ns::dml, "buClr", &T_dml_CT_Color, 3, 0, false, false, 5},
+  {sbind::ns::dml, "buSzTx", &T_dml_CT_TextBulletSizeFollowText, 4, 1, false, false, 6},
+  {sbind::ns::dml, "buSzPct", &T_dml_CT_TextBulletSizePercent, 4, 1, false, false, 7},
+  {sbind::ns::dml, "buSzPts", &T_dml_CT_TextBulletSizePoint, 4, 1, false, false, 7},
+  {sbind::ns::dml, "buFontTx", &T_dml_CT_TextBulletTypefaceFollowText, 5, 2, false, false, 8},
+  {sbind::ns::dml, "buFont", &T_dml_CT_TextFont, 5, 2, false, false, 6},
+  {sbind::ns::dml, "buNone", &T_dml_CT_TextNoBullet, 6, 3, false, false, 6},
+  {sbind::ns::dml, "buAutoNum", &T_dml_CT_TextAutonumberBullet, 6, 3, false, false, 9},
+  {sbind::ns::dml, "buChar", &T_dml_CT_TextCharBullet, 6, 3, false, false, 6},
+  {sbind::ns::dml, "buBlip", &T_dml_CT_TextBlipBullet, 6, 3, false, false, 6},
+  {sbind::ns::dml, "tabLst", &T_dml_CT_TextTabStopList, 7, -1, false, false, 6},
+  {sbind::ns::dml, "defRPr", &T_dml_CT_TextCharacterProperties, 8, -1, false, false, 6},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TextParagraphProperties[] = {9, 8, -1, -1, 3, 5, 7, -1, 1, 2, 10, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 6};
+const std::int16_t IC_dml_CT_TextParagraphProperties[] = {-1, -1, -1, -1, 15, -1, -1, 16, -1, 1, 6, 7, 2, 9, 10, 8, -1, -1, -1, -1, -1, 0, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 13, -1, 14, -1, 5, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, 3, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_TextParagraphProperties[] = {{"TextBulletColor", false}, {"TextBulletSize", false}, {"TextBulletTypeface", false}, {"TextBullet", false}, };
 sbind::Element* Make_dml_CT_TextParagraphProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextParagraphProperties; }
 const sbind::ChildInfo C_dml_CT_TextListStyle[] = {
-  {sbind::ns::dml, "defPPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false},
-  {sbind::ns::dml, "lvl1pPr", &T_dml_CT_TextParagraphProperties, 1, -1, false, false},
-  {sbind::ns::dml, "lvl2pPr", &T_dml_CT_TextParagraphProperties, 2, -1, false, false},
-  {sbind::ns::dml, "lvl3pPr", &T_dml_CT_TextParagraphProperties, 3, -1, false, false},
-  {sbind::ns::dml, "lvl4pPr", &T_dml_CT_TextParagraphProperties, 4, -1, false, false},
-  {sbind::ns::dml, "lvl5pPr", &T_dml_CT_TextParagraphProperties, 5, -1, false, false},
-  {sbind::ns::dml, "lvl6pPr", &T_dml_CT_TextParagraphProperties, 6, -1, false, false},
-  {sbind::ns::dml, "lvl7pPr", &T_dml_CT_TextParagraphProperties, 7, -1, false, false},
-  {sbind::ns::dml, "lvl8pPr", &T_dml_CT_TextParagraphProperties, 8, -1, false, false},
-  {sbind::ns::dml, "lvl9pPr", &T_dml_CT_TextParagraphProperties, 9, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 10, -1, false, false},
+  {sbind::ns::dml, "defPPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false, 6},
+  {sbind::ns::dml, "lvl1pPr", &T_dml_CT_TextParagraphProperties, 1, -1, false, false, 7},
+  {sbind::ns::dml, "lvl2pPr", &T_dml_CT_TextParagraphProperties, 2, -1, false, false, 7},
+  {sbind::ns::dml, "lvl3pPr", &T_dml_CT_TextParagraphProperties, 3, -1, false, false, 7},
+  {sbind::ns::dml, "lvl4pPr", &T_dml_CT_TextParagraphProperties, 4, -1, false, false, 7},
+  {sbind::ns::dml, "lvl5pPr", &T_dml_CT_TextParagraphProperties, 5, -1, false, false, 7},
+  {sbind::ns::dml, "lvl6pPr", &T_dml_CT_TextParagraphProperties, 6, -1, false, false, 7},
+  {sbind::ns::dml, "lvl7pPr", &T_dml_CT_TextParagraphProperties, 7, -1, false, false, 7},
+  {sbind::ns::dml, "lvl8pPr", &T_dml_CT_TextParagraphProperties, 8, -1, false, false, 7},
+  {sbind::ns::dml, "lvl9pPr", &T_dml_CT_TextParagraphProperties, 9, -1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 10, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_TextListStyle[] = {-1, -1, -1, 2, -1, -1, -1, 10, -1, 4, 7, 9, -1, -1, -1, -1, 8, -1, 6, -1, -1, 0, 3, 5, -1, -1, -1, -1, -1, 1, -1, -1};
 sbind::Element* Make_dml_CT_TextListStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextListStyle; }
 const sbind::AttrInfo A_dml_CT_StyleMatrixReference[] = {
-  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_StyleMatrixReference[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_StyleMatrixReference[] = {0, -1};
+const std::int16_t IC_dml_CT_StyleMatrixReference[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_StyleMatrixReference[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_StyleMatrixReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrixReference; }
 const sbind::AttrInfo A_dml_CT_NonVisualDrawingProps[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "descr", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "hidden", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "title", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "descr", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "hidden", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "title", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_NonVisualDrawingProps[] = {
-  {sbind::ns::dml, "hlinkClick", &T_dml_CT_Hyperlink, 0, -1, false, false},
-  {sbind::ns::dml, "hlinkHover", &T_dml_CT_Hyperlink, 1, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "hlinkClick", &T_dml_CT_Hyperlink, 0, -1, false, false, 10},
+  {sbind::ns::dml, "hlinkHover", &T_dml_CT_Hyperlink, 1, -1, false, false, 10},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_NonVisualDrawingProps[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, -1, 3, 4, 2, -1};
+const std::int16_t IC_dml_CT_NonVisualDrawingProps[] = {0, 1, -1, -1, -1, -1, -1, 2};
 sbind::Element* Make_dml_CT_NonVisualDrawingProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingProps; }
 const sbind::AttrInfo A_dml_CT_GroupLocking[] = {
-  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noUngrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noUngrp", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_dml_CT_GroupLocking[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_GroupLocking[] = {1, 5, -1, -1, 2, -1, 0, -1, -1, 6, -1, -1, -1, -1, 3, 4};
+const std::int16_t IC_dml_CT_GroupLocking[] = {-1, 0};
 sbind::Element* Make_dml_CT_GroupLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupLocking; }
 const sbind::ChildInfo C_dml_CT_NonVisualGroupDrawingShapeProps[] = {
-  {sbind::ns::dml, "grpSpLocks", &T_dml_CT_GroupLocking, 0, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "grpSpLocks", &T_dml_CT_GroupLocking, 0, -1, false, false, 10},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_NonVisualGroupDrawingShapeProps[] = {0, -1, -1, 1};
 sbind::Element* Make_dml_CT_NonVisualGroupDrawingShapeProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGroupDrawingShapeProps; }
 const sbind::AttrInfo A_dml_CT_AudioCDTime[] = {
-  {sbind::ns::none, "track", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "time", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "track", sbind::ValueKind::Int32, nullptr, 0, 5},
+  {sbind::ns::none, "time", sbind::ValueKind::UInt32, nullptr, 0, 4},
 };
+const std::int16_t IA_dml_CT_AudioCDTime[] = {-1, -1, 0, 1};
 sbind::Element* Make_dml_CT_AudioCDTime() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioCDTime; }
 const sbind::ChildInfo C_dml_CT_AudioCD[] = {
-  {sbind::ns::dml, "st", &T_dml_CT_AudioCDTime, 0, -1, false, false},
-  {sbind::ns::dml, "end", &T_dml_CT_AudioCDTime, 1, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "st", &T_dml_CT_AudioCDTime, 0, -1, false, false, 2},
+  {sbind::ns::dml, "end", &T_dml_CT_AudioCDTime, 1, -1, false, false, 3},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_AudioCD[] = {2, -1, -1, -1, -1, -1, 1, 0};
 sbind::Element* Make_dml_CT_AudioCD() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioCD; }
 const sbind::AttrInfo A_dml_CT_AudioFile[] = {
-  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_dml_CT_AudioFile[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_AudioFile[] = {0, 1, -1, -1};
+const std::int16_t IC_dml_CT_AudioFile[] = {-1, 0};
 sbind::Element* Make_dml_CT_AudioFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioFile; }
 const sbind::AttrInfo A_dml_CT_VideoFile[] = {
-  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_dml_CT_VideoFile[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_VideoFile[] = {0, 1, -1, -1};
+const std::int16_t IC_dml_CT_VideoFile[] = {-1, 0};
 sbind::Element* Make_dml_CT_VideoFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_VideoFile; }
 const sbind::AttrInfo A_dml_CT_QuickTimeFile[] = {
-  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_QuickTimeFile[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_QuickTimeFile[] = {0, -1};
+const std::int16_t IC_dml_CT_QuickTimeFile[] = {-1, 0};
 sbind::Element* Make_dml_CT_QuickTimeFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_QuickTimeFile; }
 const sbind::AttrInfo A_dml_CT_Point2D[] = {
-  {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0, 1},
+  {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
+const std::int16_t IA_dml_CT_Point2D[] = {0, 1, -1, -1};
 sbind::Element* Make_dml_CT_Point2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Point2D; }
 const sbind::AttrInfo A_dml_CT_GroupTransform2D[] = {
-  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "flipV", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "flipV", sbind::ValueKind::Bool, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_GroupTransform2D[] = {
-  {sbind::ns::dml, "off", &T_dml_CT_Point2D, 0, -1, false, false},
-  {sbind::ns::dml, "ext", &T_dml_CT_PositiveSize2D, 1, -1, false, false},
-  {sbind::ns::dml, "chOff", &T_dml_CT_Point2D, 2, -1, false, false},
-  {sbind::ns::dml, "chExt", &T_dml_CT_PositiveSize2D, 3, -1, false, false},
+  {sbind::ns::dml, "off", &T_dml_CT_Point2D, 0, -1, false, false, 3},
+  {sbind::ns::dml, "ext", &T_dml_CT_PositiveSize2D, 1, -1, false, false, 3},
+  {sbind::ns::dml, "chOff", &T_dml_CT_Point2D, 2, -1, false, false, 5},
+  {sbind::ns::dml, "chExt", &T_dml_CT_PositiveSize2D, 3, -1, false, false, 5},
 };
+const std::int16_t IA_dml_CT_GroupTransform2D[] = {-1, -1, 2, -1, -1, -1, 1, 0};
+const std::int16_t IC_dml_CT_GroupTransform2D[] = {2, 3, -1, 1, -1, -1, 0, -1};
 sbind::Element* Make_dml_CT_GroupTransform2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupTransform2D; }
 const sbind::AttrInfo A_dml_CT_SphereCoords[] = {
-  {sbind::ns::none, "lat", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "lon", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "rev", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "lat", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "lon", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "rev", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_SphereCoords[] = {-1, -1, -1, 1, -1, -1, 2, 0};
 sbind::Element* Make_dml_CT_SphereCoords() { return new ::msox::ooxml::dml::_2006::main::C_CT_SphereCoords; }
 const sbind::AttrInfo A_dml_CT_Camera[] = {
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetCameraType, 0},
-  {sbind::ns::none, "fov", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "zoom", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetCameraType, 0, 4},
+  {sbind::ns::none, "fov", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "zoom", sbind::ValueKind::Percent, nullptr, 100000, 4},
 };
 const sbind::ChildInfo C_dml_CT_Camera[] = {
-  {sbind::ns::dml, "rot", &T_dml_CT_SphereCoords, 0, -1, false, false},
+  {sbind::ns::dml, "rot", &T_dml_CT_SphereCoords, 0, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_Camera[] = {1, -1, 2, -1, -1, -1, 0, -1};
+const std::int16_t IC_dml_CT_Camera[] = {-1, 0};
 sbind::Element* Make_dml_CT_Camera() { return new ::msox::ooxml::dml::_2006::main::C_CT_Camera; }
 const sbind::AttrInfo A_dml_CT_LightRig[] = {
-  {sbind::ns::none, "rig", sbind::ValueKind::Enum, &E_dml_ST_LightRigType, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_dml_ST_LightRigDirection, 0},
+  {sbind::ns::none, "rig", sbind::ValueKind::Enum, &E_dml_ST_LightRigType, 0, 3},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_dml_ST_LightRigDirection, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_LightRig[] = {
-  {sbind::ns::dml, "rot", &T_dml_CT_SphereCoords, 0, -1, false, false},
+  {sbind::ns::dml, "rot", &T_dml_CT_SphereCoords, 0, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_LightRig[] = {-1, 0, -1, 1};
+const std::int16_t IC_dml_CT_LightRig[] = {-1, 0};
 sbind::Element* Make_dml_CT_LightRig() { return new ::msox::ooxml::dml::_2006::main::C_CT_LightRig; }
 const sbind::AttrInfo A_dml_CT_Point3D[] = {
-  {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0, 1},
+  {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0, 1},
+  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
+const std::int16_t IA_dml_CT_Point3D[] = {0, 2, -1, -1, 1, -1, -1, -1};
 sbind::Element* Make_dml_CT_Point3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Point3D; }
 const sbind::AttrInfo A_dml_CT_Vector3D[] = {
-  {sbind::ns::none, "dx", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "dy", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "dz", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "dx", sbind::ValueKind::Coordinate, nullptr, 0, 2},
+  {sbind::ns::none, "dy", sbind::ValueKind::Coordinate, nullptr, 0, 2},
+  {sbind::ns::none, "dz", sbind::ValueKind::Coordinate, nullptr, 0, 2},
 };
+const std::int16_t IA_dml_CT_Vector3D[] = {-1, -1, -1, 2, -1, 1, -1, 0};
 sbind::Element* Make_dml_CT_Vector3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Vector3D; }
 const sbind::ChildInfo C_dml_CT_Backdrop[] = {
-  {sbind::ns::dml, "anchor", &T_dml_CT_Point3D, 0, -1, false, false},
-  {sbind::ns::dml, "norm", &T_dml_CT_Vector3D, 1, -1, false, false},
-  {sbind::ns::dml, "up", &T_dml_CT_Vector3D, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "anchor", &T_dml_CT_Point3D, 0, -1, false, false, 6},
+  {sbind::ns::dml, "norm", &T_dml_CT_Vector3D, 1, -1, false, false, 4},
+  {sbind::ns::dml, "up", &T_dml_CT_Vector3D, 2, -1, false, false, 2},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_Backdrop[] = {-1, -1, -1, 2, -1, 1, 0, 3};
 sbind::Element* Make_dml_CT_Backdrop() { return new ::msox::ooxml::dml::_2006::main::C_CT_Backdrop; }
 const sbind::ChildInfo C_dml_CT_Scene3D[] = {
-  {sbind::ns::dml, "camera", &T_dml_CT_Camera, 0, -1, false, false},
-  {sbind::ns::dml, "lightRig", &T_dml_CT_LightRig, 1, -1, false, false},
-  {sbind::ns::dml, "backdrop", &T_dml_CT_Backdrop, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "camera", &T_dml_CT_Camera, 0, -1, false, false, 6},
+  {sbind::ns::dml, "lightRig", &T_dml_CT_LightRig, 1, -1, false, false, 8},
+  {sbind::ns::dml, "backdrop", &T_dml_CT_Backdrop, 2, -1, false, false, 8},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_Scene3D[] = {3, -1, -1, -1, 1, 2, -1, 0};
 sbind::Element* Make_dml_CT_Scene3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Scene3D; }
 const sbind::AttrInfo A_dml_CT_GroupShapeProperties[] = {
-  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0},
+  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_GroupShapeProperties[] = {
-  {sbind::ns::dml, "xfrm", &T_dml_CT_GroupTransform2D, 0, -1, false, false},
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 2, 1, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 2, 1, false, false},
-  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "xfrm", &T_dml_CT_GroupTransform2D, 0, -1, false, false, 4},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 1, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 1, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 1, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 1, 0, false, false, 7},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 2, 1, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 2, 1, false, false, 9},
+  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 3, -1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_GroupShapeProperties[] = {0, -1};
+const std::int16_t IC_dml_CT_GroupShapeProperties[] = {-1, -1, -1, -1, 4, -1, 3, 10, 1, 5, -1, -1, 2, -1, 7, -1, -1, -1, -1, -1, 0, 9, -1, -1, -1, -1, -1, -1, -1, 8, 6, -1};
 const sbind::ChoiceInfo G_dml_CT_GroupShapeProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_GroupShapeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupShapeProperties; }
 const sbind::AttrInfo A_dml_CT_ShapeLocking[] = {
-  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noTextEdit", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0, 15},
+  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0, 18},
+  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0, 17},
+  {sbind::ns::none, "noTextEdit", sbind::ValueKind::Bool, nullptr, 0, 10},
 };
 const sbind::ChildInfo C_dml_CT_ShapeLocking[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_ShapeLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, 10, -1, -1, 3, 4, -1, 8, -1, -1, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
+const std::int16_t IC_dml_CT_ShapeLocking[] = {-1, 0};
 sbind::Element* Make_dml_CT_ShapeLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeLocking; }
 const sbind::AttrInfo A_dml_CT_NonVisualDrawingShapeProps[] = {
-  {sbind::ns::none, "txBox", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "txBox", sbind::ValueKind::Bool, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_NonVisualDrawingShapeProps[] = {
-  {sbind::ns::dml, "spLocks", &T_dml_CT_ShapeLocking, 0, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "spLocks", &T_dml_CT_ShapeLocking, 0, -1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_NonVisualDrawingShapeProps[] = {0, -1};
+const std::int16_t IC_dml_CT_NonVisualDrawingShapeProps[] = {0, -1, -1, 1};
 sbind::Element* Make_dml_CT_NonVisualDrawingShapeProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingShapeProps; }
 const sbind::AttrInfo A_dml_CT_Transform2D[] = {
-  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "flipV", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "flipV", sbind::ValueKind::Bool, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_dml_CT_Transform2D[] = {
-  {sbind::ns::dml, "off", &T_dml_CT_Point2D, 0, -1, false, false},
-  {sbind::ns::dml, "ext", &T_dml_CT_PositiveSize2D, 1, -1, false, false},
+  {sbind::ns::dml, "off", &T_dml_CT_Point2D, 0, -1, false, false, 3},
+  {sbind::ns::dml, "ext", &T_dml_CT_PositiveSize2D, 1, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_Transform2D[] = {-1, -1, 2, -1, -1, -1, 1, 0};
+const std::int16_t IC_dml_CT_Transform2D[] = {-1, -1, 0, 1};
 sbind::Element* Make_dml_CT_Transform2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Transform2D; }
 const sbind::AttrInfo A_dml_CT_GeomGuide[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0, 4},
 };
+const std::int16_t IA_dml_CT_GeomGuide[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_GeomGuide() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomGuide; }
 const sbind::ChildInfo C_dml_CT_GeomGuideList[] = {
-  {sbind::ns::dml, "gd", &T_dml_CT_GeomGuide, 0, -1, true, false},
+  {sbind::ns::dml, "gd", &T_dml_CT_GeomGuide, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_GeomGuideList[] = {0, -1};
 sbind::Element* Make_dml_CT_GeomGuideList() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomGuideList; }
 const sbind::AttrInfo A_dml_CT_AdjPoint2D[] = {
-  {sbind::ns::none, "x", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "y", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "x", sbind::ValueKind::Text, nullptr, 0, 1},
+  {sbind::ns::none, "y", sbind::ValueKind::Text, nullptr, 0, 1},
 };
+const std::int16_t IA_dml_CT_AdjPoint2D[] = {0, 1, -1, -1};
 sbind::Element* Make_dml_CT_AdjPoint2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_AdjPoint2D; }
 const sbind::AttrInfo A_dml_CT_XYAdjustHandle[] = {
-  {sbind::ns::none, "gdRefX", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "minX", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "maxX", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "gdRefY", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "minY", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "maxY", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "gdRefX", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "minX", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "maxX", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "gdRefY", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "minY", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "maxY", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_XYAdjustHandle[] = {
-  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false},
+  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_XYAdjustHandle[] = {-1, 4, -1, 1, -1, 2, -1, 5, -1, -1, 3, -1, -1, -1, 0, -1};
+const std::int16_t IC_dml_CT_XYAdjustHandle[] = {-1, 0};
 sbind::Element* Make_dml_CT_XYAdjustHandle() { return new ::msox::ooxml::dml::_2006::main::C_CT_XYAdjustHandle; }
 const sbind::AttrInfo A_dml_CT_PolarAdjustHandle[] = {
-  {sbind::ns::none, "gdRefR", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "minR", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "maxR", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "gdRefAng", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "minAng", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "maxAng", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "gdRefR", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "minR", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "maxR", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "gdRefAng", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "minAng", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "maxAng", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_PolarAdjustHandle[] = {
-  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false},
+  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_PolarAdjustHandle[] = {4, 5, -1, -1, -1, 3, -1, -1, -1, -1, 0, -1, -1, -1, 1, 2};
+const std::int16_t IC_dml_CT_PolarAdjustHandle[] = {-1, 0};
 sbind::Element* Make_dml_CT_PolarAdjustHandle() { return new ::msox::ooxml::dml::_2006::main::C_CT_PolarAdjustHandle; }
 const sbind::ChildInfo C_dml_CT_AdjustHandleList[] = {
-  {sbind::ns::dml, "ahXY", &T_dml_CT_XYAdjustHandle, 0, 0, true, false},
-  {sbind::ns::dml, "ahPolar", &T_dml_CT_PolarAdjustHandle, 0, 0, true, false},
+  {sbind::ns::dml, "ahXY", &T_dml_CT_XYAdjustHandle, 0, 0, true, false, 4},
+  {sbind::ns::dml, "ahPolar", &T_dml_CT_PolarAdjustHandle, 0, 0, true, false, 7},
 };
+const std::int16_t IC_dml_CT_AdjustHandleList[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_AdjustHandleList[] = {{"choice0", true}, };
 sbind::Element* Make_dml_CT_AdjustHandleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_AdjustHandleList; }
 const sbind::AttrInfo A_dml_CT_ConnectionSite[] = {
-  {sbind::ns::none, "ang", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "ang", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_ConnectionSite[] = {
-  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false},
+  {sbind::ns::dml, "pos", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 3},
 };
+const std::int16_t IA_dml_CT_ConnectionSite[] = {0, -1};
+const std::int16_t IC_dml_CT_ConnectionSite[] = {-1, 0};
 sbind::Element* Make_dml_CT_ConnectionSite() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSite; }
 const sbind::ChildInfo C_dml_CT_ConnectionSiteList[] = {
-  {sbind::ns::dml, "cxn", &T_dml_CT_ConnectionSite, 0, -1, true, false},
+  {sbind::ns::dml, "cxn", &T_dml_CT_ConnectionSite, 0, -1, true, false, 3},
 };
+const std::int16_t IC_dml_CT_ConnectionSiteList[] = {-1, 0};
 sbind::Element* Make_dml_CT_ConnectionSiteList() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSiteList; }
 const sbind::AttrInfo A_dml_CT_GeomRect[] = {
-  {sbind::ns::none, "l", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "t", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "r", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "b", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "l", sbind::ValueKind::Text, nullptr, 0, 1},
+  {sbind::ns::none, "t", sbind::ValueKind::Text, nullptr, 0, 1},
+  {sbind::ns::none, "r", sbind::ValueKind::Text, nullptr, 0, 1},
+  {sbind::ns::none, "b", sbind::ValueKind::Text, nullptr, 0, 1},
 };
+const std::int16_t IA_dml_CT_GeomRect[] = {2, -1, -1, 0, 1, -1, -1, 3};
 sbind::Element* Make_dml_CT_GeomRect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomRect; }
 sbind::Element* Make_dml_CT_Path2DClose() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DClose; }
 const sbind::ChildInfo C_dml_CT_Path2DMoveTo[] = {
-  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false},
+  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 2},
 };
+const std::int16_t IC_dml_CT_Path2DMoveTo[] = {0, -1};
 sbind::Element* Make_dml_CT_Path2DMoveTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DMoveTo; }
 const sbind::ChildInfo C_dml_CT_Path2DLineTo[] = {
-  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false},
+  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 2},
 };
+const std::int16_t IC_dml_CT_Path2DLineTo[] = {0, -1};
 sbind::Element* Make_dml_CT_Path2DLineTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DLineTo; }
 const sbind::AttrInfo A_dml_CT_Path2DArcTo[] = {
-  {sbind::ns::none, "wR", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "hR", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "stAng", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "swAng", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "wR", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "hR", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "stAng", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "swAng", sbind::ValueKind::Text, nullptr, 0, 5},
 };
+const std::int16_t IA_dml_CT_Path2DArcTo[] = {-1, -1, -1, 0, 1, 3, -1, 2};
 sbind::Element* Make_dml_CT_Path2DArcTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DArcTo; }
 const sbind::ChildInfo C_dml_CT_Path2DQuadBezierTo[] = {
-  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false},
+  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_Path2DQuadBezierTo[] = {0, -1};
 sbind::Element* Make_dml_CT_Path2DQuadBezierTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DQuadBezierTo; }
 const sbind::ChildInfo C_dml_CT_Path2DCubicBezierTo[] = {
-  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false},
+  {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_Path2DCubicBezierTo[] = {0, -1};
 sbind::Element* Make_dml_CT_Path2DCubicBezierTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DCubicBezierTo; }
 const sbind::AttrInfo A_dml_CT_Path2D[] = {
-  {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "fill", sbind::ValueKind::Enum, &E_dml_ST_PathFillMode, 0},
-  {sbind::ns::none, "stroke", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "extrusionOk", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0, 1},
+  {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0, 1},
+  {sbind::ns::none, "fill", sbind::ValueKind::Enum, &E_dml_ST_PathFillMode, 0, 4},
+  {sbind::ns::none, "stroke", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "extrusionOk", sbind::ValueKind::Bool, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_dml_CT_Path2D[] = {
-  {sbind::ns::dml, "close", &T_dml_CT_Path2DClose, 0, 0, true, false},
-  {sbind::ns::dml, "moveTo", &T_dml_CT_Path2DMoveTo, 0, 0, true, false},
-  {sbind::ns::dml, "lnTo", &T_dml_CT_Path2DLineTo, 0, 0, true, false},
-  {sbind::ns::dml, "arcTo", &T_dml_CT_Path2DArcTo, 0, 0, true, false},
-  {sbind::ns::dml, "quadBezTo", &T_dml_CT_Path2DQuadBezierTo, 0, 0, true, false},
-  {sbind::ns::dml, "cubicBezTo", &T_dml_CT_Path2DCubicBezierTo, 0, 0, true, false},
+  {sbind::ns::dml, "close", &T_dml_CT_Path2DClose, 0, 0, true, false, 5},
+  {sbind::ns::dml, "moveTo", &T_dml_CT_Path2DMoveTo, 0, 0, true, false, 6},
+  {sbind::ns::dml, "lnTo", &T_dml_CT_Path2DLineTo, 0, 0, true, false, 4},
+  {sbind::ns::dml, "arcTo", &T_dml_CT_Path2DArcTo, 0, 0, true, false, 5},
+  {sbind::ns::dml, "quadBezTo", &T_dml_CT_Path2DQuadBezierTo, 0, 0, true, false, 9},
+  {sbind::ns::dml, "cubicBezTo", &T_dml_CT_Path2DCubicBezierTo, 0, 0, true, false, 10},
 };
+const std::int16_t IA_dml_CT_Path2D[] = {-1, 3, -1, 1, 4, -1, -1, -1, -1, 2, -1, -1, -1, 0, -1, -1};
+const std::int16_t IC_dml_CT_Path2D[] = {-1, -1, -1, -1, -1, -1, -1, 2, -1, 5, 1, 4, 3, -1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_Path2D[] = {{"choice0", true}, };
 sbind::Element* Make_dml_CT_Path2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2D; }
 const sbind::ChildInfo C_dml_CT_Path2DList[] = {
-  {sbind::ns::dml, "path", &T_dml_CT_Path2D, 0, -1, true, false},
+  {sbind::ns::dml, "path", &T_dml_CT_Path2D, 0, -1, true, false, 4},
 };
+const std::int16_t IC_dml_CT_Path2DList[] = {-1, 0};
 sbind::Element* Make_dml_CT_Path2DList() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DList; }
 const sbind::ChildInfo C_dml_CT_CustomGeometry2D[] = {
-  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false},
-  {sbind::ns::dml, "gdLst", &T_dml_CT_GeomGuideList, 1, -1, false, false},
-  {sbind::ns::dml, "ahLst", &T_dml_CT_AdjustHandleList, 2, -1, false, false},
-  {sbind::ns::dml, "cxnLst", &T_dml_CT_ConnectionSiteList, 3, -1, false, false},
-  {sbind::ns::dml, "rect", &T_dml_CT_GeomRect, 4, -1, false, false},
-  {sbind::ns::dml, "pathLst", &T_dml_CT_Path2DList, 5, -1, false, false},
+  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false, 5},
+  {sbind::ns::dml, "gdLst", &T_dml_CT_GeomGuideList, 1, -1, false, false, 5},
+  {sbind::ns::dml, "ahLst", &T_dml_CT_AdjustHandleList, 2, -1, false, false, 5},
+  {sbind::ns::dml, "cxnLst", &T_dml_CT_ConnectionSiteList, 3, -1, false, false, 6},
+  {sbind::ns::dml, "rect", &T_dml_CT_GeomRect, 4, -1, false, false, 4},
+  {sbind::ns::dml, "pathLst", &T_dml_CT_Path2DList, 5, -1, false, false, 7},
 };
+const std::int16_t IC_dml_CT_CustomGeometry2D[] = {-1, 0, -1, -1, -1, 4, -1, 5, -1, -1, -1, -1, -1, 2, 1, 3};
 sbind::Element* Make_dml_CT_CustomGeometry2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomGeometry2D; }
 const sbind::AttrInfo A_dml_CT_PresetGeometry2D[] = {
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_ShapeType, 0},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_ShapeType, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_PresetGeometry2D[] = {
-  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false},
+  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false, 5},
 };
+const std::int16_t IA_dml_CT_PresetGeometry2D[] = {0, -1};
+const std::int16_t IC_dml_CT_PresetGeometry2D[] = {-1, 0};
 sbind::Element* Make_dml_CT_PresetGeometry2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D; }
 const sbind::AttrInfo A_dml_CT_Bevel[] = {
-  {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_BevelPresetType, 0},
+  {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0, 1},
+  {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0, 1},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_BevelPresetType, 0, 4},
 };
+const std::int16_t IA_dml_CT_Bevel[] = {-1, -1, -1, 1, -1, 0, 2, -1};
 sbind::Element* Make_dml_CT_Bevel() { return new ::msox::ooxml::dml::_2006::main::C_CT_Bevel; }
 const sbind::AttrInfo A_dml_CT_Shape3D[] = {
-  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "extrusionH", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "contourW", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "prstMaterial", sbind::ValueKind::Enum, &E_dml_ST_PresetMaterialType, 0},
+  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
+  {sbind::ns::none, "extrusionH", sbind::ValueKind::Int64, nullptr, 0, 10},
+  {sbind::ns::none, "contourW", sbind::ValueKind::Int64, nullptr, 0, 8},
+  {sbind::ns::none, "prstMaterial", sbind::ValueKind::Enum, &E_dml_ST_PresetMaterialType, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_Shape3D[] = {
-  {sbind::ns::dml, "bevelT", &T_dml_CT_Bevel, 0, -1, false, false},
-  {sbind::ns::dml, "bevelB", &T_dml_CT_Bevel, 1, -1, false, false},
-  {sbind::ns::dml, "extrusionClr", &T_dml_CT_Color, 2, -1, false, false},
-  {sbind::ns::dml, "contourClr", &T_dml_CT_Color, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "bevelT", &T_dml_CT_Bevel, 0, -1, false, false, 6},
+  {sbind::ns::dml, "bevelB", &T_dml_CT_Bevel, 1, -1, false, false, 6},
+  {sbind::ns::dml, "extrusionClr", &T_dml_CT_Color, 2, -1, false, false, 12},
+  {sbind::ns::dml, "contourClr", &T_dml_CT_Color, 3, -1, false, false, 10},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_Shape3D[] = {0, 2, 3, -1, -1, -1, -1, 1};
+const std::int16_t IC_dml_CT_Shape3D[] = {0, 2, -1, -1, -1, -1, -1, 4, 3, -1, -1, 1, -1, -1, -1, -1};
 sbind::Element* Make_dml_CT_Shape3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Shape3D; }
 const sbind::AttrInfo A_dml_CT_ShapeProperties[] = {
-  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0},
+  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_ShapeProperties[] = {
-  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 0, -1, false, false},
-  {sbind::ns::dml, "custGeom", &T_dml_CT_CustomGeometry2D, 1, 0, false, false},
-  {sbind::ns::dml, "prstGeom", &T_dml_CT_PresetGeometry2D, 1, 0, false, false},
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 2, 1, false, false},
-  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 3, -1, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 4, 2, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 4, 2, false, false},
-  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 5, -1, false, false},
-  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 6, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 7, -1, false, false},
+  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 0, -1, false, false, 4},
+  {sbind::ns::dml, "custGeom", &T_dml_CT_CustomGeometry2D, 1, 0, false, false, 8},
+  {sbind::ns::dml, "prstGeom", &T_dml_CT_PresetGeometry2D, 1, 0, false, false, 8},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 2, 1, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 2, 1, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 2, 1, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 2, 1, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 2, 1, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 2, 1, false, false, 7},
+  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 3, -1, false, false, 2},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 4, 2, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 4, 2, false, false, 9},
+  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 5, -1, false, false, 7},
+  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 6, -1, false, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 7, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_ShapeProperties[] = {0, -1};
+const std::int16_t IC_dml_CT_ShapeProperties[] = {-1, -1, -1, -1, 6, -1, 5, 14, 3, 7, -1, 2, 4, 13, 10, 1, 9, -1, -1, -1, 0, 12, -1, -1, -1, -1, -1, -1, -1, 11, 8, -1};
 const sbind::ChoiceInfo G_dml_CT_ShapeProperties[] = {{"Geometry", false}, {"FillProperties", false}, {"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_ShapeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeProperties; }
 const sbind::AttrInfo A_dml_CT_FontReference[] = {
-  {sbind::ns::none, "idx", sbind::ValueKind::Enum, &E_dml_ST_FontCollectionIndex, 0},
+  {sbind::ns::none, "idx", sbind::ValueKind::Enum, &E_dml_ST_FontCollectionIndex, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_FontReference[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_FontReference[] = {0, -1};
+const std::int16_t IC_dml_CT_FontReference[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_FontReference[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_FontReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontReference; }
 const sbind::ChildInfo C_dml_CT_ShapeStyle[] = {
-  {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, -1, false, false},
-  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 1, -1, false, false},
-  {sbind::ns::dml, "effectRef", &T_dml_CT_StyleMatrixReference, 2, -1, false, false},
-  {sbind::ns::dml, "fontRef", &T_dml_CT_FontReference, 3, -1, false, false},
+  {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, -1, false, false, 5},
+  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 1, -1, false, false, 7},
+  {sbind::ns::dml, "effectRef", &T_dml_CT_StyleMatrixReference, 2, -1, false, false, 9},
+  {sbind::ns::dml, "fontRef", &T_dml_CT_FontReference, 3, -1, false, false, 7},
 };
+const std::int16_t IC_dml_CT_ShapeStyle[] = {-1, 0, 2, 3, -1, -1, -1, 1};
 sbind::Element* Make_dml_CT_ShapeStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeStyle; }
 const sbind::AttrInfo A_dml_CT_PresetTextShape[] = {
-  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_TextShapeType, 0},
+  {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_TextShapeType, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_PresetTextShape[] = {
-  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false},
+  {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false, 5},
 };
+const std::int16_t IA_dml_CT_PresetTextShape[] = {0, -1};
+const std::int16_t IC_dml_CT_PresetTextShape[] = {-1, 0};
 sbind::Element* Make_dml_CT_PresetTextShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetTextShape; }
 sbind::Element* Make_dml_CT_TextNoAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNoAutofit; }
 const sbind::AttrInfo A_dml_CT_TextNormalAutofit[] = {
-  {sbind::ns::none, "fontScale", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "lnSpcReduction", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "fontScale", sbind::ValueKind::Percent, nullptr, 100000, 9},
+  {sbind::ns::none, "lnSpcReduction", sbind::ValueKind::Percent, nullptr, 100000, 14},
 };
+const std::int16_t IA_dml_CT_TextNormalAutofit[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_TextNormalAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNormalAutofit; }
 sbind::Element* Make_dml_CT_TextShapeAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextShapeAutofit; }
 const sbind::AttrInfo A_dml_CT_FlatText[] = {
-  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
+const std::int16_t IA_dml_CT_FlatText[] = {0, -1};
 sbind::Element* Make_dml_CT_FlatText() { return new ::msox::ooxml::dml::_2006::main::C_CT_FlatText; }
 const sbind::AttrInfo A_dml_CT_TextBodyProperties[] = {
-  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "spcFirstLastPara", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "vertOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextVertOverflowType, 0},
-  {sbind::ns::none, "horzOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextHorzOverflowType, 0},
-  {sbind::ns::none, "vert", sbind::ValueKind::Enum, &E_dml_ST_TextVerticalType, 0},
-  {sbind::ns::none, "wrap", sbind::ValueKind::Enum, &E_dml_ST_TextWrappingType, 0},
-  {sbind::ns::none, "lIns", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "tIns", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "rIns", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "bIns", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "numCol", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "spcCol", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "rtlCol", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "fromWordArt", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "anchor", sbind::ValueKind::Enum, &E_dml_ST_TextAnchoringType, 0},
-  {sbind::ns::none, "anchorCtr", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "forceAA", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "upright", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "compatLnSpc", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "spcFirstLastPara", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "vertOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextVertOverflowType, 0, 12},
+  {sbind::ns::none, "horzOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextHorzOverflowType, 0, 12},
+  {sbind::ns::none, "vert", sbind::ValueKind::Enum, &E_dml_ST_TextVerticalType, 0, 4},
+  {sbind::ns::none, "wrap", sbind::ValueKind::Enum, &E_dml_ST_TextWrappingType, 0, 4},
+  {sbind::ns::none, "lIns", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "tIns", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "rIns", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "bIns", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "numCol", sbind::ValueKind::Int32, nullptr, 0, 6},
+  {sbind::ns::none, "spcCol", sbind::ValueKind::Int32, nullptr, 0, 6},
+  {sbind::ns::none, "rtlCol", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "fromWordArt", sbind::ValueKind::Bool, nullptr, 0, 11},
+  {sbind::ns::none, "anchor", sbind::ValueKind::Enum, &E_dml_ST_TextAnchoringType, 0, 6},
+  {sbind::ns::none, "anchorCtr", sbind::ValueKind::Bool, nullptr, 0, 9},
+  {sbind::ns::none, "forceAA", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "upright", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "compatLnSpc", sbind::ValueKind::Bool, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_dml_CT_TextBodyProperties[] = {
-  {sbind::ns::dml, "prstTxWarp", &T_dml_CT_PresetTextShape, 0, -1, false, false},
-  {sbind::ns::dml, "noAutofit", &T_dml_CT_TextNoAutofit, 1, 0, false, false},
-  {sbind::ns::dml, "normAutofit", &T_dml_CT_TextNormalAutofit, 1, 0, false, false},
-  {sbind::ns::dml, "spAutoFit", &T_dml_CT_TextShapeAutofit, 1, 0, false, false},
-  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 2, -1, false, false},
-  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 3, 1, false, false},
-  {sbind::ns::dml, "flatTx", &T_dml_CT_FlatText, 3, 1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "prstTxWarp", &T_dml_CT_PresetTextShape, 0, -1, false, false, 10},
+  {sbind::ns::dml, "noAutofit", &T_dml_CT_TextNoAutofit, 1, 0, false, false, 9},
+  {sbind::ns::dml, "normAutofit", &T_dml_CT_TextNormalAutofit, 1, 0, false, false, 11},
+  {sbind::ns::dml, "spAutoFit", &T_dml_CT_TextShapeAutofit, 1, 0, false, false, 9},
+  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 2, -1, false, false, 7},
+  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 3, 1, false, false, 4},
+  {sbind::ns::dml, "flatTx", &T_dml_CT_FlatText, 3, 1, false, false, 6},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TextBodyProperties[] = {-1, -1, 10, 16, -1, 11, -1, 17, -1, -1, -1, -1, -1, -1, 2, -1, -1, -1, -1, 18, -1, 1, 9, -1, -1, -1, -1, -1, -1, 15, -1, 6, -1, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, 14, -1, -1, -1, -1, 8, -1, -1, -1, 13, 3, 5, -1, 12, 4, 0};
+const std::int16_t IC_dml_CT_TextBodyProperties[] = {-1, 2, -1, 3, -1, 4, -1, 7, -1, -1, -1, 1, 5, 6, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_TextBodyProperties[] = {{"TextAutofit", false}, {"Text3D", false}, };
 sbind::Element* Make_dml_CT_TextBodyProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties; }
 const sbind::ChildInfo C_dml_CT_RegularTextRun[] = {
-  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false},
-  {sbind::ns::dml, "t", &sbind::kTextType, 1, -1, false, false},
+  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false, 3},
+  {sbind::ns::dml, "t", &sbind::kTextType, 1, -1, false, false, 1},
 };
+const std::int16_t IC_dml_CT_RegularTextRun[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_RegularTextRun() { return new ::msox::ooxml::dml::_2006::main::C_CT_RegularTextRun; }
 const sbind::ChildInfo C_dml_CT_TextLineBreak[] = {
-  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false},
+  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false, 3},
 };
+const std::int16_t IC_dml_CT_TextLineBreak[] = {-1, 0};
 sbind::Element* Make_dml_CT_TextLineBreak() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextLineBreak; }
 const sbind::AttrInfo A_dml_CT_TextField[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_TextField[] = {
-  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false},
-  {sbind::ns::dml, "pPr", &T_dml_CT_TextParagraphProperties, 1, -1, false, false},
-  {sbind::ns::dml, "t", &sbind::kTextType, 2, -1, false, false},
+  {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false, 3},
+  {sbind::ns::dml, "pPr", &T_dml_CT_TextParagraphProperties, 1, -1, false, false, 3},
+  {sbind::ns::dml, "t", &sbind::kTextType, 2, -1, false, false, 1},
 };
+const std::int16_t IA_dml_CT_TextField[] = {0, -1, 1, -1};
+const std::int16_t IC_dml_CT_TextField[] = {-1, 2, -1, -1, -1, 0, 1, -1};
 sbind::Element* Make_dml_CT_TextField() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextField; }
 const sbind::ChildInfo C_dml_CT_TextParagraph[] = {
-  {sbind::ns::dml, "pPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false},
-  {sbind::ns::dml, "r", &T_dml_CT_RegularTextRun, 1, 0, true, false},
-  {sbind::ns::dml, "br", &T_dml_CT_TextLineBreak, 1, 0, true, false},
-  {sbind::ns::dml, "fld", &T_dml_CT_TextField, 1, 0, true, false},
-  {sbind::ns::dml, "endParaRPr", &T_dml_CT_TextCharacterProperties, 2, -1, false, false},
+  {sbind::ns::dml, "pPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false, 3},
+  {sbind::ns::dml, "r", &T_dml_CT_RegularTextRun, 1, 0, true, false, 1},
+  {sbind::ns::dml, "br", &T_dml_CT_TextLineBreak, 1, 0, true, false, 2},
+  {sbind::ns::dml, "fld", &T_dml_CT_TextField, 1, 0, true, false, 3},
+  {sbind::ns::dml, "endParaRPr", &T_dml_CT_TextCharacterProperties, 2, -1, false, false, 10},
 };
+const std::int16_t IC_dml_CT_TextParagraph[] = {-1, -1, 1, -1, -1, 0, -1, -1, 2, 4, -1, -1, -1, -1, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_TextParagraph[] = {{"TextRun", true}, };
 sbind::Element* Make_dml_CT_TextParagraph() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextParagraph; }
 const sbind::ChildInfo C_dml_CT_TextBody[] = {
-  {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 0, -1, false, false},
-  {sbind::ns::dml, "lstStyle", &T_dml_CT_TextListStyle, 1, -1, false, false},
-  {sbind::ns::dml, "p", &T_dml_CT_TextParagraph, 2, -1, true, false},
+  {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 0, -1, false, false, 6},
+  {sbind::ns::dml, "lstStyle", &T_dml_CT_TextListStyle, 1, -1, false, false, 8},
+  {sbind::ns::dml, "p", &T_dml_CT_TextParagraph, 2, -1, true, false, 1},
 };
+const std::int16_t IC_dml_CT_TextBody[] = {-1, 0, 2, -1, -1, -1, -1, 1};
 sbind::Element* Make_dml_CT_TextBody() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBody; }
 const sbind::AttrInfo A_dml_CT_GraphicalObjectFrameLocking[] = {
-  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noDrilldown", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noDrilldown", sbind::ValueKind::Bool, nullptr, 0, 11},
+  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_dml_CT_GraphicalObjectFrameLocking[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_GraphicalObjectFrameLocking[] = {4, -1, -1, -1, 2, -1, 0, -1, -1, 5, -1, -1, -1, 1, -1, 3};
+const std::int16_t IC_dml_CT_GraphicalObjectFrameLocking[] = {-1, 0};
 sbind::Element* Make_dml_CT_GraphicalObjectFrameLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectFrameLocking; }
 const sbind::ChildInfo C_dml_CT_NonVisualGraphicFrameProperties[] = {
-  {sbind::ns::dml, "graphicFrameLocks", &T_dml_CT_GraphicalObjectFrameLocking, 0, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "graphicFrameLocks", &T_dml_CT_GraphicalObjectFrameLocking, 0, -1, false, false, 17},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_NonVisualGraphicFrameProperties[] = {1, -1, -1, 0};
 sbind::Element* Make_dml_CT_NonVisualGraphicFrameProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGraphicFrameProperties; }
 const sbind::AttrInfo A_dml_CT_GraphicalObjectData[] = {
-  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_GraphicalObjectData[] = {
-  {sbind::ns::none, "*", nullptr, 0, -1, true, true},
+  {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
+const std::int16_t IA_dml_CT_GraphicalObjectData[] = {-1, 0};
 sbind::Element* Make_dml_CT_GraphicalObjectData() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectData; }
 const sbind::ChildInfo C_dml_CT_GraphicalObject[] = {
-  {sbind::ns::dml, "graphicData", &T_dml_CT_GraphicalObjectData, 0, -1, false, false},
+  {sbind::ns::dml, "graphicData", &T_dml_CT_GraphicalObjectData, 0, -1, false, false, 11},
 };
+const std::int16_t IC_dml_CT_GraphicalObject[] = {-1, 0};
 sbind::Element* Make_dml_CT_GraphicalObject() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObject; }
 const sbind::AttrInfo A_dml_CT_ConnectorLocking[] = {
-  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0, 15},
+  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0, 18},
+  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0, 17},
 };
 const sbind::ChildInfo C_dml_CT_ConnectorLocking[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_ConnectorLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, -1, -1, -1, 3, 4, -1, 8, -1, -1, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
+const std::int16_t IC_dml_CT_ConnectorLocking[] = {-1, 0};
 sbind::Element* Make_dml_CT_ConnectorLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectorLocking; }
 const sbind::AttrInfo A_dml_CT_Connection[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_Connection[] = {0, 1, -1, -1};
 sbind::Element* Make_dml_CT_Connection() { return new ::msox::ooxml::dml::_2006::main::C_CT_Connection; }
 const sbind::ChildInfo C_dml_CT_NonVisualConnectorProperties[] = {
-  {sbind::ns::dml, "cxnSpLocks", &T_dml_CT_ConnectorLocking, 0, -1, false, false},
-  {sbind::ns::dml, "stCxn", &T_dml_CT_Connection, 1, -1, false, false},
-  {sbind::ns::dml, "endCxn", &T_dml_CT_Connection, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "cxnSpLocks", &T_dml_CT_ConnectorLocking, 0, -1, false, false, 10},
+  {sbind::ns::dml, "stCxn", &T_dml_CT_Connection, 1, -1, false, false, 5},
+  {sbind::ns::dml, "endCxn", &T_dml_CT_Connection, 2, -1, false, false, 6},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_NonVisualConnectorProperties[] = {3, -1, -1, -1, 1, -1, 0, 2};
 sbind::Element* Make_dml_CT_NonVisualConnectorProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualConnectorProperties; }
 const sbind::AttrInfo A_dml_CT_PictureLocking[] = {
-  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "noCrop", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noRot", sbind::ValueKind::Bool, nullptr, 0, 5},
+  {sbind::ns::none, "noChangeAspect", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "noMove", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "noResize", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "noEditPoints", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "noAdjustHandles", sbind::ValueKind::Bool, nullptr, 0, 15},
+  {sbind::ns::none, "noChangeArrowheads", sbind::ValueKind::Bool, nullptr, 0, 18},
+  {sbind::ns::none, "noChangeShapeType", sbind::ValueKind::Bool, nullptr, 0, 17},
+  {sbind::ns::none, "noCrop", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_dml_CT_PictureLocking[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_PictureLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, -1, -1, -1, 3, 4, -1, 8, -1, 10, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
+const std::int16_t IC_dml_CT_PictureLocking[] = {-1, 0};
 sbind::Element* Make_dml_CT_PictureLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_PictureLocking; }
 const sbind::AttrInfo A_dml_CT_NonVisualPictureProperties[] = {
-  {sbind::ns::none, "preferRelativeResize", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "preferRelativeResize", sbind::ValueKind::Bool, nullptr, 0, 20},
 };
 const sbind::ChildInfo C_dml_CT_NonVisualPictureProperties[] = {
-  {sbind::ns::dml, "picLocks", &T_dml_CT_PictureLocking, 0, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "picLocks", &T_dml_CT_PictureLocking, 0, -1, false, false, 8},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_NonVisualPictureProperties[] = {0, -1};
+const std::int16_t IC_dml_CT_NonVisualPictureProperties[] = {-1, 0, -1, 1};
 sbind::Element* Make_dml_CT_NonVisualPictureProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualPictureProperties; }
 sbind::Element* Make_dml_CT_EmptyElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_EmptyElement; }
 const sbind::AttrInfo A_dml_CT_ColorMapping[] = {
-  {sbind::ns::none, "bg1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "tx1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "bg2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "tx2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent3", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent4", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent5", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "accent6", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "hlink", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
-  {sbind::ns::none, "folHlink", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0},
+  {sbind::ns::none, "bg1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
+  {sbind::ns::none, "tx1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
+  {sbind::ns::none, "bg2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
+  {sbind::ns::none, "tx2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
+  {sbind::ns::none, "accent1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "accent2", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "accent3", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "accent4", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "accent5", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "accent6", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 7},
+  {sbind::ns::none, "hlink", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 5},
+  {sbind::ns::none, "folHlink", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 8},
 };
 const sbind::ChildInfo C_dml_CT_ColorMapping[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_ColorMapping[] = {-1, 9, 11, 3, -1, -1, -1, -1, -1, 1, 7, -1, -1, -1, -1, -1, -1, 2, 5, 6, -1, 10, -1, 4, -1, -1, -1, 0, -1, -1, -1, 8};
+const std::int16_t IC_dml_CT_ColorMapping[] = {-1, 0};
 sbind::Element* Make_dml_CT_ColorMapping() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMapping; }
 const sbind::ChildInfo C_dml_CT_ColorMappingOverride[] = {
-  {sbind::ns::dml, "masterClrMapping", &T_dml_CT_EmptyElement, 0, 0, false, false},
-  {sbind::ns::dml, "overrideClrMapping", &T_dml_CT_ColorMapping, 0, 0, false, false},
+  {sbind::ns::dml, "masterClrMapping", &T_dml_CT_EmptyElement, 0, 0, false, false, 16},
+  {sbind::ns::dml, "overrideClrMapping", &T_dml_CT_ColorMapping, 0, 0, false, false, 18},
 };
+const std::int16_t IC_dml_CT_ColorMappingOverride[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorMappingOverride[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_ColorMappingOverride() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMappingOverride; }
 const sbind::AttrInfo A_dml_CT_AnimationDgmElement[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_DgmBuildStep, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_DgmBuildStep, 0, 7},
 };
+const std::int16_t IA_dml_CT_AnimationDgmElement[] = {0, -1, -1, 1};
 sbind::Element* Make_dml_CT_AnimationDgmElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmElement; }
 const sbind::AttrInfo A_dml_CT_AnimationChartElement[] = {
-  {sbind::ns::none, "seriesIdx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "categoryIdx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_ChartBuildStep, 0},
+  {sbind::ns::none, "seriesIdx", sbind::ValueKind::Int32, nullptr, 0, 9},
+  {sbind::ns::none, "categoryIdx", sbind::ValueKind::Int32, nullptr, 0, 11},
+  {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_ChartBuildStep, 0, 7},
 };
+const std::int16_t IA_dml_CT_AnimationChartElement[] = {-1, -1, 0, 1, -1, -1, -1, 2};
 sbind::Element* Make_dml_CT_AnimationChartElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartElement; }
 const sbind::ChildInfo C_dml_CT_AnimationElementChoice[] = {
-  {sbind::ns::dml, "dgm", &T_dml_CT_AnimationDgmElement, 0, 0, false, false},
-  {sbind::ns::dml, "chart", &T_dml_CT_AnimationChartElement, 0, 0, false, false},
+  {sbind::ns::dml, "dgm", &T_dml_CT_AnimationDgmElement, 0, 0, false, false, 3},
+  {sbind::ns::dml, "chart", &T_dml_CT_AnimationChartElement, 0, 0, false, false, 5},
 };
+const std::int16_t IC_dml_CT_AnimationElementChoice[] = {-1, 0, 1, -1};
 const sbind::ChoiceInfo G_dml_CT_AnimationElementChoice[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_AnimationElementChoice() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationElementChoice; }
 const sbind::AttrInfo A_dml_CT_AnimationDgmBuildProperties[] = {
-  {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "rev", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0, 3},
+  {sbind::ns::none, "rev", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_dml_CT_AnimationDgmBuildProperties[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_AnimationDgmBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmBuildProperties; }
 const sbind::AttrInfo A_dml_CT_AnimationChartBuildProperties[] = {
-  {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0, 3},
+  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
+const std::int16_t IA_dml_CT_AnimationChartBuildProperties[] = {1, 0, -1, -1};
 sbind::Element* Make_dml_CT_AnimationChartBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartBuildProperties; }
 const sbind::ChildInfo C_dml_CT_AnimationGraphicalObjectBuildProperties[] = {
-  {sbind::ns::dml, "bldDgm", &T_dml_CT_AnimationDgmBuildProperties, 0, 0, false, false},
-  {sbind::ns::dml, "bldChart", &T_dml_CT_AnimationChartBuildProperties, 0, 0, false, false},
+  {sbind::ns::dml, "bldDgm", &T_dml_CT_AnimationDgmBuildProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "bldChart", &T_dml_CT_AnimationChartBuildProperties, 0, 0, false, false, 8},
 };
+const std::int16_t IC_dml_CT_AnimationGraphicalObjectBuildProperties[] = {1, -1, 0, -1};
 const sbind::ChoiceInfo G_dml_CT_AnimationGraphicalObjectBuildProperties[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_AnimationGraphicalObjectBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationGraphicalObjectBuildProperties; }
 const sbind::ChildInfo C_dml_CT_ColorMRU[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, true, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, true, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, true, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, true, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, true, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, true, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, true, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, true, false, 7},
 };
+const std::int16_t IC_dml_CT_ColorMRU[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorMRU[] = {{"ColorChoice", true}, };
 sbind::Element* Make_dml_CT_ColorMRU() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMRU; }
 const sbind::AttrInfo A_dml_CT_ColorScheme[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_ColorScheme[] = {
-  {sbind::ns::dml, "dk1", &T_dml_CT_Color, 0, -1, false, false},
-  {sbind::ns::dml, "lt1", &T_dml_CT_Color, 1, -1, false, false},
-  {sbind::ns::dml, "dk2", &T_dml_CT_Color, 2, -1, false, false},
-  {sbind::ns::dml, "lt2", &T_dml_CT_Color, 3, -1, false, false},
-  {sbind::ns::dml, "accent1", &T_dml_CT_Color, 4, -1, false, false},
-  {sbind::ns::dml, "accent2", &T_dml_CT_Color, 5, -1, false, false},
-  {sbind::ns::dml, "accent3", &T_dml_CT_Color, 6, -1, false, false},
-  {sbind::ns::dml, "accent4", &T_dml_CT_Color, 7, -1, false, false},
-  {sbind::ns::dml, "accent5", &T_dml_CT_Color, 8, -1, false, false},
-  {sbind::ns::dml, "accent6", &T_dml_CT_Color, 9, -1, false, false},
-  {sbind::ns::dml, "hlink", &T_dml_CT_Color, 10, -1, false, false},
-  {sbind::ns::dml, "folHlink", &T_dml_CT_Color, 11, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 12, -1, false, false},
+  {sbind::ns::dml, "dk1", &T_dml_CT_Color, 0, -1, false, false, 3},
+  {sbind::ns::dml, "lt1", &T_dml_CT_Color, 1, -1, false, false, 3},
+  {sbind::ns::dml, "dk2", &T_dml_CT_Color, 2, -1, false, false, 3},
+  {sbind::ns::dml, "lt2", &T_dml_CT_Color, 3, -1, false, false, 3},
+  {sbind::ns::dml, "accent1", &T_dml_CT_Color, 4, -1, false, false, 7},
+  {sbind::ns::dml, "accent2", &T_dml_CT_Color, 5, -1, false, false, 7},
+  {sbind::ns::dml, "accent3", &T_dml_CT_Color, 6, -1, false, false, 7},
+  {sbind::ns::dml, "accent4", &T_dml_CT_Color, 7, -1, false, false, 7},
+  {sbind::ns::dml, "accent5", &T_dml_CT_Color, 8, -1, false, false, 7},
+  {sbind::ns::dml, "accent6", &T_dml_CT_Color, 9, -1, false, false, 7},
+  {sbind::ns::dml, "hlink", &T_dml_CT_Color, 10, -1, false, false, 5},
+  {sbind::ns::dml, "folHlink", &T_dml_CT_Color, 11, -1, false, false, 8},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 12, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_ColorScheme[] = {-1, 0};
+const std::int16_t IC_dml_CT_ColorScheme[] = {-1, 8, -1, -1, -1, -1, -1, 12, -1, -1, 2, 9, -1, -1, -1, 10, 11, 4, 0, 7, -1, -1, 3, -1, -1, -1, -1, 5, -1, 6, 1, -1};
 sbind::Element* Make_dml_CT_ColorScheme() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorScheme; }
 const sbind::AttrInfo A_dml_CT_SupplementalFont[] = {
-  {sbind::ns::none, "script", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "script", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0, 8},
 };
+const std::int16_t IA_dml_CT_SupplementalFont[] = {-1, 0, 1, -1};
 sbind::Element* Make_dml_CT_SupplementalFont() { return new ::msox::ooxml::dml::_2006::main::C_CT_SupplementalFont; }
 const sbind::ChildInfo C_dml_CT_FontCollection[] = {
-  {sbind::ns::dml, "latin", &T_dml_CT_TextFont, 0, -1, false, false},
-  {sbind::ns::dml, "ea", &T_dml_CT_TextFont, 1, -1, false, false},
-  {sbind::ns::dml, "cs", &T_dml_CT_TextFont, 2, -1, false, false},
-  {sbind::ns::dml, "font", &T_dml_CT_SupplementalFont, 3, -1, true, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "latin", &T_dml_CT_TextFont, 0, -1, false, false, 5},
+  {sbind::ns::dml, "ea", &T_dml_CT_TextFont, 1, -1, false, false, 2},
+  {sbind::ns::dml, "cs", &T_dml_CT_TextFont, 2, -1, false, false, 2},
+  {sbind::ns::dml, "font", &T_dml_CT_SupplementalFont, 3, -1, true, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_FontCollection[] = {-1, -1, -1, -1, -1, -1, -1, 4, 1, 3, -1, -1, 2, -1, -1, 0};
 sbind::Element* Make_dml_CT_FontCollection() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontCollection; }
 const sbind::AttrInfo A_dml_CT_FontScheme[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_FontScheme[] = {
-  {sbind::ns::dml, "majorFont", &T_dml_CT_FontCollection, 0, -1, false, false},
-  {sbind::ns::dml, "minorFont", &T_dml_CT_FontCollection, 1, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "majorFont", &T_dml_CT_FontCollection, 0, -1, false, false, 9},
+  {sbind::ns::dml, "minorFont", &T_dml_CT_FontCollection, 1, -1, false, false, 9},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_FontScheme[] = {-1, 0};
+const std::int16_t IC_dml_CT_FontScheme[] = {-1, -1, -1, -1, 0, 1, -1, 2};
 sbind::Element* Make_dml_CT_FontScheme() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontScheme; }
 const sbind::ChildInfo C_dml_CT_FillStyleList[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, true, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, true, false, 7},
 };
+const std::int16_t IC_dml_CT_FillStyleList[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillStyleList[] = {{"FillProperties", true}, };
 sbind::Element* Make_dml_CT_FillStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillStyleList; }
 const sbind::ChildInfo C_dml_CT_LineStyleList[] = {
-  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, true, false},
+  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_LineStyleList[] = {-1, 0};
 sbind::Element* Make_dml_CT_LineStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineStyleList; }
 const sbind::ChildInfo C_dml_CT_EffectStyleItem[] = {
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false},
-  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 1, -1, false, false},
-  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 2, -1, false, false},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false, 9},
+  {sbind::ns::dml, "scene3d", &T_dml_CT_Scene3D, 1, -1, false, false, 7},
+  {sbind::ns::dml, "sp3d", &T_dml_CT_Shape3D, 2, -1, false, false, 4},
 };
+const std::int16_t IC_dml_CT_EffectStyleItem[] = {-1, -1, -1, -1, 3, 1, 0, 2};
 const sbind::ChoiceInfo G_dml_CT_EffectStyleItem[] = {{"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_EffectStyleItem() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleItem; }
 const sbind::ChildInfo C_dml_CT_EffectStyleList[] = {
-  {sbind::ns::dml, "effectStyle", &T_dml_CT_EffectStyleItem, 0, -1, true, false},
+  {sbind::ns::dml, "effectStyle", &T_dml_CT_EffectStyleItem, 0, -1, true, false, 11},
 };
+const std::int16_t IC_dml_CT_EffectStyleList[] = {-1, 0};
 sbind::Element* Make_dml_CT_EffectStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleList; }
 const sbind::ChildInfo C_dml_CT_BackgroundFillStyleList[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, true, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, true, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, true, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, true, false, 7},
 };
+const std::int16_t IC_dml_CT_BackgroundFillStyleList[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_BackgroundFillStyleList[] = {{"FillProperties", true}, };
 sbind::Element* Make_dml_CT_BackgroundFillStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFillStyleList; }
 const sbind::AttrInfo A_dml_CT_StyleMatrix[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_StyleMatrix[] = {
-  {sbind::ns::dml, "fillStyleLst", &T_dml_CT_FillStyleList, 0, -1, false, false},
-  {sbind::ns::dml, "lnStyleLst", &T_dml_CT_LineStyleList, 1, -1, false, false},
-  {sbind::ns::dml, "effectStyleLst", &T_dml_CT_EffectStyleList, 2, -1, false, false},
-  {sbind::ns::dml, "bgFillStyleLst", &T_dml_CT_BackgroundFillStyleList, 3, -1, false, false},
+  {sbind::ns::dml, "fillStyleLst", &T_dml_CT_FillStyleList, 0, -1, false, false, 12},
+  {sbind::ns::dml, "lnStyleLst", &T_dml_CT_LineStyleList, 1, -1, false, false, 10},
+  {sbind::ns::dml, "effectStyleLst", &T_dml_CT_EffectStyleList, 2, -1, false, false, 14},
+  {sbind::ns::dml, "bgFillStyleLst", &T_dml_CT_BackgroundFillStyleList, 3, -1, false, false, 14},
 };
+const std::int16_t IA_dml_CT_StyleMatrix[] = {-1, 0};
+const std::int16_t IC_dml_CT_StyleMatrix[] = {-1, 2, 1, 3, -1, 0, -1, -1};
 sbind::Element* Make_dml_CT_StyleMatrix() { return new ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrix; }
 const sbind::ChildInfo C_dml_CT_BaseStyles[] = {
-  {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false},
-  {sbind::ns::dml, "fontScheme", &T_dml_CT_FontScheme, 1, -1, false, false},
-  {sbind::ns::dml, "fmtScheme", &T_dml_CT_StyleMatrix, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false, 9},
+  {sbind::ns::dml, "fontScheme", &T_dml_CT_FontScheme, 1, -1, false, false, 10},
+  {sbind::ns::dml, "fmtScheme", &T_dml_CT_StyleMatrix, 2, -1, false, false, 9},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_BaseStyles[] = {1, 3, -1, -1, 2, -1, -1, 0};
 sbind::Element* Make_dml_CT_BaseStyles() { return new ::msox::ooxml::dml::_2006::main::C_CT_BaseStyles; }
 const sbind::ChildInfo C_dml_CT_DefaultShapeDefinition[] = {
-  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false},
-  {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 1, -1, false, false},
-  {sbind::ns::dml, "lstStyle", &T_dml_CT_TextListStyle, 2, -1, false, false},
-  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
+  {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 1, -1, false, false, 6},
+  {sbind::ns::dml, "lstStyle", &T_dml_CT_TextListStyle, 2, -1, false, false, 8},
+  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_DefaultShapeDefinition[] = {0, 1, -1, 3, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, 2};
 sbind::Element* Make_dml_CT_DefaultShapeDefinition() { return new ::msox::ooxml::dml::_2006::main::C_CT_DefaultShapeDefinition; }
 const sbind::ChildInfo C_dml_CT_ObjectStyleDefaults[] = {
-  {sbind::ns::dml, "spDef", &T_dml_CT_DefaultShapeDefinition, 0, -1, false, false},
-  {sbind::ns::dml, "lnDef", &T_dml_CT_DefaultShapeDefinition, 1, -1, false, false},
-  {sbind::ns::dml, "txDef", &T_dml_CT_DefaultShapeDefinition, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "spDef", &T_dml_CT_DefaultShapeDefinition, 0, -1, false, false, 5},
+  {sbind::ns::dml, "lnDef", &T_dml_CT_DefaultShapeDefinition, 1, -1, false, false, 5},
+  {sbind::ns::dml, "txDef", &T_dml_CT_DefaultShapeDefinition, 2, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_ObjectStyleDefaults[] = {2, 3, 1, -1, -1, -1, -1, 0};
 sbind::Element* Make_dml_CT_ObjectStyleDefaults() { return new ::msox::ooxml::dml::_2006::main::C_CT_ObjectStyleDefaults; }
 const sbind::ChildInfo C_dml_CT_ColorSchemeAndMapping[] = {
-  {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false},
-  {sbind::ns::dml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false},
+  {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false, 9},
+  {sbind::ns::dml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_ColorSchemeAndMapping[] = {1, -1, -1, 0};
 sbind::Element* Make_dml_CT_ColorSchemeAndMapping() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeAndMapping; }
 const sbind::ChildInfo C_dml_CT_ColorSchemeList[] = {
-  {sbind::ns::dml, "extraClrScheme", &T_dml_CT_ColorSchemeAndMapping, 0, -1, true, false},
+  {sbind::ns::dml, "extraClrScheme", &T_dml_CT_ColorSchemeAndMapping, 0, -1, true, false, 14},
 };
+const std::int16_t IC_dml_CT_ColorSchemeList[] = {0, -1};
 sbind::Element* Make_dml_CT_ColorSchemeList() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeList; }
 const sbind::AttrInfo A_dml_CT_CustomColor[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_CustomColor[] = {
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 0, 0, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 0, 0, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 0, 0, false, false, 7},
 };
+const std::int16_t IA_dml_CT_CustomColor[] = {-1, 0};
+const std::int16_t IC_dml_CT_CustomColor[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_CustomColor[] = {{"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_CustomColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomColor; }
 const sbind::ChildInfo C_dml_CT_CustomColorList[] = {
-  {sbind::ns::dml, "custClr", &T_dml_CT_CustomColor, 0, -1, true, false},
+  {sbind::ns::dml, "custClr", &T_dml_CT_CustomColor, 0, -1, true, false, 7},
 };
+const std::int16_t IC_dml_CT_CustomColorList[] = {0, -1};
 sbind::Element* Make_dml_CT_CustomColorList() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomColorList; }
 const sbind::AttrInfo A_dml_CT_OfficeStyleSheet[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_dml_CT_OfficeStyleSheet[] = {
-  {sbind::ns::dml, "themeElements", &T_dml_CT_BaseStyles, 0, -1, false, false},
-  {sbind::ns::dml, "objectDefaults", &T_dml_CT_ObjectStyleDefaults, 1, -1, false, false},
-  {sbind::ns::dml, "extraClrSchemeLst", &T_dml_CT_ColorSchemeList, 2, -1, false, false},
-  {sbind::ns::dml, "custClrLst", &T_dml_CT_CustomColorList, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "themeElements", &T_dml_CT_BaseStyles, 0, -1, false, false, 13},
+  {sbind::ns::dml, "objectDefaults", &T_dml_CT_ObjectStyleDefaults, 1, -1, false, false, 14},
+  {sbind::ns::dml, "extraClrSchemeLst", &T_dml_CT_ColorSchemeList, 2, -1, false, false, 17},
+  {sbind::ns::dml, "custClrLst", &T_dml_CT_CustomColorList, 3, -1, false, false, 10},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_OfficeStyleSheet[] = {-1, 0};
+const std::int16_t IC_dml_CT_OfficeStyleSheet[] = {-1, -1, -1, -1, 0, -1, -1, 4, -1, -1, -1, -1, -1, 2, 1, 3};
 sbind::Element* Make_dml_CT_OfficeStyleSheet() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeStyleSheet; }
 const sbind::ChildInfo C_dml_CT_FillProperties[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
 };
+const std::int16_t IC_dml_CT_FillProperties[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillProperties[] = {{"FillProperties", false}, };
 sbind::Element* Make_dml_CT_FillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillProperties; }
 const sbind::ChildInfo C_dml_CT_EffectProperties[] = {
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false, 9},
 };
+const std::int16_t IC_dml_CT_EffectProperties[] = {-1, 1, 0, -1};
 const sbind::ChoiceInfo G_dml_CT_EffectProperties[] = {{"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_EffectProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectProperties; }
 const sbind::ChildInfo C_dml_CT_TableBackgroundStyle[] = {
-  {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false},
-  {sbind::ns::dml, "effect", &T_dml_CT_EffectProperties, 1, 1, false, false},
-  {sbind::ns::dml, "effectRef", &T_dml_CT_StyleMatrixReference, 1, 1, false, false},
+  {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 0, 0, false, false, 4},
+  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false, 7},
+  {sbind::ns::dml, "effect", &T_dml_CT_EffectProperties, 1, 1, false, false, 6},
+  {sbind::ns::dml, "effectRef", &T_dml_CT_StyleMatrixReference, 1, 1, false, false, 9},
 };
+const std::int16_t IC_dml_CT_TableBackgroundStyle[] = {1, 3, 2, -1, -1, -1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_TableBackgroundStyle[] = {{"ThemeableFillStyle", false}, {"ThemeableEffectStyle", false}, };
 sbind::Element* Make_dml_CT_TableBackgroundStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableBackgroundStyle; }
 const sbind::AttrInfo A_dml_CT_TableStyleTextStyle[] = {
-  {sbind::ns::none, "b", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0},
-  {sbind::ns::none, "i", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0},
+  {sbind::ns::none, "b", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0, 1},
+  {sbind::ns::none, "i", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0, 1},
 };
 const sbind::ChildInfo C_dml_CT_TableStyleTextStyle[] = {
-  {sbind::ns::dml, "font", &T_dml_CT_FontCollection, 0, 0, false, false},
-  {sbind::ns::dml, "fontRef", &T_dml_CT_FontReference, 0, 0, false, false},
-  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 1, 1, false, false},
-  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 1, 1, false, false},
-  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 1, 1, false, false},
-  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 1, 1, false, false},
-  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 1, 1, false, false},
-  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 1, 1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "font", &T_dml_CT_FontCollection, 0, 0, false, false, 4},
+  {sbind::ns::dml, "fontRef", &T_dml_CT_FontReference, 0, 0, false, false, 7},
+  {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 1, 1, false, false, 8},
+  {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 1, 1, false, false, 7},
+  {sbind::ns::dml, "hslClr", &T_dml_CT_HslColor, 1, 1, false, false, 6},
+  {sbind::ns::dml, "sysClr", &T_dml_CT_SystemColor, 1, 1, false, false, 6},
+  {sbind::ns::dml, "schemeClr", &T_dml_CT_SchemeColor, 1, 1, false, false, 9},
+  {sbind::ns::dml, "prstClr", &T_dml_CT_PresetColor, 1, 1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableStyleTextStyle[] = {-1, 1, -1, 0};
+const std::int16_t IC_dml_CT_TableStyleTextStyle[] = {-1, -1, 4, -1, 7, -1, -1, 8, -1, 2, 1, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, 3, -1, -1, 0, 5, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_TableStyleTextStyle[] = {{"ThemeableFontStyles", false}, {"ColorChoice", false}, };
 sbind::Element* Make_dml_CT_TableStyleTextStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle; }
 const sbind::ChildInfo C_dml_CT_ThemeableLineStyle[] = {
-  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, 0, false, false},
-  {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false},
+  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, 0, false, false, 2},
+  {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false, 5},
 };
+const std::int16_t IC_dml_CT_ThemeableLineStyle[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_ThemeableLineStyle[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_ThemeableLineStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_ThemeableLineStyle; }
 const sbind::ChildInfo C_dml_CT_TableCellBorderStyle[] = {
-  {sbind::ns::dml, "left", &T_dml_CT_ThemeableLineStyle, 0, -1, false, false},
-  {sbind::ns::dml, "right", &T_dml_CT_ThemeableLineStyle, 1, -1, false, false},
-  {sbind::ns::dml, "top", &T_dml_CT_ThemeableLineStyle, 2, -1, false, false},
-  {sbind::ns::dml, "bottom", &T_dml_CT_ThemeableLineStyle, 3, -1, false, false},
-  {sbind::ns::dml, "insideH", &T_dml_CT_ThemeableLineStyle, 4, -1, false, false},
-  {sbind::ns::dml, "insideV", &T_dml_CT_ThemeableLineStyle, 5, -1, false, false},
-  {sbind::ns::dml, "tl2br", &T_dml_CT_ThemeableLineStyle, 6, -1, false, false},
-  {sbind::ns::dml, "tr2bl", &T_dml_CT_ThemeableLineStyle, 7, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 8, -1, false, false},
+  {sbind::ns::dml, "left", &T_dml_CT_ThemeableLineStyle, 0, -1, false, false, 4},
+  {sbind::ns::dml, "right", &T_dml_CT_ThemeableLineStyle, 1, -1, false, false, 5},
+  {sbind::ns::dml, "top", &T_dml_CT_ThemeableLineStyle, 2, -1, false, false, 3},
+  {sbind::ns::dml, "bottom", &T_dml_CT_ThemeableLineStyle, 3, -1, false, false, 6},
+  {sbind::ns::dml, "insideH", &T_dml_CT_ThemeableLineStyle, 4, -1, false, false, 7},
+  {sbind::ns::dml, "insideV", &T_dml_CT_ThemeableLineStyle, 5, -1, false, false, 7},
+  {sbind::ns::dml, "tl2br", &T_dml_CT_ThemeableLineStyle, 6, -1, false, false, 5},
+  {sbind::ns::dml, "tr2bl", &T_dml_CT_ThemeableLineStyle, 7, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 8, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_TableCellBorderStyle[] = {-1, -1, -1, 3, -1, -1, -1, 1, 8, -1, -1, 6, -1, -1, 4, 2, 5, 7, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 sbind::Element* Make_dml_CT_TableCellBorderStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCellBorderStyle; }
 const sbind::AttrInfo A_dml_CT_Cell3D[] = {
-  {sbind::ns::none, "prstMaterial", sbind::ValueKind::Enum, &E_dml_ST_PresetMaterialType, 0},
+  {sbind::ns::none, "prstMaterial", sbind::ValueKind::Enum, &E_dml_ST_PresetMaterialType, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_Cell3D[] = {
-  {sbind::ns::dml, "bevel", &T_dml_CT_Bevel, 0, -1, false, false},
-  {sbind::ns::dml, "lightRig", &T_dml_CT_LightRig, 1, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "bevel", &T_dml_CT_Bevel, 0, -1, false, false, 5},
+  {sbind::ns::dml, "lightRig", &T_dml_CT_LightRig, 1, -1, false, false, 8},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_Cell3D[] = {-1, 0};
+const std::int16_t IC_dml_CT_Cell3D[] = {-1, 0, -1, -1, 1, -1, -1, 2};
 sbind::Element* Make_dml_CT_Cell3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Cell3D; }
 const sbind::ChildInfo C_dml_CT_TableStyleCellStyle[] = {
-  {sbind::ns::dml, "tcBdr", &T_dml_CT_TableCellBorderStyle, 0, -1, false, false},
-  {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 1, 0, false, false},
-  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 1, 0, false, false},
-  {sbind::ns::dml, "cell3D", &T_dml_CT_Cell3D, 2, -1, false, false},
+  {sbind::ns::dml, "tcBdr", &T_dml_CT_TableCellBorderStyle, 0, -1, false, false, 5},
+  {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 1, 0, false, false, 4},
+  {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 1, 0, false, false, 7},
+  {sbind::ns::dml, "cell3D", &T_dml_CT_Cell3D, 2, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_TableStyleCellStyle[] = {2, -1, 0, -1, -1, 3, -1, 1};
 const sbind::ChoiceInfo G_dml_CT_TableStyleCellStyle[] = {{"ThemeableFillStyle", false}, };
 sbind::Element* Make_dml_CT_TableStyleCellStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleCellStyle; }
 const sbind::ChildInfo C_dml_CT_TablePartStyle[] = {
-  {sbind::ns::dml, "tcTxStyle", &T_dml_CT_TableStyleTextStyle, 0, -1, false, false},
-  {sbind::ns::dml, "tcStyle", &T_dml_CT_TableStyleCellStyle, 1, -1, false, false},
+  {sbind::ns::dml, "tcTxStyle", &T_dml_CT_TableStyleTextStyle, 0, -1, false, false, 9},
+  {sbind::ns::dml, "tcStyle", &T_dml_CT_TableStyleCellStyle, 1, -1, false, false, 7},
 };
+const std::int16_t IC_dml_CT_TablePartStyle[] = {1, -1, 0, -1};
 sbind::Element* Make_dml_CT_TablePartStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TablePartStyle; }
 const sbind::AttrInfo A_dml_CT_TableStyle[] = {
-  {sbind::ns::none, "styleId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "styleName", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "styleId", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "styleName", sbind::ValueKind::Text, nullptr, 0, 9},
 };
 const sbind::ChildInfo C_dml_CT_TableStyle[] = {
-  {sbind::ns::dml, "tblBg", &T_dml_CT_TableBackgroundStyle, 0, -1, false, false},
-  {sbind::ns::dml, "wholeTbl", &T_dml_CT_TablePartStyle, 1, -1, false, false},
-  {sbind::ns::dml, "band1H", &T_dml_CT_TablePartStyle, 2, -1, false, false},
-  {sbind::ns::dml, "band2H", &T_dml_CT_TablePartStyle, 3, -1, false, false},
-  {sbind::ns::dml, "band1V", &T_dml_CT_TablePartStyle, 4, -1, false, false},
-  {sbind::ns::dml, "band2V", &T_dml_CT_TablePartStyle, 5, -1, false, false},
-  {sbind::ns::dml, "lastCol", &T_dml_CT_TablePartStyle, 6, -1, false, false},
-  {sbind::ns::dml, "firstCol", &T_dml_CT_TablePartStyle, 7, -1, false, false},
-  {sbind::ns::dml, "lastRow", &T_dml_CT_TablePartStyle, 8, -1, false, false},
-  {sbind::ns::dml, "seCell", &T_dml_CT_TablePartStyle, 9, -1, false, false},
-  {sbind::ns::dml, "swCell", &T_dml_CT_TablePartStyle, 10, -1, false, false},
-  {sbind::ns::dml, "firstRow", &T_dml_CT_TablePartStyle, 11, -1, false, false},
-  {sbind::ns::dml, "neCell", &T_dml_CT_TablePartStyle, 12, -1, false, false},
-  {sbind::ns::dml, "nwCell", &T_dml_CT_TablePartStyle, 13, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 14, -1, false, false},
+  {sbind::ns::dml, "tblBg", &T_dml_CT_TableBackgroundStyle, 0, -1, false, false, 5},
+  {sbind::ns::dml, "wholeTbl", &T_dml_CT_TablePartStyle, 1, -1, false, false, 8},
+  {sbind::ns::dml, "band1H", &T_dml_CT_TablePartStyle, 2, -1, false, false, 6},
+  {sbind::ns::dml, "band2H", &T_dml_CT_TablePartStyle, 3, -1, false, false, 6},
+  {sbind::ns::dml, "band1V", &T_dml_CT_TablePartStyle, 4, -1, false, false, 6},
+  {sbind::ns::dml, "band2V", &T_dml_CT_TablePartStyle, 5, -1, false, false, 6},
+  {sbind::ns::dml, "lastCol", &T_dml_CT_TablePartStyle, 6, -1, false, false, 7},
+  {sbind::ns::dml, "firstCol", &T_dml_CT_TablePartStyle, 7, -1, false, false, 8},
+  {sbind::ns::dml, "lastRow", &T_dml_CT_TablePartStyle, 8, -1, false, false, 7},
+  {sbind::ns::dml, "seCell", &T_dml_CT_TablePartStyle, 9, -1, false, false, 6},
+  {sbind::ns::dml, "swCell", &T_dml_CT_TablePartStyle, 10, -1, false, false, 6},
+  {sbind::ns::dml, "firstRow", &T_dml_CT_TablePartStyle, 11, -1, false, false, 8},
+  {sbind::ns::dml, "neCell", &T_dml_CT_TablePartStyle, 12, -1, false, false, 6},
+  {sbind::ns::dml, "nwCell", &T_dml_CT_TablePartStyle, 13, -1, false, false, 6},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 14, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableStyle[] = {-1, -1, 1, 0};
+const std::int16_t IC_dml_CT_TableStyle[] = {7, 12, -1, -1, -1, -1, 1, 14, -1, -1, -1, 0, 9, 2, 13, 3, 4, -1, 11, -1, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, 8, 10};
 sbind::Element* Make_dml_CT_TableStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyle; }
 const sbind::AttrInfo A_dml_CT_TableStyleList[] = {
-  {sbind::ns::none, "def", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "def", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_dml_CT_TableStyleList[] = {
-  {sbind::ns::dml, "tblStyle", &T_dml_CT_TableStyle, 0, -1, true, false},
+  {sbind::ns::dml, "tblStyle", &T_dml_CT_TableStyle, 0, -1, true, false, 8},
 };
+const std::int16_t IA_dml_CT_TableStyleList[] = {0, -1};
+const std::int16_t IC_dml_CT_TableStyleList[] = {0, -1};
 sbind::Element* Make_dml_CT_TableStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleList; }
 const sbind::AttrInfo A_dml_CT_TableProperties[] = {
-  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "firstRow", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "firstCol", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "lastRow", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "lastCol", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "bandRow", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "bandCol", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "firstRow", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "firstCol", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "lastRow", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "lastCol", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "bandRow", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "bandCol", sbind::ValueKind::Bool, nullptr, 0, 7},
 };
 const sbind::ChildInfo C_dml_CT_TableProperties[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false},
-  {sbind::ns::dml, "tableStyle", &T_dml_CT_TableStyle, 2, 2, false, false},
-  {sbind::ns::dml, "tableStyleId", &sbind::kTextType, 2, 2, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false, 9},
+  {sbind::ns::dml, "tableStyle", &T_dml_CT_TableStyle, 2, 2, false, false, 10},
+  {sbind::ns::dml, "tableStyleId", &sbind::kTextType, 2, 2, false, false, 12},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableProperties[] = {-1, 4, -1, 6, 3, 5, -1, -1, 1, -1, 2, -1, -1, -1, 0, -1};
+const std::int16_t IC_dml_CT_TableProperties[] = {-1, -1, -1, -1, 3, -1, 2, 10, 0, 4, -1, -1, 1, 8, 6, -1, -1, -1, -1, -1, -1, -1, 9, -1, -1, -1, -1, -1, -1, 7, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_TableProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, {"choice2", false}, };
 sbind::Element* Make_dml_CT_TableProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableProperties; }
 const sbind::AttrInfo A_dml_CT_TableCol[] = {
-  {sbind::ns::none, "w", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "w", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
 const sbind::ChildInfo C_dml_CT_TableCol[] = {
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableCol[] = {-1, 0};
+const std::int16_t IC_dml_CT_TableCol[] = {-1, 0};
 sbind::Element* Make_dml_CT_TableCol() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCol; }
 const sbind::ChildInfo C_dml_CT_TableGrid[] = {
-  {sbind::ns::dml, "gridCol", &T_dml_CT_TableCol, 0, -1, true, false},
+  {sbind::ns::dml, "gridCol", &T_dml_CT_TableCol, 0, -1, true, false, 7},
 };
+const std::int16_t IC_dml_CT_TableGrid[] = {0, -1};
 sbind::Element* Make_dml_CT_TableGrid() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableGrid; }
 const sbind::ChildInfo C_dml_CT_Headers[] = {
-  {sbind::ns::dml, "header", &sbind::kTextType, 0, -1, true, false},
+  {sbind::ns::dml, "header", &sbind::kTextType, 0, -1, true, false, 6},
 };
+const std::int16_t IC_dml_CT_Headers[] = {0, -1};
 sbind::Element* Make_dml_CT_Headers() { return new ::msox::ooxml::dml::_2006::main::C_CT_Headers; }
 const sbind::AttrInfo A_dml_CT_TableCellProperties[] = {
-  {sbind::ns::none, "marL", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "marR", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "marT", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "marB", sbind::ValueKind::Coordinate, nullptr, 0},
-  {sbind::ns::none, "vert", sbind::ValueKind::Enum, &E_dml_ST_TextVerticalType, 0},
-  {sbind::ns::none, "anchor", sbind::ValueKind::Enum, &E_dml_ST_TextAnchoringType, 0},
-  {sbind::ns::none, "anchorCtr", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "horzOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextHorzOverflowType, 0},
+  {sbind::ns::none, "marL", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "marR", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "marT", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "marB", sbind::ValueKind::Coordinate, nullptr, 0, 4},
+  {sbind::ns::none, "vert", sbind::ValueKind::Enum, &E_dml_ST_TextVerticalType, 0, 4},
+  {sbind::ns::none, "anchor", sbind::ValueKind::Enum, &E_dml_ST_TextAnchoringType, 0, 6},
+  {sbind::ns::none, "anchorCtr", sbind::ValueKind::Bool, nullptr, 0, 9},
+  {sbind::ns::none, "horzOverflow", sbind::ValueKind::Enum, &E_dml_ST_TextHorzOverflowType, 0, 12},
 };
 const sbind::ChildInfo C_dml_CT_TableCellProperties[] = {
-  {sbind::ns::dml, "lnL", &T_dml_CT_LineProperties, 0, -1, false, false},
-  {sbind::ns::dml, "lnR", &T_dml_CT_LineProperties, 1, -1, false, false},
-  {sbind::ns::dml, "lnT", &T_dml_CT_LineProperties, 2, -1, false, false},
-  {sbind::ns::dml, "lnB", &T_dml_CT_LineProperties, 3, -1, false, false},
-  {sbind::ns::dml, "lnTlToBr", &T_dml_CT_LineProperties, 4, -1, false, false},
-  {sbind::ns::dml, "lnBlToTr", &T_dml_CT_LineProperties, 5, -1, false, false},
-  {sbind::ns::dml, "cell3D", &T_dml_CT_Cell3D, 6, -1, false, false},
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 7, 0, false, false},
-  {sbind::ns::dml, "headers", &T_dml_CT_Headers, 8, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 9, -1, false, false},
+  {sbind::ns::dml, "lnL", &T_dml_CT_LineProperties, 0, -1, false, false, 3},
+  {sbind::ns::dml, "lnR", &T_dml_CT_LineProperties, 1, -1, false, false, 3},
+  {sbind::ns::dml, "lnT", &T_dml_CT_LineProperties, 2, -1, false, false, 3},
+  {sbind::ns::dml, "lnB", &T_dml_CT_LineProperties, 3, -1, false, false, 3},
+  {sbind::ns::dml, "lnTlToBr", &T_dml_CT_LineProperties, 4, -1, false, false, 8},
+  {sbind::ns::dml, "lnBlToTr", &T_dml_CT_LineProperties, 5, -1, false, false, 8},
+  {sbind::ns::dml, "cell3D", &T_dml_CT_Cell3D, 6, -1, false, false, 6},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 7, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 7, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 7, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 7, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 7, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 7, 0, false, false, 7},
+  {sbind::ns::dml, "headers", &T_dml_CT_Headers, 8, -1, false, false, 7},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 9, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableCellProperties[] = {0, 2, 5, -1, -1, -1, -1, -1, 1, 3, 7, -1, -1, 6, 4, -1};
+const std::int16_t IC_dml_CT_TableCellProperties[] = {5, -1, -1, -1, 10, 6, 9, 14, 7, 11, 0, -1, 8, -1, -1, -1, -1, -1, 1, 3, -1, -1, -1, -1, -1, -1, 2, 4, -1, 13, 12, -1};
 const sbind::ChoiceInfo G_dml_CT_TableCellProperties[] = {{"FillProperties", false}, };
 sbind::Element* Make_dml_CT_TableCellProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCellProperties; }
 const sbind::AttrInfo A_dml_CT_TableCell[] = {
-  {sbind::ns::none, "rowSpan", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "gridSpan", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "hMerge", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "vMerge", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "rowSpan", sbind::ValueKind::Int32, nullptr, 0, 7},
+  {sbind::ns::none, "gridSpan", sbind::ValueKind::Int32, nullptr, 0, 8},
+  {sbind::ns::none, "hMerge", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "vMerge", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_dml_CT_TableCell[] = {
-  {sbind::ns::dml, "txBody", &T_dml_CT_TextBody, 0, -1, false, false},
-  {sbind::ns::dml, "tcPr", &T_dml_CT_TableCellProperties, 1, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "txBody", &T_dml_CT_TextBody, 0, -1, false, false, 6},
+  {sbind::ns::dml, "tcPr", &T_dml_CT_TableCellProperties, 1, -1, false, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableCell[] = {4, 2, 0, 3, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1};
+const std::int16_t IC_dml_CT_TableCell[] = {-1, -1, 0, -1, -1, -1, 1, 2};
 sbind::Element* Make_dml_CT_TableCell() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCell; }
 const sbind::AttrInfo A_dml_CT_TableRow[] = {
-  {sbind::ns::none, "h", sbind::ValueKind::Coordinate, nullptr, 0},
+  {sbind::ns::none, "h", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
 const sbind::ChildInfo C_dml_CT_TableRow[] = {
-  {sbind::ns::dml, "tc", &T_dml_CT_TableCell, 0, -1, true, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false},
+  {sbind::ns::dml, "tc", &T_dml_CT_TableCell, 0, -1, true, false, 2},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_dml_CT_TableRow[] = {-1, 0};
+const std::int16_t IC_dml_CT_TableRow[] = {1, -1, -1, 0};
 sbind::Element* Make_dml_CT_TableRow() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableRow; }
 const sbind::ChildInfo C_dml_CT_Table[] = {
-  {sbind::ns::dml, "tblPr", &T_dml_CT_TableProperties, 0, -1, false, false},
-  {sbind::ns::dml, "tblGrid", &T_dml_CT_TableGrid, 1, -1, false, false},
-  {sbind::ns::dml, "tr", &T_dml_CT_TableRow, 2, -1, true, false},
+  {sbind::ns::dml, "tblPr", &T_dml_CT_TableProperties, 0, -1, false, false, 5},
+  {sbind::ns::dml, "tblGrid", &T_dml_CT_TableGrid, 1, -1, false, false, 7},
+  {sbind::ns::dml, "tr", &T_dml_CT_TableRow, 2, -1, true, false, 2},
 };
+const std::int16_t IC_dml_CT_Table[] = {-1, 1, 2, -1, -1, 0, -1, -1};
 sbind::Element* Make_dml_CT_Table() { return new ::msox::ooxml::dml::_2006::main::C_CT_Table; }
 const sbind::ChildInfo C_dml_CT_BackgroundFormatting[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false, 9},
 };
+const std::int16_t IC_dml_CT_BackgroundFormatting[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, 7, 5, 6};
 const sbind::ChoiceInfo G_dml_CT_BackgroundFormatting[] = {{"FillProperties", false}, {"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_BackgroundFormatting() { return new ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFormatting; }
 const sbind::ChildInfo C_dml_CT_WholeE2oFormatting[] = {
-  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 0, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 0, false, false},
+  {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, false, false, 2},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 0, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 0, false, false, 9},
 };
+const std::int16_t IC_dml_CT_WholeE2oFormatting[] = {-1, -1, -1, -1, -1, 2, 1, 0};
 const sbind::ChoiceInfo G_dml_CT_WholeE2oFormatting[] = {{"EffectProperties", false}, };
 sbind::Element* Make_dml_CT_WholeE2oFormatting() { return new ::msox::ooxml::dml::_2006::main::C_CT_WholeE2oFormatting; }
 const sbind::ChildInfo C_dml_CT_GvmlGroupShapeNonVisual[] = {
-  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false},
+  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
 };
+const std::int16_t IC_dml_CT_GvmlGroupShapeNonVisual[] = {-1, 1, -1, 0};
 sbind::Element* Make_dml_CT_GvmlGroupShapeNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShapeNonVisual; }
 sbind::Element* Make_dml_CT_GvmlUseShapeRectangle() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlUseShapeRectangle; }
 const sbind::ChildInfo C_dml_CT_GvmlTextShape[] = {
-  {sbind::ns::dml, "txBody", &T_dml_CT_TextBody, 0, -1, false, false},
-  {sbind::ns::dml, "useSpRect", &T_dml_CT_GvmlUseShapeRectangle, 1, 0, false, false},
-  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 1, 0, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "txBody", &T_dml_CT_TextBody, 0, -1, false, false, 6},
+  {sbind::ns::dml, "useSpRect", &T_dml_CT_GvmlUseShapeRectangle, 1, 0, false, false, 9},
+  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 1, 0, false, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlTextShape[] = {-1, 1, 0, -1, 2, -1, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_GvmlTextShape[] = {{"choice0", false}, };
 sbind::Element* Make_dml_CT_GvmlTextShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlTextShape; }
 const sbind::ChildInfo C_dml_CT_GvmlShapeNonVisual[] = {
-  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false},
+  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
 };
+const std::int16_t IC_dml_CT_GvmlShapeNonVisual[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_GvmlShapeNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlShapeNonVisual; }
 const sbind::ChildInfo C_dml_CT_GvmlShape[] = {
-  {sbind::ns::dml, "nvSpPr", &T_dml_CT_GvmlShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::dml, "txSp", &T_dml_CT_GvmlTextShape, 2, -1, false, false},
-  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "nvSpPr", &T_dml_CT_GvmlShapeNonVisual, 0, -1, false, false, 6},
+  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::dml, "txSp", &T_dml_CT_GvmlTextShape, 2, -1, false, false, 4},
+  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlShape[] = {1, -1, -1, 3, -1, -1, 2, 4, -1, -1, -1, -1, -1, -1, 0, -1};
 sbind::Element* Make_dml_CT_GvmlShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlShape; }
 const sbind::ChildInfo C_dml_CT_GvmlConnectorNonVisual[] = {
-  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false},
+  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false, 10},
 };
+const std::int16_t IC_dml_CT_GvmlConnectorNonVisual[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_GvmlConnectorNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnectorNonVisual; }
 const sbind::ChildInfo C_dml_CT_GvmlConnector[] = {
-  {sbind::ns::dml, "nvCxnSpPr", &T_dml_CT_GvmlConnectorNonVisual, 0, -1, false, false},
-  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "nvCxnSpPr", &T_dml_CT_GvmlConnectorNonVisual, 0, -1, false, false, 9},
+  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlConnector[] = {1, -1, -1, 2, -1, 0, -1, 3};
 sbind::Element* Make_dml_CT_GvmlConnector() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnector; }
 const sbind::ChildInfo C_dml_CT_GvmlPictureNonVisual[] = {
-  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false},
+  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
 };
+const std::int16_t IC_dml_CT_GvmlPictureNonVisual[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_GvmlPictureNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlPictureNonVisual; }
 const sbind::ChildInfo C_dml_CT_GvmlPicture[] = {
-  {sbind::ns::dml, "nvPicPr", &T_dml_CT_GvmlPictureNonVisual, 0, -1, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false},
-  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false},
-  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false},
+  {sbind::ns::dml, "nvPicPr", &T_dml_CT_GvmlPictureNonVisual, 0, -1, false, false, 7},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
+  {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
+  {sbind::ns::dml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlPicture[] = {2, -1, 0, 3, 1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1};
 sbind::Element* Make_dml_CT_GvmlPicture() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlPicture; }
 const sbind::ChildInfo C_dml_CT_GvmlGraphicFrameNonVisual[] = {
-  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false},
+  {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false, 17},
 };
+const std::int16_t IC_dml_CT_GvmlGraphicFrameNonVisual[] = {-1, -1, 1, 0};
 sbind::Element* Make_dml_CT_GvmlGraphicFrameNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicFrameNonVisual; }
 const sbind::ChildInfo C_dml_CT_GvmlGraphicalObjectFrame[] = {
-  {sbind::ns::dml, "nvGraphicFramePr", &T_dml_CT_GvmlGraphicFrameNonVisual, 0, -1, false, false},
-  {sbind::ns::dml, "graphic", &T_dml_CT_GraphicalObject, 1, -1, false, false},
-  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 2, -1, false, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "nvGraphicFramePr", &T_dml_CT_GvmlGraphicFrameNonVisual, 0, -1, false, false, 16},
+  {sbind::ns::dml, "graphic", &T_dml_CT_GraphicalObject, 1, -1, false, false, 7},
+  {sbind::ns::dml, "xfrm", &T_dml_CT_Transform2D, 2, -1, false, false, 4},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlGraphicalObjectFrame[] = {-1, -1, -1, -1, 0, 1, 2, 3};
 sbind::Element* Make_dml_CT_GvmlGraphicalObjectFrame() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicalObjectFrame; }
 const sbind::ChildInfo C_dml_CT_GvmlGroupShape[] = {
-  {sbind::ns::dml, "nvGrpSpPr", &T_dml_CT_GvmlGroupShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::dml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false},
-  {sbind::ns::dml, "txSp", &T_dml_CT_GvmlTextShape, 2, 0, true, false},
-  {sbind::ns::dml, "sp", &T_dml_CT_GvmlShape, 2, 0, true, false},
-  {sbind::ns::dml, "cxnSp", &T_dml_CT_GvmlConnector, 2, 0, true, false},
-  {sbind::ns::dml, "pic", &T_dml_CT_GvmlPicture, 2, 0, true, false},
-  {sbind::ns::dml, "graphicFrame", &T_dml_CT_GvmlGraphicalObjectFrame, 2, 0, true, false},
-  {sbind::ns::dml, "grpSp", &T_dml_CT_GvmlGroupShape, 2, 0, true, false},
-  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dml, "nvGrpSpPr", &T_dml_CT_GvmlGroupShapeNonVisual, 0, -1, false, false, 9},
+  {sbind::ns::dml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
+  {sbind::ns::dml, "txSp", &T_dml_CT_GvmlTextShape, 2, 0, true, false, 4},
+  {sbind::ns::dml, "sp", &T_dml_CT_GvmlShape, 2, 0, true, false, 2},
+  {sbind::ns::dml, "cxnSp", &T_dml_CT_GvmlConnector, 2, 0, true, false, 5},
+  {sbind::ns::dml, "pic", &T_dml_CT_GvmlPicture, 2, 0, true, false, 3},
+  {sbind::ns::dml, "graphicFrame", &T_dml_CT_GvmlGraphicalObjectFrame, 2, 0, true, false, 12},
+  {sbind::ns::dml, "grpSp", &T_dml_CT_GvmlGroupShape, 2, 0, true, false, 5},
+  {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dml_CT_GvmlGroupShape[] = {-1, -1, -1, -1, 7, -1, 2, 8, -1, 6, -1, -1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 3, -1, 0, -1, -1, 4, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GvmlGroupShape[] = {{"choice0", true}, };
 sbind::Element* Make_dml_CT_GvmlGroupShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShape; }
 }  // namespace
 
-const sbind::TypeInfo T_dml_CT_PositiveSize2D = {"CT_PositiveSize2D", sbind::ns::dml, A_dml_CT_PositiveSize2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveSize2D};
-const sbind::TypeInfo T_dml_CT_TextFont = {"CT_TextFont", sbind::ns::dml, A_dml_CT_TextFont, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextFont};
-const sbind::TypeInfo T_dml_CT_TextSpacingPercent = {"CT_TextSpacingPercent", sbind::ns::dml, A_dml_CT_TextSpacingPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacingPercent};
-const sbind::TypeInfo T_dml_CT_TextSpacingPoint = {"CT_TextSpacingPoint", sbind::ns::dml, A_dml_CT_TextSpacingPoint, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacingPoint};
-const sbind::TypeInfo T_dml_CT_TextSpacing = {"CT_TextSpacing", sbind::ns::dml, nullptr, 0, C_dml_CT_TextSpacing, 2, G_dml_CT_TextSpacing, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacing};
-const sbind::TypeInfo T_dml_CT_TextBulletColorFollowText = {"CT_TextBulletColorFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletColorFollowText};
-const sbind::TypeInfo T_dml_CT_PositiveFixedPercentage = {"CT_PositiveFixedPercentage", sbind::ns::dml, A_dml_CT_PositiveFixedPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveFixedPercentage};
-const sbind::TypeInfo T_dml_CT_ComplementTransform = {"CT_ComplementTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ComplementTransform};
-const sbind::TypeInfo T_dml_CT_InverseTransform = {"CT_InverseTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_InverseTransform};
-const sbind::TypeInfo T_dml_CT_GrayscaleTransform = {"CT_GrayscaleTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GrayscaleTransform};
-const sbind::TypeInfo T_dml_CT_FixedPercentage = {"CT_FixedPercentage", sbind::ns::dml, A_dml_CT_FixedPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FixedPercentage};
-const sbind::TypeInfo T_dml_CT_PositivePercentage = {"CT_PositivePercentage", sbind::ns::dml, A_dml_CT_PositivePercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositivePercentage};
-const sbind::TypeInfo T_dml_CT_PositiveFixedAngle = {"CT_PositiveFixedAngle", sbind::ns::dml, A_dml_CT_PositiveFixedAngle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveFixedAngle};
-const sbind::TypeInfo T_dml_CT_Angle = {"CT_Angle", sbind::ns::dml, A_dml_CT_Angle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Angle};
-const sbind::TypeInfo T_dml_CT_Percentage = {"CT_Percentage", sbind::ns::dml, A_dml_CT_Percentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Percentage};
-const sbind::TypeInfo T_dml_CT_GammaTransform = {"CT_GammaTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GammaTransform};
-const sbind::TypeInfo T_dml_CT_InverseGammaTransform = {"CT_InverseGammaTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_InverseGammaTransform};
-const sbind::TypeInfo T_dml_CT_ScRgbColor = {"CT_ScRgbColor", sbind::ns::dml, A_dml_CT_ScRgbColor, 3, C_dml_CT_ScRgbColor, 28, G_dml_CT_ScRgbColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ScRgbColor};
-const sbind::TypeInfo T_dml_CT_SRgbColor = {"CT_SRgbColor", sbind::ns::dml, A_dml_CT_SRgbColor, 1, C_dml_CT_SRgbColor, 28, G_dml_CT_SRgbColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SRgbColor};
-const sbind::TypeInfo T_dml_CT_HslColor = {"CT_HslColor", sbind::ns::dml, A_dml_CT_HslColor, 3, C_dml_CT_HslColor, 28, G_dml_CT_HslColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_HslColor};
-const sbind::TypeInfo T_dml_CT_SystemColor = {"CT_SystemColor", sbind::ns::dml, A_dml_CT_SystemColor, 2, C_dml_CT_SystemColor, 28, G_dml_CT_SystemColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SystemColor};
-const sbind::TypeInfo T_dml_CT_SchemeColor = {"CT_SchemeColor", sbind::ns::dml, A_dml_CT_SchemeColor, 1, C_dml_CT_SchemeColor, 28, G_dml_CT_SchemeColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SchemeColor};
-const sbind::TypeInfo T_dml_CT_PresetColor = {"CT_PresetColor", sbind::ns::dml, A_dml_CT_PresetColor, 1, C_dml_CT_PresetColor, 28, G_dml_CT_PresetColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetColor};
-const sbind::TypeInfo T_dml_CT_Color = {"CT_Color", sbind::ns::dml, nullptr, 0, C_dml_CT_Color, 6, G_dml_CT_Color, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Color};
-const sbind::TypeInfo T_dml_CT_TextBulletSizeFollowText = {"CT_TextBulletSizeFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizeFollowText};
-const sbind::TypeInfo T_dml_CT_TextBulletSizePercent = {"CT_TextBulletSizePercent", sbind::ns::dml, A_dml_CT_TextBulletSizePercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizePercent};
-const sbind::TypeInfo T_dml_CT_TextBulletSizePoint = {"CT_TextBulletSizePoint", sbind::ns::dml, A_dml_CT_TextBulletSizePoint, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizePoint};
-const sbind::TypeInfo T_dml_CT_TextBulletTypefaceFollowText = {"CT_TextBulletTypefaceFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletTypefaceFollowText};
-const sbind::TypeInfo T_dml_CT_TextNoBullet = {"CT_TextNoBullet", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNoBullet};
-const sbind::TypeInfo T_dml_CT_TextAutonumberBullet = {"CT_TextAutonumberBullet", sbind::ns::dml, A_dml_CT_TextAutonumberBullet, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextAutonumberBullet};
-const sbind::TypeInfo T_dml_CT_TextCharBullet = {"CT_TextCharBullet", sbind::ns::dml, A_dml_CT_TextCharBullet, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextCharBullet};
-const sbind::TypeInfo T_dml_CT_AlphaBiLevelEffect = {"CT_AlphaBiLevelEffect", sbind::ns::dml, A_dml_CT_AlphaBiLevelEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaBiLevelEffect};
-const sbind::TypeInfo T_dml_CT_AlphaCeilingEffect = {"CT_AlphaCeilingEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaCeilingEffect};
-const sbind::TypeInfo T_dml_CT_AlphaFloorEffect = {"CT_AlphaFloorEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaFloorEffect};
-const sbind::TypeInfo T_dml_CT_AlphaInverseEffect = {"CT_AlphaInverseEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_AlphaInverseEffect, 6, G_dml_CT_AlphaInverseEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaInverseEffect};
-const sbind::TypeInfo T_dml_CT_EffectReference = {"CT_EffectReference", sbind::ns::dml, A_dml_CT_EffectReference, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectReference};
-const sbind::TypeInfo T_dml_CT_AlphaModulateFixedEffect = {"CT_AlphaModulateFixedEffect", sbind::ns::dml, A_dml_CT_AlphaModulateFixedEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaModulateFixedEffect};
-const sbind::TypeInfo T_dml_CT_AlphaOutsetEffect = {"CT_AlphaOutsetEffect", sbind::ns::dml, A_dml_CT_AlphaOutsetEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaOutsetEffect};
-const sbind::TypeInfo T_dml_CT_AlphaReplaceEffect = {"CT_AlphaReplaceEffect", sbind::ns::dml, A_dml_CT_AlphaReplaceEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaReplaceEffect};
-const sbind::TypeInfo T_dml_CT_BiLevelEffect = {"CT_BiLevelEffect", sbind::ns::dml, A_dml_CT_BiLevelEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BiLevelEffect};
-const sbind::TypeInfo T_dml_CT_BlendEffect = {"CT_BlendEffect", sbind::ns::dml, A_dml_CT_BlendEffect, 1, C_dml_CT_BlendEffect, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BlendEffect};
-const sbind::TypeInfo T_dml_CT_BlurEffect = {"CT_BlurEffect", sbind::ns::dml, A_dml_CT_BlurEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BlurEffect};
-const sbind::TypeInfo T_dml_CT_ColorChangeEffect = {"CT_ColorChangeEffect", sbind::ns::dml, A_dml_CT_ColorChangeEffect, 1, C_dml_CT_ColorChangeEffect, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorChangeEffect};
-const sbind::TypeInfo T_dml_CT_ColorReplaceEffect = {"CT_ColorReplaceEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorReplaceEffect, 6, G_dml_CT_ColorReplaceEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorReplaceEffect};
-const sbind::TypeInfo T_dml_CT_DuotoneEffect = {"CT_DuotoneEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_DuotoneEffect, 6, G_dml_CT_DuotoneEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_DuotoneEffect};
-const sbind::TypeInfo T_dml_CT_NoFillProperties = {"CT_NoFillProperties", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NoFillProperties};
-const sbind::TypeInfo T_dml_CT_SolidColorFillProperties = {"CT_SolidColorFillProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_SolidColorFillProperties, 6, G_dml_CT_SolidColorFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SolidColorFillProperties};
-const sbind::TypeInfo T_dml_CT_GradientStop = {"CT_GradientStop", sbind::ns::dml, A_dml_CT_GradientStop, 1, C_dml_CT_GradientStop, 6, G_dml_CT_GradientStop, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientStop};
-const sbind::TypeInfo T_dml_CT_GradientStopList = {"CT_GradientStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_GradientStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientStopList};
-const sbind::TypeInfo T_dml_CT_LinearShadeProperties = {"CT_LinearShadeProperties", sbind::ns::dml, A_dml_CT_LinearShadeProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LinearShadeProperties};
-const sbind::TypeInfo T_dml_CT_RelativeRect = {"CT_RelativeRect", sbind::ns::dml, A_dml_CT_RelativeRect, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RelativeRect};
-const sbind::TypeInfo T_dml_CT_PathShadeProperties = {"CT_PathShadeProperties", sbind::ns::dml, A_dml_CT_PathShadeProperties, 1, C_dml_CT_PathShadeProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PathShadeProperties};
-const sbind::TypeInfo T_dml_CT_GradientFillProperties = {"CT_GradientFillProperties", sbind::ns::dml, A_dml_CT_GradientFillProperties, 2, C_dml_CT_GradientFillProperties, 4, G_dml_CT_GradientFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientFillProperties};
-const sbind::TypeInfo T_dml_CT_TileInfoProperties = {"CT_TileInfoProperties", sbind::ns::dml, A_dml_CT_TileInfoProperties, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TileInfoProperties};
-const sbind::TypeInfo T_dml_CT_StretchInfoProperties = {"CT_StretchInfoProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_StretchInfoProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_StretchInfoProperties};
-const sbind::TypeInfo T_dml_CT_BlipFillProperties = {"CT_BlipFillProperties", sbind::ns::dml, A_dml_CT_BlipFillProperties, 2, C_dml_CT_BlipFillProperties, 4, G_dml_CT_BlipFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_BlipFillProperties};
-const sbind::TypeInfo T_dml_CT_PatternFillProperties = {"CT_PatternFillProperties", sbind::ns::dml, A_dml_CT_PatternFillProperties, 1, C_dml_CT_PatternFillProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PatternFillProperties};
-const sbind::TypeInfo T_dml_CT_GroupFillProperties = {"CT_GroupFillProperties", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupFillProperties};
-const sbind::TypeInfo T_dml_CT_FillEffect = {"CT_FillEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_FillEffect, 6, G_dml_CT_FillEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillEffect};
-const sbind::TypeInfo T_dml_CT_FillOverlayEffect = {"CT_FillOverlayEffect", sbind::ns::dml, A_dml_CT_FillOverlayEffect, 1, C_dml_CT_FillOverlayEffect, 6, G_dml_CT_FillOverlayEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillOverlayEffect};
-const sbind::TypeInfo T_dml_CT_GlowEffect = {"CT_GlowEffect", sbind::ns::dml, A_dml_CT_GlowEffect, 1, C_dml_CT_GlowEffect, 6, G_dml_CT_GlowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GlowEffect};
-const sbind::TypeInfo T_dml_CT_GrayscaleEffect = {"CT_GrayscaleEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GrayscaleEffect};
-const sbind::TypeInfo T_dml_CT_HSLEffect = {"CT_HSLEffect", sbind::ns::dml, A_dml_CT_HSLEffect, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_HSLEffect};
-const sbind::TypeInfo T_dml_CT_InnerShadowEffect = {"CT_InnerShadowEffect", sbind::ns::dml, A_dml_CT_InnerShadowEffect, 3, C_dml_CT_InnerShadowEffect, 6, G_dml_CT_InnerShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_InnerShadowEffect};
-const sbind::TypeInfo T_dml_CT_LuminanceEffect = {"CT_LuminanceEffect", sbind::ns::dml, A_dml_CT_LuminanceEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LuminanceEffect};
-const sbind::TypeInfo T_dml_CT_OuterShadowEffect = {"CT_OuterShadowEffect", sbind::ns::dml, A_dml_CT_OuterShadowEffect, 9, C_dml_CT_OuterShadowEffect, 6, G_dml_CT_OuterShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_OuterShadowEffect};
-const sbind::TypeInfo T_dml_CT_PresetShadowEffect = {"CT_PresetShadowEffect", sbind::ns::dml, A_dml_CT_PresetShadowEffect, 3, C_dml_CT_PresetShadowEffect, 6, G_dml_CT_PresetShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetShadowEffect};
-const sbind::TypeInfo T_dml_CT_ReflectionEffect = {"CT_ReflectionEffect", sbind::ns::dml, A_dml_CT_ReflectionEffect, 14, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ReflectionEffect};
-const sbind::TypeInfo T_dml_CT_RelativeOffsetEffect = {"CT_RelativeOffsetEffect", sbind::ns::dml, A_dml_CT_RelativeOffsetEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RelativeOffsetEffect};
-const sbind::TypeInfo T_dml_CT_SoftEdgesEffect = {"CT_SoftEdgesEffect", sbind::ns::dml, A_dml_CT_SoftEdgesEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SoftEdgesEffect};
-const sbind::TypeInfo T_dml_CT_TintEffect = {"CT_TintEffect", sbind::ns::dml, A_dml_CT_TintEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TintEffect};
-const sbind::TypeInfo T_dml_CT_TransformEffect = {"CT_TransformEffect", sbind::ns::dml, A_dml_CT_TransformEffect, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TransformEffect};
-const sbind::TypeInfo T_dml_CT_EffectContainer = {"CT_EffectContainer", sbind::ns::dml, A_dml_CT_EffectContainer, 2, C_dml_CT_EffectContainer, 30, G_dml_CT_EffectContainer, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectContainer};
-const sbind::TypeInfo T_dml_CT_AlphaModulateEffect = {"CT_AlphaModulateEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_AlphaModulateEffect, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaModulateEffect};
-const sbind::TypeInfo T_dml_CT_OfficeArtExtension = {"CT_OfficeArtExtension", sbind::ns::dml, A_dml_CT_OfficeArtExtension, 1, C_dml_CT_OfficeArtExtension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeArtExtension};
-const sbind::TypeInfo T_dml_CT_OfficeArtExtensionList = {"CT_OfficeArtExtensionList", sbind::ns::dml, nullptr, 0, C_dml_CT_OfficeArtExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeArtExtensionList};
-const sbind::TypeInfo T_dml_CT_Blip = {"CT_Blip", sbind::ns::dml, A_dml_CT_Blip, 3, C_dml_CT_Blip, 18, G_dml_CT_Blip, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Blip};
-const sbind::TypeInfo T_dml_CT_TextBlipBullet = {"CT_TextBlipBullet", sbind::ns::dml, nullptr, 0, C_dml_CT_TextBlipBullet, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBlipBullet};
-const sbind::TypeInfo T_dml_CT_TextTabStop = {"CT_TextTabStop", sbind::ns::dml, A_dml_CT_TextTabStop, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextTabStop};
-const sbind::TypeInfo T_dml_CT_TextTabStopList = {"CT_TextTabStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_TextTabStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextTabStopList};
-const sbind::TypeInfo T_dml_CT_PresetLineDashProperties = {"CT_PresetLineDashProperties", sbind::ns::dml, A_dml_CT_PresetLineDashProperties, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetLineDashProperties};
-const sbind::TypeInfo T_dml_CT_DashStop = {"CT_DashStop", sbind::ns::dml, A_dml_CT_DashStop, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DashStop};
-const sbind::TypeInfo T_dml_CT_DashStopList = {"CT_DashStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_DashStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DashStopList};
-const sbind::TypeInfo T_dml_CT_LineJoinRound = {"CT_LineJoinRound", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinRound};
-const sbind::TypeInfo T_dml_CT_LineJoinBevel = {"CT_LineJoinBevel", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinBevel};
-const sbind::TypeInfo T_dml_CT_LineJoinMiterProperties = {"CT_LineJoinMiterProperties", sbind::ns::dml, A_dml_CT_LineJoinMiterProperties, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinMiterProperties};
-const sbind::TypeInfo T_dml_CT_LineEndProperties = {"CT_LineEndProperties", sbind::ns::dml, A_dml_CT_LineEndProperties, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineEndProperties};
-const sbind::TypeInfo T_dml_CT_LineProperties = {"CT_LineProperties", sbind::ns::dml, A_dml_CT_LineProperties, 4, C_dml_CT_LineProperties, 12, G_dml_CT_LineProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_LineProperties};
-const sbind::TypeInfo T_dml_CT_EffectList = {"CT_EffectList", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectList, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectList};
-const sbind::TypeInfo T_dml_CT_TextUnderlineLineFollowText = {"CT_TextUnderlineLineFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineLineFollowText};
-const sbind::TypeInfo T_dml_CT_TextUnderlineFillFollowText = {"CT_TextUnderlineFillFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineFillFollowText};
-const sbind::TypeInfo T_dml_CT_TextUnderlineFillGroupWrapper = {"CT_TextUnderlineFillGroupWrapper", sbind::ns::dml, nullptr, 0, C_dml_CT_TextUnderlineFillGroupWrapper, 6, G_dml_CT_TextUnderlineFillGroupWrapper, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineFillGroupWrapper};
-const sbind::TypeInfo T_dml_CT_EmbeddedWAVAudioFile = {"CT_EmbeddedWAVAudioFile", sbind::ns::dml, A_dml_CT_EmbeddedWAVAudioFile, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EmbeddedWAVAudioFile};
-const sbind::TypeInfo T_dml_CT_Hyperlink = {"CT_Hyperlink", sbind::ns::dml, A_dml_CT_Hyperlink, 8, C_dml_CT_Hyperlink, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Hyperlink};
-const sbind::TypeInfo T_dml_CT_Boolean = {"CT_Boolean", sbind::ns::dml, A_dml_CT_Boolean, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Boolean};
-const sbind::TypeInfo T_dml_CT_TextCharacterProperties = {"CT_TextCharacterProperties", sbind::ns::dml, A_dml_CT_TextCharacterProperties, 19, C_dml_CT_TextCharacterProperties, 22, G_dml_CT_TextCharacterProperties, 4, sbind::Content::Elements, nullptr, &Make_dml_CT_TextCharacterProperties};
-const sbind::TypeInfo T_dml_CT_TextParagraphProperties = {"CT_TextParagraphProperties", sbind::ns::dml, A_dml_CT_TextParagraphProperties, 11, C_dml_CT_TextParagraphProperties, 17, G_dml_CT_TextParagraphProperties, 4, sbind::Content::Elements, nullptr, &Make_dml_CT_TextParagraphProperties};
-const sbind::TypeInfo T_dml_CT_TextListStyle = {"CT_TextListStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TextListStyle, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextListStyle};
-const sbind::TypeInfo T_dml_CT_StyleMatrixReference = {"CT_StyleMatrixReference", sbind::ns::dml, A_dml_CT_StyleMatrixReference, 1, C_dml_CT_StyleMatrixReference, 6, G_dml_CT_StyleMatrixReference, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_StyleMatrixReference};
-const sbind::TypeInfo T_dml_CT_NonVisualDrawingProps = {"CT_NonVisualDrawingProps", sbind::ns::dml, A_dml_CT_NonVisualDrawingProps, 5, C_dml_CT_NonVisualDrawingProps, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualDrawingProps};
-const sbind::TypeInfo T_dml_CT_GroupLocking = {"CT_GroupLocking", sbind::ns::dml, A_dml_CT_GroupLocking, 7, C_dml_CT_GroupLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupLocking};
-const sbind::TypeInfo T_dml_CT_NonVisualGroupDrawingShapeProps = {"CT_NonVisualGroupDrawingShapeProps", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualGroupDrawingShapeProps, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualGroupDrawingShapeProps};
-const sbind::TypeInfo T_dml_CT_AudioCDTime = {"CT_AudioCDTime", sbind::ns::dml, A_dml_CT_AudioCDTime, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioCDTime};
-const sbind::TypeInfo T_dml_CT_AudioCD = {"CT_AudioCD", sbind::ns::dml, nullptr, 0, C_dml_CT_AudioCD, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioCD};
-const sbind::TypeInfo T_dml_CT_AudioFile = {"CT_AudioFile", sbind::ns::dml, A_dml_CT_AudioFile, 2, C_dml_CT_AudioFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioFile};
-const sbind::TypeInfo T_dml_CT_VideoFile = {"CT_VideoFile", sbind::ns::dml, A_dml_CT_VideoFile, 2, C_dml_CT_VideoFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_VideoFile};
-const sbind::TypeInfo T_dml_CT_QuickTimeFile = {"CT_QuickTimeFile", sbind::ns::dml, A_dml_CT_QuickTimeFile, 1, C_dml_CT_QuickTimeFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_QuickTimeFile};
-const sbind::TypeInfo T_dml_CT_Point2D = {"CT_Point2D", sbind::ns::dml, A_dml_CT_Point2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Point2D};
-const sbind::TypeInfo T_dml_CT_GroupTransform2D = {"CT_GroupTransform2D", sbind::ns::dml, A_dml_CT_GroupTransform2D, 3, C_dml_CT_GroupTransform2D, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupTransform2D};
-const sbind::TypeInfo T_dml_CT_SphereCoords = {"CT_SphereCoords", sbind::ns::dml, A_dml_CT_SphereCoords, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SphereCoords};
-const sbind::TypeInfo T_dml_CT_Camera = {"CT_Camera", sbind::ns::dml, A_dml_CT_Camera, 3, C_dml_CT_Camera, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Camera};
-const sbind::TypeInfo T_dml_CT_LightRig = {"CT_LightRig", sbind::ns::dml, A_dml_CT_LightRig, 2, C_dml_CT_LightRig, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LightRig};
-const sbind::TypeInfo T_dml_CT_Point3D = {"CT_Point3D", sbind::ns::dml, A_dml_CT_Point3D, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Point3D};
-const sbind::TypeInfo T_dml_CT_Vector3D = {"CT_Vector3D", sbind::ns::dml, A_dml_CT_Vector3D, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Vector3D};
-const sbind::TypeInfo T_dml_CT_Backdrop = {"CT_Backdrop", sbind::ns::dml, nullptr, 0, C_dml_CT_Backdrop, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Backdrop};
-const sbind::TypeInfo T_dml_CT_Scene3D = {"CT_Scene3D", sbind::ns::dml, nullptr, 0, C_dml_CT_Scene3D, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Scene3D};
-const sbind::TypeInfo T_dml_CT_GroupShapeProperties = {"CT_GroupShapeProperties", sbind::ns::dml, A_dml_CT_GroupShapeProperties, 1, C_dml_CT_GroupShapeProperties, 11, G_dml_CT_GroupShapeProperties, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupShapeProperties};
-const sbind::TypeInfo T_dml_CT_ShapeLocking = {"CT_ShapeLocking", sbind::ns::dml, A_dml_CT_ShapeLocking, 11, C_dml_CT_ShapeLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeLocking};
-const sbind::TypeInfo T_dml_CT_NonVisualDrawingShapeProps = {"CT_NonVisualDrawingShapeProps", sbind::ns::dml, A_dml_CT_NonVisualDrawingShapeProps, 1, C_dml_CT_NonVisualDrawingShapeProps, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualDrawingShapeProps};
-const sbind::TypeInfo T_dml_CT_Transform2D = {"CT_Transform2D", sbind::ns::dml, A_dml_CT_Transform2D, 3, C_dml_CT_Transform2D, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Transform2D};
-const sbind::TypeInfo T_dml_CT_GeomGuide = {"CT_GeomGuide", sbind::ns::dml, A_dml_CT_GeomGuide, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomGuide};
-const sbind::TypeInfo T_dml_CT_GeomGuideList = {"CT_GeomGuideList", sbind::ns::dml, nullptr, 0, C_dml_CT_GeomGuideList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomGuideList};
-const sbind::TypeInfo T_dml_CT_AdjPoint2D = {"CT_AdjPoint2D", sbind::ns::dml, A_dml_CT_AdjPoint2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AdjPoint2D};
-const sbind::TypeInfo T_dml_CT_XYAdjustHandle = {"CT_XYAdjustHandle", sbind::ns::dml, A_dml_CT_XYAdjustHandle, 6, C_dml_CT_XYAdjustHandle, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_XYAdjustHandle};
-const sbind::TypeInfo T_dml_CT_PolarAdjustHandle = {"CT_PolarAdjustHandle", sbind::ns::dml, A_dml_CT_PolarAdjustHandle, 6, C_dml_CT_PolarAdjustHandle, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PolarAdjustHandle};
-const sbind::TypeInfo T_dml_CT_AdjustHandleList = {"CT_AdjustHandleList", sbind::ns::dml, nullptr, 0, C_dml_CT_AdjustHandleList, 2, G_dml_CT_AdjustHandleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AdjustHandleList};
-const sbind::TypeInfo T_dml_CT_ConnectionSite = {"CT_ConnectionSite", sbind::ns::dml, A_dml_CT_ConnectionSite, 1, C_dml_CT_ConnectionSite, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectionSite};
-const sbind::TypeInfo T_dml_CT_ConnectionSiteList = {"CT_ConnectionSiteList", sbind::ns::dml, nullptr, 0, C_dml_CT_ConnectionSiteList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectionSiteList};
-const sbind::TypeInfo T_dml_CT_GeomRect = {"CT_GeomRect", sbind::ns::dml, A_dml_CT_GeomRect, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomRect};
-const sbind::TypeInfo T_dml_CT_Path2DClose = {"CT_Path2DClose", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DClose};
-const sbind::TypeInfo T_dml_CT_Path2DMoveTo = {"CT_Path2DMoveTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DMoveTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DMoveTo};
-const sbind::TypeInfo T_dml_CT_Path2DLineTo = {"CT_Path2DLineTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DLineTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DLineTo};
-const sbind::TypeInfo T_dml_CT_Path2DArcTo = {"CT_Path2DArcTo", sbind::ns::dml, A_dml_CT_Path2DArcTo, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DArcTo};
-const sbind::TypeInfo T_dml_CT_Path2DQuadBezierTo = {"CT_Path2DQuadBezierTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DQuadBezierTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DQuadBezierTo};
-const sbind::TypeInfo T_dml_CT_Path2DCubicBezierTo = {"CT_Path2DCubicBezierTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DCubicBezierTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DCubicBezierTo};
-const sbind::TypeInfo T_dml_CT_Path2D = {"CT_Path2D", sbind::ns::dml, A_dml_CT_Path2D, 5, C_dml_CT_Path2D, 6, G_dml_CT_Path2D, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2D};
-const sbind::TypeInfo T_dml_CT_Path2DList = {"CT_Path2DList", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DList};
-const sbind::TypeInfo T_dml_CT_CustomGeometry2D = {"CT_CustomGeometry2D", sbind::ns::dml, nullptr, 0, C_dml_CT_CustomGeometry2D, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomGeometry2D};
-const sbind::TypeInfo T_dml_CT_PresetGeometry2D = {"CT_PresetGeometry2D", sbind::ns::dml, A_dml_CT_PresetGeometry2D, 1, C_dml_CT_PresetGeometry2D, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetGeometry2D};
-const sbind::TypeInfo T_dml_CT_Bevel = {"CT_Bevel", sbind::ns::dml, A_dml_CT_Bevel, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Bevel};
-const sbind::TypeInfo T_dml_CT_Shape3D = {"CT_Shape3D", sbind::ns::dml, A_dml_CT_Shape3D, 4, C_dml_CT_Shape3D, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Shape3D};
-const sbind::TypeInfo T_dml_CT_ShapeProperties = {"CT_ShapeProperties", sbind::ns::dml, A_dml_CT_ShapeProperties, 1, C_dml_CT_ShapeProperties, 15, G_dml_CT_ShapeProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeProperties};
-const sbind::TypeInfo T_dml_CT_FontReference = {"CT_FontReference", sbind::ns::dml, A_dml_CT_FontReference, 1, C_dml_CT_FontReference, 6, G_dml_CT_FontReference, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FontReference};
-const sbind::TypeInfo T_dml_CT_ShapeStyle = {"CT_ShapeStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_ShapeStyle, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeStyle};
-const sbind::TypeInfo T_dml_CT_PresetTextShape = {"CT_PresetTextShape", sbind::ns::dml, A_dml_CT_PresetTextShape, 1, C_dml_CT_PresetTextShape, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetTextShape};
-const sbind::TypeInfo T_dml_CT_TextNoAutofit = {"CT_TextNoAutofit", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNoAutofit};
-const sbind::TypeInfo T_dml_CT_TextNormalAutofit = {"CT_TextNormalAutofit", sbind::ns::dml, A_dml_CT_TextNormalAutofit, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNormalAutofit};
-const sbind::TypeInfo T_dml_CT_TextShapeAutofit = {"CT_TextShapeAutofit", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextShapeAutofit};
-const sbind::TypeInfo T_dml_CT_FlatText = {"CT_FlatText", sbind::ns::dml, A_dml_CT_FlatText, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FlatText};
-const sbind::TypeInfo T_dml_CT_TextBodyProperties = {"CT_TextBodyProperties", sbind::ns::dml, A_dml_CT_TextBodyProperties, 19, C_dml_CT_TextBodyProperties, 8, G_dml_CT_TextBodyProperties, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBodyProperties};
-const sbind::TypeInfo T_dml_CT_RegularTextRun = {"CT_RegularTextRun", sbind::ns::dml, nullptr, 0, C_dml_CT_RegularTextRun, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RegularTextRun};
-const sbind::TypeInfo T_dml_CT_TextLineBreak = {"CT_TextLineBreak", sbind::ns::dml, nullptr, 0, C_dml_CT_TextLineBreak, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextLineBreak};
-const sbind::TypeInfo T_dml_CT_TextField = {"CT_TextField", sbind::ns::dml, A_dml_CT_TextField, 2, C_dml_CT_TextField, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextField};
-const sbind::TypeInfo T_dml_CT_TextParagraph = {"CT_TextParagraph", sbind::ns::dml, nullptr, 0, C_dml_CT_TextParagraph, 5, G_dml_CT_TextParagraph, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextParagraph};
-const sbind::TypeInfo T_dml_CT_TextBody = {"CT_TextBody", sbind::ns::dml, nullptr, 0, C_dml_CT_TextBody, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBody};
-const sbind::TypeInfo T_dml_CT_GraphicalObjectFrameLocking = {"CT_GraphicalObjectFrameLocking", sbind::ns::dml, A_dml_CT_GraphicalObjectFrameLocking, 6, C_dml_CT_GraphicalObjectFrameLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObjectFrameLocking};
-const sbind::TypeInfo T_dml_CT_NonVisualGraphicFrameProperties = {"CT_NonVisualGraphicFrameProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualGraphicFrameProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualGraphicFrameProperties};
-const sbind::TypeInfo T_dml_CT_GraphicalObjectData = {"CT_GraphicalObjectData", sbind::ns::dml, A_dml_CT_GraphicalObjectData, 1, C_dml_CT_GraphicalObjectData, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObjectData};
-const sbind::TypeInfo T_dml_CT_GraphicalObject = {"CT_GraphicalObject", sbind::ns::dml, nullptr, 0, C_dml_CT_GraphicalObject, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObject};
-const sbind::TypeInfo T_dml_CT_ConnectorLocking = {"CT_ConnectorLocking", sbind::ns::dml, A_dml_CT_ConnectorLocking, 10, C_dml_CT_ConnectorLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectorLocking};
-const sbind::TypeInfo T_dml_CT_Connection = {"CT_Connection", sbind::ns::dml, A_dml_CT_Connection, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Connection};
-const sbind::TypeInfo T_dml_CT_NonVisualConnectorProperties = {"CT_NonVisualConnectorProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualConnectorProperties, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualConnectorProperties};
-const sbind::TypeInfo T_dml_CT_PictureLocking = {"CT_PictureLocking", sbind::ns::dml, A_dml_CT_PictureLocking, 11, C_dml_CT_PictureLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PictureLocking};
-const sbind::TypeInfo T_dml_CT_NonVisualPictureProperties = {"CT_NonVisualPictureProperties", sbind::ns::dml, A_dml_CT_NonVisualPictureProperties, 1, C_dml_CT_NonVisualPictureProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualPictureProperties};
-const sbind::TypeInfo T_dml_CT_EmptyElement = {"CT_EmptyElement", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EmptyElement};
-const sbind::TypeInfo T_dml_CT_ColorMapping = {"CT_ColorMapping", sbind::ns::dml, A_dml_CT_ColorMapping, 12, C_dml_CT_ColorMapping, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMapping};
-const sbind::TypeInfo T_dml_CT_ColorMappingOverride = {"CT_ColorMappingOverride", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorMappingOverride, 2, G_dml_CT_ColorMappingOverride, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMappingOverride};
-const sbind::TypeInfo T_dml_CT_AnimationDgmElement = {"CT_AnimationDgmElement", sbind::ns::dml, A_dml_CT_AnimationDgmElement, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationDgmElement};
-const sbind::TypeInfo T_dml_CT_AnimationChartElement = {"CT_AnimationChartElement", sbind::ns::dml, A_dml_CT_AnimationChartElement, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationChartElement};
-const sbind::TypeInfo T_dml_CT_AnimationElementChoice = {"CT_AnimationElementChoice", sbind::ns::dml, nullptr, 0, C_dml_CT_AnimationElementChoice, 2, G_dml_CT_AnimationElementChoice, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationElementChoice};
-const sbind::TypeInfo T_dml_CT_AnimationDgmBuildProperties = {"CT_AnimationDgmBuildProperties", sbind::ns::dml, A_dml_CT_AnimationDgmBuildProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationDgmBuildProperties};
-const sbind::TypeInfo T_dml_CT_AnimationChartBuildProperties = {"CT_AnimationChartBuildProperties", sbind::ns::dml, A_dml_CT_AnimationChartBuildProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationChartBuildProperties};
-const sbind::TypeInfo T_dml_CT_AnimationGraphicalObjectBuildProperties = {"CT_AnimationGraphicalObjectBuildProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_AnimationGraphicalObjectBuildProperties, 2, G_dml_CT_AnimationGraphicalObjectBuildProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationGraphicalObjectBuildProperties};
-const sbind::TypeInfo T_dml_CT_ColorMRU = {"CT_ColorMRU", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorMRU, 6, G_dml_CT_ColorMRU, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMRU};
-const sbind::TypeInfo T_dml_CT_ColorScheme = {"CT_ColorScheme", sbind::ns::dml, A_dml_CT_ColorScheme, 1, C_dml_CT_ColorScheme, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorScheme};
-const sbind::TypeInfo T_dml_CT_SupplementalFont = {"CT_SupplementalFont", sbind::ns::dml, A_dml_CT_SupplementalFont, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SupplementalFont};
-const sbind::TypeInfo T_dml_CT_FontCollection = {"CT_FontCollection", sbind::ns::dml, nullptr, 0, C_dml_CT_FontCollection, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FontCollection};
-const sbind::TypeInfo T_dml_CT_FontScheme = {"CT_FontScheme", sbind::ns::dml, A_dml_CT_FontScheme, 1, C_dml_CT_FontScheme, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FontScheme};
-const sbind::TypeInfo T_dml_CT_FillStyleList = {"CT_FillStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_FillStyleList, 6, G_dml_CT_FillStyleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillStyleList};
-const sbind::TypeInfo T_dml_CT_LineStyleList = {"CT_LineStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_LineStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineStyleList};
-const sbind::TypeInfo T_dml_CT_EffectStyleItem = {"CT_EffectStyleItem", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectStyleItem, 4, G_dml_CT_EffectStyleItem, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectStyleItem};
-const sbind::TypeInfo T_dml_CT_EffectStyleList = {"CT_EffectStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectStyleList};
-const sbind::TypeInfo T_dml_CT_BackgroundFillStyleList = {"CT_BackgroundFillStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_BackgroundFillStyleList, 6, G_dml_CT_BackgroundFillStyleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_BackgroundFillStyleList};
-const sbind::TypeInfo T_dml_CT_StyleMatrix = {"CT_StyleMatrix", sbind::ns::dml, A_dml_CT_StyleMatrix, 1, C_dml_CT_StyleMatrix, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_StyleMatrix};
-const sbind::TypeInfo T_dml_CT_BaseStyles = {"CT_BaseStyles", sbind::ns::dml, nullptr, 0, C_dml_CT_BaseStyles, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BaseStyles};
-const sbind::TypeInfo T_dml_CT_DefaultShapeDefinition = {"CT_DefaultShapeDefinition", sbind::ns::dml, nullptr, 0, C_dml_CT_DefaultShapeDefinition, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DefaultShapeDefinition};
-const sbind::TypeInfo T_dml_CT_ObjectStyleDefaults = {"CT_ObjectStyleDefaults", sbind::ns::dml, nullptr, 0, C_dml_CT_ObjectStyleDefaults, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ObjectStyleDefaults};
-const sbind::TypeInfo T_dml_CT_ColorSchemeAndMapping = {"CT_ColorSchemeAndMapping", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorSchemeAndMapping, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorSchemeAndMapping};
-const sbind::TypeInfo T_dml_CT_ColorSchemeList = {"CT_ColorSchemeList", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorSchemeList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorSchemeList};
-const sbind::TypeInfo T_dml_CT_CustomColor = {"CT_CustomColor", sbind::ns::dml, A_dml_CT_CustomColor, 1, C_dml_CT_CustomColor, 6, G_dml_CT_CustomColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomColor};
-const sbind::TypeInfo T_dml_CT_CustomColorList = {"CT_CustomColorList", sbind::ns::dml, nullptr, 0, C_dml_CT_CustomColorList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomColorList};
-const sbind::TypeInfo T_dml_CT_OfficeStyleSheet = {"CT_OfficeStyleSheet", sbind::ns::dml, A_dml_CT_OfficeStyleSheet, 1, C_dml_CT_OfficeStyleSheet, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeStyleSheet};
-const sbind::TypeInfo T_dml_CT_FillProperties = {"CT_FillProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_FillProperties, 6, G_dml_CT_FillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillProperties};
-const sbind::TypeInfo T_dml_CT_EffectProperties = {"CT_EffectProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectProperties, 2, G_dml_CT_EffectProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectProperties};
-const sbind::TypeInfo T_dml_CT_TableBackgroundStyle = {"CT_TableBackgroundStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableBackgroundStyle, 4, G_dml_CT_TableBackgroundStyle, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TableBackgroundStyle};
-const sbind::TypeInfo T_dml_CT_TableStyleTextStyle = {"CT_TableStyleTextStyle", sbind::ns::dml, A_dml_CT_TableStyleTextStyle, 2, C_dml_CT_TableStyleTextStyle, 9, G_dml_CT_TableStyleTextStyle, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleTextStyle};
-const sbind::TypeInfo T_dml_CT_ThemeableLineStyle = {"CT_ThemeableLineStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_ThemeableLineStyle, 2, G_dml_CT_ThemeableLineStyle, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ThemeableLineStyle};
-const sbind::TypeInfo T_dml_CT_TableCellBorderStyle = {"CT_TableCellBorderStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableCellBorderStyle, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCellBorderStyle};
-const sbind::TypeInfo T_dml_CT_Cell3D = {"CT_Cell3D", sbind::ns::dml, A_dml_CT_Cell3D, 1, C_dml_CT_Cell3D, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Cell3D};
-const sbind::TypeInfo T_dml_CT_TableStyleCellStyle = {"CT_TableStyleCellStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableStyleCellStyle, 4, G_dml_CT_TableStyleCellStyle, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleCellStyle};
-const sbind::TypeInfo T_dml_CT_TablePartStyle = {"CT_TablePartStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TablePartStyle, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TablePartStyle};
-const sbind::TypeInfo T_dml_CT_TableStyle = {"CT_TableStyle", sbind::ns::dml, A_dml_CT_TableStyle, 2, C_dml_CT_TableStyle, 15, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyle};
-const sbind::TypeInfo T_dml_CT_TableStyleList = {"CT_TableStyleList", sbind::ns::dml, A_dml_CT_TableStyleList, 1, C_dml_CT_TableStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleList};
-const sbind::TypeInfo T_dml_CT_TableProperties = {"CT_TableProperties", sbind::ns::dml, A_dml_CT_TableProperties, 7, C_dml_CT_TableProperties, 11, G_dml_CT_TableProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_TableProperties};
-const sbind::TypeInfo T_dml_CT_TableCol = {"CT_TableCol", sbind::ns::dml, A_dml_CT_TableCol, 1, C_dml_CT_TableCol, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCol};
-const sbind::TypeInfo T_dml_CT_TableGrid = {"CT_TableGrid", sbind::ns::dml, nullptr, 0, C_dml_CT_TableGrid, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableGrid};
-const sbind::TypeInfo T_dml_CT_Headers = {"CT_Headers", sbind::ns::dml, nullptr, 0, C_dml_CT_Headers, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Headers};
-const sbind::TypeInfo T_dml_CT_TableCellProperties = {"CT_TableCellProperties", sbind::ns::dml, A_dml_CT_TableCellProperties, 8, C_dml_CT_TableCellProperties, 15, G_dml_CT_TableCellProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCellProperties};
-const sbind::TypeInfo T_dml_CT_TableCell = {"CT_TableCell", sbind::ns::dml, A_dml_CT_TableCell, 5, C_dml_CT_TableCell, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCell};
-const sbind::TypeInfo T_dml_CT_TableRow = {"CT_TableRow", sbind::ns::dml, A_dml_CT_TableRow, 1, C_dml_CT_TableRow, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableRow};
-const sbind::TypeInfo T_dml_CT_Table = {"CT_Table", sbind::ns::dml, nullptr, 0, C_dml_CT_Table, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Table};
-const sbind::TypeInfo T_dml_CT_BackgroundFormatting = {"CT_BackgroundFormatting", sbind::ns::dml, nullptr, 0, C_dml_CT_BackgroundFormatting, 8, G_dml_CT_BackgroundFormatting, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_BackgroundFormatting};
-const sbind::TypeInfo T_dml_CT_WholeE2oFormatting = {"CT_WholeE2oFormatting", sbind::ns::dml, nullptr, 0, C_dml_CT_WholeE2oFormatting, 3, G_dml_CT_WholeE2oFormatting, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_WholeE2oFormatting};
-const sbind::TypeInfo T_dml_CT_GvmlGroupShapeNonVisual = {"CT_GvmlGroupShapeNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGroupShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGroupShapeNonVisual};
-const sbind::TypeInfo T_dml_CT_GvmlUseShapeRectangle = {"CT_GvmlUseShapeRectangle", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlUseShapeRectangle};
-const sbind::TypeInfo T_dml_CT_GvmlTextShape = {"CT_GvmlTextShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlTextShape, 4, G_dml_CT_GvmlTextShape, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlTextShape};
-const sbind::TypeInfo T_dml_CT_GvmlShapeNonVisual = {"CT_GvmlShapeNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlShapeNonVisual};
-const sbind::TypeInfo T_dml_CT_GvmlShape = {"CT_GvmlShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlShape, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlShape};
-const sbind::TypeInfo T_dml_CT_GvmlConnectorNonVisual = {"CT_GvmlConnectorNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlConnectorNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlConnectorNonVisual};
-const sbind::TypeInfo T_dml_CT_GvmlConnector = {"CT_GvmlConnector", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlConnector, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlConnector};
-const sbind::TypeInfo T_dml_CT_GvmlPictureNonVisual = {"CT_GvmlPictureNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlPictureNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlPictureNonVisual};
-const sbind::TypeInfo T_dml_CT_GvmlPicture = {"CT_GvmlPicture", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlPicture, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlPicture};
-const sbind::TypeInfo T_dml_CT_GvmlGraphicFrameNonVisual = {"CT_GvmlGraphicFrameNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGraphicFrameNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGraphicFrameNonVisual};
-const sbind::TypeInfo T_dml_CT_GvmlGraphicalObjectFrame = {"CT_GvmlGraphicalObjectFrame", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGraphicalObjectFrame, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGraphicalObjectFrame};
-const sbind::TypeInfo T_dml_CT_GvmlGroupShape = {"CT_GvmlGroupShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGroupShape, 9, G_dml_CT_GvmlGroupShape, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGroupShape};
+const sbind::TypeInfo T_dml_CT_PositiveSize2D = {"CT_PositiveSize2D", sbind::ns::dml, A_dml_CT_PositiveSize2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveSize2D, IA_dml_CT_PositiveSize2D, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextFont = {"CT_TextFont", sbind::ns::dml, A_dml_CT_TextFont, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextFont, IA_dml_CT_TextFont, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextSpacingPercent = {"CT_TextSpacingPercent", sbind::ns::dml, A_dml_CT_TextSpacingPercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacingPercent, IA_dml_CT_TextSpacingPercent, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextSpacingPoint = {"CT_TextSpacingPoint", sbind::ns::dml, A_dml_CT_TextSpacingPoint, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacingPoint, IA_dml_CT_TextSpacingPoint, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextSpacing = {"CT_TextSpacing", sbind::ns::dml, nullptr, 0, C_dml_CT_TextSpacing, 2, G_dml_CT_TextSpacing, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextSpacing, nullptr, IC_dml_CT_TextSpacing, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_TextBulletColorFollowText = {"CT_TextBulletColorFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletColorFollowText, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_PositiveFixedPercentage = {"CT_PositiveFixedPercentage", sbind::ns::dml, A_dml_CT_PositiveFixedPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveFixedPercentage, IA_dml_CT_PositiveFixedPercentage, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_ComplementTransform = {"CT_ComplementTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ComplementTransform, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_InverseTransform = {"CT_InverseTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_InverseTransform, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_GrayscaleTransform = {"CT_GrayscaleTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GrayscaleTransform, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_FixedPercentage = {"CT_FixedPercentage", sbind::ns::dml, A_dml_CT_FixedPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FixedPercentage, IA_dml_CT_FixedPercentage, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_PositivePercentage = {"CT_PositivePercentage", sbind::ns::dml, A_dml_CT_PositivePercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositivePercentage, IA_dml_CT_PositivePercentage, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_PositiveFixedAngle = {"CT_PositiveFixedAngle", sbind::ns::dml, A_dml_CT_PositiveFixedAngle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveFixedAngle, IA_dml_CT_PositiveFixedAngle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_Angle = {"CT_Angle", sbind::ns::dml, A_dml_CT_Angle, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Angle, IA_dml_CT_Angle, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_Percentage = {"CT_Percentage", sbind::ns::dml, A_dml_CT_Percentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Percentage, IA_dml_CT_Percentage, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_GammaTransform = {"CT_GammaTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GammaTransform, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_InverseGammaTransform = {"CT_InverseGammaTransform", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_InverseGammaTransform, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_ScRgbColor = {"CT_ScRgbColor", sbind::ns::dml, A_dml_CT_ScRgbColor, 3, C_dml_CT_ScRgbColor, 28, G_dml_CT_ScRgbColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ScRgbColor, IA_dml_CT_ScRgbColor, IC_dml_CT_ScRgbColor, 7, 63, -1};
+const sbind::TypeInfo T_dml_CT_SRgbColor = {"CT_SRgbColor", sbind::ns::dml, A_dml_CT_SRgbColor, 1, C_dml_CT_SRgbColor, 28, G_dml_CT_SRgbColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SRgbColor, IA_dml_CT_SRgbColor, IC_dml_CT_SRgbColor, 1, 63, -1};
+const sbind::TypeInfo T_dml_CT_HslColor = {"CT_HslColor", sbind::ns::dml, A_dml_CT_HslColor, 3, C_dml_CT_HslColor, 28, G_dml_CT_HslColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_HslColor, IA_dml_CT_HslColor, IC_dml_CT_HslColor, 7, 63, -1};
+const sbind::TypeInfo T_dml_CT_SystemColor = {"CT_SystemColor", sbind::ns::dml, A_dml_CT_SystemColor, 2, C_dml_CT_SystemColor, 28, G_dml_CT_SystemColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SystemColor, IA_dml_CT_SystemColor, IC_dml_CT_SystemColor, 3, 63, -1};
+const sbind::TypeInfo T_dml_CT_SchemeColor = {"CT_SchemeColor", sbind::ns::dml, A_dml_CT_SchemeColor, 1, C_dml_CT_SchemeColor, 28, G_dml_CT_SchemeColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SchemeColor, IA_dml_CT_SchemeColor, IC_dml_CT_SchemeColor, 1, 63, -1};
+const sbind::TypeInfo T_dml_CT_PresetColor = {"CT_PresetColor", sbind::ns::dml, A_dml_CT_PresetColor, 1, C_dml_CT_PresetColor, 28, G_dml_CT_PresetColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetColor, IA_dml_CT_PresetColor, IC_dml_CT_PresetColor, 1, 63, -1};
+const sbind::TypeInfo T_dml_CT_Color = {"CT_Color", sbind::ns::dml, nullptr, 0, C_dml_CT_Color, 6, G_dml_CT_Color, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Color, nullptr, IC_dml_CT_Color, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_TextBulletSizeFollowText = {"CT_TextBulletSizeFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizeFollowText, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextBulletSizePercent = {"CT_TextBulletSizePercent", sbind::ns::dml, A_dml_CT_TextBulletSizePercent, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizePercent, IA_dml_CT_TextBulletSizePercent, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextBulletSizePoint = {"CT_TextBulletSizePoint", sbind::ns::dml, A_dml_CT_TextBulletSizePoint, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletSizePoint, IA_dml_CT_TextBulletSizePoint, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextBulletTypefaceFollowText = {"CT_TextBulletTypefaceFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBulletTypefaceFollowText, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextNoBullet = {"CT_TextNoBullet", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNoBullet, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextAutonumberBullet = {"CT_TextAutonumberBullet", sbind::ns::dml, A_dml_CT_TextAutonumberBullet, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextAutonumberBullet, IA_dml_CT_TextAutonumberBullet, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextCharBullet = {"CT_TextCharBullet", sbind::ns::dml, A_dml_CT_TextCharBullet, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextCharBullet, IA_dml_CT_TextCharBullet, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaBiLevelEffect = {"CT_AlphaBiLevelEffect", sbind::ns::dml, A_dml_CT_AlphaBiLevelEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaBiLevelEffect, IA_dml_CT_AlphaBiLevelEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaCeilingEffect = {"CT_AlphaCeilingEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaCeilingEffect, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaFloorEffect = {"CT_AlphaFloorEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaFloorEffect, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaInverseEffect = {"CT_AlphaInverseEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_AlphaInverseEffect, 6, G_dml_CT_AlphaInverseEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaInverseEffect, nullptr, IC_dml_CT_AlphaInverseEffect, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_EffectReference = {"CT_EffectReference", sbind::ns::dml, A_dml_CT_EffectReference, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectReference, IA_dml_CT_EffectReference, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaModulateFixedEffect = {"CT_AlphaModulateFixedEffect", sbind::ns::dml, A_dml_CT_AlphaModulateFixedEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaModulateFixedEffect, IA_dml_CT_AlphaModulateFixedEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaOutsetEffect = {"CT_AlphaOutsetEffect", sbind::ns::dml, A_dml_CT_AlphaOutsetEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaOutsetEffect, IA_dml_CT_AlphaOutsetEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_AlphaReplaceEffect = {"CT_AlphaReplaceEffect", sbind::ns::dml, A_dml_CT_AlphaReplaceEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaReplaceEffect, IA_dml_CT_AlphaReplaceEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_BiLevelEffect = {"CT_BiLevelEffect", sbind::ns::dml, A_dml_CT_BiLevelEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BiLevelEffect, IA_dml_CT_BiLevelEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_BlendEffect = {"CT_BlendEffect", sbind::ns::dml, A_dml_CT_BlendEffect, 1, C_dml_CT_BlendEffect, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BlendEffect, IA_dml_CT_BlendEffect, IC_dml_CT_BlendEffect, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_BlurEffect = {"CT_BlurEffect", sbind::ns::dml, A_dml_CT_BlurEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BlurEffect, IA_dml_CT_BlurEffect, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_ColorChangeEffect = {"CT_ColorChangeEffect", sbind::ns::dml, A_dml_CT_ColorChangeEffect, 1, C_dml_CT_ColorChangeEffect, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorChangeEffect, IA_dml_CT_ColorChangeEffect, IC_dml_CT_ColorChangeEffect, 1, 3, -1};
+const sbind::TypeInfo T_dml_CT_ColorReplaceEffect = {"CT_ColorReplaceEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorReplaceEffect, 6, G_dml_CT_ColorReplaceEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorReplaceEffect, nullptr, IC_dml_CT_ColorReplaceEffect, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_DuotoneEffect = {"CT_DuotoneEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_DuotoneEffect, 6, G_dml_CT_DuotoneEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_DuotoneEffect, nullptr, IC_dml_CT_DuotoneEffect, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_NoFillProperties = {"CT_NoFillProperties", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NoFillProperties, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_SolidColorFillProperties = {"CT_SolidColorFillProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_SolidColorFillProperties, 6, G_dml_CT_SolidColorFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_SolidColorFillProperties, nullptr, IC_dml_CT_SolidColorFillProperties, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_GradientStop = {"CT_GradientStop", sbind::ns::dml, A_dml_CT_GradientStop, 1, C_dml_CT_GradientStop, 6, G_dml_CT_GradientStop, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientStop, IA_dml_CT_GradientStop, IC_dml_CT_GradientStop, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_GradientStopList = {"CT_GradientStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_GradientStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientStopList, nullptr, IC_dml_CT_GradientStopList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_LinearShadeProperties = {"CT_LinearShadeProperties", sbind::ns::dml, A_dml_CT_LinearShadeProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LinearShadeProperties, IA_dml_CT_LinearShadeProperties, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_RelativeRect = {"CT_RelativeRect", sbind::ns::dml, A_dml_CT_RelativeRect, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RelativeRect, IA_dml_CT_RelativeRect, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_PathShadeProperties = {"CT_PathShadeProperties", sbind::ns::dml, A_dml_CT_PathShadeProperties, 1, C_dml_CT_PathShadeProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PathShadeProperties, IA_dml_CT_PathShadeProperties, IC_dml_CT_PathShadeProperties, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_GradientFillProperties = {"CT_GradientFillProperties", sbind::ns::dml, A_dml_CT_GradientFillProperties, 2, C_dml_CT_GradientFillProperties, 4, G_dml_CT_GradientFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GradientFillProperties, IA_dml_CT_GradientFillProperties, IC_dml_CT_GradientFillProperties, 3, 7, -1};
+const sbind::TypeInfo T_dml_CT_TileInfoProperties = {"CT_TileInfoProperties", sbind::ns::dml, A_dml_CT_TileInfoProperties, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TileInfoProperties, IA_dml_CT_TileInfoProperties, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_dml_CT_StretchInfoProperties = {"CT_StretchInfoProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_StretchInfoProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_StretchInfoProperties, nullptr, IC_dml_CT_StretchInfoProperties, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_BlipFillProperties = {"CT_BlipFillProperties", sbind::ns::dml, A_dml_CT_BlipFillProperties, 2, C_dml_CT_BlipFillProperties, 4, G_dml_CT_BlipFillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_BlipFillProperties, IA_dml_CT_BlipFillProperties, IC_dml_CT_BlipFillProperties, 3, 7, -1};
+const sbind::TypeInfo T_dml_CT_PatternFillProperties = {"CT_PatternFillProperties", sbind::ns::dml, A_dml_CT_PatternFillProperties, 1, C_dml_CT_PatternFillProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PatternFillProperties, IA_dml_CT_PatternFillProperties, IC_dml_CT_PatternFillProperties, 1, 3, -1};
+const sbind::TypeInfo T_dml_CT_GroupFillProperties = {"CT_GroupFillProperties", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupFillProperties, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_FillEffect = {"CT_FillEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_FillEffect, 6, G_dml_CT_FillEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillEffect, nullptr, IC_dml_CT_FillEffect, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_FillOverlayEffect = {"CT_FillOverlayEffect", sbind::ns::dml, A_dml_CT_FillOverlayEffect, 1, C_dml_CT_FillOverlayEffect, 6, G_dml_CT_FillOverlayEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillOverlayEffect, IA_dml_CT_FillOverlayEffect, IC_dml_CT_FillOverlayEffect, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_GlowEffect = {"CT_GlowEffect", sbind::ns::dml, A_dml_CT_GlowEffect, 1, C_dml_CT_GlowEffect, 6, G_dml_CT_GlowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GlowEffect, IA_dml_CT_GlowEffect, IC_dml_CT_GlowEffect, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_GrayscaleEffect = {"CT_GrayscaleEffect", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GrayscaleEffect, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_HSLEffect = {"CT_HSLEffect", sbind::ns::dml, A_dml_CT_HSLEffect, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_HSLEffect, IA_dml_CT_HSLEffect, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_InnerShadowEffect = {"CT_InnerShadowEffect", sbind::ns::dml, A_dml_CT_InnerShadowEffect, 3, C_dml_CT_InnerShadowEffect, 6, G_dml_CT_InnerShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_InnerShadowEffect, IA_dml_CT_InnerShadowEffect, IC_dml_CT_InnerShadowEffect, 7, 15, -1};
+const sbind::TypeInfo T_dml_CT_LuminanceEffect = {"CT_LuminanceEffect", sbind::ns::dml, A_dml_CT_LuminanceEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LuminanceEffect, IA_dml_CT_LuminanceEffect, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_OuterShadowEffect = {"CT_OuterShadowEffect", sbind::ns::dml, A_dml_CT_OuterShadowEffect, 9, C_dml_CT_OuterShadowEffect, 6, G_dml_CT_OuterShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_OuterShadowEffect, IA_dml_CT_OuterShadowEffect, IC_dml_CT_OuterShadowEffect, 31, 15, -1};
+const sbind::TypeInfo T_dml_CT_PresetShadowEffect = {"CT_PresetShadowEffect", sbind::ns::dml, A_dml_CT_PresetShadowEffect, 3, C_dml_CT_PresetShadowEffect, 6, G_dml_CT_PresetShadowEffect, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetShadowEffect, IA_dml_CT_PresetShadowEffect, IC_dml_CT_PresetShadowEffect, 7, 15, -1};
+const sbind::TypeInfo T_dml_CT_ReflectionEffect = {"CT_ReflectionEffect", sbind::ns::dml, A_dml_CT_ReflectionEffect, 14, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ReflectionEffect, IA_dml_CT_ReflectionEffect, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_dml_CT_RelativeOffsetEffect = {"CT_RelativeOffsetEffect", sbind::ns::dml, A_dml_CT_RelativeOffsetEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RelativeOffsetEffect, IA_dml_CT_RelativeOffsetEffect, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_SoftEdgesEffect = {"CT_SoftEdgesEffect", sbind::ns::dml, A_dml_CT_SoftEdgesEffect, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SoftEdgesEffect, IA_dml_CT_SoftEdgesEffect, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TintEffect = {"CT_TintEffect", sbind::ns::dml, A_dml_CT_TintEffect, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TintEffect, IA_dml_CT_TintEffect, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_TransformEffect = {"CT_TransformEffect", sbind::ns::dml, A_dml_CT_TransformEffect, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TransformEffect, IA_dml_CT_TransformEffect, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_dml_CT_EffectContainer = {"CT_EffectContainer", sbind::ns::dml, A_dml_CT_EffectContainer, 2, C_dml_CT_EffectContainer, 30, G_dml_CT_EffectContainer, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectContainer, IA_dml_CT_EffectContainer, IC_dml_CT_EffectContainer, 3, 63, -1};
+const sbind::TypeInfo T_dml_CT_AlphaModulateEffect = {"CT_AlphaModulateEffect", sbind::ns::dml, nullptr, 0, C_dml_CT_AlphaModulateEffect, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AlphaModulateEffect, nullptr, IC_dml_CT_AlphaModulateEffect, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_OfficeArtExtension = {"CT_OfficeArtExtension", sbind::ns::dml, A_dml_CT_OfficeArtExtension, 1, C_dml_CT_OfficeArtExtension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeArtExtension, IA_dml_CT_OfficeArtExtension, nullptr, 1, 0, 0};
+const sbind::TypeInfo T_dml_CT_OfficeArtExtensionList = {"CT_OfficeArtExtensionList", sbind::ns::dml, nullptr, 0, C_dml_CT_OfficeArtExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeArtExtensionList, nullptr, IC_dml_CT_OfficeArtExtensionList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Blip = {"CT_Blip", sbind::ns::dml, A_dml_CT_Blip, 3, C_dml_CT_Blip, 18, G_dml_CT_Blip, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Blip, IA_dml_CT_Blip, IC_dml_CT_Blip, 7, 63, -1};
+const sbind::TypeInfo T_dml_CT_TextBlipBullet = {"CT_TextBlipBullet", sbind::ns::dml, nullptr, 0, C_dml_CT_TextBlipBullet, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBlipBullet, nullptr, IC_dml_CT_TextBlipBullet, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_TextTabStop = {"CT_TextTabStop", sbind::ns::dml, A_dml_CT_TextTabStop, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextTabStop, IA_dml_CT_TextTabStop, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextTabStopList = {"CT_TextTabStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_TextTabStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextTabStopList, nullptr, IC_dml_CT_TextTabStopList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_PresetLineDashProperties = {"CT_PresetLineDashProperties", sbind::ns::dml, A_dml_CT_PresetLineDashProperties, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetLineDashProperties, IA_dml_CT_PresetLineDashProperties, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_DashStop = {"CT_DashStop", sbind::ns::dml, A_dml_CT_DashStop, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DashStop, IA_dml_CT_DashStop, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_DashStopList = {"CT_DashStopList", sbind::ns::dml, nullptr, 0, C_dml_CT_DashStopList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DashStopList, nullptr, IC_dml_CT_DashStopList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_LineJoinRound = {"CT_LineJoinRound", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinRound, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_LineJoinBevel = {"CT_LineJoinBevel", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinBevel, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_LineJoinMiterProperties = {"CT_LineJoinMiterProperties", sbind::ns::dml, A_dml_CT_LineJoinMiterProperties, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineJoinMiterProperties, IA_dml_CT_LineJoinMiterProperties, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_LineEndProperties = {"CT_LineEndProperties", sbind::ns::dml, A_dml_CT_LineEndProperties, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineEndProperties, IA_dml_CT_LineEndProperties, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_LineProperties = {"CT_LineProperties", sbind::ns::dml, A_dml_CT_LineProperties, 4, C_dml_CT_LineProperties, 12, G_dml_CT_LineProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_LineProperties, IA_dml_CT_LineProperties, IC_dml_CT_LineProperties, 7, 31, -1};
+const sbind::TypeInfo T_dml_CT_EffectList = {"CT_EffectList", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectList, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectList, nullptr, IC_dml_CT_EffectList, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_TextUnderlineLineFollowText = {"CT_TextUnderlineLineFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineLineFollowText, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextUnderlineFillFollowText = {"CT_TextUnderlineFillFollowText", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineFillFollowText, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextUnderlineFillGroupWrapper = {"CT_TextUnderlineFillGroupWrapper", sbind::ns::dml, nullptr, 0, C_dml_CT_TextUnderlineFillGroupWrapper, 6, G_dml_CT_TextUnderlineFillGroupWrapper, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextUnderlineFillGroupWrapper, nullptr, IC_dml_CT_TextUnderlineFillGroupWrapper, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_EmbeddedWAVAudioFile = {"CT_EmbeddedWAVAudioFile", sbind::ns::dml, A_dml_CT_EmbeddedWAVAudioFile, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EmbeddedWAVAudioFile, IA_dml_CT_EmbeddedWAVAudioFile, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_Hyperlink = {"CT_Hyperlink", sbind::ns::dml, A_dml_CT_Hyperlink, 8, C_dml_CT_Hyperlink, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Hyperlink, IA_dml_CT_Hyperlink, IC_dml_CT_Hyperlink, 15, 3, -1};
+const sbind::TypeInfo T_dml_CT_Boolean = {"CT_Boolean", sbind::ns::dml, A_dml_CT_Boolean, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Boolean, IA_dml_CT_Boolean, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextCharacterProperties = {"CT_TextCharacterProperties", sbind::ns::dml, A_dml_CT_TextCharacterProperties, 19, C_dml_CT_TextCharacterProperties, 22, G_dml_CT_TextCharacterProperties, 4, sbind::Content::Elements, nullptr, &Make_dml_CT_TextCharacterProperties, IA_dml_CT_TextCharacterProperties, IC_dml_CT_TextCharacterProperties, 63, 63, -1};
+const sbind::TypeInfo T_dml_CT_TextParagraphProperties = {"CT_TextParagraphProperties", sbind::ns::dml, A_dml_CT_TextParagraphProperties, 11, C_dml_CT_TextParagraphProperties, 17, G_dml_CT_TextParagraphProperties, 4, sbind::Content::Elements, nullptr, &Make_dml_CT_TextParagraphProperties, IA_dml_CT_TextParagraphProperties, IC_dml_CT_TextParagraphProperties, 31, 63, -1};
+const sbind::TypeInfo T_dml_CT_TextListStyle = {"CT_TextListStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TextListStyle, 11, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextListStyle, nullptr, IC_dml_CT_TextListStyle, 0, 31, -1};
+const sbind::TypeInfo T_dml_CT_StyleMatrixReference = {"CT_StyleMatrixReference", sbind::ns::dml, A_dml_CT_StyleMatrixReference, 1, C_dml_CT_StyleMatrixReference, 6, G_dml_CT_StyleMatrixReference, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_StyleMatrixReference, IA_dml_CT_StyleMatrixReference, IC_dml_CT_StyleMatrixReference, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualDrawingProps = {"CT_NonVisualDrawingProps", sbind::ns::dml, A_dml_CT_NonVisualDrawingProps, 5, C_dml_CT_NonVisualDrawingProps, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualDrawingProps, IA_dml_CT_NonVisualDrawingProps, IC_dml_CT_NonVisualDrawingProps, 15, 7, -1};
+const sbind::TypeInfo T_dml_CT_GroupLocking = {"CT_GroupLocking", sbind::ns::dml, A_dml_CT_GroupLocking, 7, C_dml_CT_GroupLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupLocking, IA_dml_CT_GroupLocking, IC_dml_CT_GroupLocking, 15, 1, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualGroupDrawingShapeProps = {"CT_NonVisualGroupDrawingShapeProps", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualGroupDrawingShapeProps, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualGroupDrawingShapeProps, nullptr, IC_dml_CT_NonVisualGroupDrawingShapeProps, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_AudioCDTime = {"CT_AudioCDTime", sbind::ns::dml, A_dml_CT_AudioCDTime, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioCDTime, IA_dml_CT_AudioCDTime, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_AudioCD = {"CT_AudioCD", sbind::ns::dml, nullptr, 0, C_dml_CT_AudioCD, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioCD, nullptr, IC_dml_CT_AudioCD, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_AudioFile = {"CT_AudioFile", sbind::ns::dml, A_dml_CT_AudioFile, 2, C_dml_CT_AudioFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AudioFile, IA_dml_CT_AudioFile, IC_dml_CT_AudioFile, 3, 1, -1};
+const sbind::TypeInfo T_dml_CT_VideoFile = {"CT_VideoFile", sbind::ns::dml, A_dml_CT_VideoFile, 2, C_dml_CT_VideoFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_VideoFile, IA_dml_CT_VideoFile, IC_dml_CT_VideoFile, 3, 1, -1};
+const sbind::TypeInfo T_dml_CT_QuickTimeFile = {"CT_QuickTimeFile", sbind::ns::dml, A_dml_CT_QuickTimeFile, 1, C_dml_CT_QuickTimeFile, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_QuickTimeFile, IA_dml_CT_QuickTimeFile, IC_dml_CT_QuickTimeFile, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_Point2D = {"CT_Point2D", sbind::ns::dml, A_dml_CT_Point2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Point2D, IA_dml_CT_Point2D, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_GroupTransform2D = {"CT_GroupTransform2D", sbind::ns::dml, A_dml_CT_GroupTransform2D, 3, C_dml_CT_GroupTransform2D, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupTransform2D, IA_dml_CT_GroupTransform2D, IC_dml_CT_GroupTransform2D, 7, 7, -1};
+const sbind::TypeInfo T_dml_CT_SphereCoords = {"CT_SphereCoords", sbind::ns::dml, A_dml_CT_SphereCoords, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SphereCoords, IA_dml_CT_SphereCoords, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Camera = {"CT_Camera", sbind::ns::dml, A_dml_CT_Camera, 3, C_dml_CT_Camera, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Camera, IA_dml_CT_Camera, IC_dml_CT_Camera, 7, 1, -1};
+const sbind::TypeInfo T_dml_CT_LightRig = {"CT_LightRig", sbind::ns::dml, A_dml_CT_LightRig, 2, C_dml_CT_LightRig, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LightRig, IA_dml_CT_LightRig, IC_dml_CT_LightRig, 3, 1, -1};
+const sbind::TypeInfo T_dml_CT_Point3D = {"CT_Point3D", sbind::ns::dml, A_dml_CT_Point3D, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Point3D, IA_dml_CT_Point3D, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Vector3D = {"CT_Vector3D", sbind::ns::dml, A_dml_CT_Vector3D, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Vector3D, IA_dml_CT_Vector3D, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Backdrop = {"CT_Backdrop", sbind::ns::dml, nullptr, 0, C_dml_CT_Backdrop, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Backdrop, nullptr, IC_dml_CT_Backdrop, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_Scene3D = {"CT_Scene3D", sbind::ns::dml, nullptr, 0, C_dml_CT_Scene3D, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Scene3D, nullptr, IC_dml_CT_Scene3D, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GroupShapeProperties = {"CT_GroupShapeProperties", sbind::ns::dml, A_dml_CT_GroupShapeProperties, 1, C_dml_CT_GroupShapeProperties, 11, G_dml_CT_GroupShapeProperties, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_GroupShapeProperties, IA_dml_CT_GroupShapeProperties, IC_dml_CT_GroupShapeProperties, 1, 31, -1};
+const sbind::TypeInfo T_dml_CT_ShapeLocking = {"CT_ShapeLocking", sbind::ns::dml, A_dml_CT_ShapeLocking, 11, C_dml_CT_ShapeLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeLocking, IA_dml_CT_ShapeLocking, IC_dml_CT_ShapeLocking, 31, 1, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualDrawingShapeProps = {"CT_NonVisualDrawingShapeProps", sbind::ns::dml, A_dml_CT_NonVisualDrawingShapeProps, 1, C_dml_CT_NonVisualDrawingShapeProps, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualDrawingShapeProps, IA_dml_CT_NonVisualDrawingShapeProps, IC_dml_CT_NonVisualDrawingShapeProps, 1, 3, -1};
+const sbind::TypeInfo T_dml_CT_Transform2D = {"CT_Transform2D", sbind::ns::dml, A_dml_CT_Transform2D, 3, C_dml_CT_Transform2D, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Transform2D, IA_dml_CT_Transform2D, IC_dml_CT_Transform2D, 7, 3, -1};
+const sbind::TypeInfo T_dml_CT_GeomGuide = {"CT_GeomGuide", sbind::ns::dml, A_dml_CT_GeomGuide, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomGuide, IA_dml_CT_GeomGuide, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_GeomGuideList = {"CT_GeomGuideList", sbind::ns::dml, nullptr, 0, C_dml_CT_GeomGuideList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomGuideList, nullptr, IC_dml_CT_GeomGuideList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_AdjPoint2D = {"CT_AdjPoint2D", sbind::ns::dml, A_dml_CT_AdjPoint2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AdjPoint2D, IA_dml_CT_AdjPoint2D, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_XYAdjustHandle = {"CT_XYAdjustHandle", sbind::ns::dml, A_dml_CT_XYAdjustHandle, 6, C_dml_CT_XYAdjustHandle, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_XYAdjustHandle, IA_dml_CT_XYAdjustHandle, IC_dml_CT_XYAdjustHandle, 15, 1, -1};
+const sbind::TypeInfo T_dml_CT_PolarAdjustHandle = {"CT_PolarAdjustHandle", sbind::ns::dml, A_dml_CT_PolarAdjustHandle, 6, C_dml_CT_PolarAdjustHandle, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PolarAdjustHandle, IA_dml_CT_PolarAdjustHandle, IC_dml_CT_PolarAdjustHandle, 15, 1, -1};
+const sbind::TypeInfo T_dml_CT_AdjustHandleList = {"CT_AdjustHandleList", sbind::ns::dml, nullptr, 0, C_dml_CT_AdjustHandleList, 2, G_dml_CT_AdjustHandleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AdjustHandleList, nullptr, IC_dml_CT_AdjustHandleList, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_ConnectionSite = {"CT_ConnectionSite", sbind::ns::dml, A_dml_CT_ConnectionSite, 1, C_dml_CT_ConnectionSite, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectionSite, IA_dml_CT_ConnectionSite, IC_dml_CT_ConnectionSite, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_ConnectionSiteList = {"CT_ConnectionSiteList", sbind::ns::dml, nullptr, 0, C_dml_CT_ConnectionSiteList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectionSiteList, nullptr, IC_dml_CT_ConnectionSiteList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_GeomRect = {"CT_GeomRect", sbind::ns::dml, A_dml_CT_GeomRect, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GeomRect, IA_dml_CT_GeomRect, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Path2DClose = {"CT_Path2DClose", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DClose, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_Path2DMoveTo = {"CT_Path2DMoveTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DMoveTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DMoveTo, nullptr, IC_dml_CT_Path2DMoveTo, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Path2DLineTo = {"CT_Path2DLineTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DLineTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DLineTo, nullptr, IC_dml_CT_Path2DLineTo, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Path2DArcTo = {"CT_Path2DArcTo", sbind::ns::dml, A_dml_CT_Path2DArcTo, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DArcTo, IA_dml_CT_Path2DArcTo, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Path2DQuadBezierTo = {"CT_Path2DQuadBezierTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DQuadBezierTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DQuadBezierTo, nullptr, IC_dml_CT_Path2DQuadBezierTo, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Path2DCubicBezierTo = {"CT_Path2DCubicBezierTo", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DCubicBezierTo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DCubicBezierTo, nullptr, IC_dml_CT_Path2DCubicBezierTo, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Path2D = {"CT_Path2D", sbind::ns::dml, A_dml_CT_Path2D, 5, C_dml_CT_Path2D, 6, G_dml_CT_Path2D, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2D, IA_dml_CT_Path2D, IC_dml_CT_Path2D, 15, 15, -1};
+const sbind::TypeInfo T_dml_CT_Path2DList = {"CT_Path2DList", sbind::ns::dml, nullptr, 0, C_dml_CT_Path2DList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Path2DList, nullptr, IC_dml_CT_Path2DList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_CustomGeometry2D = {"CT_CustomGeometry2D", sbind::ns::dml, nullptr, 0, C_dml_CT_CustomGeometry2D, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomGeometry2D, nullptr, IC_dml_CT_CustomGeometry2D, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_PresetGeometry2D = {"CT_PresetGeometry2D", sbind::ns::dml, A_dml_CT_PresetGeometry2D, 1, C_dml_CT_PresetGeometry2D, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetGeometry2D, IA_dml_CT_PresetGeometry2D, IC_dml_CT_PresetGeometry2D, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_Bevel = {"CT_Bevel", sbind::ns::dml, A_dml_CT_Bevel, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Bevel, IA_dml_CT_Bevel, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_Shape3D = {"CT_Shape3D", sbind::ns::dml, A_dml_CT_Shape3D, 4, C_dml_CT_Shape3D, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Shape3D, IA_dml_CT_Shape3D, IC_dml_CT_Shape3D, 7, 15, -1};
+const sbind::TypeInfo T_dml_CT_ShapeProperties = {"CT_ShapeProperties", sbind::ns::dml, A_dml_CT_ShapeProperties, 1, C_dml_CT_ShapeProperties, 15, G_dml_CT_ShapeProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeProperties, IA_dml_CT_ShapeProperties, IC_dml_CT_ShapeProperties, 1, 31, -1};
+const sbind::TypeInfo T_dml_CT_FontReference = {"CT_FontReference", sbind::ns::dml, A_dml_CT_FontReference, 1, C_dml_CT_FontReference, 6, G_dml_CT_FontReference, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FontReference, IA_dml_CT_FontReference, IC_dml_CT_FontReference, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_ShapeStyle = {"CT_ShapeStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_ShapeStyle, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ShapeStyle, nullptr, IC_dml_CT_ShapeStyle, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_PresetTextShape = {"CT_PresetTextShape", sbind::ns::dml, A_dml_CT_PresetTextShape, 1, C_dml_CT_PresetTextShape, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PresetTextShape, IA_dml_CT_PresetTextShape, IC_dml_CT_PresetTextShape, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_TextNoAutofit = {"CT_TextNoAutofit", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNoAutofit, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextNormalAutofit = {"CT_TextNormalAutofit", sbind::ns::dml, A_dml_CT_TextNormalAutofit, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextNormalAutofit, IA_dml_CT_TextNormalAutofit, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextShapeAutofit = {"CT_TextShapeAutofit", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextShapeAutofit, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_FlatText = {"CT_FlatText", sbind::ns::dml, A_dml_CT_FlatText, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FlatText, IA_dml_CT_FlatText, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_dml_CT_TextBodyProperties = {"CT_TextBodyProperties", sbind::ns::dml, A_dml_CT_TextBodyProperties, 19, C_dml_CT_TextBodyProperties, 8, G_dml_CT_TextBodyProperties, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBodyProperties, IA_dml_CT_TextBodyProperties, IC_dml_CT_TextBodyProperties, 63, 15, -1};
+const sbind::TypeInfo T_dml_CT_RegularTextRun = {"CT_RegularTextRun", sbind::ns::dml, nullptr, 0, C_dml_CT_RegularTextRun, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_RegularTextRun, nullptr, IC_dml_CT_RegularTextRun, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_TextLineBreak = {"CT_TextLineBreak", sbind::ns::dml, nullptr, 0, C_dml_CT_TextLineBreak, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextLineBreak, nullptr, IC_dml_CT_TextLineBreak, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_TextField = {"CT_TextField", sbind::ns::dml, A_dml_CT_TextField, 2, C_dml_CT_TextField, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextField, IA_dml_CT_TextField, IC_dml_CT_TextField, 3, 7, -1};
+const sbind::TypeInfo T_dml_CT_TextParagraph = {"CT_TextParagraph", sbind::ns::dml, nullptr, 0, C_dml_CT_TextParagraph, 5, G_dml_CT_TextParagraph, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TextParagraph, nullptr, IC_dml_CT_TextParagraph, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_TextBody = {"CT_TextBody", sbind::ns::dml, nullptr, 0, C_dml_CT_TextBody, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TextBody, nullptr, IC_dml_CT_TextBody, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GraphicalObjectFrameLocking = {"CT_GraphicalObjectFrameLocking", sbind::ns::dml, A_dml_CT_GraphicalObjectFrameLocking, 6, C_dml_CT_GraphicalObjectFrameLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObjectFrameLocking, IA_dml_CT_GraphicalObjectFrameLocking, IC_dml_CT_GraphicalObjectFrameLocking, 15, 1, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualGraphicFrameProperties = {"CT_NonVisualGraphicFrameProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualGraphicFrameProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualGraphicFrameProperties, nullptr, IC_dml_CT_NonVisualGraphicFrameProperties, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GraphicalObjectData = {"CT_GraphicalObjectData", sbind::ns::dml, A_dml_CT_GraphicalObjectData, 1, C_dml_CT_GraphicalObjectData, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObjectData, IA_dml_CT_GraphicalObjectData, nullptr, 1, 0, 0};
+const sbind::TypeInfo T_dml_CT_GraphicalObject = {"CT_GraphicalObject", sbind::ns::dml, nullptr, 0, C_dml_CT_GraphicalObject, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GraphicalObject, nullptr, IC_dml_CT_GraphicalObject, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_ConnectorLocking = {"CT_ConnectorLocking", sbind::ns::dml, A_dml_CT_ConnectorLocking, 10, C_dml_CT_ConnectorLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ConnectorLocking, IA_dml_CT_ConnectorLocking, IC_dml_CT_ConnectorLocking, 31, 1, -1};
+const sbind::TypeInfo T_dml_CT_Connection = {"CT_Connection", sbind::ns::dml, A_dml_CT_Connection, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Connection, IA_dml_CT_Connection, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualConnectorProperties = {"CT_NonVisualConnectorProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_NonVisualConnectorProperties, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualConnectorProperties, nullptr, IC_dml_CT_NonVisualConnectorProperties, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_PictureLocking = {"CT_PictureLocking", sbind::ns::dml, A_dml_CT_PictureLocking, 11, C_dml_CT_PictureLocking, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PictureLocking, IA_dml_CT_PictureLocking, IC_dml_CT_PictureLocking, 31, 1, -1};
+const sbind::TypeInfo T_dml_CT_NonVisualPictureProperties = {"CT_NonVisualPictureProperties", sbind::ns::dml, A_dml_CT_NonVisualPictureProperties, 1, C_dml_CT_NonVisualPictureProperties, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_NonVisualPictureProperties, IA_dml_CT_NonVisualPictureProperties, IC_dml_CT_NonVisualPictureProperties, 1, 3, -1};
+const sbind::TypeInfo T_dml_CT_EmptyElement = {"CT_EmptyElement", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EmptyElement, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_ColorMapping = {"CT_ColorMapping", sbind::ns::dml, A_dml_CT_ColorMapping, 12, C_dml_CT_ColorMapping, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMapping, IA_dml_CT_ColorMapping, IC_dml_CT_ColorMapping, 31, 1, -1};
+const sbind::TypeInfo T_dml_CT_ColorMappingOverride = {"CT_ColorMappingOverride", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorMappingOverride, 2, G_dml_CT_ColorMappingOverride, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMappingOverride, nullptr, IC_dml_CT_ColorMappingOverride, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_AnimationDgmElement = {"CT_AnimationDgmElement", sbind::ns::dml, A_dml_CT_AnimationDgmElement, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationDgmElement, IA_dml_CT_AnimationDgmElement, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_AnimationChartElement = {"CT_AnimationChartElement", sbind::ns::dml, A_dml_CT_AnimationChartElement, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationChartElement, IA_dml_CT_AnimationChartElement, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_dml_CT_AnimationElementChoice = {"CT_AnimationElementChoice", sbind::ns::dml, nullptr, 0, C_dml_CT_AnimationElementChoice, 2, G_dml_CT_AnimationElementChoice, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationElementChoice, nullptr, IC_dml_CT_AnimationElementChoice, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_AnimationDgmBuildProperties = {"CT_AnimationDgmBuildProperties", sbind::ns::dml, A_dml_CT_AnimationDgmBuildProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationDgmBuildProperties, IA_dml_CT_AnimationDgmBuildProperties, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_AnimationChartBuildProperties = {"CT_AnimationChartBuildProperties", sbind::ns::dml, A_dml_CT_AnimationChartBuildProperties, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationChartBuildProperties, IA_dml_CT_AnimationChartBuildProperties, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_AnimationGraphicalObjectBuildProperties = {"CT_AnimationGraphicalObjectBuildProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_AnimationGraphicalObjectBuildProperties, 2, G_dml_CT_AnimationGraphicalObjectBuildProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_AnimationGraphicalObjectBuildProperties, nullptr, IC_dml_CT_AnimationGraphicalObjectBuildProperties, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_ColorMRU = {"CT_ColorMRU", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorMRU, 6, G_dml_CT_ColorMRU, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorMRU, nullptr, IC_dml_CT_ColorMRU, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_ColorScheme = {"CT_ColorScheme", sbind::ns::dml, A_dml_CT_ColorScheme, 1, C_dml_CT_ColorScheme, 13, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorScheme, IA_dml_CT_ColorScheme, IC_dml_CT_ColorScheme, 1, 31, -1};
+const sbind::TypeInfo T_dml_CT_SupplementalFont = {"CT_SupplementalFont", sbind::ns::dml, A_dml_CT_SupplementalFont, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_SupplementalFont, IA_dml_CT_SupplementalFont, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_dml_CT_FontCollection = {"CT_FontCollection", sbind::ns::dml, nullptr, 0, C_dml_CT_FontCollection, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FontCollection, nullptr, IC_dml_CT_FontCollection, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_FontScheme = {"CT_FontScheme", sbind::ns::dml, A_dml_CT_FontScheme, 1, C_dml_CT_FontScheme, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_FontScheme, IA_dml_CT_FontScheme, IC_dml_CT_FontScheme, 1, 7, -1};
+const sbind::TypeInfo T_dml_CT_FillStyleList = {"CT_FillStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_FillStyleList, 6, G_dml_CT_FillStyleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillStyleList, nullptr, IC_dml_CT_FillStyleList, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_LineStyleList = {"CT_LineStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_LineStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_LineStyleList, nullptr, IC_dml_CT_LineStyleList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_EffectStyleItem = {"CT_EffectStyleItem", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectStyleItem, 4, G_dml_CT_EffectStyleItem, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectStyleItem, nullptr, IC_dml_CT_EffectStyleItem, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_EffectStyleList = {"CT_EffectStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectStyleList, nullptr, IC_dml_CT_EffectStyleList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_BackgroundFillStyleList = {"CT_BackgroundFillStyleList", sbind::ns::dml, nullptr, 0, C_dml_CT_BackgroundFillStyleList, 6, G_dml_CT_BackgroundFillStyleList, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_BackgroundFillStyleList, nullptr, IC_dml_CT_BackgroundFillStyleList, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_StyleMatrix = {"CT_StyleMatrix", sbind::ns::dml, A_dml_CT_StyleMatrix, 1, C_dml_CT_StyleMatrix, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_StyleMatrix, IA_dml_CT_StyleMatrix, IC_dml_CT_StyleMatrix, 1, 7, -1};
+const sbind::TypeInfo T_dml_CT_BaseStyles = {"CT_BaseStyles", sbind::ns::dml, nullptr, 0, C_dml_CT_BaseStyles, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_BaseStyles, nullptr, IC_dml_CT_BaseStyles, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_DefaultShapeDefinition = {"CT_DefaultShapeDefinition", sbind::ns::dml, nullptr, 0, C_dml_CT_DefaultShapeDefinition, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_DefaultShapeDefinition, nullptr, IC_dml_CT_DefaultShapeDefinition, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_ObjectStyleDefaults = {"CT_ObjectStyleDefaults", sbind::ns::dml, nullptr, 0, C_dml_CT_ObjectStyleDefaults, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ObjectStyleDefaults, nullptr, IC_dml_CT_ObjectStyleDefaults, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_ColorSchemeAndMapping = {"CT_ColorSchemeAndMapping", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorSchemeAndMapping, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorSchemeAndMapping, nullptr, IC_dml_CT_ColorSchemeAndMapping, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_ColorSchemeList = {"CT_ColorSchemeList", sbind::ns::dml, nullptr, 0, C_dml_CT_ColorSchemeList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_ColorSchemeList, nullptr, IC_dml_CT_ColorSchemeList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_CustomColor = {"CT_CustomColor", sbind::ns::dml, A_dml_CT_CustomColor, 1, C_dml_CT_CustomColor, 6, G_dml_CT_CustomColor, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomColor, IA_dml_CT_CustomColor, IC_dml_CT_CustomColor, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_CustomColorList = {"CT_CustomColorList", sbind::ns::dml, nullptr, 0, C_dml_CT_CustomColorList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_CustomColorList, nullptr, IC_dml_CT_CustomColorList, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_OfficeStyleSheet = {"CT_OfficeStyleSheet", sbind::ns::dml, A_dml_CT_OfficeStyleSheet, 1, C_dml_CT_OfficeStyleSheet, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_OfficeStyleSheet, IA_dml_CT_OfficeStyleSheet, IC_dml_CT_OfficeStyleSheet, 1, 15, -1};
+const sbind::TypeInfo T_dml_CT_FillProperties = {"CT_FillProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_FillProperties, 6, G_dml_CT_FillProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_FillProperties, nullptr, IC_dml_CT_FillProperties, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_EffectProperties = {"CT_EffectProperties", sbind::ns::dml, nullptr, 0, C_dml_CT_EffectProperties, 2, G_dml_CT_EffectProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_EffectProperties, nullptr, IC_dml_CT_EffectProperties, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_TableBackgroundStyle = {"CT_TableBackgroundStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableBackgroundStyle, 4, G_dml_CT_TableBackgroundStyle, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TableBackgroundStyle, nullptr, IC_dml_CT_TableBackgroundStyle, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_TableStyleTextStyle = {"CT_TableStyleTextStyle", sbind::ns::dml, A_dml_CT_TableStyleTextStyle, 2, C_dml_CT_TableStyleTextStyle, 9, G_dml_CT_TableStyleTextStyle, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleTextStyle, IA_dml_CT_TableStyleTextStyle, IC_dml_CT_TableStyleTextStyle, 3, 31, -1};
+const sbind::TypeInfo T_dml_CT_ThemeableLineStyle = {"CT_ThemeableLineStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_ThemeableLineStyle, 2, G_dml_CT_ThemeableLineStyle, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_ThemeableLineStyle, nullptr, IC_dml_CT_ThemeableLineStyle, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_TableCellBorderStyle = {"CT_TableCellBorderStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableCellBorderStyle, 9, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCellBorderStyle, nullptr, IC_dml_CT_TableCellBorderStyle, 0, 31, -1};
+const sbind::TypeInfo T_dml_CT_Cell3D = {"CT_Cell3D", sbind::ns::dml, A_dml_CT_Cell3D, 1, C_dml_CT_Cell3D, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Cell3D, IA_dml_CT_Cell3D, IC_dml_CT_Cell3D, 1, 7, -1};
+const sbind::TypeInfo T_dml_CT_TableStyleCellStyle = {"CT_TableStyleCellStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TableStyleCellStyle, 4, G_dml_CT_TableStyleCellStyle, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleCellStyle, nullptr, IC_dml_CT_TableStyleCellStyle, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_TablePartStyle = {"CT_TablePartStyle", sbind::ns::dml, nullptr, 0, C_dml_CT_TablePartStyle, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TablePartStyle, nullptr, IC_dml_CT_TablePartStyle, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_TableStyle = {"CT_TableStyle", sbind::ns::dml, A_dml_CT_TableStyle, 2, C_dml_CT_TableStyle, 15, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyle, IA_dml_CT_TableStyle, IC_dml_CT_TableStyle, 3, 31, -1};
+const sbind::TypeInfo T_dml_CT_TableStyleList = {"CT_TableStyleList", sbind::ns::dml, A_dml_CT_TableStyleList, 1, C_dml_CT_TableStyleList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableStyleList, IA_dml_CT_TableStyleList, IC_dml_CT_TableStyleList, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_TableProperties = {"CT_TableProperties", sbind::ns::dml, A_dml_CT_TableProperties, 7, C_dml_CT_TableProperties, 11, G_dml_CT_TableProperties, 3, sbind::Content::Elements, nullptr, &Make_dml_CT_TableProperties, IA_dml_CT_TableProperties, IC_dml_CT_TableProperties, 15, 31, -1};
+const sbind::TypeInfo T_dml_CT_TableCol = {"CT_TableCol", sbind::ns::dml, A_dml_CT_TableCol, 1, C_dml_CT_TableCol, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCol, IA_dml_CT_TableCol, IC_dml_CT_TableCol, 1, 1, -1};
+const sbind::TypeInfo T_dml_CT_TableGrid = {"CT_TableGrid", sbind::ns::dml, nullptr, 0, C_dml_CT_TableGrid, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableGrid, nullptr, IC_dml_CT_TableGrid, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_Headers = {"CT_Headers", sbind::ns::dml, nullptr, 0, C_dml_CT_Headers, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Headers, nullptr, IC_dml_CT_Headers, 0, 1, -1};
+const sbind::TypeInfo T_dml_CT_TableCellProperties = {"CT_TableCellProperties", sbind::ns::dml, A_dml_CT_TableCellProperties, 8, C_dml_CT_TableCellProperties, 15, G_dml_CT_TableCellProperties, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCellProperties, IA_dml_CT_TableCellProperties, IC_dml_CT_TableCellProperties, 15, 31, -1};
+const sbind::TypeInfo T_dml_CT_TableCell = {"CT_TableCell", sbind::ns::dml, A_dml_CT_TableCell, 5, C_dml_CT_TableCell, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableCell, IA_dml_CT_TableCell, IC_dml_CT_TableCell, 15, 7, -1};
+const sbind::TypeInfo T_dml_CT_TableRow = {"CT_TableRow", sbind::ns::dml, A_dml_CT_TableRow, 1, C_dml_CT_TableRow, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_TableRow, IA_dml_CT_TableRow, IC_dml_CT_TableRow, 1, 3, -1};
+const sbind::TypeInfo T_dml_CT_Table = {"CT_Table", sbind::ns::dml, nullptr, 0, C_dml_CT_Table, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_Table, nullptr, IC_dml_CT_Table, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_BackgroundFormatting = {"CT_BackgroundFormatting", sbind::ns::dml, nullptr, 0, C_dml_CT_BackgroundFormatting, 8, G_dml_CT_BackgroundFormatting, 2, sbind::Content::Elements, nullptr, &Make_dml_CT_BackgroundFormatting, nullptr, IC_dml_CT_BackgroundFormatting, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_WholeE2oFormatting = {"CT_WholeE2oFormatting", sbind::ns::dml, nullptr, 0, C_dml_CT_WholeE2oFormatting, 3, G_dml_CT_WholeE2oFormatting, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_WholeE2oFormatting, nullptr, IC_dml_CT_WholeE2oFormatting, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GvmlGroupShapeNonVisual = {"CT_GvmlGroupShapeNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGroupShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGroupShapeNonVisual, nullptr, IC_dml_CT_GvmlGroupShapeNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GvmlUseShapeRectangle = {"CT_GvmlUseShapeRectangle", sbind::ns::dml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlUseShapeRectangle, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_dml_CT_GvmlTextShape = {"CT_GvmlTextShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlTextShape, 4, G_dml_CT_GvmlTextShape, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlTextShape, nullptr, IC_dml_CT_GvmlTextShape, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GvmlShapeNonVisual = {"CT_GvmlShapeNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlShapeNonVisual, nullptr, IC_dml_CT_GvmlShapeNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GvmlShape = {"CT_GvmlShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlShape, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlShape, nullptr, IC_dml_CT_GvmlShape, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_GvmlConnectorNonVisual = {"CT_GvmlConnectorNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlConnectorNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlConnectorNonVisual, nullptr, IC_dml_CT_GvmlConnectorNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GvmlConnector = {"CT_GvmlConnector", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlConnector, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlConnector, nullptr, IC_dml_CT_GvmlConnector, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GvmlPictureNonVisual = {"CT_GvmlPictureNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlPictureNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlPictureNonVisual, nullptr, IC_dml_CT_GvmlPictureNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GvmlPicture = {"CT_GvmlPicture", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlPicture, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlPicture, nullptr, IC_dml_CT_GvmlPicture, 0, 15, -1};
+const sbind::TypeInfo T_dml_CT_GvmlGraphicFrameNonVisual = {"CT_GvmlGraphicFrameNonVisual", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGraphicFrameNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGraphicFrameNonVisual, nullptr, IC_dml_CT_GvmlGraphicFrameNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dml_CT_GvmlGraphicalObjectFrame = {"CT_GvmlGraphicalObjectFrame", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGraphicalObjectFrame, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGraphicalObjectFrame, nullptr, IC_dml_CT_GvmlGraphicalObjectFrame, 0, 7, -1};
+const sbind::TypeInfo T_dml_CT_GvmlGroupShape = {"CT_GvmlGroupShape", sbind::ns::dml, nullptr, 0, C_dml_CT_GvmlGroupShape, 9, G_dml_CT_GvmlGroupShape, 1, sbind::Content::Elements, nullptr, &Make_dml_CT_GvmlGroupShape, nullptr, IC_dml_CT_GvmlGroupShape, 0, 31, -1};
 }  // namespace msox::tables
 
 namespace msox::ooxml::dml::_2006::main {

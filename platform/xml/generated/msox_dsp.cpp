@@ -5,53 +5,60 @@
 namespace msox::tables {
 namespace {
 const sbind::ChildInfo C_dsp_CT_GroupShapeNonVisual[] = {
-  {sbind::ns::dsp, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dsp, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false},
+  {sbind::ns::dsp, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dsp, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
 };
+const std::int16_t IC_dsp_CT_GroupShapeNonVisual[] = {-1, -1, 1, 0};
 sbind::Element* Make_dsp_CT_GroupShapeNonVisual() { return new ::msox::office::drawing::_2008::diagram::C_CT_GroupShapeNonVisual; }
 const sbind::ChildInfo C_dsp_CT_ShapeNonVisual[] = {
-  {sbind::ns::dsp, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::dsp, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false},
+  {sbind::ns::dsp, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::dsp, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
 };
+const std::int16_t IC_dsp_CT_ShapeNonVisual[] = {-1, 1, -1, 0};
 sbind::Element* Make_dsp_CT_ShapeNonVisual() { return new ::msox::office::drawing::_2008::diagram::C_CT_ShapeNonVisual; }
 const sbind::AttrInfo A_dsp_CT_Shape[] = {
-  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
 };
 const sbind::ChildInfo C_dsp_CT_Shape[] = {
-  {sbind::ns::dsp, "nvSpPr", &T_dsp_CT_ShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::dsp, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::dsp, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false},
-  {sbind::ns::dsp, "txBody", &T_dml_CT_TextBody, 3, -1, false, false},
-  {sbind::ns::dsp, "txXfrm", &T_dml_CT_Transform2D, 4, -1, false, false},
-  {sbind::ns::dsp, "extLst", &T_dml_CT_OfficeArtExtensionList, 5, -1, false, false},
+  {sbind::ns::dsp, "nvSpPr", &T_dsp_CT_ShapeNonVisual, 0, -1, false, false, 6},
+  {sbind::ns::dsp, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::dsp, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false, 5},
+  {sbind::ns::dsp, "txBody", &T_dml_CT_TextBody, 3, -1, false, false, 6},
+  {sbind::ns::dsp, "txXfrm", &T_dml_CT_Transform2D, 4, -1, false, false, 6},
+  {sbind::ns::dsp, "extLst", &T_dml_CT_OfficeArtExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IA_dsp_CT_Shape[] = {-1, 0};
+const std::int16_t IC_dsp_CT_Shape[] = {5, 3, -1, -1, 2, 0, -1, -1, -1, -1, -1, 1, -1, 4, -1, -1};
 sbind::Element* Make_dsp_CT_Shape() { return new ::msox::office::drawing::_2008::diagram::C_CT_Shape; }
 const sbind::ChildInfo C_dsp_CT_GroupShape[] = {
-  {sbind::ns::dsp, "nvGrpSpPr", &T_dsp_CT_GroupShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::dsp, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false},
-  {sbind::ns::dsp, "sp", &T_dsp_CT_Shape, 2, 0, true, false},
-  {sbind::ns::dsp, "grpSp", &T_dsp_CT_GroupShape, 2, 0, true, false},
-  {sbind::ns::dsp, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false},
+  {sbind::ns::dsp, "nvGrpSpPr", &T_dsp_CT_GroupShapeNonVisual, 0, -1, false, false, 9},
+  {sbind::ns::dsp, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
+  {sbind::ns::dsp, "sp", &T_dsp_CT_Shape, 2, 0, true, false, 2},
+  {sbind::ns::dsp, "grpSp", &T_dsp_CT_GroupShape, 2, 0, true, false, 5},
+  {sbind::ns::dsp, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_dsp_CT_GroupShape[] = {4, 0, -1, 3, -1, -1, -1, 1, -1, -1, -1, -1, -1, -1, -1, 2};
 const sbind::ChoiceInfo G_dsp_CT_GroupShape[] = {{"choice0", true}, };
 sbind::Element* Make_dsp_CT_GroupShape() { return new ::msox::office::drawing::_2008::diagram::C_CT_GroupShape; }
 const sbind::ChildInfo C_dsp_CT_Drawing[] = {
-  {sbind::ns::dsp, "spTree", &T_dsp_CT_GroupShape, 0, -1, false, false},
+  {sbind::ns::dsp, "spTree", &T_dsp_CT_GroupShape, 0, -1, false, false, 6},
 };
+const std::int16_t IC_dsp_CT_Drawing[] = {0, -1};
 sbind::Element* Make_dsp_CT_Drawing() { return new ::msox::office::drawing::_2008::diagram::C_CT_Drawing; }
 const sbind::AttrInfo A_dsp_CT_DataModelExtBlock[] = {
-  {sbind::ns::none, "relId", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "minVer", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "relId", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "minVer", sbind::ValueKind::Text, nullptr, 0, 6},
 };
+const std::int16_t IA_dsp_CT_DataModelExtBlock[] = {-1, 0, -1, 1};
 sbind::Element* Make_dsp_CT_DataModelExtBlock() { return new ::msox::office::drawing::_2008::diagram::C_CT_DataModelExtBlock; }
 }  // namespace
 
-const sbind::TypeInfo T_dsp_CT_GroupShapeNonVisual = {"CT_GroupShapeNonVisual", sbind::ns::dsp, nullptr, 0, C_dsp_CT_GroupShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_GroupShapeNonVisual};
-const sbind::TypeInfo T_dsp_CT_ShapeNonVisual = {"CT_ShapeNonVisual", sbind::ns::dsp, nullptr, 0, C_dsp_CT_ShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_ShapeNonVisual};
-const sbind::TypeInfo T_dsp_CT_Shape = {"CT_Shape", sbind::ns::dsp, A_dsp_CT_Shape, 1, C_dsp_CT_Shape, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_Shape};
-const sbind::TypeInfo T_dsp_CT_GroupShape = {"CT_GroupShape", sbind::ns::dsp, nullptr, 0, C_dsp_CT_GroupShape, 5, G_dsp_CT_GroupShape, 1, sbind::Content::Elements, nullptr, &Make_dsp_CT_GroupShape};
-const sbind::TypeInfo T_dsp_CT_Drawing = {"CT_Drawing", sbind::ns::dsp, nullptr, 0, C_dsp_CT_Drawing, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_Drawing};
-const sbind::TypeInfo T_dsp_CT_DataModelExtBlock = {"CT_DataModelExtBlock", sbind::ns::dsp, A_dsp_CT_DataModelExtBlock, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_DataModelExtBlock};
+const sbind::TypeInfo T_dsp_CT_GroupShapeNonVisual = {"CT_GroupShapeNonVisual", sbind::ns::dsp, nullptr, 0, C_dsp_CT_GroupShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_GroupShapeNonVisual, nullptr, IC_dsp_CT_GroupShapeNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dsp_CT_ShapeNonVisual = {"CT_ShapeNonVisual", sbind::ns::dsp, nullptr, 0, C_dsp_CT_ShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_ShapeNonVisual, nullptr, IC_dsp_CT_ShapeNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_dsp_CT_Shape = {"CT_Shape", sbind::ns::dsp, A_dsp_CT_Shape, 1, C_dsp_CT_Shape, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_Shape, IA_dsp_CT_Shape, IC_dsp_CT_Shape, 1, 15, -1};
+const sbind::TypeInfo T_dsp_CT_GroupShape = {"CT_GroupShape", sbind::ns::dsp, nullptr, 0, C_dsp_CT_GroupShape, 5, G_dsp_CT_GroupShape, 1, sbind::Content::Elements, nullptr, &Make_dsp_CT_GroupShape, nullptr, IC_dsp_CT_GroupShape, 0, 15, -1};
+const sbind::TypeInfo T_dsp_CT_Drawing = {"CT_Drawing", sbind::ns::dsp, nullptr, 0, C_dsp_CT_Drawing, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_Drawing, nullptr, IC_dsp_CT_Drawing, 0, 1, -1};
+const sbind::TypeInfo T_dsp_CT_DataModelExtBlock = {"CT_DataModelExtBlock", sbind::ns::dsp, A_dsp_CT_DataModelExtBlock, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_DataModelExtBlock, IA_dsp_CT_DataModelExtBlock, nullptr, 3, 0, -1};
 }  // namespace msox::tables
 
 namespace msox::office::drawing::_2008::diagram {

@@ -5,20 +5,22 @@
 namespace msox::tables {
 namespace {
 const sbind::ChildInfo C_pic_CT_PictureNonVisual[] = {
-  {sbind::ns::pic, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pic, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false},
+  {sbind::ns::pic, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pic, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
 };
+const std::int16_t IC_pic_CT_PictureNonVisual[] = {-1, 1, -1, 0};
 sbind::Element* Make_pic_CT_PictureNonVisual() { return new ::msox::ooxml::dml::_2006::picture::C_CT_PictureNonVisual; }
 const sbind::ChildInfo C_pic_CT_Picture[] = {
-  {sbind::ns::pic, "nvPicPr", &T_pic_CT_PictureNonVisual, 0, -1, false, false},
-  {sbind::ns::pic, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false},
-  {sbind::ns::pic, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false},
+  {sbind::ns::pic, "nvPicPr", &T_pic_CT_PictureNonVisual, 0, -1, false, false, 7},
+  {sbind::ns::pic, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
+  {sbind::ns::pic, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pic_CT_Picture[] = {-1, 0, -1, 1, 2, -1, -1, -1};
 sbind::Element* Make_pic_CT_Picture() { return new ::msox::ooxml::dml::_2006::picture::C_CT_Picture; }
 }  // namespace
 
-const sbind::TypeInfo T_pic_CT_PictureNonVisual = {"CT_PictureNonVisual", sbind::ns::pic, nullptr, 0, C_pic_CT_PictureNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pic_CT_PictureNonVisual};
-const sbind::TypeInfo T_pic_CT_Picture = {"CT_Picture", sbind::ns::pic, nullptr, 0, C_pic_CT_Picture, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pic_CT_Picture};
+const sbind::TypeInfo T_pic_CT_PictureNonVisual = {"CT_PictureNonVisual", sbind::ns::pic, nullptr, 0, C_pic_CT_PictureNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pic_CT_PictureNonVisual, nullptr, IC_pic_CT_PictureNonVisual, 0, 3, -1};
+const sbind::TypeInfo T_pic_CT_Picture = {"CT_Picture", sbind::ns::pic, nullptr, 0, C_pic_CT_Picture, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pic_CT_Picture, nullptr, IC_pic_CT_Picture, 0, 7, -1};
 }  // namespace msox::tables
 
 namespace msox::ooxml::dml::_2006::picture {

@@ -5,1169 +5,1346 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_pml_CT_Extension[] = {
-  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_Extension[] = {
-  {sbind::ns::none, "*", nullptr, 0, -1, true, true},
+  {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
+const std::int16_t IA_pml_CT_Extension[] = {-1, 0};
 sbind::Element* Make_pml_CT_Extension() { return new ::msox::ooxml::pml::_2006::main::C_CT_Extension; }
 const sbind::ChildInfo C_pml_CT_ExtensionList[] = {
-  {sbind::ns::pml, "ext", &T_pml_CT_Extension, 0, -1, true, false},
+  {sbind::ns::pml, "ext", &T_pml_CT_Extension, 0, -1, true, false, 3},
 };
+const std::int16_t IC_pml_CT_ExtensionList[] = {0, -1};
 sbind::Element* Make_pml_CT_ExtensionList() { return new ::msox::ooxml::pml::_2006::main::C_CT_ExtensionList; }
 const sbind::AttrInfo A_pml_CT_SlideMasterIdListEntry[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_SlideMasterIdListEntry[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideMasterIdListEntry[] = {0, 1, -1, -1};
+const std::int16_t IC_pml_CT_SlideMasterIdListEntry[] = {0, -1};
 sbind::Element* Make_pml_CT_SlideMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdListEntry; }
 const sbind::ChildInfo C_pml_CT_SlideMasterIdList[] = {
-  {sbind::ns::pml, "sldMasterId", &T_pml_CT_SlideMasterIdListEntry, 0, -1, true, false},
+  {sbind::ns::pml, "sldMasterId", &T_pml_CT_SlideMasterIdListEntry, 0, -1, true, false, 11},
 };
+const std::int16_t IC_pml_CT_SlideMasterIdList[] = {0, -1};
 sbind::Element* Make_pml_CT_SlideMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdList; }
 const sbind::AttrInfo A_pml_CT_NotesMasterIdListEntry[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_NotesMasterIdListEntry[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_NotesMasterIdListEntry[] = {-1, 0};
+const std::int16_t IC_pml_CT_NotesMasterIdListEntry[] = {0, -1};
 sbind::Element* Make_pml_CT_NotesMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdListEntry; }
 const sbind::ChildInfo C_pml_CT_NotesMasterIdList[] = {
-  {sbind::ns::pml, "notesMasterId", &T_pml_CT_NotesMasterIdListEntry, 0, -1, false, false},
+  {sbind::ns::pml, "notesMasterId", &T_pml_CT_NotesMasterIdListEntry, 0, -1, false, false, 13},
 };
+const std::int16_t IC_pml_CT_NotesMasterIdList[] = {0, -1};
 sbind::Element* Make_pml_CT_NotesMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdList; }
 const sbind::AttrInfo A_pml_CT_HandoutMasterIdListEntry[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_HandoutMasterIdListEntry[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_HandoutMasterIdListEntry[] = {-1, 0};
+const std::int16_t IC_pml_CT_HandoutMasterIdListEntry[] = {0, -1};
 sbind::Element* Make_pml_CT_HandoutMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdListEntry; }
 const sbind::ChildInfo C_pml_CT_HandoutMasterIdList[] = {
-  {sbind::ns::pml, "handoutMasterId", &T_pml_CT_HandoutMasterIdListEntry, 0, -1, false, false},
+  {sbind::ns::pml, "handoutMasterId", &T_pml_CT_HandoutMasterIdListEntry, 0, -1, false, false, 15},
 };
+const std::int16_t IC_pml_CT_HandoutMasterIdList[] = {0, -1};
 sbind::Element* Make_pml_CT_HandoutMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdList; }
 const sbind::AttrInfo A_pml_CT_SlideIdListEntry[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_SlideIdListEntry[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideIdListEntry[] = {0, 1, -1, -1};
+const std::int16_t IC_pml_CT_SlideIdListEntry[] = {0, -1};
 sbind::Element* Make_pml_CT_SlideIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideIdListEntry; }
 const sbind::ChildInfo C_pml_CT_SlideIdList[] = {
-  {sbind::ns::pml, "sldId", &T_pml_CT_SlideIdListEntry, 0, -1, true, false},
+  {sbind::ns::pml, "sldId", &T_pml_CT_SlideIdListEntry, 0, -1, true, false, 5},
 };
+const std::int16_t IC_pml_CT_SlideIdList[] = {-1, 0};
 sbind::Element* Make_pml_CT_SlideIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideIdList; }
 const sbind::AttrInfo A_pml_CT_SlideSize[] = {
-  {sbind::ns::none, "cx", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "cy", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_SlideSizeType, 0},
+  {sbind::ns::none, "cx", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "cy", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_SlideSizeType, 0, 4},
 };
+const std::int16_t IA_pml_CT_SlideSize[] = {-1, -1, 1, -1, -1, -1, 0, 2};
 sbind::Element* Make_pml_CT_SlideSize() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideSize; }
 const sbind::AttrInfo A_pml_CT_SmartTags[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_SmartTags[] = {-1, 0};
 sbind::Element* Make_pml_CT_SmartTags() { return new ::msox::ooxml::pml::_2006::main::C_CT_SmartTags; }
 const sbind::AttrInfo A_pml_CT_EmbeddedFontDataId[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_EmbeddedFontDataId[] = {-1, 0};
 sbind::Element* Make_pml_CT_EmbeddedFontDataId() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontDataId; }
 const sbind::ChildInfo C_pml_CT_EmbeddedFontListEntry[] = {
-  {sbind::ns::pml, "font", &T_dml_CT_TextFont, 0, -1, false, false},
-  {sbind::ns::pml, "regular", &T_pml_CT_EmbeddedFontDataId, 1, -1, false, false},
-  {sbind::ns::pml, "bold", &T_pml_CT_EmbeddedFontDataId, 2, -1, false, false},
-  {sbind::ns::pml, "italic", &T_pml_CT_EmbeddedFontDataId, 3, -1, false, false},
-  {sbind::ns::pml, "boldItalic", &T_pml_CT_EmbeddedFontDataId, 4, -1, false, false},
+  {sbind::ns::pml, "font", &T_dml_CT_TextFont, 0, -1, false, false, 4},
+  {sbind::ns::pml, "regular", &T_pml_CT_EmbeddedFontDataId, 1, -1, false, false, 7},
+  {sbind::ns::pml, "bold", &T_pml_CT_EmbeddedFontDataId, 2, -1, false, false, 4},
+  {sbind::ns::pml, "italic", &T_pml_CT_EmbeddedFontDataId, 3, -1, false, false, 6},
+  {sbind::ns::pml, "boldItalic", &T_pml_CT_EmbeddedFontDataId, 4, -1, false, false, 10},
 };
+const std::int16_t IC_pml_CT_EmbeddedFontListEntry[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 1, -1, -1, 0, 2, 4};
 sbind::Element* Make_pml_CT_EmbeddedFontListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontListEntry; }
 const sbind::ChildInfo C_pml_CT_EmbeddedFontList[] = {
-  {sbind::ns::pml, "embeddedFont", &T_pml_CT_EmbeddedFontListEntry, 0, -1, true, false},
+  {sbind::ns::pml, "embeddedFont", &T_pml_CT_EmbeddedFontListEntry, 0, -1, true, false, 12},
 };
+const std::int16_t IC_pml_CT_EmbeddedFontList[] = {0, -1};
 sbind::Element* Make_pml_CT_EmbeddedFontList() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontList; }
 const sbind::AttrInfo A_pml_CT_SlideRelationshipListEntry[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_SlideRelationshipListEntry[] = {-1, 0};
 sbind::Element* Make_pml_CT_SlideRelationshipListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipListEntry; }
 const sbind::ChildInfo C_pml_CT_SlideRelationshipList[] = {
-  {sbind::ns::pml, "sld", &T_pml_CT_SlideRelationshipListEntry, 0, -1, true, false},
+  {sbind::ns::pml, "sld", &T_pml_CT_SlideRelationshipListEntry, 0, -1, true, false, 3},
 };
+const std::int16_t IC_pml_CT_SlideRelationshipList[] = {-1, 0};
 sbind::Element* Make_pml_CT_SlideRelationshipList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipList; }
 const sbind::AttrInfo A_pml_CT_CustomShow[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_CustomShow[] = {
-  {sbind::ns::pml, "sldLst", &T_pml_CT_SlideRelationshipList, 0, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 1, -1, false, false},
+  {sbind::ns::pml, "sldLst", &T_pml_CT_SlideRelationshipList, 0, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_CustomShow[] = {1, 0, -1, -1};
+const std::int16_t IC_pml_CT_CustomShow[] = {-1, -1, 0, 1};
 sbind::Element* Make_pml_CT_CustomShow() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShow; }
 const sbind::ChildInfo C_pml_CT_CustomShowList[] = {
-  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShow, 0, -1, true, false},
+  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShow, 0, -1, true, false, 8},
 };
+const std::int16_t IC_pml_CT_CustomShowList[] = {-1, 0};
 sbind::Element* Make_pml_CT_CustomShowList() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShowList; }
 const sbind::AttrInfo A_pml_CT_PhotoAlbum[] = {
-  {sbind::ns::none, "bw", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showCaptions", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "layout", sbind::ValueKind::Enum, &E_pml_ST_PhotoAlbumLayout, 0},
-  {sbind::ns::none, "frame", sbind::ValueKind::Enum, &E_pml_ST_PhotoAlbumFrameShape, 0},
+  {sbind::ns::none, "bw", sbind::ValueKind::Bool, nullptr, 0, 2},
+  {sbind::ns::none, "showCaptions", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "layout", sbind::ValueKind::Enum, &E_pml_ST_PhotoAlbumLayout, 0, 6},
+  {sbind::ns::none, "frame", sbind::ValueKind::Enum, &E_pml_ST_PhotoAlbumFrameShape, 0, 5},
 };
 const sbind::ChildInfo C_pml_CT_PhotoAlbum[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_PhotoAlbum[] = {-1, -1, 2, 3, -1, -1, 0, 1};
+const std::int16_t IC_pml_CT_PhotoAlbum[] = {0, -1};
 sbind::Element* Make_pml_CT_PhotoAlbum() { return new ::msox::ooxml::pml::_2006::main::C_CT_PhotoAlbum; }
 const sbind::AttrInfo A_pml_CT_CustomerData[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_CustomerData[] = {-1, 0};
 sbind::Element* Make_pml_CT_CustomerData() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomerData; }
 const sbind::AttrInfo A_pml_CT_TagsData[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_TagsData[] = {-1, 0};
 sbind::Element* Make_pml_CT_TagsData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TagsData; }
 const sbind::ChildInfo C_pml_CT_CustomerDataList[] = {
-  {sbind::ns::pml, "custData", &T_pml_CT_CustomerData, 0, -1, true, false},
-  {sbind::ns::pml, "tags", &T_pml_CT_TagsData, 1, -1, false, false},
+  {sbind::ns::pml, "custData", &T_pml_CT_CustomerData, 0, -1, true, false, 8},
+  {sbind::ns::pml, "tags", &T_pml_CT_TagsData, 1, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_CustomerDataList[] = {-1, 0, 1, -1};
 sbind::Element* Make_pml_CT_CustomerDataList() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomerDataList; }
 const sbind::AttrInfo A_pml_CT_Kinsoku[] = {
-  {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "invalStChars", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "invalEndChars", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "invalStChars", sbind::ValueKind::Text, nullptr, 0, 12},
+  {sbind::ns::none, "invalEndChars", sbind::ValueKind::Text, nullptr, 0, 13},
 };
+const std::int16_t IA_pml_CT_Kinsoku[] = {2, 0, -1, -1, -1, -1, -1, 1};
 sbind::Element* Make_pml_CT_Kinsoku() { return new ::msox::ooxml::pml::_2006::main::C_CT_Kinsoku; }
 const sbind::AttrInfo A_pml_CT_ModifyVerifier[] = {
-  {sbind::ns::none, "algorithmName", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "hashValue", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "saltValue", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "spinValue", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "cryptProviderType", sbind::ValueKind::Enum, &E_st_ST_CryptProv, 0},
-  {sbind::ns::none, "cryptAlgorithmClass", sbind::ValueKind::Enum, &E_st_ST_AlgClass, 0},
-  {sbind::ns::none, "cryptAlgorithmType", sbind::ValueKind::Enum, &E_st_ST_AlgType, 0},
-  {sbind::ns::none, "cryptAlgorithmSid", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "spinCount", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "saltData", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "hashData", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "cryptProvider", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "algIdExt", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "algIdExtSource", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "cryptProviderTypeExt", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "cryptProviderTypeExtSource", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "algorithmName", sbind::ValueKind::Text, nullptr, 0, 13},
+  {sbind::ns::none, "hashValue", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "saltValue", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "spinValue", sbind::ValueKind::UInt32, nullptr, 0, 9},
+  {sbind::ns::none, "cryptProviderType", sbind::ValueKind::Enum, &E_st_ST_CryptProv, 0, 17},
+  {sbind::ns::none, "cryptAlgorithmClass", sbind::ValueKind::Enum, &E_st_ST_AlgClass, 0, 19},
+  {sbind::ns::none, "cryptAlgorithmType", sbind::ValueKind::Enum, &E_st_ST_AlgType, 0, 18},
+  {sbind::ns::none, "cryptAlgorithmSid", sbind::ValueKind::UInt32, nullptr, 0, 17},
+  {sbind::ns::none, "spinCount", sbind::ValueKind::UInt32, nullptr, 0, 9},
+  {sbind::ns::none, "saltData", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "hashData", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "cryptProvider", sbind::ValueKind::Text, nullptr, 0, 13},
+  {sbind::ns::none, "algIdExt", sbind::ValueKind::UInt32, nullptr, 0, 8},
+  {sbind::ns::none, "algIdExtSource", sbind::ValueKind::Text, nullptr, 0, 14},
+  {sbind::ns::none, "cryptProviderTypeExt", sbind::ValueKind::UInt32, nullptr, 0, 20},
+  {sbind::ns::none, "cryptProviderTypeExtSource", sbind::ValueKind::Text, nullptr, 0, 26},
 };
+const std::int16_t IA_pml_CT_ModifyVerifier[] = {-1, 14, -1, -1, 2, -1, 4, 15, -1, -1, -1, 5, -1, -1, -1, 8, 6, 9, -1, 11, 10, -1, 0, -1, -1, 7, -1, 12, 1, 13, -1, 3};
 sbind::Element* Make_pml_CT_ModifyVerifier() { return new ::msox::ooxml::pml::_2006::main::C_CT_ModifyVerifier; }
 const sbind::AttrInfo A_pml_CT_Presentation[] = {
-  {sbind::ns::none, "serverZoom", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "firstSlideNum", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "showSpecialPlsOnTitleSld", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "removePersonalInfoOnSave", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "compatMode", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "strictFirstAndLastChars", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "embedTrueTypeFonts", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "saveSubsetFonts", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "autoCompressPictures", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "bookmarkIdSeed", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "conformance", sbind::ValueKind::Enum, &E_st_ST_ConformanceClass, 0},
+  {sbind::ns::none, "serverZoom", sbind::ValueKind::Percent, nullptr, 100000, 10},
+  {sbind::ns::none, "firstSlideNum", sbind::ValueKind::Int32, nullptr, 0, 13},
+  {sbind::ns::none, "showSpecialPlsOnTitleSld", sbind::ValueKind::Bool, nullptr, 0, 24},
+  {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "removePersonalInfoOnSave", sbind::ValueKind::Bool, nullptr, 0, 24},
+  {sbind::ns::none, "compatMode", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::none, "strictFirstAndLastChars", sbind::ValueKind::Bool, nullptr, 0, 23},
+  {sbind::ns::none, "embedTrueTypeFonts", sbind::ValueKind::Bool, nullptr, 0, 18},
+  {sbind::ns::none, "saveSubsetFonts", sbind::ValueKind::Bool, nullptr, 0, 15},
+  {sbind::ns::none, "autoCompressPictures", sbind::ValueKind::Bool, nullptr, 0, 20},
+  {sbind::ns::none, "bookmarkIdSeed", sbind::ValueKind::UInt32, nullptr, 0, 14},
+  {sbind::ns::none, "conformance", sbind::ValueKind::Enum, &E_st_ST_ConformanceClass, 0, 11},
 };
 const sbind::ChildInfo C_pml_CT_Presentation[] = {
-  {sbind::ns::pml, "sldMasterIdLst", &T_pml_CT_SlideMasterIdList, 0, -1, false, false},
-  {sbind::ns::pml, "notesMasterIdLst", &T_pml_CT_NotesMasterIdList, 1, -1, false, false},
-  {sbind::ns::pml, "handoutMasterIdLst", &T_pml_CT_HandoutMasterIdList, 2, -1, false, false},
-  {sbind::ns::pml, "sldIdLst", &T_pml_CT_SlideIdList, 3, -1, false, false},
-  {sbind::ns::pml, "sldSz", &T_pml_CT_SlideSize, 4, -1, false, false},
-  {sbind::ns::pml, "notesSz", &T_dml_CT_PositiveSize2D, 5, -1, false, false},
-  {sbind::ns::pml, "smartTags", &T_pml_CT_SmartTags, 6, -1, false, false},
-  {sbind::ns::pml, "embeddedFontLst", &T_pml_CT_EmbeddedFontList, 7, -1, false, false},
-  {sbind::ns::pml, "custShowLst", &T_pml_CT_CustomShowList, 8, -1, false, false},
-  {sbind::ns::pml, "photoAlbum", &T_pml_CT_PhotoAlbum, 9, -1, false, false},
-  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 10, -1, false, false},
-  {sbind::ns::pml, "kinsoku", &T_pml_CT_Kinsoku, 11, -1, false, false},
-  {sbind::ns::pml, "defaultTextStyle", &T_dml_CT_TextListStyle, 12, -1, false, false},
-  {sbind::ns::pml, "modifyVerifier", &T_pml_CT_ModifyVerifier, 13, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 14, -1, false, false},
+  {sbind::ns::pml, "sldMasterIdLst", &T_pml_CT_SlideMasterIdList, 0, -1, false, false, 14},
+  {sbind::ns::pml, "notesMasterIdLst", &T_pml_CT_NotesMasterIdList, 1, -1, false, false, 16},
+  {sbind::ns::pml, "handoutMasterIdLst", &T_pml_CT_HandoutMasterIdList, 2, -1, false, false, 18},
+  {sbind::ns::pml, "sldIdLst", &T_pml_CT_SlideIdList, 3, -1, false, false, 8},
+  {sbind::ns::pml, "sldSz", &T_pml_CT_SlideSize, 4, -1, false, false, 5},
+  {sbind::ns::pml, "notesSz", &T_dml_CT_PositiveSize2D, 5, -1, false, false, 7},
+  {sbind::ns::pml, "smartTags", &T_pml_CT_SmartTags, 6, -1, false, false, 9},
+  {sbind::ns::pml, "embeddedFontLst", &T_pml_CT_EmbeddedFontList, 7, -1, false, false, 15},
+  {sbind::ns::pml, "custShowLst", &T_pml_CT_CustomShowList, 8, -1, false, false, 11},
+  {sbind::ns::pml, "photoAlbum", &T_pml_CT_PhotoAlbum, 9, -1, false, false, 10},
+  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 10, -1, false, false, 11},
+  {sbind::ns::pml, "kinsoku", &T_pml_CT_Kinsoku, 11, -1, false, false, 7},
+  {sbind::ns::pml, "defaultTextStyle", &T_dml_CT_TextListStyle, 12, -1, false, false, 16},
+  {sbind::ns::pml, "modifyVerifier", &T_pml_CT_ModifyVerifier, 13, -1, false, false, 14},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 14, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_Presentation[] = {2, -1, -1, -1, -1, -1, 1, 9, 6, 8, 10, -1, 11, -1, -1, -1, -1, 7, -1, -1, 0, -1, -1, -1, 5, -1, -1, 4, -1, -1, 3, -1};
+const std::int16_t IC_pml_CT_Presentation[] = {8, -1, -1, 12, 3, -1, 9, -1, 1, -1, 10, 13, -1, -1, -1, 0, -1, -1, -1, 11, 4, 5, -1, -1, 6, -1, 2, 14, 7, -1, -1, -1};
 sbind::Element* Make_pml_CT_Presentation() { return new ::msox::ooxml::pml::_2006::main::C_CT_Presentation; }
 const sbind::AttrInfo A_pml_CT_BackgroundProperties[] = {
-  {sbind::ns::none, "shadeToTitle", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "shadeToTitle", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_pml_CT_BackgroundProperties[] = {
-  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false},
-  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false},
-  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 2, -1, false, false},
+  {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
+  {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
+  {sbind::ns::dml, "gradFill", &T_dml_CT_GradientFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "pattFill", &T_dml_CT_PatternFillProperties, 0, 0, false, false, 8},
+  {sbind::ns::dml, "grpFill", &T_dml_CT_GroupFillProperties, 0, 0, false, false, 7},
+  {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 1, false, false, 9},
+  {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 1, 1, false, false, 9},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 2, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_BackgroundProperties[] = {0, -1};
+const std::int16_t IC_pml_CT_BackgroundProperties[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, -1, 7, 5, -1};
 const sbind::ChoiceInfo G_pml_CT_BackgroundProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, };
 sbind::Element* Make_pml_CT_BackgroundProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_BackgroundProperties; }
 const sbind::AttrInfo A_pml_CT_Background[] = {
-  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0},
+  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
 const sbind::ChildInfo C_pml_CT_Background[] = {
-  {sbind::ns::pml, "bgPr", &T_pml_CT_BackgroundProperties, 0, 0, false, false},
-  {sbind::ns::pml, "bgRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false},
+  {sbind::ns::pml, "bgPr", &T_pml_CT_BackgroundProperties, 0, 0, false, false, 4},
+  {sbind::ns::pml, "bgRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false, 5},
 };
+const std::int16_t IA_pml_CT_Background[] = {0, -1};
+const std::int16_t IC_pml_CT_Background[] = {1, 0, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_Background[] = {{"Background", false}, };
 sbind::Element* Make_pml_CT_Background() { return new ::msox::ooxml::pml::_2006::main::C_CT_Background; }
 const sbind::AttrInfo A_pml_CT_ExtensionListModify[] = {
-  {sbind::ns::none, "mod", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "mod", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_ExtensionListModify[] = {
-  {sbind::ns::pml, "ext", &T_pml_CT_Extension, 0, -1, true, false},
+  {sbind::ns::pml, "ext", &T_pml_CT_Extension, 0, -1, true, false, 3},
 };
+const std::int16_t IA_pml_CT_ExtensionListModify[] = {-1, 0};
+const std::int16_t IC_pml_CT_ExtensionListModify[] = {0, -1};
 sbind::Element* Make_pml_CT_ExtensionListModify() { return new ::msox::ooxml::pml::_2006::main::C_CT_ExtensionListModify; }
 const sbind::AttrInfo A_pml_CT_Placeholder[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_PlaceholderType, 0},
-  {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0},
-  {sbind::ns::none, "sz", sbind::ValueKind::Enum, &E_pml_ST_PlaceholderSize, 0},
-  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "hasCustomPrompt", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_PlaceholderType, 0, 4},
+  {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 6},
+  {sbind::ns::none, "sz", sbind::ValueKind::Enum, &E_pml_ST_PlaceholderSize, 0, 2},
+  {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
+  {sbind::ns::none, "hasCustomPrompt", sbind::ValueKind::Bool, nullptr, 0, 15},
 };
 const sbind::ChildInfo C_pml_CT_Placeholder[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_Placeholder[] = {-1, 1, -1, -1, -1, -1, 0, -1, 3, 2, -1, -1, -1, -1, -1, 4};
+const std::int16_t IC_pml_CT_Placeholder[] = {0, -1};
 sbind::Element* Make_pml_CT_Placeholder() { return new ::msox::ooxml::pml::_2006::main::C_CT_Placeholder; }
 const sbind::AttrInfo A_pml_CT_ApplicationNonVisualDrawingProps[] = {
-  {sbind::ns::none, "isPhoto", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "userDrawn", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "isPhoto", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "userDrawn", sbind::ValueKind::Bool, nullptr, 0, 9},
 };
 const sbind::ChildInfo C_pml_CT_ApplicationNonVisualDrawingProps[] = {
-  {sbind::ns::pml, "ph", &T_pml_CT_Placeholder, 0, -1, false, false},
-  {sbind::ns::dml, "audioCd", &T_dml_CT_AudioCD, 1, 0, false, false},
-  {sbind::ns::dml, "wavAudioFile", &T_dml_CT_EmbeddedWAVAudioFile, 1, 0, false, false},
-  {sbind::ns::dml, "audioFile", &T_dml_CT_AudioFile, 1, 0, false, false},
-  {sbind::ns::dml, "videoFile", &T_dml_CT_VideoFile, 1, 0, false, false},
-  {sbind::ns::dml, "quickTimeFile", &T_dml_CT_QuickTimeFile, 1, 0, false, false},
-  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 2, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::pml, "ph", &T_pml_CT_Placeholder, 0, -1, false, false, 2},
+  {sbind::ns::dml, "audioCd", &T_dml_CT_AudioCD, 1, 0, false, false, 7},
+  {sbind::ns::dml, "wavAudioFile", &T_dml_CT_EmbeddedWAVAudioFile, 1, 0, false, false, 12},
+  {sbind::ns::dml, "audioFile", &T_dml_CT_AudioFile, 1, 0, false, false, 9},
+  {sbind::ns::dml, "videoFile", &T_dml_CT_VideoFile, 1, 0, false, false, 9},
+  {sbind::ns::dml, "quickTimeFile", &T_dml_CT_QuickTimeFile, 1, 0, false, false, 13},
+  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 2, -1, false, false, 11},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_ApplicationNonVisualDrawingProps[] = {-1, 0, 1, -1};
+const std::int16_t IC_pml_CT_ApplicationNonVisualDrawingProps[] = {2, -1, -1, -1, 0, 1, 4, -1, -1, -1, 6, 5, 7, 3, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_ApplicationNonVisualDrawingProps[] = {{"Media", false}, };
 sbind::Element* Make_pml_CT_ApplicationNonVisualDrawingProps() { return new ::msox::ooxml::pml::_2006::main::C_CT_ApplicationNonVisualDrawingProps; }
 const sbind::ChildInfo C_pml_CT_GroupShapeNonVisual[] = {
-  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false},
-  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false},
+  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
+  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_GroupShapeNonVisual[] = {1, -1, 0, -1, -1, 2, -1, -1};
 sbind::Element* Make_pml_CT_GroupShapeNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_GroupShapeNonVisual; }
 const sbind::ChildInfo C_pml_CT_ShapeNonVisual[] = {
-  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false},
-  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false},
+  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
+  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_ShapeNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
 sbind::Element* Make_pml_CT_ShapeNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShapeNonVisual; }
 const sbind::AttrInfo A_pml_CT_Shape[] = {
-  {sbind::ns::none, "useBgFill", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "useBgFill", sbind::ValueKind::Bool, nullptr, 0, 9},
 };
 const sbind::ChildInfo C_pml_CT_Shape[] = {
-  {sbind::ns::pml, "nvSpPr", &T_pml_CT_ShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false},
-  {sbind::ns::pml, "txBody", &T_dml_CT_TextBody, 3, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false},
+  {sbind::ns::pml, "nvSpPr", &T_pml_CT_ShapeNonVisual, 0, -1, false, false, 6},
+  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false, 5},
+  {sbind::ns::pml, "txBody", &T_dml_CT_TextBody, 3, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_Shape[] = {0, -1};
+const std::int16_t IC_pml_CT_Shape[] = {-1, -1, -1, -1, -1, 1, -1, -1, -1, -1, 2, 0, 3, 4, -1, -1};
 sbind::Element* Make_pml_CT_Shape() { return new ::msox::ooxml::pml::_2006::main::C_CT_Shape; }
 const sbind::ChildInfo C_pml_CT_GraphicalObjectFrameNonVisual[] = {
-  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false},
-  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false},
+  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false, 17},
+  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_GraphicalObjectFrameNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
 sbind::Element* Make_pml_CT_GraphicalObjectFrameNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrameNonVisual; }
 const sbind::AttrInfo A_pml_CT_GraphicalObjectFrame[] = {
-  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0},
+  {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
 const sbind::ChildInfo C_pml_CT_GraphicalObjectFrame[] = {
-  {sbind::ns::pml, "nvGraphicFramePr", &T_pml_CT_GraphicalObjectFrameNonVisual, 0, -1, false, false},
-  {sbind::ns::pml, "xfrm", &T_dml_CT_Transform2D, 1, -1, false, false},
-  {sbind::ns::dml, "graphic", &T_dml_CT_GraphicalObject, 2, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false},
+  {sbind::ns::pml, "nvGraphicFramePr", &T_pml_CT_GraphicalObjectFrameNonVisual, 0, -1, false, false, 16},
+  {sbind::ns::pml, "xfrm", &T_dml_CT_Transform2D, 1, -1, false, false, 4},
+  {sbind::ns::dml, "graphic", &T_dml_CT_GraphicalObject, 2, -1, false, false, 7},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_GraphicalObjectFrame[] = {0, -1};
+const std::int16_t IC_pml_CT_GraphicalObjectFrame[] = {-1, -1, 3, -1, 1, 0, 2, -1};
 sbind::Element* Make_pml_CT_GraphicalObjectFrame() { return new ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame; }
 const sbind::ChildInfo C_pml_CT_ConnectorNonVisual[] = {
-  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false},
-  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false},
+  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false, 10},
+  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_ConnectorNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
 sbind::Element* Make_pml_CT_ConnectorNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_ConnectorNonVisual; }
 const sbind::ChildInfo C_pml_CT_Connector[] = {
-  {sbind::ns::pml, "nvCxnSpPr", &T_pml_CT_ConnectorNonVisual, 0, -1, false, false},
-  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false},
-  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false},
+  {sbind::ns::pml, "nvCxnSpPr", &T_pml_CT_ConnectorNonVisual, 0, -1, false, false, 9},
+  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
+  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 2, -1, false, false, 5},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_Connector[] = {-1, -1, 2, 3, 0, 1, -1, -1};
 sbind::Element* Make_pml_CT_Connector() { return new ::msox::ooxml::pml::_2006::main::C_CT_Connector; }
 const sbind::ChildInfo C_pml_CT_PictureNonVisual[] = {
-  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false},
-  {sbind::ns::pml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false},
-  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false},
+  {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
+  {sbind::ns::pml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
+  {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
+const std::int16_t IC_pml_CT_PictureNonVisual[] = {-1, -1, 0, -1, -1, 2, -1, 1};
 sbind::Element* Make_pml_CT_PictureNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_PictureNonVisual; }
 const sbind::ChildInfo C_pml_CT_Picture[] = {
-  {sbind::ns::pml, "nvPicPr", &T_pml_CT_PictureNonVisual, 0, -1, false, false},
-  {sbind::ns::pml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false},
-  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false},
-  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false},
+  {sbind::ns::pml, "nvPicPr", &T_pml_CT_PictureNonVisual, 0, -1, false, false, 7},
+  {sbind::ns::pml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
+  {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
+  {sbind::ns::pml, "style", &T_dml_CT_ShapeStyle, 3, -1, false, false, 5},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_Picture[] = {-1, -1, -1, -1, -1, 2, -1, -1, -1, 1, 3, 0, 4, -1, -1, -1};
 sbind::Element* Make_pml_CT_Picture() { return new ::msox::ooxml::pml::_2006::main::C_CT_Picture; }
 const sbind::AttrInfo A_pml_CT_Rel[] = {
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_Rel[] = {-1, 0};
 sbind::Element* Make_pml_CT_Rel() { return new ::msox::ooxml::pml::_2006::main::C_CT_Rel; }
 const sbind::ChildInfo C_pml_CT_GroupShape[] = {
-  {sbind::ns::pml, "nvGrpSpPr", &T_pml_CT_GroupShapeNonVisual, 0, -1, false, false},
-  {sbind::ns::pml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false},
-  {sbind::ns::pml, "sp", &T_pml_CT_Shape, 2, 0, true, false},
-  {sbind::ns::pml, "grpSp", &T_pml_CT_GroupShape, 2, 0, true, false},
-  {sbind::ns::pml, "graphicFrame", &T_pml_CT_GraphicalObjectFrame, 2, 0, true, false},
-  {sbind::ns::pml, "cxnSp", &T_pml_CT_Connector, 2, 0, true, false},
-  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 2, 0, true, false},
-  {sbind::ns::pml, "contentPart", &T_pml_CT_Rel, 2, 0, true, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false},
+  {sbind::ns::pml, "nvGrpSpPr", &T_pml_CT_GroupShapeNonVisual, 0, -1, false, false, 9},
+  {sbind::ns::pml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
+  {sbind::ns::pml, "sp", &T_pml_CT_Shape, 2, 0, true, false, 2},
+  {sbind::ns::pml, "grpSp", &T_pml_CT_GroupShape, 2, 0, true, false, 5},
+  {sbind::ns::pml, "graphicFrame", &T_pml_CT_GraphicalObjectFrame, 2, 0, true, false, 12},
+  {sbind::ns::pml, "cxnSp", &T_pml_CT_Connector, 2, 0, true, false, 5},
+  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 2, 0, true, false, 3},
+  {sbind::ns::pml, "contentPart", &T_pml_CT_Rel, 2, 0, true, false, 11},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_GroupShape[] = {-1, -1, 6, 0, 7, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, -1, 3, 8, -1, 4, -1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_GroupShape[] = {{"choice0", true}, };
 sbind::Element* Make_pml_CT_GroupShape() { return new ::msox::ooxml::pml::_2006::main::C_CT_GroupShape; }
 const sbind::AttrInfo A_pml_CT_Control[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "showAsIcon", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "imgW", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "imgH", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "showAsIcon", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "imgW", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "imgH", sbind::ValueKind::Int32, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_Control[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
-  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 1, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
+  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 1, -1, false, false, 3},
 };
+const std::int16_t IA_pml_CT_Control[] = {4, -1, -1, -1, -1, 5, -1, -1, -1, 1, 3, -1, -1, -1, 2, 0};
+const std::int16_t IC_pml_CT_Control[] = {-1, -1, 0, 1};
 sbind::Element* Make_pml_CT_Control() { return new ::msox::ooxml::pml::_2006::main::C_CT_Control; }
 const sbind::ChildInfo C_pml_CT_ControlList[] = {
-  {sbind::ns::pml, "control", &T_pml_CT_Control, 0, -1, true, false},
+  {sbind::ns::pml, "control", &T_pml_CT_Control, 0, -1, true, false, 7},
 };
+const std::int16_t IC_pml_CT_ControlList[] = {-1, 0};
 sbind::Element* Make_pml_CT_ControlList() { return new ::msox::ooxml::pml::_2006::main::C_CT_ControlList; }
 const sbind::AttrInfo A_pml_CT_CommonSlideData[] = {
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_CommonSlideData[] = {
-  {sbind::ns::pml, "bg", &T_pml_CT_Background, 0, -1, false, false},
-  {sbind::ns::pml, "spTree", &T_pml_CT_GroupShape, 1, -1, false, false},
-  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 2, -1, false, false},
-  {sbind::ns::pml, "controls", &T_pml_CT_ControlList, 3, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 4, -1, false, false},
+  {sbind::ns::pml, "bg", &T_pml_CT_Background, 0, -1, false, false, 2},
+  {sbind::ns::pml, "spTree", &T_pml_CT_GroupShape, 1, -1, false, false, 6},
+  {sbind::ns::pml, "custDataLst", &T_pml_CT_CustomerDataList, 2, -1, false, false, 11},
+  {sbind::ns::pml, "controls", &T_pml_CT_ControlList, 3, -1, false, false, 8},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 4, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_CommonSlideData[] = {-1, 0};
+const std::int16_t IC_pml_CT_CommonSlideData[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 1, 4, -1, -1};
 sbind::Element* Make_pml_CT_CommonSlideData() { return new ::msox::ooxml::pml::_2006::main::C_CT_CommonSlideData; }
 const sbind::AttrInfo A_pml_CT_OrientationTransition[] = {
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 3},
 };
+const std::int16_t IA_pml_CT_OrientationTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_OrientationTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_OrientationTransition; }
 sbind::Element* Make_pml_CT_Empty() { return new ::msox::ooxml::pml::_2006::main::C_CT_Empty; }
 const sbind::AttrInfo A_pml_CT_EightDirectionTransition[] = {
-  {sbind::ns::none, "dir", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "dir", sbind::ValueKind::Text, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_EightDirectionTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_EightDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_EightDirectionTransition; }
 const sbind::AttrInfo A_pml_CT_OptionalBlackTransition[] = {
-  {sbind::ns::none, "thruBlk", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "thruBlk", sbind::ValueKind::Bool, nullptr, 0, 7},
 };
+const std::int16_t IA_pml_CT_OptionalBlackTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_OptionalBlackTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_OptionalBlackTransition; }
 const sbind::AttrInfo A_pml_CT_SideDirectionTransition[] = {
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionSideDirectionType, 0},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionSideDirectionType, 0, 3},
 };
+const std::int16_t IA_pml_CT_SideDirectionTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_SideDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SideDirectionTransition; }
 const sbind::AttrInfo A_pml_CT_SplitTransition[] = {
-  {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0},
+  {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 6},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0, 3},
 };
+const std::int16_t IA_pml_CT_SplitTransition[] = {-1, 0, -1, 1};
 sbind::Element* Make_pml_CT_SplitTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SplitTransition; }
 const sbind::AttrInfo A_pml_CT_CornerDirectionTransition[] = {
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionCornerDirectionType, 0},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionCornerDirectionType, 0, 3},
 };
+const std::int16_t IA_pml_CT_CornerDirectionTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_CornerDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_CornerDirectionTransition; }
 const sbind::AttrInfo A_pml_CT_WheelTransition[] = {
-  {sbind::ns::none, "spokes", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "spokes", sbind::ValueKind::UInt32, nullptr, 0, 6},
 };
+const std::int16_t IA_pml_CT_WheelTransition[] = {0, -1};
 sbind::Element* Make_pml_CT_WheelTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_WheelTransition; }
 const sbind::AttrInfo A_pml_CT_InOutTransition[] = {
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0, 3},
 };
+const std::int16_t IA_pml_CT_InOutTransition[] = {-1, 0};
 sbind::Element* Make_pml_CT_InOutTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_InOutTransition; }
 const sbind::AttrInfo A_pml_CT_TransitionStartSoundAction[] = {
-  {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_TransitionStartSoundAction[] = {
-  {sbind::ns::pml, "snd", &T_dml_CT_EmbeddedWAVAudioFile, 0, -1, false, false},
+  {sbind::ns::pml, "snd", &T_dml_CT_EmbeddedWAVAudioFile, 0, -1, false, false, 3},
 };
+const std::int16_t IA_pml_CT_TransitionStartSoundAction[] = {-1, 0};
+const std::int16_t IC_pml_CT_TransitionStartSoundAction[] = {-1, 0};
 sbind::Element* Make_pml_CT_TransitionStartSoundAction() { return new ::msox::ooxml::pml::_2006::main::C_CT_TransitionStartSoundAction; }
 const sbind::ChildInfo C_pml_CT_TransitionSoundAction[] = {
-  {sbind::ns::pml, "stSnd", &T_pml_CT_TransitionStartSoundAction, 0, 0, false, false},
-  {sbind::ns::pml, "endSnd", &T_pml_CT_Empty, 0, 0, false, false},
+  {sbind::ns::pml, "stSnd", &T_pml_CT_TransitionStartSoundAction, 0, 0, false, false, 5},
+  {sbind::ns::pml, "endSnd", &T_pml_CT_Empty, 0, 0, false, false, 6},
 };
+const std::int16_t IC_pml_CT_TransitionSoundAction[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_TransitionSoundAction[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TransitionSoundAction() { return new ::msox::ooxml::pml::_2006::main::C_CT_TransitionSoundAction; }
 const sbind::AttrInfo A_pml_CT_SlideTransition[] = {
-  {sbind::ns::none, "spd", sbind::ValueKind::Enum, &E_pml_ST_TransitionSpeed, 0},
-  {sbind::ns::none, "advClick", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "advTm", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "spd", sbind::ValueKind::Enum, &E_pml_ST_TransitionSpeed, 0, 3},
+  {sbind::ns::none, "advClick", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "advTm", sbind::ValueKind::UInt32, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_pml_CT_SlideTransition[] = {
-  {sbind::ns::pml, "blinds", &T_pml_CT_OrientationTransition, 0, 0, false, false},
-  {sbind::ns::pml, "checker", &T_pml_CT_OrientationTransition, 0, 0, false, false},
-  {sbind::ns::pml, "circle", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "dissolve", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "comb", &T_pml_CT_OrientationTransition, 0, 0, false, false},
-  {sbind::ns::pml, "cover", &T_pml_CT_EightDirectionTransition, 0, 0, false, false},
-  {sbind::ns::pml, "cut", &T_pml_CT_OptionalBlackTransition, 0, 0, false, false},
-  {sbind::ns::pml, "diamond", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "fade", &T_pml_CT_OptionalBlackTransition, 0, 0, false, false},
-  {sbind::ns::pml, "newsflash", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "plus", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "pull", &T_pml_CT_EightDirectionTransition, 0, 0, false, false},
-  {sbind::ns::pml, "push", &T_pml_CT_SideDirectionTransition, 0, 0, false, false},
-  {sbind::ns::pml, "random", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "randomBar", &T_pml_CT_OrientationTransition, 0, 0, false, false},
-  {sbind::ns::pml, "split", &T_pml_CT_SplitTransition, 0, 0, false, false},
-  {sbind::ns::pml, "strips", &T_pml_CT_CornerDirectionTransition, 0, 0, false, false},
-  {sbind::ns::pml, "wedge", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "wheel", &T_pml_CT_WheelTransition, 0, 0, false, false},
-  {sbind::ns::pml, "wipe", &T_pml_CT_SideDirectionTransition, 0, 0, false, false},
-  {sbind::ns::pml, "zoom", &T_pml_CT_InOutTransition, 0, 0, false, false},
-  {sbind::ns::pml, "sndAc", &T_pml_CT_TransitionSoundAction, 1, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false},
+  {sbind::ns::pml, "blinds", &T_pml_CT_OrientationTransition, 0, 0, false, false, 6},
+  {sbind::ns::pml, "checker", &T_pml_CT_OrientationTransition, 0, 0, false, false, 7},
+  {sbind::ns::pml, "circle", &T_pml_CT_Empty, 0, 0, false, false, 6},
+  {sbind::ns::pml, "dissolve", &T_pml_CT_Empty, 0, 0, false, false, 8},
+  {sbind::ns::pml, "comb", &T_pml_CT_OrientationTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "cover", &T_pml_CT_EightDirectionTransition, 0, 0, false, false, 5},
+  {sbind::ns::pml, "cut", &T_pml_CT_OptionalBlackTransition, 0, 0, false, false, 3},
+  {sbind::ns::pml, "diamond", &T_pml_CT_Empty, 0, 0, false, false, 7},
+  {sbind::ns::pml, "fade", &T_pml_CT_OptionalBlackTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "newsflash", &T_pml_CT_Empty, 0, 0, false, false, 9},
+  {sbind::ns::pml, "plus", &T_pml_CT_Empty, 0, 0, false, false, 4},
+  {sbind::ns::pml, "pull", &T_pml_CT_EightDirectionTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "push", &T_pml_CT_SideDirectionTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "random", &T_pml_CT_Empty, 0, 0, false, false, 6},
+  {sbind::ns::pml, "randomBar", &T_pml_CT_OrientationTransition, 0, 0, false, false, 9},
+  {sbind::ns::pml, "split", &T_pml_CT_SplitTransition, 0, 0, false, false, 5},
+  {sbind::ns::pml, "strips", &T_pml_CT_CornerDirectionTransition, 0, 0, false, false, 6},
+  {sbind::ns::pml, "wedge", &T_pml_CT_Empty, 0, 0, false, false, 5},
+  {sbind::ns::pml, "wheel", &T_pml_CT_WheelTransition, 0, 0, false, false, 5},
+  {sbind::ns::pml, "wipe", &T_pml_CT_SideDirectionTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "zoom", &T_pml_CT_InOutTransition, 0, 0, false, false, 4},
+  {sbind::ns::pml, "sndAc", &T_pml_CT_TransitionSoundAction, 1, -1, false, false, 5},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideTransition[] = {2, -1, -1, 0, 1, -1, -1, -1};
+const std::int16_t IC_pml_CT_SlideTransition[] = {-1, -1, 10, -1, 21, -1, -1, -1, -1, -1, -1, 12, 11, 4, 9, -1, 2, 3, -1, -1, -1, -1, -1, -1, -1, 18, 17, 8, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, 5, 1, -1, 6, -1, -1, -1, 14, -1, -1, 13, 16, 22, 7, 20, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_SlideTransition[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_SlideTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideTransition; }
 const sbind::AttrInfo A_pml_CT_TLSubShapeId[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
 };
+const std::int16_t IA_pml_CT_TLSubShapeId[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLSubShapeId() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLSubShapeId; }
 const sbind::AttrInfo A_pml_CT_TLOleChartTargetElement[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLChartSubelementType, 0},
-  {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLChartSubelementType, 0, 4},
+  {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLOleChartTargetElement[] = {1, -1, 0, -1};
 sbind::Element* Make_pml_CT_TLOleChartTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLOleChartTargetElement; }
 const sbind::AttrInfo A_pml_CT_IndexRange[] = {
-  {sbind::ns::none, "st", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "end", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "st", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::none, "end", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_IndexRange[] = {1, 0, -1, -1};
 sbind::Element* Make_pml_CT_IndexRange() { return new ::msox::ooxml::pml::_2006::main::C_CT_IndexRange; }
 const sbind::ChildInfo C_pml_CT_TLTextTargetElement[] = {
-  {sbind::ns::pml, "charRg", &T_pml_CT_IndexRange, 0, 0, false, false},
-  {sbind::ns::pml, "pRg", &T_pml_CT_IndexRange, 0, 0, false, false},
+  {sbind::ns::pml, "charRg", &T_pml_CT_IndexRange, 0, 0, false, false, 6},
+  {sbind::ns::pml, "pRg", &T_pml_CT_IndexRange, 0, 0, false, false, 3},
 };
+const std::int16_t IC_pml_CT_TLTextTargetElement[] = {1, 0, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLTextTargetElement[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLTextTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTextTargetElement; }
 const sbind::AttrInfo A_pml_CT_TLShapeTargetElement[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_TLShapeTargetElement[] = {
-  {sbind::ns::pml, "bg", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "subSp", &T_pml_CT_TLSubShapeId, 0, 0, false, false},
-  {sbind::ns::pml, "oleChartEl", &T_pml_CT_TLOleChartTargetElement, 0, 0, false, false},
-  {sbind::ns::pml, "txEl", &T_pml_CT_TLTextTargetElement, 0, 0, false, false},
-  {sbind::ns::pml, "graphicEl", &T_dml_CT_AnimationElementChoice, 0, 0, false, false},
+  {sbind::ns::pml, "bg", &T_pml_CT_Empty, 0, 0, false, false, 2},
+  {sbind::ns::pml, "subSp", &T_pml_CT_TLSubShapeId, 0, 0, false, false, 5},
+  {sbind::ns::pml, "oleChartEl", &T_pml_CT_TLOleChartTargetElement, 0, 0, false, false, 10},
+  {sbind::ns::pml, "txEl", &T_pml_CT_TLTextTargetElement, 0, 0, false, false, 4},
+  {sbind::ns::pml, "graphicEl", &T_dml_CT_AnimationElementChoice, 0, 0, false, false, 9},
 };
+const std::int16_t IA_pml_CT_TLShapeTargetElement[] = {-1, 0};
+const std::int16_t IC_pml_CT_TLShapeTargetElement[] = {0, 1, -1, 2, -1, -1, 4, -1, -1, -1, -1, -1, -1, 3, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLShapeTargetElement[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLShapeTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLShapeTargetElement; }
 const sbind::ChildInfo C_pml_CT_TLTimeTargetElement[] = {
-  {sbind::ns::pml, "sldTgt", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "sndTgt", &T_dml_CT_EmbeddedWAVAudioFile, 0, 0, false, false},
-  {sbind::ns::pml, "spTgt", &T_pml_CT_TLShapeTargetElement, 0, 0, false, false},
-  {sbind::ns::pml, "inkTgt", &T_pml_CT_TLSubShapeId, 0, 0, false, false},
+  {sbind::ns::pml, "sldTgt", &T_pml_CT_Empty, 0, 0, false, false, 6},
+  {sbind::ns::pml, "sndTgt", &T_dml_CT_EmbeddedWAVAudioFile, 0, 0, false, false, 6},
+  {sbind::ns::pml, "spTgt", &T_pml_CT_TLShapeTargetElement, 0, 0, false, false, 5},
+  {sbind::ns::pml, "inkTgt", &T_pml_CT_TLSubShapeId, 0, 0, false, false, 6},
 };
+const std::int16_t IC_pml_CT_TLTimeTargetElement[] = {0, -1, -1, 2, 3, -1, -1, 1};
 const sbind::ChoiceInfo G_pml_CT_TLTimeTargetElement[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLTimeTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeTargetElement; }
 const sbind::AttrInfo A_pml_CT_TLTriggerTimeNodeID[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLTriggerTimeNodeID[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLTriggerTimeNodeID() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerTimeNodeID; }
 const sbind::AttrInfo A_pml_CT_TLTriggerRuntimeNode[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerRuntimeNode, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerRuntimeNode, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLTriggerRuntimeNode[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLTriggerRuntimeNode() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerRuntimeNode; }
 const sbind::AttrInfo A_pml_CT_TLTimeCondition[] = {
-  {sbind::ns::none, "evt", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerEvent, 0},
-  {sbind::ns::none, "delay", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "evt", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerEvent, 0, 3},
+  {sbind::ns::none, "delay", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_pml_CT_TLTimeCondition[] = {
-  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 0, 0, false, false},
-  {sbind::ns::pml, "tn", &T_pml_CT_TLTriggerTimeNodeID, 0, 0, false, false},
-  {sbind::ns::pml, "rtn", &T_pml_CT_TLTriggerRuntimeNode, 0, 0, false, false},
+  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 0, 0, false, false, 5},
+  {sbind::ns::pml, "tn", &T_pml_CT_TLTriggerTimeNodeID, 0, 0, false, false, 2},
+  {sbind::ns::pml, "rtn", &T_pml_CT_TLTriggerRuntimeNode, 0, 0, false, false, 3},
 };
+const std::int16_t IA_pml_CT_TLTimeCondition[] = {-1, 0, -1, 1};
+const std::int16_t IC_pml_CT_TLTimeCondition[] = {-1, -1, -1, -1, 0, 1, 2, -1};
 const sbind::ChoiceInfo G_pml_CT_TLTimeCondition[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLTimeCondition() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeCondition; }
 const sbind::ChildInfo C_pml_CT_TLTimeConditionList[] = {
-  {sbind::ns::pml, "cond", &T_pml_CT_TLTimeCondition, 0, -1, true, false},
+  {sbind::ns::pml, "cond", &T_pml_CT_TLTimeCondition, 0, -1, true, false, 4},
 };
+const std::int16_t IC_pml_CT_TLTimeConditionList[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTimeConditionList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeConditionList; }
 const sbind::AttrInfo A_pml_CT_TLIterateIntervalTime[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLIterateIntervalTime[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLIterateIntervalTime() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalTime; }
 const sbind::AttrInfo A_pml_CT_TLIterateIntervalPercentage[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
+const std::int16_t IA_pml_CT_TLIterateIntervalPercentage[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLIterateIntervalPercentage() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalPercentage; }
 const sbind::AttrInfo A_pml_CT_TLIterateData[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_IterateType, 0},
-  {sbind::ns::none, "backwards", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_IterateType, 0, 4},
+  {sbind::ns::none, "backwards", sbind::ValueKind::Bool, nullptr, 0, 9},
 };
 const sbind::ChildInfo C_pml_CT_TLIterateData[] = {
-  {sbind::ns::pml, "tmAbs", &T_pml_CT_TLIterateIntervalTime, 0, 0, false, false},
-  {sbind::ns::pml, "tmPct", &T_pml_CT_TLIterateIntervalPercentage, 0, 0, false, false},
+  {sbind::ns::pml, "tmAbs", &T_pml_CT_TLIterateIntervalTime, 0, 0, false, false, 5},
+  {sbind::ns::pml, "tmPct", &T_pml_CT_TLIterateIntervalPercentage, 0, 0, false, false, 5},
 };
+const std::int16_t IA_pml_CT_TLIterateData[] = {-1, -1, 0, 1};
+const std::int16_t IC_pml_CT_TLIterateData[] = {-1, -1, 0, 1};
 const sbind::ChoiceInfo G_pml_CT_TLIterateData[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLIterateData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateData; }
 const sbind::AttrInfo A_pml_CT_TLCommonTimeNodeData[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "presetID", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "presetClass", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodePresetClassType, 0},
-  {sbind::ns::none, "presetSubtype", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "dur", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "repeatCount", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "repeatDur", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "spd", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "accel", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "decel", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "autoRev", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "restart", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeRestartType, 0},
-  {sbind::ns::none, "fill", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeFillType, 0},
-  {sbind::ns::none, "syncBehavior", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeSyncType, 0},
-  {sbind::ns::none, "tmFilter", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "evtFilter", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "display", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "masterRel", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeMasterRelation, 0},
-  {sbind::ns::none, "bldLvl", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "afterEffect", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "nodeType", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeType, 0},
-  {sbind::ns::none, "nodePh", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::none, "presetID", sbind::ValueKind::Int32, nullptr, 0, 8},
+  {sbind::ns::none, "presetClass", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodePresetClassType, 0, 11},
+  {sbind::ns::none, "presetSubtype", sbind::ValueKind::Int32, nullptr, 0, 13},
+  {sbind::ns::none, "dur", sbind::ValueKind::Text, nullptr, 0, 3},
+  {sbind::ns::none, "repeatCount", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "repeatDur", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "spd", sbind::ValueKind::Percent, nullptr, 100000, 3},
+  {sbind::ns::none, "accel", sbind::ValueKind::Percent, nullptr, 100000, 5},
+  {sbind::ns::none, "decel", sbind::ValueKind::Percent, nullptr, 100000, 5},
+  {sbind::ns::none, "autoRev", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "restart", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeRestartType, 0, 7},
+  {sbind::ns::none, "fill", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeFillType, 0, 4},
+  {sbind::ns::none, "syncBehavior", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeSyncType, 0, 12},
+  {sbind::ns::none, "tmFilter", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "evtFilter", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "display", sbind::ValueKind::Bool, nullptr, 0, 7},
+  {sbind::ns::none, "masterRel", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeMasterRelation, 0, 9},
+  {sbind::ns::none, "bldLvl", sbind::ValueKind::Int32, nullptr, 0, 6},
+  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "afterEffect", sbind::ValueKind::Bool, nullptr, 0, 11},
+  {sbind::ns::none, "nodeType", sbind::ValueKind::Enum, &E_pml_ST_TLTimeNodeType, 0, 8},
+  {sbind::ns::none, "nodePh", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_pml_CT_TLCommonTimeNodeData[] = {
-  {sbind::ns::pml, "stCondLst", &T_pml_CT_TLTimeConditionList, 0, -1, false, false},
-  {sbind::ns::pml, "endCondLst", &T_pml_CT_TLTimeConditionList, 1, -1, false, false},
-  {sbind::ns::pml, "endSync", &T_pml_CT_TLTimeCondition, 2, -1, false, false},
-  {sbind::ns::pml, "iterate", &T_pml_CT_TLIterateData, 3, -1, false, false},
-  {sbind::ns::pml, "childTnLst", &T_pml_CT_TimeNodeList, 4, -1, false, false},
-  {sbind::ns::pml, "subTnLst", &T_pml_CT_TimeNodeList, 5, -1, false, false},
+  {sbind::ns::pml, "stCondLst", &T_pml_CT_TLTimeConditionList, 0, -1, false, false, 9},
+  {sbind::ns::pml, "endCondLst", &T_pml_CT_TLTimeConditionList, 1, -1, false, false, 10},
+  {sbind::ns::pml, "endSync", &T_pml_CT_TLTimeCondition, 2, -1, false, false, 7},
+  {sbind::ns::pml, "iterate", &T_pml_CT_TLIterateData, 3, -1, false, false, 7},
+  {sbind::ns::pml, "childTnLst", &T_pml_CT_TimeNodeList, 4, -1, false, false, 10},
+  {sbind::ns::pml, "subTnLst", &T_pml_CT_TimeNodeList, 5, -1, false, false, 8},
 };
+const std::int16_t IA_pml_CT_TLCommonTimeNodeData[] = {0, 14, 10, -1, -1, -1, 21, 18, 15, -1, 6, 7, 3, -1, -1, -1, 4, 16, -1, 1, 8, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, -1, -1, -1, 11, -1, 22, -1, -1, 12, -1, -1, -1, -1, 13, 17, -1, -1, -1, -1, -1, 2, -1, -1, 19, -1, -1, 5, -1, -1, -1, -1};
+const std::int16_t IC_pml_CT_TLCommonTimeNodeData[] = {-1, -1, -1, -1, -1, 3, 4, -1, -1, 5, 1, 0, 2, -1, -1, -1};
 sbind::Element* Make_pml_CT_TLCommonTimeNodeData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonTimeNodeData; }
 const sbind::ChildInfo C_pml_CT_TLTimeNodeParallel[] = {
-  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false},
+  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
 };
+const std::int16_t IC_pml_CT_TLTimeNodeParallel[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTimeNodeParallel() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeParallel; }
 const sbind::AttrInfo A_pml_CT_TLTimeNodeSequence[] = {
-  {sbind::ns::none, "concurrent", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "prevAc", sbind::ValueKind::Enum, &E_pml_ST_TLPreviousActionType, 0},
-  {sbind::ns::none, "nextAc", sbind::ValueKind::Enum, &E_pml_ST_TLNextActionType, 0},
+  {sbind::ns::none, "concurrent", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::none, "prevAc", sbind::ValueKind::Enum, &E_pml_ST_TLPreviousActionType, 0, 6},
+  {sbind::ns::none, "nextAc", sbind::ValueKind::Enum, &E_pml_ST_TLNextActionType, 0, 6},
 };
 const sbind::ChildInfo C_pml_CT_TLTimeNodeSequence[] = {
-  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false},
-  {sbind::ns::pml, "prevCondLst", &T_pml_CT_TLTimeConditionList, 1, -1, false, false},
-  {sbind::ns::pml, "nextCondLst", &T_pml_CT_TLTimeConditionList, 2, -1, false, false},
+  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
+  {sbind::ns::pml, "prevCondLst", &T_pml_CT_TLTimeConditionList, 1, -1, false, false, 11},
+  {sbind::ns::pml, "nextCondLst", &T_pml_CT_TLTimeConditionList, 2, -1, false, false, 11},
 };
+const std::int16_t IA_pml_CT_TLTimeNodeSequence[] = {-1, 1, 2, -1, -1, -1, -1, 0};
+const std::int16_t IC_pml_CT_TLTimeNodeSequence[] = {0, 1, 2, -1, -1, -1, -1, -1};
 sbind::Element* Make_pml_CT_TLTimeNodeSequence() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeSequence; }
 const sbind::ChildInfo C_pml_CT_TLTimeNodeExclusive[] = {
-  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false},
+  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
 };
+const std::int16_t IC_pml_CT_TLTimeNodeExclusive[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTimeNodeExclusive() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeExclusive; }
 const sbind::ChildInfo C_pml_CT_TLBehaviorAttributeNameList[] = {
-  {sbind::ns::pml, "attrName", &sbind::kTextType, 0, -1, true, false},
+  {sbind::ns::pml, "attrName", &sbind::kTextType, 0, -1, true, false, 8},
 };
+const std::int16_t IC_pml_CT_TLBehaviorAttributeNameList[] = {0, -1};
 sbind::Element* Make_pml_CT_TLBehaviorAttributeNameList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBehaviorAttributeNameList; }
 const sbind::AttrInfo A_pml_CT_TLCommonBehaviorData[] = {
-  {sbind::ns::none, "additive", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAdditiveType, 0},
-  {sbind::ns::none, "accumulate", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAccumulateType, 0},
-  {sbind::ns::none, "xfrmType", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorTransformType, 0},
-  {sbind::ns::none, "from", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "to", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "by", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "rctx", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "override", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorOverrideType, 0},
+  {sbind::ns::none, "additive", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAdditiveType, 0, 8},
+  {sbind::ns::none, "accumulate", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAccumulateType, 0, 10},
+  {sbind::ns::none, "xfrmType", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorTransformType, 0, 8},
+  {sbind::ns::none, "from", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "to", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "by", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "rctx", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "override", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorOverrideType, 0, 8},
 };
 const sbind::ChildInfo C_pml_CT_TLCommonBehaviorData[] = {
-  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false},
-  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 1, -1, false, false},
-  {sbind::ns::pml, "attrNameLst", &T_pml_CT_TLBehaviorAttributeNameList, 2, -1, false, false},
+  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
+  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 1, -1, false, false, 5},
+  {sbind::ns::pml, "attrNameLst", &T_pml_CT_TLBehaviorAttributeNameList, 2, -1, false, false, 11},
 };
+const std::int16_t IA_pml_CT_TLCommonBehaviorData[] = {-1, -1, 0, -1, 2, 6, -1, -1, -1, -1, 5, -1, 1, 3, 4, 7};
+const std::int16_t IC_pml_CT_TLCommonBehaviorData[] = {0, 2, -1, -1, 1, -1, -1, -1};
 sbind::Element* Make_pml_CT_TLCommonBehaviorData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonBehaviorData; }
 const sbind::AttrInfo A_pml_CT_TLAnimVariantBooleanVal[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLAnimVariantBooleanVal[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLAnimVariantBooleanVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantBooleanVal; }
 const sbind::AttrInfo A_pml_CT_TLAnimVariantIntegerVal[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLAnimVariantIntegerVal[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLAnimVariantIntegerVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantIntegerVal; }
 const sbind::AttrInfo A_pml_CT_TLAnimVariantFloatVal[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLAnimVariantFloatVal[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLAnimVariantFloatVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantFloatVal; }
 const sbind::AttrInfo A_pml_CT_TLAnimVariantStringVal[] = {
-  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLAnimVariantStringVal[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLAnimVariantStringVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantStringVal; }
 const sbind::ChildInfo C_pml_CT_TLAnimVariant[] = {
-  {sbind::ns::pml, "boolVal", &T_pml_CT_TLAnimVariantBooleanVal, 0, 0, false, false},
-  {sbind::ns::pml, "intVal", &T_pml_CT_TLAnimVariantIntegerVal, 0, 0, false, false},
-  {sbind::ns::pml, "fltVal", &T_pml_CT_TLAnimVariantFloatVal, 0, 0, false, false},
-  {sbind::ns::pml, "strVal", &T_pml_CT_TLAnimVariantStringVal, 0, 0, false, false},
-  {sbind::ns::pml, "clrVal", &T_dml_CT_Color, 0, 0, false, false},
+  {sbind::ns::pml, "boolVal", &T_pml_CT_TLAnimVariantBooleanVal, 0, 0, false, false, 7},
+  {sbind::ns::pml, "intVal", &T_pml_CT_TLAnimVariantIntegerVal, 0, 0, false, false, 6},
+  {sbind::ns::pml, "fltVal", &T_pml_CT_TLAnimVariantFloatVal, 0, 0, false, false, 6},
+  {sbind::ns::pml, "strVal", &T_pml_CT_TLAnimVariantStringVal, 0, 0, false, false, 6},
+  {sbind::ns::pml, "clrVal", &T_dml_CT_Color, 0, 0, false, false, 6},
 };
+const std::int16_t IC_pml_CT_TLAnimVariant[] = {-1, -1, 1, 2, -1, -1, -1, 4, -1, -1, -1, 0, 3, -1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLAnimVariant[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLAnimVariant() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariant; }
 const sbind::AttrInfo A_pml_CT_TLTimeAnimateValue[] = {
-  {sbind::ns::none, "tm", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "tm", sbind::ValueKind::Percent, nullptr, 100000, 2},
+  {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_TLTimeAnimateValue[] = {
-  {sbind::ns::pml, "val", &T_pml_CT_TLAnimVariant, 0, -1, false, false},
+  {sbind::ns::pml, "val", &T_pml_CT_TLAnimVariant, 0, -1, false, false, 3},
 };
+const std::int16_t IA_pml_CT_TLTimeAnimateValue[] = {-1, 0, 1, -1};
+const std::int16_t IC_pml_CT_TLTimeAnimateValue[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTimeAnimateValue() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValue; }
 const sbind::ChildInfo C_pml_CT_TLTimeAnimateValueList[] = {
-  {sbind::ns::pml, "tav", &T_pml_CT_TLTimeAnimateValue, 0, -1, true, false},
+  {sbind::ns::pml, "tav", &T_pml_CT_TLTimeAnimateValue, 0, -1, true, false, 3},
 };
+const std::int16_t IC_pml_CT_TLTimeAnimateValueList[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTimeAnimateValueList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValueList; }
 const sbind::AttrInfo A_pml_CT_TLAnimateBehavior[] = {
-  {sbind::ns::none, "by", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "from", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "to", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "calcmode", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateBehaviorCalcMode, 0},
-  {sbind::ns::none, "valueType", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateBehaviorValueType, 0},
+  {sbind::ns::none, "by", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "from", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "to", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "calcmode", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateBehaviorCalcMode, 0, 8},
+  {sbind::ns::none, "valueType", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateBehaviorValueType, 0, 9},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "tavLst", &T_pml_CT_TLTimeAnimateValueList, 1, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "tavLst", &T_pml_CT_TLTimeAnimateValueList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_TLAnimateBehavior[] = {-1, -1, -1, 3, -1, -1, -1, 4, -1, -1, 0, -1, -1, 1, 2, -1};
+const std::int16_t IC_pml_CT_TLAnimateBehavior[] = {-1, -1, 0, 1};
 sbind::Element* Make_pml_CT_TLAnimateBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateBehavior; }
 const sbind::AttrInfo A_pml_CT_TLByRgbColorTransform[] = {
-  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
+const std::int16_t IA_pml_CT_TLByRgbColorTransform[] = {0, -1, -1, -1, -1, 1, -1, 2};
 sbind::Element* Make_pml_CT_TLByRgbColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByRgbColorTransform; }
 const sbind::AttrInfo A_pml_CT_TLByHslColorTransform[] = {
-  {sbind::ns::none, "h", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "s", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "h", sbind::ValueKind::Int32, nullptr, 0, 1},
+  {sbind::ns::none, "s", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
+const std::int16_t IA_pml_CT_TLByHslColorTransform[] = {-1, -1, -1, 0, 1, 2, -1, -1};
 sbind::Element* Make_pml_CT_TLByHslColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByHslColorTransform; }
 const sbind::ChildInfo C_pml_CT_TLByAnimateColorTransform[] = {
-  {sbind::ns::pml, "rgb", &T_pml_CT_TLByRgbColorTransform, 0, 0, false, false},
-  {sbind::ns::pml, "hsl", &T_pml_CT_TLByHslColorTransform, 0, 0, false, false},
+  {sbind::ns::pml, "rgb", &T_pml_CT_TLByRgbColorTransform, 0, 0, false, false, 3},
+  {sbind::ns::pml, "hsl", &T_pml_CT_TLByHslColorTransform, 0, 0, false, false, 3},
 };
+const std::int16_t IC_pml_CT_TLByAnimateColorTransform[] = {1, -1, 0, -1};
 const sbind::ChoiceInfo G_pml_CT_TLByAnimateColorTransform[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLByAnimateColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByAnimateColorTransform; }
 const sbind::AttrInfo A_pml_CT_TLAnimateColorBehavior[] = {
-  {sbind::ns::none, "clrSpc", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorSpace, 0},
-  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorDirection, 0},
+  {sbind::ns::none, "clrSpc", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorSpace, 0, 6},
+  {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorDirection, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateColorBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "by", &T_pml_CT_TLByAnimateColorTransform, 1, -1, false, false},
-  {sbind::ns::pml, "from", &T_dml_CT_Color, 2, -1, false, false},
-  {sbind::ns::pml, "to", &T_dml_CT_Color, 3, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "by", &T_pml_CT_TLByAnimateColorTransform, 1, -1, false, false, 2},
+  {sbind::ns::pml, "from", &T_dml_CT_Color, 2, -1, false, false, 4},
+  {sbind::ns::pml, "to", &T_dml_CT_Color, 3, -1, false, false, 2},
 };
+const std::int16_t IA_pml_CT_TLAnimateColorBehavior[] = {-1, -1, 0, 1};
+const std::int16_t IC_pml_CT_TLAnimateColorBehavior[] = {3, 1, -1, -1, -1, -1, 0, 2};
 sbind::Element* Make_pml_CT_TLAnimateColorBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateColorBehavior; }
 const sbind::AttrInfo A_pml_CT_TLAnimateEffectBehavior[] = {
-  {sbind::ns::none, "transition", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateEffectTransition, 0},
-  {sbind::ns::none, "filter", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "prLst", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "transition", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateEffectTransition, 0, 10},
+  {sbind::ns::none, "filter", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "prLst", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateEffectBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "progress", &T_pml_CT_TLAnimVariant, 1, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "progress", &T_pml_CT_TLAnimVariant, 1, -1, false, false, 8},
 };
+const std::int16_t IA_pml_CT_TLAnimateEffectBehavior[] = {0, 2, -1, 1, -1, -1, -1, -1};
+const std::int16_t IC_pml_CT_TLAnimateEffectBehavior[] = {-1, -1, 0, 1};
 sbind::Element* Make_pml_CT_TLAnimateEffectBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateEffectBehavior; }
 const sbind::AttrInfo A_pml_CT_TLPoint[] = {
-  {sbind::ns::none, "x", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "y", sbind::ValueKind::Percent, nullptr, 100000},
+  {sbind::ns::none, "x", sbind::ValueKind::Percent, nullptr, 100000, 1},
+  {sbind::ns::none, "y", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
+const std::int16_t IA_pml_CT_TLPoint[] = {0, 1, -1, -1};
 sbind::Element* Make_pml_CT_TLPoint() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLPoint; }
 const sbind::AttrInfo A_pml_CT_TLAnimateMotionBehavior[] = {
-  {sbind::ns::none, "origin", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateMotionBehaviorOrigin, 0},
-  {sbind::ns::none, "path", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "pathEditMode", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateMotionPathEditMode, 0},
-  {sbind::ns::none, "rAng", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "ptsTypes", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "origin", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateMotionBehaviorOrigin, 0, 6},
+  {sbind::ns::none, "path", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "pathEditMode", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateMotionPathEditMode, 0, 12},
+  {sbind::ns::none, "rAng", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "ptsTypes", sbind::ValueKind::Text, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateMotionBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "by", &T_pml_CT_TLPoint, 1, -1, false, false},
-  {sbind::ns::pml, "from", &T_pml_CT_TLPoint, 2, -1, false, false},
-  {sbind::ns::pml, "to", &T_pml_CT_TLPoint, 3, -1, false, false},
-  {sbind::ns::pml, "rCtr", &T_pml_CT_TLPoint, 4, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "by", &T_pml_CT_TLPoint, 1, -1, false, false, 2},
+  {sbind::ns::pml, "from", &T_pml_CT_TLPoint, 2, -1, false, false, 4},
+  {sbind::ns::pml, "to", &T_pml_CT_TLPoint, 3, -1, false, false, 2},
+  {sbind::ns::pml, "rCtr", &T_pml_CT_TLPoint, 4, -1, false, false, 4},
 };
+const std::int16_t IA_pml_CT_TLAnimateMotionBehavior[] = {3, -1, 0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 1};
+const std::int16_t IC_pml_CT_TLAnimateMotionBehavior[] = {3, -1, -1, -1, 4, -1, -1, -1, -1, 1, -1, -1, -1, -1, 0, 2};
 sbind::Element* Make_pml_CT_TLAnimateMotionBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateMotionBehavior; }
 const sbind::AttrInfo A_pml_CT_TLAnimateRotationBehavior[] = {
-  {sbind::ns::none, "by", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "from", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "to", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "by", sbind::ValueKind::Int32, nullptr, 0, 2},
+  {sbind::ns::none, "from", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "to", sbind::ValueKind::Int32, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateRotationBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
 };
+const std::int16_t IA_pml_CT_TLAnimateRotationBehavior[] = {-1, -1, 0, -1, -1, 1, 2, -1};
+const std::int16_t IC_pml_CT_TLAnimateRotationBehavior[] = {0, -1};
 sbind::Element* Make_pml_CT_TLAnimateRotationBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateRotationBehavior; }
 const sbind::AttrInfo A_pml_CT_TLAnimateScaleBehavior[] = {
-  {sbind::ns::none, "zoomContents", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "zoomContents", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const sbind::ChildInfo C_pml_CT_TLAnimateScaleBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "by", &T_pml_CT_TLPoint, 1, -1, false, false},
-  {sbind::ns::pml, "from", &T_pml_CT_TLPoint, 2, -1, false, false},
-  {sbind::ns::pml, "to", &T_pml_CT_TLPoint, 3, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "by", &T_pml_CT_TLPoint, 1, -1, false, false, 2},
+  {sbind::ns::pml, "from", &T_pml_CT_TLPoint, 2, -1, false, false, 4},
+  {sbind::ns::pml, "to", &T_pml_CT_TLPoint, 3, -1, false, false, 2},
 };
+const std::int16_t IA_pml_CT_TLAnimateScaleBehavior[] = {0, -1};
+const std::int16_t IC_pml_CT_TLAnimateScaleBehavior[] = {3, 1, -1, -1, -1, -1, 0, 2};
 sbind::Element* Make_pml_CT_TLAnimateScaleBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateScaleBehavior; }
 const sbind::AttrInfo A_pml_CT_TLCommandBehavior[] = {
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLCommandType, 0},
-  {sbind::ns::none, "cmd", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLCommandType, 0, 4},
+  {sbind::ns::none, "cmd", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_TLCommandBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
 };
+const std::int16_t IA_pml_CT_TLCommandBehavior[] = {-1, 1, 0, -1};
+const std::int16_t IC_pml_CT_TLCommandBehavior[] = {0, -1};
 sbind::Element* Make_pml_CT_TLCommandBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommandBehavior; }
 const sbind::ChildInfo C_pml_CT_TLSetBehavior[] = {
-  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false},
-  {sbind::ns::pml, "to", &T_pml_CT_TLAnimVariant, 1, -1, false, false},
+  {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
+  {sbind::ns::pml, "to", &T_pml_CT_TLAnimVariant, 1, -1, false, false, 2},
 };
+const std::int16_t IC_pml_CT_TLSetBehavior[] = {-1, -1, 0, 1};
 sbind::Element* Make_pml_CT_TLSetBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLSetBehavior; }
 const sbind::AttrInfo A_pml_CT_TLCommonMediaNodeData[] = {
-  {sbind::ns::none, "vol", sbind::ValueKind::Percent, nullptr, 100000},
-  {sbind::ns::none, "mute", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "numSld", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "showWhenStopped", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "vol", sbind::ValueKind::Percent, nullptr, 100000, 3},
+  {sbind::ns::none, "mute", sbind::ValueKind::Bool, nullptr, 0, 4},
+  {sbind::ns::none, "numSld", sbind::ValueKind::UInt32, nullptr, 0, 6},
+  {sbind::ns::none, "showWhenStopped", sbind::ValueKind::Bool, nullptr, 0, 15},
 };
 const sbind::ChildInfo C_pml_CT_TLCommonMediaNodeData[] = {
-  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false},
-  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 1, -1, false, false},
+  {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
+  {sbind::ns::pml, "tgtEl", &T_pml_CT_TLTimeTargetElement, 1, -1, false, false, 5},
 };
+const std::int16_t IA_pml_CT_TLCommonMediaNodeData[] = {-1, -1, 3, -1, 0, 1, 2, -1};
+const std::int16_t IC_pml_CT_TLCommonMediaNodeData[] = {0, 1, -1, -1};
 sbind::Element* Make_pml_CT_TLCommonMediaNodeData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonMediaNodeData; }
 const sbind::AttrInfo A_pml_CT_TLMediaNodeAudio[] = {
-  {sbind::ns::none, "isNarration", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "isNarration", sbind::ValueKind::Bool, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_pml_CT_TLMediaNodeAudio[] = {
-  {sbind::ns::pml, "cMediaNode", &T_pml_CT_TLCommonMediaNodeData, 0, -1, false, false},
+  {sbind::ns::pml, "cMediaNode", &T_pml_CT_TLCommonMediaNodeData, 0, -1, false, false, 10},
 };
+const std::int16_t IA_pml_CT_TLMediaNodeAudio[] = {0, -1};
+const std::int16_t IC_pml_CT_TLMediaNodeAudio[] = {0, -1};
 sbind::Element* Make_pml_CT_TLMediaNodeAudio() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeAudio; }
 const sbind::AttrInfo A_pml_CT_TLMediaNodeVideo[] = {
-  {sbind::ns::none, "fullScrn", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "fullScrn", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_pml_CT_TLMediaNodeVideo[] = {
-  {sbind::ns::pml, "cMediaNode", &T_pml_CT_TLCommonMediaNodeData, 0, -1, false, false},
+  {sbind::ns::pml, "cMediaNode", &T_pml_CT_TLCommonMediaNodeData, 0, -1, false, false, 10},
 };
+const std::int16_t IA_pml_CT_TLMediaNodeVideo[] = {-1, 0};
+const std::int16_t IC_pml_CT_TLMediaNodeVideo[] = {0, -1};
 sbind::Element* Make_pml_CT_TLMediaNodeVideo() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeVideo; }
 const sbind::ChildInfo C_pml_CT_TimeNodeList[] = {
-  {sbind::ns::pml, "par", &T_pml_CT_TLTimeNodeParallel, 0, 0, true, false},
-  {sbind::ns::pml, "seq", &T_pml_CT_TLTimeNodeSequence, 0, 0, true, false},
-  {sbind::ns::pml, "excl", &T_pml_CT_TLTimeNodeExclusive, 0, 0, true, false},
-  {sbind::ns::pml, "anim", &T_pml_CT_TLAnimateBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "animClr", &T_pml_CT_TLAnimateColorBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "animEffect", &T_pml_CT_TLAnimateEffectBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "animMotion", &T_pml_CT_TLAnimateMotionBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "animRot", &T_pml_CT_TLAnimateRotationBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "animScale", &T_pml_CT_TLAnimateScaleBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "cmd", &T_pml_CT_TLCommandBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "set", &T_pml_CT_TLSetBehavior, 0, 0, true, false},
-  {sbind::ns::pml, "audio", &T_pml_CT_TLMediaNodeAudio, 0, 0, true, false},
-  {sbind::ns::pml, "video", &T_pml_CT_TLMediaNodeVideo, 0, 0, true, false},
+  {sbind::ns::pml, "par", &T_pml_CT_TLTimeNodeParallel, 0, 0, true, false, 3},
+  {sbind::ns::pml, "seq", &T_pml_CT_TLTimeNodeSequence, 0, 0, true, false, 3},
+  {sbind::ns::pml, "excl", &T_pml_CT_TLTimeNodeExclusive, 0, 0, true, false, 4},
+  {sbind::ns::pml, "anim", &T_pml_CT_TLAnimateBehavior, 0, 0, true, false, 4},
+  {sbind::ns::pml, "animClr", &T_pml_CT_TLAnimateColorBehavior, 0, 0, true, false, 7},
+  {sbind::ns::pml, "animEffect", &T_pml_CT_TLAnimateEffectBehavior, 0, 0, true, false, 10},
+  {sbind::ns::pml, "animMotion", &T_pml_CT_TLAnimateMotionBehavior, 0, 0, true, false, 10},
+  {sbind::ns::pml, "animRot", &T_pml_CT_TLAnimateRotationBehavior, 0, 0, true, false, 7},
+  {sbind::ns::pml, "animScale", &T_pml_CT_TLAnimateScaleBehavior, 0, 0, true, false, 9},
+  {sbind::ns::pml, "cmd", &T_pml_CT_TLCommandBehavior, 0, 0, true, false, 3},
+  {sbind::ns::pml, "set", &T_pml_CT_TLSetBehavior, 0, 0, true, false, 3},
+  {sbind::ns::pml, "audio", &T_pml_CT_TLMediaNodeAudio, 0, 0, true, false, 5},
+  {sbind::ns::pml, "video", &T_pml_CT_TLMediaNodeVideo, 0, 0, true, false, 5},
 };
+const std::int16_t IC_pml_CT_TimeNodeList[] = {7, 8, -1, -1, -1, 5, 10, -1, -1, 1, 2, 3, -1, -1, 12, -1, -1, -1, -1, 11, -1, -1, 4, -1, -1, -1, 0, -1, -1, -1, 9, 6};
 const sbind::ChoiceInfo G_pml_CT_TimeNodeList[] = {{"choice0", true}, };
 sbind::Element* Make_pml_CT_TimeNodeList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TimeNodeList; }
 const sbind::AttrInfo A_pml_CT_TLTemplate[] = {
-  {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_TLTemplate[] = {
-  {sbind::ns::pml, "tnLst", &T_pml_CT_TimeNodeList, 0, -1, false, false},
+  {sbind::ns::pml, "tnLst", &T_pml_CT_TimeNodeList, 0, -1, false, false, 5},
 };
+const std::int16_t IA_pml_CT_TLTemplate[] = {0, -1};
+const std::int16_t IC_pml_CT_TLTemplate[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLTemplate() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTemplate; }
 const sbind::ChildInfo C_pml_CT_TLTemplateList[] = {
-  {sbind::ns::pml, "tmpl", &T_pml_CT_TLTemplate, 0, -1, true, false},
+  {sbind::ns::pml, "tmpl", &T_pml_CT_TLTemplate, 0, -1, true, false, 4},
 };
+const std::int16_t IC_pml_CT_TLTemplateList[] = {0, -1};
 sbind::Element* Make_pml_CT_TLTemplateList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTemplateList; }
 const sbind::AttrInfo A_pml_CT_TLBuildParagraph[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "build", sbind::ValueKind::Enum, &E_pml_ST_TLParaBuildType, 0},
-  {sbind::ns::none, "bldLvl", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "autoUpdateAnimBg", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "rev", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "advAuto", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
+  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "build", sbind::ValueKind::Enum, &E_pml_ST_TLParaBuildType, 0, 5},
+  {sbind::ns::none, "bldLvl", sbind::ValueKind::UInt32, nullptr, 0, 6},
+  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "autoUpdateAnimBg", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "rev", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "advAuto", sbind::ValueKind::Text, nullptr, 0, 7},
 };
 const sbind::ChildInfo C_pml_CT_TLBuildParagraph[] = {
-  {sbind::ns::pml, "tmplLst", &T_pml_CT_TLTemplateList, 0, -1, false, false},
+  {sbind::ns::pml, "tmplLst", &T_pml_CT_TLTemplateList, 0, -1, false, false, 7},
 };
+const std::int16_t IA_pml_CT_TLBuildParagraph[] = {8, -1, -1, -1, 3, -1, -1, 4, 6, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, 1, 5, -1, -1, -1, -1, 2, 7};
+const std::int16_t IC_pml_CT_TLBuildParagraph[] = {-1, 0};
 sbind::Element* Make_pml_CT_TLBuildParagraph() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBuildParagraph; }
 const sbind::AttrInfo A_pml_CT_TLBuildDiagram[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "bld", sbind::ValueKind::Enum, &E_pml_ST_TLDiagramBuildType, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
+  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "bld", sbind::ValueKind::Enum, &E_pml_ST_TLDiagramBuildType, 0, 3},
 };
+const std::int16_t IA_pml_CT_TLBuildDiagram[] = {1, 3, -1, -1, -1, -1, 2, 0};
 sbind::Element* Make_pml_CT_TLBuildDiagram() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBuildDiagram; }
 const sbind::AttrInfo A_pml_CT_TLOleBuildChart[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "bld", sbind::ValueKind::Enum, &E_pml_ST_TLOleChartBuildType, 0},
-  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
+  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "bld", sbind::ValueKind::Enum, &E_pml_ST_TLOleChartBuildType, 0, 3},
+  {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
+const std::int16_t IA_pml_CT_TLOleBuildChart[] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 4, -1, -1, -1, 2, 0};
 sbind::Element* Make_pml_CT_TLOleBuildChart() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLOleBuildChart; }
 const sbind::AttrInfo A_pml_CT_TLGraphicalObjectBuild[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
+  {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
+  {sbind::ns::none, "uiExpand", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_pml_CT_TLGraphicalObjectBuild[] = {
-  {sbind::ns::pml, "bldAsOne", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "bldSub", &T_dml_CT_AnimationGraphicalObjectBuildProperties, 0, 0, false, false},
+  {sbind::ns::pml, "bldAsOne", &T_pml_CT_Empty, 0, 0, false, false, 8},
+  {sbind::ns::pml, "bldSub", &T_dml_CT_AnimationGraphicalObjectBuildProperties, 0, 0, false, false, 6},
 };
+const std::int16_t IA_pml_CT_TLGraphicalObjectBuild[] = {1, -1, -1, -1, -1, -1, 2, 0};
+const std::int16_t IC_pml_CT_TLGraphicalObjectBuild[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLGraphicalObjectBuild[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_TLGraphicalObjectBuild() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLGraphicalObjectBuild; }
 const sbind::ChildInfo C_pml_CT_BuildList[] = {
-  {sbind::ns::pml, "bldP", &T_pml_CT_TLBuildParagraph, 0, 0, true, false},
-  {sbind::ns::pml, "bldDgm", &T_pml_CT_TLBuildDiagram, 0, 0, true, false},
-  {sbind::ns::pml, "bldOleChart", &T_pml_CT_TLOleBuildChart, 0, 0, true, false},
-  {sbind::ns::pml, "bldGraphic", &T_pml_CT_TLGraphicalObjectBuild, 0, 0, true, false},
+  {sbind::ns::pml, "bldP", &T_pml_CT_TLBuildParagraph, 0, 0, true, false, 4},
+  {sbind::ns::pml, "bldDgm", &T_pml_CT_TLBuildDiagram, 0, 0, true, false, 6},
+  {sbind::ns::pml, "bldOleChart", &T_pml_CT_TLOleBuildChart, 0, 0, true, false, 11},
+  {sbind::ns::pml, "bldGraphic", &T_pml_CT_TLGraphicalObjectBuild, 0, 0, true, false, 10},
 };
+const std::int16_t IC_pml_CT_BuildList[] = {1, -1, 2, -1, -1, 3, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_BuildList[] = {{"choice0", true}, };
 sbind::Element* Make_pml_CT_BuildList() { return new ::msox::ooxml::pml::_2006::main::C_CT_BuildList; }
 const sbind::ChildInfo C_pml_CT_SlideTiming[] = {
-  {sbind::ns::pml, "tnLst", &T_pml_CT_TimeNodeList, 0, -1, false, false},
-  {sbind::ns::pml, "bldLst", &T_pml_CT_BuildList, 1, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false},
+  {sbind::ns::pml, "tnLst", &T_pml_CT_TimeNodeList, 0, -1, false, false, 5},
+  {sbind::ns::pml, "bldLst", &T_pml_CT_BuildList, 1, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_SlideTiming[] = {-1, -1, 2, 0, -1, -1, 1, -1};
 sbind::Element* Make_pml_CT_SlideTiming() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideTiming; }
 const sbind::AttrInfo A_pml_CT_Slide[] = {
-  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "show", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "show", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
 const sbind::ChildInfo C_pml_CT_Slide[] = {
-  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false},
-  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false},
-  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 2, -1, false, false},
-  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 3, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false},
+  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
+  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false, 9},
+  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 2, -1, false, false, 10},
+  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 3, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_Slide[] = {-1, 1, -1, 0, -1, -1, 2, -1};
+const std::int16_t IC_pml_CT_Slide[] = {3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 0, 1, -1, -1, 2};
 sbind::Element* Make_pml_CT_Slide() { return new ::msox::ooxml::pml::_2006::main::C_CT_Slide; }
 const sbind::AttrInfo A_pml_CT_SlideLayoutIdListEntry[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_SlideLayoutIdListEntry[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideLayoutIdListEntry[] = {0, 1, -1, -1};
+const std::int16_t IC_pml_CT_SlideLayoutIdListEntry[] = {0, -1};
 sbind::Element* Make_pml_CT_SlideLayoutIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdListEntry; }
 const sbind::ChildInfo C_pml_CT_SlideLayoutIdList[] = {
-  {sbind::ns::pml, "sldLayoutId", &T_pml_CT_SlideLayoutIdListEntry, 0, -1, true, false},
+  {sbind::ns::pml, "sldLayoutId", &T_pml_CT_SlideLayoutIdListEntry, 0, -1, true, false, 11},
 };
+const std::int16_t IC_pml_CT_SlideLayoutIdList[] = {-1, 0};
 sbind::Element* Make_pml_CT_SlideLayoutIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdList; }
 const sbind::AttrInfo A_pml_CT_HeaderFooter[] = {
-  {sbind::ns::none, "sldNum", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "hdr", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "ftr", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "dt", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "sldNum", sbind::ValueKind::Bool, nullptr, 0, 6},
+  {sbind::ns::none, "hdr", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "ftr", sbind::ValueKind::Bool, nullptr, 0, 3},
+  {sbind::ns::none, "dt", sbind::ValueKind::Bool, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_HeaderFooter[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_HeaderFooter[] = {0, -1, -1, 1, -1, -1, 2, 3};
+const std::int16_t IC_pml_CT_HeaderFooter[] = {0, -1};
 sbind::Element* Make_pml_CT_HeaderFooter() { return new ::msox::ooxml::pml::_2006::main::C_CT_HeaderFooter; }
 const sbind::ChildInfo C_pml_CT_SlideMasterTextStyles[] = {
-  {sbind::ns::pml, "titleStyle", &T_dml_CT_TextListStyle, 0, -1, false, false},
-  {sbind::ns::pml, "bodyStyle", &T_dml_CT_TextListStyle, 1, -1, false, false},
-  {sbind::ns::pml, "otherStyle", &T_dml_CT_TextListStyle, 2, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::pml, "titleStyle", &T_dml_CT_TextListStyle, 0, -1, false, false, 10},
+  {sbind::ns::pml, "bodyStyle", &T_dml_CT_TextListStyle, 1, -1, false, false, 9},
+  {sbind::ns::pml, "otherStyle", &T_dml_CT_TextListStyle, 2, -1, false, false, 10},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_SlideMasterTextStyles[] = {2, -1, 3, -1, -1, 1, -1, 0};
 sbind::Element* Make_pml_CT_SlideMasterTextStyles() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterTextStyles; }
 const sbind::AttrInfo A_pml_CT_SlideMaster[] = {
-  {sbind::ns::none, "preserve", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "preserve", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
 const sbind::ChildInfo C_pml_CT_SlideMaster[] = {
-  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false},
-  {sbind::ns::pml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false},
-  {sbind::ns::pml, "sldLayoutIdLst", &T_pml_CT_SlideLayoutIdList, 2, -1, false, false},
-  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 3, -1, false, false},
-  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 4, -1, false, false},
-  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 5, -1, false, false},
-  {sbind::ns::pml, "txStyles", &T_pml_CT_SlideMasterTextStyles, 6, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 7, -1, false, false},
+  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
+  {sbind::ns::pml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false, 6},
+  {sbind::ns::pml, "sldLayoutIdLst", &T_pml_CT_SlideLayoutIdList, 2, -1, false, false, 14},
+  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 3, -1, false, false, 10},
+  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 4, -1, false, false, 6},
+  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 5, -1, false, false, 2},
+  {sbind::ns::pml, "txStyles", &T_pml_CT_SlideMasterTextStyles, 6, -1, false, false, 8},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 7, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideMaster[] = {0, -1};
+const std::int16_t IC_pml_CT_SlideMaster[] = {4, -1, 1, -1, -1, 5, -1, -1, -1, 2, 7, 0, -1, -1, 6, 3};
 sbind::Element* Make_pml_CT_SlideMaster() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMaster; }
 const sbind::AttrInfo A_pml_CT_SlideLayout[] = {
-  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "matchingName", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_SlideLayoutType, 0},
-  {sbind::ns::none, "preserve", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "userDrawn", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "matchingName", sbind::ValueKind::Text, nullptr, 0, 12},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_SlideLayoutType, 0, 4},
+  {sbind::ns::none, "preserve", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "userDrawn", sbind::ValueKind::Bool, nullptr, 0, 9},
 };
 const sbind::ChildInfo C_pml_CT_SlideLayout[] = {
-  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false},
-  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false},
-  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 2, -1, false, false},
-  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 3, -1, false, false},
-  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 4, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 5, -1, false, false},
+  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
+  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false, 9},
+  {sbind::ns::pml, "transition", &T_pml_CT_SlideTransition, 2, -1, false, false, 10},
+  {sbind::ns::pml, "timing", &T_pml_CT_SlideTiming, 3, -1, false, false, 6},
+  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 4, -1, false, false, 2},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 5, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_SlideLayout[] = {-1, -1, -1, 2, 4, -1, 3, -1, -1, 1, -1, 0, -1, 5, -1, -1};
+const std::int16_t IC_pml_CT_SlideLayout[] = {3, -1, -1, -1, -1, 4, -1, -1, -1, -1, 5, 0, 1, -1, -1, 2};
 sbind::Element* Make_pml_CT_SlideLayout() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayout; }
 const sbind::ChildInfo C_pml_CT_NotesMaster[] = {
-  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false},
-  {sbind::ns::pml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false},
-  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 2, -1, false, false},
-  {sbind::ns::pml, "notesStyle", &T_dml_CT_TextListStyle, 3, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false},
+  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
+  {sbind::ns::pml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false, 6},
+  {sbind::ns::pml, "hf", &T_pml_CT_HeaderFooter, 2, -1, false, false, 2},
+  {sbind::ns::pml, "notesStyle", &T_dml_CT_TextListStyle, 3, -1, false, false, 10},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_NotesMaster[] = {3, -1, 1, -1, -1, 2, -1, -1, -1, -1, 4, 0, -1, -1, -1, -1};
 sbind::Element* Make_pml_CT_NotesMaster() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMaster; }
 const sbind::AttrInfo A_pml_CT_NotesSlide[] = {
-  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
 };
 const sbind::ChildInfo C_pml_CT_NotesSlide[] = {
-  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false},
-  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false},
+  {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
+  {sbind::ns::pml, "clrMapOvr", &T_dml_CT_ColorMappingOverride, 1, -1, false, false, 9},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_NotesSlide[] = {-1, 1, -1, 0};
+const std::int16_t IC_pml_CT_NotesSlide[] = {-1, -1, 2, 0, 1, -1, -1, -1};
 sbind::Element* Make_pml_CT_NotesSlide() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesSlide; }
 const sbind::AttrInfo A_pml_CT_CustomShowId[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
 };
+const std::int16_t IA_pml_CT_CustomShowId[] = {0, -1};
 sbind::Element* Make_pml_CT_CustomShowId() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShowId; }
 const sbind::AttrInfo A_pml_CT_HtmlPublishProperties[] = {
-  {sbind::ns::none, "showSpeakerNotes", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "target", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "title", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "showSpeakerNotes", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "target", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "title", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const sbind::ChildInfo C_pml_CT_HtmlPublishProperties[] = {
-  {sbind::ns::pml, "sldAll", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "sldRg", &T_pml_CT_IndexRange, 0, 0, false, false},
-  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShowId, 0, 0, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 1, -1, false, false},
+  {sbind::ns::pml, "sldAll", &T_pml_CT_Empty, 0, 0, false, false, 6},
+  {sbind::ns::pml, "sldRg", &T_pml_CT_IndexRange, 0, 0, false, false, 5},
+  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShowId, 0, 0, false, false, 8},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 1, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_HtmlPublishProperties[] = {-1, 3, 0, -1, 2, 1, -1, -1};
+const std::int16_t IC_pml_CT_HtmlPublishProperties[] = {-1, 2, 3, -1, 1, -1, 0, -1};
 const sbind::ChoiceInfo G_pml_CT_HtmlPublishProperties[] = {{"SlideListChoice", false}, };
 sbind::Element* Make_pml_CT_HtmlPublishProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_HtmlPublishProperties; }
 const sbind::AttrInfo A_pml_CT_WebProperties[] = {
-  {sbind::ns::none, "showAnimation", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "resizeGraphics", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "allowPng", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "relyOnVml", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "organizeInFolders", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "useLongFilenames", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "imgSz", sbind::ValueKind::Enum, &E_pml_ST_WebScreenSize, 0},
-  {sbind::ns::none, "encoding", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "clr", sbind::ValueKind::Enum, &E_pml_ST_WebColorType, 0},
+  {sbind::ns::none, "showAnimation", sbind::ValueKind::Bool, nullptr, 0, 13},
+  {sbind::ns::none, "resizeGraphics", sbind::ValueKind::Bool, nullptr, 0, 14},
+  {sbind::ns::none, "allowPng", sbind::ValueKind::Bool, nullptr, 0, 8},
+  {sbind::ns::none, "relyOnVml", sbind::ValueKind::Bool, nullptr, 0, 9},
+  {sbind::ns::none, "organizeInFolders", sbind::ValueKind::Bool, nullptr, 0, 17},
+  {sbind::ns::none, "useLongFilenames", sbind::ValueKind::Bool, nullptr, 0, 16},
+  {sbind::ns::none, "imgSz", sbind::ValueKind::Enum, &E_pml_ST_WebScreenSize, 0, 5},
+  {sbind::ns::none, "encoding", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "clr", sbind::ValueKind::Enum, &E_pml_ST_WebColorType, 0, 3},
 };
 const sbind::ChildInfo C_pml_CT_WebProperties[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_WebProperties[] = {-1, -1, -1, 8, -1, -1, 6, 7, 4, 5, 1, 2, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1};
+const std::int16_t IC_pml_CT_WebProperties[] = {0, -1};
 sbind::Element* Make_pml_CT_WebProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_WebProperties; }
 const sbind::AttrInfo A_pml_CT_PrintProperties[] = {
-  {sbind::ns::none, "prnWhat", sbind::ValueKind::Enum, &E_pml_ST_PrintWhat, 0},
-  {sbind::ns::none, "clrMode", sbind::ValueKind::Enum, &E_pml_ST_PrintColorMode, 0},
-  {sbind::ns::none, "hiddenSlides", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "scaleToFitPaper", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "frameSlides", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "prnWhat", sbind::ValueKind::Enum, &E_pml_ST_PrintWhat, 0, 7},
+  {sbind::ns::none, "clrMode", sbind::ValueKind::Enum, &E_pml_ST_PrintColorMode, 0, 7},
+  {sbind::ns::none, "hiddenSlides", sbind::ValueKind::Bool, nullptr, 0, 12},
+  {sbind::ns::none, "scaleToFitPaper", sbind::ValueKind::Bool, nullptr, 0, 15},
+  {sbind::ns::none, "frameSlides", sbind::ValueKind::Bool, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_pml_CT_PrintProperties[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_PrintProperties[] = {0, 2, -1, -1, -1, -1, -1, 4, -1, -1, 1, -1, -1, -1, 3, -1};
+const std::int16_t IC_pml_CT_PrintProperties[] = {0, -1};
 sbind::Element* Make_pml_CT_PrintProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_PrintProperties; }
 const sbind::AttrInfo A_pml_CT_ShowInfoBrowse[] = {
-  {sbind::ns::none, "showScrollbar", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "showScrollbar", sbind::ValueKind::Bool, nullptr, 0, 13},
 };
+const std::int16_t IA_pml_CT_ShowInfoBrowse[] = {0, -1};
 sbind::Element* Make_pml_CT_ShowInfoBrowse() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoBrowse; }
 const sbind::AttrInfo A_pml_CT_ShowInfoKiosk[] = {
-  {sbind::ns::none, "restart", sbind::ValueKind::UInt32, nullptr, 0},
+  {sbind::ns::none, "restart", sbind::ValueKind::UInt32, nullptr, 0, 7},
 };
+const std::int16_t IA_pml_CT_ShowInfoKiosk[] = {0, -1};
 sbind::Element* Make_pml_CT_ShowInfoKiosk() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoKiosk; }
 const sbind::AttrInfo A_pml_CT_ShowProperties[] = {
-  {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showNarration", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "showAnimation", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::none, "useTimings", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0, 4},
+  {sbind::ns::none, "showNarration", sbind::ValueKind::Bool, nullptr, 0, 13},
+  {sbind::ns::none, "showAnimation", sbind::ValueKind::Bool, nullptr, 0, 13},
+  {sbind::ns::none, "useTimings", sbind::ValueKind::Bool, nullptr, 0, 10},
 };
 const sbind::ChildInfo C_pml_CT_ShowProperties[] = {
-  {sbind::ns::pml, "present", &T_pml_CT_Empty, 0, 0, false, false},
-  {sbind::ns::pml, "browse", &T_pml_CT_ShowInfoBrowse, 0, 0, false, false},
-  {sbind::ns::pml, "kiosk", &T_pml_CT_ShowInfoKiosk, 0, 0, false, false},
-  {sbind::ns::pml, "sldAll", &T_pml_CT_Empty, 1, 1, false, false},
-  {sbind::ns::pml, "sldRg", &T_pml_CT_IndexRange, 1, 1, false, false},
-  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShowId, 1, 1, false, false},
-  {sbind::ns::pml, "penClr", &T_dml_CT_Color, 2, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false},
+  {sbind::ns::pml, "present", &T_pml_CT_Empty, 0, 0, false, false, 7},
+  {sbind::ns::pml, "browse", &T_pml_CT_ShowInfoBrowse, 0, 0, false, false, 6},
+  {sbind::ns::pml, "kiosk", &T_pml_CT_ShowInfoKiosk, 0, 0, false, false, 5},
+  {sbind::ns::pml, "sldAll", &T_pml_CT_Empty, 1, 1, false, false, 6},
+  {sbind::ns::pml, "sldRg", &T_pml_CT_IndexRange, 1, 1, false, false, 5},
+  {sbind::ns::pml, "custShow", &T_pml_CT_CustomShowId, 1, 1, false, false, 8},
+  {sbind::ns::pml, "penClr", &T_dml_CT_Color, 2, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_ShowProperties[] = {-1, 2, 3, -1, -1, 1, -1, 0};
+const std::int16_t IC_pml_CT_ShowProperties[] = {-1, 5, -1, -1, 6, 1, 3, -1, 2, -1, 7, -1, 0, 4, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_ShowProperties[] = {{"ShowType", false}, {"SlideListChoice", false}, };
 sbind::Element* Make_pml_CT_ShowProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowProperties; }
 const sbind::ChildInfo C_pml_CT_PresentationProperties[] = {
-  {sbind::ns::pml, "htmlPubPr", &T_pml_CT_HtmlPublishProperties, 0, -1, false, false},
-  {sbind::ns::pml, "webPr", &T_pml_CT_WebProperties, 1, -1, false, false},
-  {sbind::ns::pml, "prnPr", &T_pml_CT_PrintProperties, 2, -1, false, false},
-  {sbind::ns::pml, "showPr", &T_pml_CT_ShowProperties, 3, -1, false, false},
-  {sbind::ns::pml, "clrMru", &T_dml_CT_ColorMRU, 4, -1, false, false},
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 5, -1, false, false},
+  {sbind::ns::pml, "htmlPubPr", &T_pml_CT_HtmlPublishProperties, 0, -1, false, false, 9},
+  {sbind::ns::pml, "webPr", &T_pml_CT_WebProperties, 1, -1, false, false, 5},
+  {sbind::ns::pml, "prnPr", &T_pml_CT_PrintProperties, 2, -1, false, false, 5},
+  {sbind::ns::pml, "showPr", &T_pml_CT_ShowProperties, 3, -1, false, false, 6},
+  {sbind::ns::pml, "clrMru", &T_dml_CT_ColorMRU, 4, -1, false, false, 6},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 5, -1, false, false, 6},
 };
+const std::int16_t IC_pml_CT_PresentationProperties[] = {-1, -1, -1, -1, -1, -1, 0, 4, 1, 2, 5, -1, -1, -1, -1, 3};
 sbind::Element* Make_pml_CT_PresentationProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_PresentationProperties; }
 const sbind::AttrInfo A_pml_CT_OleObjectEmbed[] = {
-  {sbind::ns::none, "followColorScheme", sbind::ValueKind::Enum, &E_pml_ST_OleObjectFollowColorScheme, 0},
+  {sbind::ns::none, "followColorScheme", sbind::ValueKind::Enum, &E_pml_ST_OleObjectFollowColorScheme, 0, 17},
 };
 const sbind::ChildInfo C_pml_CT_OleObjectEmbed[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_OleObjectEmbed[] = {0, -1};
+const std::int16_t IC_pml_CT_OleObjectEmbed[] = {0, -1};
 sbind::Element* Make_pml_CT_OleObjectEmbed() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObjectEmbed; }
 const sbind::AttrInfo A_pml_CT_OleObjectLink[] = {
-  {sbind::ns::none, "updateAutomatic", sbind::ValueKind::Bool, nullptr, 0},
+  {sbind::ns::none, "updateAutomatic", sbind::ValueKind::Bool, nullptr, 0, 15},
 };
 const sbind::ChildInfo C_pml_CT_OleObjectLink[] = {
-  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false},
+  {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 0, -1, false, false, 6},
 };
+const std::int16_t IA_pml_CT_OleObjectLink[] = {-1, 0};
+const std::int16_t IC_pml_CT_OleObjectLink[] = {0, -1};
 sbind::Element* Make_pml_CT_OleObjectLink() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObjectLink; }
 const sbind::AttrInfo A_pml_CT_OleObject[] = {
-  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "showAsIcon", sbind::ValueKind::Bool, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "imgW", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "imgH", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "progId", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "showAsIcon", sbind::ValueKind::Bool, nullptr, 0, 10},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "imgW", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "imgH", sbind::ValueKind::Int32, nullptr, 0, 4},
+  {sbind::ns::none, "progId", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const sbind::ChildInfo C_pml_CT_OleObject[] = {
-  {sbind::ns::pml, "embed", &T_pml_CT_OleObjectEmbed, 0, 0, false, false},
-  {sbind::ns::pml, "link", &T_pml_CT_OleObjectLink, 0, 0, false, false},
-  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 1, -1, false, false},
+  {sbind::ns::pml, "embed", &T_pml_CT_OleObjectEmbed, 0, 0, false, false, 5},
+  {sbind::ns::pml, "link", &T_pml_CT_OleObjectLink, 0, 0, false, false, 4},
+  {sbind::ns::pml, "pic", &T_pml_CT_Picture, 1, -1, false, false, 3},
 };
+const std::int16_t IA_pml_CT_OleObject[] = {4, -1, -1, -1, -1, 5, -1, -1, -1, 1, 3, -1, 6, -1, 2, 0};
+const std::int16_t IC_pml_CT_OleObject[] = {0, -1, 2, -1, -1, -1, 1, -1};
 const sbind::ChoiceInfo G_pml_CT_OleObject[] = {{"choice0", false}, };
 sbind::Element* Make_pml_CT_OleObject() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObject; }
 }  // namespace
 
-const sbind::TypeInfo T_pml_CT_Extension = {"CT_Extension", sbind::ns::pml, A_pml_CT_Extension, 1, C_pml_CT_Extension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Extension};
-const sbind::TypeInfo T_pml_CT_ExtensionList = {"CT_ExtensionList", sbind::ns::pml, nullptr, 0, C_pml_CT_ExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ExtensionList};
-const sbind::TypeInfo T_pml_CT_SlideMasterIdListEntry = {"CT_SlideMasterIdListEntry", sbind::ns::pml, A_pml_CT_SlideMasterIdListEntry, 2, C_pml_CT_SlideMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterIdListEntry};
-const sbind::TypeInfo T_pml_CT_SlideMasterIdList = {"CT_SlideMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterIdList};
-const sbind::TypeInfo T_pml_CT_NotesMasterIdListEntry = {"CT_NotesMasterIdListEntry", sbind::ns::pml, A_pml_CT_NotesMasterIdListEntry, 1, C_pml_CT_NotesMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMasterIdListEntry};
-const sbind::TypeInfo T_pml_CT_NotesMasterIdList = {"CT_NotesMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_NotesMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMasterIdList};
-const sbind::TypeInfo T_pml_CT_HandoutMasterIdListEntry = {"CT_HandoutMasterIdListEntry", sbind::ns::pml, A_pml_CT_HandoutMasterIdListEntry, 1, C_pml_CT_HandoutMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HandoutMasterIdListEntry};
-const sbind::TypeInfo T_pml_CT_HandoutMasterIdList = {"CT_HandoutMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_HandoutMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HandoutMasterIdList};
-const sbind::TypeInfo T_pml_CT_SlideIdListEntry = {"CT_SlideIdListEntry", sbind::ns::pml, A_pml_CT_SlideIdListEntry, 2, C_pml_CT_SlideIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideIdListEntry};
-const sbind::TypeInfo T_pml_CT_SlideIdList = {"CT_SlideIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideIdList};
-const sbind::TypeInfo T_pml_CT_SlideSize = {"CT_SlideSize", sbind::ns::pml, A_pml_CT_SlideSize, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideSize};
-const sbind::TypeInfo T_pml_CT_SmartTags = {"CT_SmartTags", sbind::ns::pml, A_pml_CT_SmartTags, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SmartTags};
-const sbind::TypeInfo T_pml_CT_EmbeddedFontDataId = {"CT_EmbeddedFontDataId", sbind::ns::pml, A_pml_CT_EmbeddedFontDataId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontDataId};
-const sbind::TypeInfo T_pml_CT_EmbeddedFontListEntry = {"CT_EmbeddedFontListEntry", sbind::ns::pml, nullptr, 0, C_pml_CT_EmbeddedFontListEntry, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontListEntry};
-const sbind::TypeInfo T_pml_CT_EmbeddedFontList = {"CT_EmbeddedFontList", sbind::ns::pml, nullptr, 0, C_pml_CT_EmbeddedFontList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontList};
-const sbind::TypeInfo T_pml_CT_SlideRelationshipListEntry = {"CT_SlideRelationshipListEntry", sbind::ns::pml, A_pml_CT_SlideRelationshipListEntry, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideRelationshipListEntry};
-const sbind::TypeInfo T_pml_CT_SlideRelationshipList = {"CT_SlideRelationshipList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideRelationshipList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideRelationshipList};
-const sbind::TypeInfo T_pml_CT_CustomShow = {"CT_CustomShow", sbind::ns::pml, A_pml_CT_CustomShow, 2, C_pml_CT_CustomShow, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShow};
-const sbind::TypeInfo T_pml_CT_CustomShowList = {"CT_CustomShowList", sbind::ns::pml, nullptr, 0, C_pml_CT_CustomShowList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShowList};
-const sbind::TypeInfo T_pml_CT_PhotoAlbum = {"CT_PhotoAlbum", sbind::ns::pml, A_pml_CT_PhotoAlbum, 4, C_pml_CT_PhotoAlbum, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PhotoAlbum};
-const sbind::TypeInfo T_pml_CT_CustomerData = {"CT_CustomerData", sbind::ns::pml, A_pml_CT_CustomerData, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomerData};
-const sbind::TypeInfo T_pml_CT_TagsData = {"CT_TagsData", sbind::ns::pml, A_pml_CT_TagsData, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TagsData};
-const sbind::TypeInfo T_pml_CT_CustomerDataList = {"CT_CustomerDataList", sbind::ns::pml, nullptr, 0, C_pml_CT_CustomerDataList, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomerDataList};
-const sbind::TypeInfo T_pml_CT_Kinsoku = {"CT_Kinsoku", sbind::ns::pml, A_pml_CT_Kinsoku, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Kinsoku};
-const sbind::TypeInfo T_pml_CT_ModifyVerifier = {"CT_ModifyVerifier", sbind::ns::pml, A_pml_CT_ModifyVerifier, 16, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ModifyVerifier};
-const sbind::TypeInfo T_pml_CT_Presentation = {"CT_Presentation", sbind::ns::pml, A_pml_CT_Presentation, 12, C_pml_CT_Presentation, 15, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Presentation};
-const sbind::TypeInfo T_pml_CT_BackgroundProperties = {"CT_BackgroundProperties", sbind::ns::pml, A_pml_CT_BackgroundProperties, 1, C_pml_CT_BackgroundProperties, 9, G_pml_CT_BackgroundProperties, 2, sbind::Content::Elements, nullptr, &Make_pml_CT_BackgroundProperties};
-const sbind::TypeInfo T_pml_CT_Background = {"CT_Background", sbind::ns::pml, A_pml_CT_Background, 1, C_pml_CT_Background, 2, G_pml_CT_Background, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_Background};
-const sbind::TypeInfo T_pml_CT_ExtensionListModify = {"CT_ExtensionListModify", sbind::ns::pml, A_pml_CT_ExtensionListModify, 1, C_pml_CT_ExtensionListModify, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ExtensionListModify};
-const sbind::TypeInfo T_pml_CT_Placeholder = {"CT_Placeholder", sbind::ns::pml, A_pml_CT_Placeholder, 5, C_pml_CT_Placeholder, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Placeholder};
-const sbind::TypeInfo T_pml_CT_ApplicationNonVisualDrawingProps = {"CT_ApplicationNonVisualDrawingProps", sbind::ns::pml, A_pml_CT_ApplicationNonVisualDrawingProps, 2, C_pml_CT_ApplicationNonVisualDrawingProps, 8, G_pml_CT_ApplicationNonVisualDrawingProps, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_ApplicationNonVisualDrawingProps};
-const sbind::TypeInfo T_pml_CT_GroupShapeNonVisual = {"CT_GroupShapeNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_GroupShapeNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GroupShapeNonVisual};
-const sbind::TypeInfo T_pml_CT_ShapeNonVisual = {"CT_ShapeNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_ShapeNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShapeNonVisual};
-const sbind::TypeInfo T_pml_CT_Shape = {"CT_Shape", sbind::ns::pml, A_pml_CT_Shape, 1, C_pml_CT_Shape, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Shape};
-const sbind::TypeInfo T_pml_CT_GraphicalObjectFrameNonVisual = {"CT_GraphicalObjectFrameNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_GraphicalObjectFrameNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GraphicalObjectFrameNonVisual};
-const sbind::TypeInfo T_pml_CT_GraphicalObjectFrame = {"CT_GraphicalObjectFrame", sbind::ns::pml, A_pml_CT_GraphicalObjectFrame, 1, C_pml_CT_GraphicalObjectFrame, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GraphicalObjectFrame};
-const sbind::TypeInfo T_pml_CT_ConnectorNonVisual = {"CT_ConnectorNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_ConnectorNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ConnectorNonVisual};
-const sbind::TypeInfo T_pml_CT_Connector = {"CT_Connector", sbind::ns::pml, nullptr, 0, C_pml_CT_Connector, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Connector};
-const sbind::TypeInfo T_pml_CT_PictureNonVisual = {"CT_PictureNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_PictureNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PictureNonVisual};
-const sbind::TypeInfo T_pml_CT_Picture = {"CT_Picture", sbind::ns::pml, nullptr, 0, C_pml_CT_Picture, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Picture};
-const sbind::TypeInfo T_pml_CT_Rel = {"CT_Rel", sbind::ns::pml, A_pml_CT_Rel, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Rel};
-const sbind::TypeInfo T_pml_CT_GroupShape = {"CT_GroupShape", sbind::ns::pml, nullptr, 0, C_pml_CT_GroupShape, 9, G_pml_CT_GroupShape, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_GroupShape};
-const sbind::TypeInfo T_pml_CT_Control = {"CT_Control", sbind::ns::pml, A_pml_CT_Control, 6, C_pml_CT_Control, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Control};
-const sbind::TypeInfo T_pml_CT_ControlList = {"CT_ControlList", sbind::ns::pml, nullptr, 0, C_pml_CT_ControlList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ControlList};
-const sbind::TypeInfo T_pml_CT_CommonSlideData = {"CT_CommonSlideData", sbind::ns::pml, A_pml_CT_CommonSlideData, 1, C_pml_CT_CommonSlideData, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CommonSlideData};
-const sbind::TypeInfo T_pml_CT_OrientationTransition = {"CT_OrientationTransition", sbind::ns::pml, A_pml_CT_OrientationTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OrientationTransition};
-const sbind::TypeInfo T_pml_CT_Empty = {"CT_Empty", sbind::ns::pml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Empty};
-const sbind::TypeInfo T_pml_CT_EightDirectionTransition = {"CT_EightDirectionTransition", sbind::ns::pml, A_pml_CT_EightDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EightDirectionTransition};
-const sbind::TypeInfo T_pml_CT_OptionalBlackTransition = {"CT_OptionalBlackTransition", sbind::ns::pml, A_pml_CT_OptionalBlackTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OptionalBlackTransition};
-const sbind::TypeInfo T_pml_CT_SideDirectionTransition = {"CT_SideDirectionTransition", sbind::ns::pml, A_pml_CT_SideDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SideDirectionTransition};
-const sbind::TypeInfo T_pml_CT_SplitTransition = {"CT_SplitTransition", sbind::ns::pml, A_pml_CT_SplitTransition, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SplitTransition};
-const sbind::TypeInfo T_pml_CT_CornerDirectionTransition = {"CT_CornerDirectionTransition", sbind::ns::pml, A_pml_CT_CornerDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CornerDirectionTransition};
-const sbind::TypeInfo T_pml_CT_WheelTransition = {"CT_WheelTransition", sbind::ns::pml, A_pml_CT_WheelTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_WheelTransition};
-const sbind::TypeInfo T_pml_CT_InOutTransition = {"CT_InOutTransition", sbind::ns::pml, A_pml_CT_InOutTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_InOutTransition};
-const sbind::TypeInfo T_pml_CT_TransitionStartSoundAction = {"CT_TransitionStartSoundAction", sbind::ns::pml, A_pml_CT_TransitionStartSoundAction, 1, C_pml_CT_TransitionStartSoundAction, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TransitionStartSoundAction};
-const sbind::TypeInfo T_pml_CT_TransitionSoundAction = {"CT_TransitionSoundAction", sbind::ns::pml, nullptr, 0, C_pml_CT_TransitionSoundAction, 2, G_pml_CT_TransitionSoundAction, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TransitionSoundAction};
-const sbind::TypeInfo T_pml_CT_SlideTransition = {"CT_SlideTransition", sbind::ns::pml, A_pml_CT_SlideTransition, 3, C_pml_CT_SlideTransition, 23, G_pml_CT_SlideTransition, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideTransition};
-const sbind::TypeInfo T_pml_CT_TLSubShapeId = {"CT_TLSubShapeId", sbind::ns::pml, A_pml_CT_TLSubShapeId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLSubShapeId};
-const sbind::TypeInfo T_pml_CT_TLOleChartTargetElement = {"CT_TLOleChartTargetElement", sbind::ns::pml, A_pml_CT_TLOleChartTargetElement, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLOleChartTargetElement};
-const sbind::TypeInfo T_pml_CT_IndexRange = {"CT_IndexRange", sbind::ns::pml, A_pml_CT_IndexRange, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_IndexRange};
-const sbind::TypeInfo T_pml_CT_TLTextTargetElement = {"CT_TLTextTargetElement", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTextTargetElement, 2, G_pml_CT_TLTextTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTextTargetElement};
-const sbind::TypeInfo T_pml_CT_TLShapeTargetElement = {"CT_TLShapeTargetElement", sbind::ns::pml, A_pml_CT_TLShapeTargetElement, 1, C_pml_CT_TLShapeTargetElement, 5, G_pml_CT_TLShapeTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLShapeTargetElement};
-const sbind::TypeInfo T_pml_CT_TLTimeTargetElement = {"CT_TLTimeTargetElement", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeTargetElement, 4, G_pml_CT_TLTimeTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeTargetElement};
-const sbind::TypeInfo T_pml_CT_TLTriggerTimeNodeID = {"CT_TLTriggerTimeNodeID", sbind::ns::pml, A_pml_CT_TLTriggerTimeNodeID, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTriggerTimeNodeID};
-const sbind::TypeInfo T_pml_CT_TLTriggerRuntimeNode = {"CT_TLTriggerRuntimeNode", sbind::ns::pml, A_pml_CT_TLTriggerRuntimeNode, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTriggerRuntimeNode};
-const sbind::TypeInfo T_pml_CT_TLTimeCondition = {"CT_TLTimeCondition", sbind::ns::pml, A_pml_CT_TLTimeCondition, 2, C_pml_CT_TLTimeCondition, 3, G_pml_CT_TLTimeCondition, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeCondition};
-const sbind::TypeInfo T_pml_CT_TLTimeConditionList = {"CT_TLTimeConditionList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeConditionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeConditionList};
-const sbind::TypeInfo T_pml_CT_TLIterateIntervalTime = {"CT_TLIterateIntervalTime", sbind::ns::pml, A_pml_CT_TLIterateIntervalTime, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateIntervalTime};
-const sbind::TypeInfo T_pml_CT_TLIterateIntervalPercentage = {"CT_TLIterateIntervalPercentage", sbind::ns::pml, A_pml_CT_TLIterateIntervalPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateIntervalPercentage};
-const sbind::TypeInfo T_pml_CT_TLIterateData = {"CT_TLIterateData", sbind::ns::pml, A_pml_CT_TLIterateData, 2, C_pml_CT_TLIterateData, 2, G_pml_CT_TLIterateData, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateData};
-const sbind::TypeInfo T_pml_CT_TLCommonTimeNodeData = {"CT_TLCommonTimeNodeData", sbind::ns::pml, A_pml_CT_TLCommonTimeNodeData, 23, C_pml_CT_TLCommonTimeNodeData, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonTimeNodeData};
-const sbind::TypeInfo T_pml_CT_TLTimeNodeParallel = {"CT_TLTimeNodeParallel", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeNodeParallel, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeParallel};
-const sbind::TypeInfo T_pml_CT_TLTimeNodeSequence = {"CT_TLTimeNodeSequence", sbind::ns::pml, A_pml_CT_TLTimeNodeSequence, 3, C_pml_CT_TLTimeNodeSequence, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeSequence};
-const sbind::TypeInfo T_pml_CT_TLTimeNodeExclusive = {"CT_TLTimeNodeExclusive", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeNodeExclusive, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeExclusive};
-const sbind::TypeInfo T_pml_CT_TLBehaviorAttributeNameList = {"CT_TLBehaviorAttributeNameList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLBehaviorAttributeNameList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBehaviorAttributeNameList};
-const sbind::TypeInfo T_pml_CT_TLCommonBehaviorData = {"CT_TLCommonBehaviorData", sbind::ns::pml, A_pml_CT_TLCommonBehaviorData, 8, C_pml_CT_TLCommonBehaviorData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonBehaviorData};
-const sbind::TypeInfo T_pml_CT_TLAnimVariantBooleanVal = {"CT_TLAnimVariantBooleanVal", sbind::ns::pml, A_pml_CT_TLAnimVariantBooleanVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantBooleanVal};
-const sbind::TypeInfo T_pml_CT_TLAnimVariantIntegerVal = {"CT_TLAnimVariantIntegerVal", sbind::ns::pml, A_pml_CT_TLAnimVariantIntegerVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantIntegerVal};
-const sbind::TypeInfo T_pml_CT_TLAnimVariantFloatVal = {"CT_TLAnimVariantFloatVal", sbind::ns::pml, A_pml_CT_TLAnimVariantFloatVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantFloatVal};
-const sbind::TypeInfo T_pml_CT_TLAnimVariantStringVal = {"CT_TLAnimVariantStringVal", sbind::ns::pml, A_pml_CT_TLAnimVariantStringVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantStringVal};
-const sbind::TypeInfo T_pml_CT_TLAnimVariant = {"CT_TLAnimVariant", sbind::ns::pml, nullptr, 0, C_pml_CT_TLAnimVariant, 5, G_pml_CT_TLAnimVariant, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariant};
-const sbind::TypeInfo T_pml_CT_TLTimeAnimateValue = {"CT_TLTimeAnimateValue", sbind::ns::pml, A_pml_CT_TLTimeAnimateValue, 2, C_pml_CT_TLTimeAnimateValue, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeAnimateValue};
-const sbind::TypeInfo T_pml_CT_TLTimeAnimateValueList = {"CT_TLTimeAnimateValueList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeAnimateValueList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeAnimateValueList};
-const sbind::TypeInfo T_pml_CT_TLAnimateBehavior = {"CT_TLAnimateBehavior", sbind::ns::pml, A_pml_CT_TLAnimateBehavior, 5, C_pml_CT_TLAnimateBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateBehavior};
-const sbind::TypeInfo T_pml_CT_TLByRgbColorTransform = {"CT_TLByRgbColorTransform", sbind::ns::pml, A_pml_CT_TLByRgbColorTransform, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByRgbColorTransform};
-const sbind::TypeInfo T_pml_CT_TLByHslColorTransform = {"CT_TLByHslColorTransform", sbind::ns::pml, A_pml_CT_TLByHslColorTransform, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByHslColorTransform};
-const sbind::TypeInfo T_pml_CT_TLByAnimateColorTransform = {"CT_TLByAnimateColorTransform", sbind::ns::pml, nullptr, 0, C_pml_CT_TLByAnimateColorTransform, 2, G_pml_CT_TLByAnimateColorTransform, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByAnimateColorTransform};
-const sbind::TypeInfo T_pml_CT_TLAnimateColorBehavior = {"CT_TLAnimateColorBehavior", sbind::ns::pml, A_pml_CT_TLAnimateColorBehavior, 2, C_pml_CT_TLAnimateColorBehavior, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateColorBehavior};
-const sbind::TypeInfo T_pml_CT_TLAnimateEffectBehavior = {"CT_TLAnimateEffectBehavior", sbind::ns::pml, A_pml_CT_TLAnimateEffectBehavior, 3, C_pml_CT_TLAnimateEffectBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateEffectBehavior};
-const sbind::TypeInfo T_pml_CT_TLPoint = {"CT_TLPoint", sbind::ns::pml, A_pml_CT_TLPoint, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLPoint};
-const sbind::TypeInfo T_pml_CT_TLAnimateMotionBehavior = {"CT_TLAnimateMotionBehavior", sbind::ns::pml, A_pml_CT_TLAnimateMotionBehavior, 5, C_pml_CT_TLAnimateMotionBehavior, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateMotionBehavior};
-const sbind::TypeInfo T_pml_CT_TLAnimateRotationBehavior = {"CT_TLAnimateRotationBehavior", sbind::ns::pml, A_pml_CT_TLAnimateRotationBehavior, 3, C_pml_CT_TLAnimateRotationBehavior, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateRotationBehavior};
-const sbind::TypeInfo T_pml_CT_TLAnimateScaleBehavior = {"CT_TLAnimateScaleBehavior", sbind::ns::pml, A_pml_CT_TLAnimateScaleBehavior, 1, C_pml_CT_TLAnimateScaleBehavior, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateScaleBehavior};
-const sbind::TypeInfo T_pml_CT_TLCommandBehavior = {"CT_TLCommandBehavior", sbind::ns::pml, A_pml_CT_TLCommandBehavior, 2, C_pml_CT_TLCommandBehavior, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommandBehavior};
-const sbind::TypeInfo T_pml_CT_TLSetBehavior = {"CT_TLSetBehavior", sbind::ns::pml, nullptr, 0, C_pml_CT_TLSetBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLSetBehavior};
-const sbind::TypeInfo T_pml_CT_TLCommonMediaNodeData = {"CT_TLCommonMediaNodeData", sbind::ns::pml, A_pml_CT_TLCommonMediaNodeData, 4, C_pml_CT_TLCommonMediaNodeData, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonMediaNodeData};
-const sbind::TypeInfo T_pml_CT_TLMediaNodeAudio = {"CT_TLMediaNodeAudio", sbind::ns::pml, A_pml_CT_TLMediaNodeAudio, 1, C_pml_CT_TLMediaNodeAudio, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLMediaNodeAudio};
-const sbind::TypeInfo T_pml_CT_TLMediaNodeVideo = {"CT_TLMediaNodeVideo", sbind::ns::pml, A_pml_CT_TLMediaNodeVideo, 1, C_pml_CT_TLMediaNodeVideo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLMediaNodeVideo};
-const sbind::TypeInfo T_pml_CT_TimeNodeList = {"CT_TimeNodeList", sbind::ns::pml, nullptr, 0, C_pml_CT_TimeNodeList, 13, G_pml_CT_TimeNodeList, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TimeNodeList};
-const sbind::TypeInfo T_pml_CT_TLTemplate = {"CT_TLTemplate", sbind::ns::pml, A_pml_CT_TLTemplate, 1, C_pml_CT_TLTemplate, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTemplate};
-const sbind::TypeInfo T_pml_CT_TLTemplateList = {"CT_TLTemplateList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTemplateList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTemplateList};
-const sbind::TypeInfo T_pml_CT_TLBuildParagraph = {"CT_TLBuildParagraph", sbind::ns::pml, A_pml_CT_TLBuildParagraph, 9, C_pml_CT_TLBuildParagraph, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBuildParagraph};
-const sbind::TypeInfo T_pml_CT_TLBuildDiagram = {"CT_TLBuildDiagram", sbind::ns::pml, A_pml_CT_TLBuildDiagram, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBuildDiagram};
-const sbind::TypeInfo T_pml_CT_TLOleBuildChart = {"CT_TLOleBuildChart", sbind::ns::pml, A_pml_CT_TLOleBuildChart, 5, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLOleBuildChart};
-const sbind::TypeInfo T_pml_CT_TLGraphicalObjectBuild = {"CT_TLGraphicalObjectBuild", sbind::ns::pml, A_pml_CT_TLGraphicalObjectBuild, 3, C_pml_CT_TLGraphicalObjectBuild, 2, G_pml_CT_TLGraphicalObjectBuild, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLGraphicalObjectBuild};
-const sbind::TypeInfo T_pml_CT_BuildList = {"CT_BuildList", sbind::ns::pml, nullptr, 0, C_pml_CT_BuildList, 4, G_pml_CT_BuildList, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_BuildList};
-const sbind::TypeInfo T_pml_CT_SlideTiming = {"CT_SlideTiming", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideTiming, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideTiming};
-const sbind::TypeInfo T_pml_CT_Slide = {"CT_Slide", sbind::ns::pml, A_pml_CT_Slide, 3, C_pml_CT_Slide, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Slide};
-const sbind::TypeInfo T_pml_CT_SlideLayoutIdListEntry = {"CT_SlideLayoutIdListEntry", sbind::ns::pml, A_pml_CT_SlideLayoutIdListEntry, 2, C_pml_CT_SlideLayoutIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayoutIdListEntry};
-const sbind::TypeInfo T_pml_CT_SlideLayoutIdList = {"CT_SlideLayoutIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideLayoutIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayoutIdList};
-const sbind::TypeInfo T_pml_CT_HeaderFooter = {"CT_HeaderFooter", sbind::ns::pml, A_pml_CT_HeaderFooter, 4, C_pml_CT_HeaderFooter, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HeaderFooter};
-const sbind::TypeInfo T_pml_CT_SlideMasterTextStyles = {"CT_SlideMasterTextStyles", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideMasterTextStyles, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterTextStyles};
-const sbind::TypeInfo T_pml_CT_SlideMaster = {"CT_SlideMaster", sbind::ns::pml, A_pml_CT_SlideMaster, 1, C_pml_CT_SlideMaster, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMaster};
-const sbind::TypeInfo T_pml_CT_SlideLayout = {"CT_SlideLayout", sbind::ns::pml, A_pml_CT_SlideLayout, 6, C_pml_CT_SlideLayout, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayout};
-const sbind::TypeInfo T_pml_CT_NotesMaster = {"CT_NotesMaster", sbind::ns::pml, nullptr, 0, C_pml_CT_NotesMaster, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMaster};
-const sbind::TypeInfo T_pml_CT_NotesSlide = {"CT_NotesSlide", sbind::ns::pml, A_pml_CT_NotesSlide, 2, C_pml_CT_NotesSlide, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesSlide};
-const sbind::TypeInfo T_pml_CT_CustomShowId = {"CT_CustomShowId", sbind::ns::pml, A_pml_CT_CustomShowId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShowId};
-const sbind::TypeInfo T_pml_CT_HtmlPublishProperties = {"CT_HtmlPublishProperties", sbind::ns::pml, A_pml_CT_HtmlPublishProperties, 4, C_pml_CT_HtmlPublishProperties, 4, G_pml_CT_HtmlPublishProperties, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_HtmlPublishProperties};
-const sbind::TypeInfo T_pml_CT_WebProperties = {"CT_WebProperties", sbind::ns::pml, A_pml_CT_WebProperties, 9, C_pml_CT_WebProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_WebProperties};
-const sbind::TypeInfo T_pml_CT_PrintProperties = {"CT_PrintProperties", sbind::ns::pml, A_pml_CT_PrintProperties, 5, C_pml_CT_PrintProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PrintProperties};
-const sbind::TypeInfo T_pml_CT_ShowInfoBrowse = {"CT_ShowInfoBrowse", sbind::ns::pml, A_pml_CT_ShowInfoBrowse, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowInfoBrowse};
-const sbind::TypeInfo T_pml_CT_ShowInfoKiosk = {"CT_ShowInfoKiosk", sbind::ns::pml, A_pml_CT_ShowInfoKiosk, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowInfoKiosk};
-const sbind::TypeInfo T_pml_CT_ShowProperties = {"CT_ShowProperties", sbind::ns::pml, A_pml_CT_ShowProperties, 4, C_pml_CT_ShowProperties, 8, G_pml_CT_ShowProperties, 2, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowProperties};
-const sbind::TypeInfo T_pml_CT_PresentationProperties = {"CT_PresentationProperties", sbind::ns::pml, nullptr, 0, C_pml_CT_PresentationProperties, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PresentationProperties};
-const sbind::TypeInfo T_pml_CT_OleObjectEmbed = {"CT_OleObjectEmbed", sbind::ns::pml, A_pml_CT_OleObjectEmbed, 1, C_pml_CT_OleObjectEmbed, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObjectEmbed};
-const sbind::TypeInfo T_pml_CT_OleObjectLink = {"CT_OleObjectLink", sbind::ns::pml, A_pml_CT_OleObjectLink, 1, C_pml_CT_OleObjectLink, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObjectLink};
-const sbind::TypeInfo T_pml_CT_OleObject = {"CT_OleObject", sbind::ns::pml, A_pml_CT_OleObject, 7, C_pml_CT_OleObject, 3, G_pml_CT_OleObject, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObject};
+const sbind::TypeInfo T_pml_CT_Extension = {"CT_Extension", sbind::ns::pml, A_pml_CT_Extension, 1, C_pml_CT_Extension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Extension, IA_pml_CT_Extension, nullptr, 1, 0, 0};
+const sbind::TypeInfo T_pml_CT_ExtensionList = {"CT_ExtensionList", sbind::ns::pml, nullptr, 0, C_pml_CT_ExtensionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ExtensionList, nullptr, IC_pml_CT_ExtensionList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideMasterIdListEntry = {"CT_SlideMasterIdListEntry", sbind::ns::pml, A_pml_CT_SlideMasterIdListEntry, 2, C_pml_CT_SlideMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterIdListEntry, IA_pml_CT_SlideMasterIdListEntry, IC_pml_CT_SlideMasterIdListEntry, 3, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideMasterIdList = {"CT_SlideMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterIdList, nullptr, IC_pml_CT_SlideMasterIdList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_NotesMasterIdListEntry = {"CT_NotesMasterIdListEntry", sbind::ns::pml, A_pml_CT_NotesMasterIdListEntry, 1, C_pml_CT_NotesMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMasterIdListEntry, IA_pml_CT_NotesMasterIdListEntry, IC_pml_CT_NotesMasterIdListEntry, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_NotesMasterIdList = {"CT_NotesMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_NotesMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMasterIdList, nullptr, IC_pml_CT_NotesMasterIdList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_HandoutMasterIdListEntry = {"CT_HandoutMasterIdListEntry", sbind::ns::pml, A_pml_CT_HandoutMasterIdListEntry, 1, C_pml_CT_HandoutMasterIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HandoutMasterIdListEntry, IA_pml_CT_HandoutMasterIdListEntry, IC_pml_CT_HandoutMasterIdListEntry, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_HandoutMasterIdList = {"CT_HandoutMasterIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_HandoutMasterIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HandoutMasterIdList, nullptr, IC_pml_CT_HandoutMasterIdList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideIdListEntry = {"CT_SlideIdListEntry", sbind::ns::pml, A_pml_CT_SlideIdListEntry, 2, C_pml_CT_SlideIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideIdListEntry, IA_pml_CT_SlideIdListEntry, IC_pml_CT_SlideIdListEntry, 3, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideIdList = {"CT_SlideIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideIdList, nullptr, IC_pml_CT_SlideIdList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideSize = {"CT_SlideSize", sbind::ns::pml, A_pml_CT_SlideSize, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideSize, IA_pml_CT_SlideSize, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_pml_CT_SmartTags = {"CT_SmartTags", sbind::ns::pml, A_pml_CT_SmartTags, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SmartTags, IA_pml_CT_SmartTags, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_EmbeddedFontDataId = {"CT_EmbeddedFontDataId", sbind::ns::pml, A_pml_CT_EmbeddedFontDataId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontDataId, IA_pml_CT_EmbeddedFontDataId, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_EmbeddedFontListEntry = {"CT_EmbeddedFontListEntry", sbind::ns::pml, nullptr, 0, C_pml_CT_EmbeddedFontListEntry, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontListEntry, nullptr, IC_pml_CT_EmbeddedFontListEntry, 0, 15, -1};
+const sbind::TypeInfo T_pml_CT_EmbeddedFontList = {"CT_EmbeddedFontList", sbind::ns::pml, nullptr, 0, C_pml_CT_EmbeddedFontList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EmbeddedFontList, nullptr, IC_pml_CT_EmbeddedFontList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideRelationshipListEntry = {"CT_SlideRelationshipListEntry", sbind::ns::pml, A_pml_CT_SlideRelationshipListEntry, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideRelationshipListEntry, IA_pml_CT_SlideRelationshipListEntry, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_SlideRelationshipList = {"CT_SlideRelationshipList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideRelationshipList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideRelationshipList, nullptr, IC_pml_CT_SlideRelationshipList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_CustomShow = {"CT_CustomShow", sbind::ns::pml, A_pml_CT_CustomShow, 2, C_pml_CT_CustomShow, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShow, IA_pml_CT_CustomShow, IC_pml_CT_CustomShow, 3, 3, -1};
+const sbind::TypeInfo T_pml_CT_CustomShowList = {"CT_CustomShowList", sbind::ns::pml, nullptr, 0, C_pml_CT_CustomShowList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShowList, nullptr, IC_pml_CT_CustomShowList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_PhotoAlbum = {"CT_PhotoAlbum", sbind::ns::pml, A_pml_CT_PhotoAlbum, 4, C_pml_CT_PhotoAlbum, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PhotoAlbum, IA_pml_CT_PhotoAlbum, IC_pml_CT_PhotoAlbum, 7, 1, -1};
+const sbind::TypeInfo T_pml_CT_CustomerData = {"CT_CustomerData", sbind::ns::pml, A_pml_CT_CustomerData, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomerData, IA_pml_CT_CustomerData, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TagsData = {"CT_TagsData", sbind::ns::pml, A_pml_CT_TagsData, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TagsData, IA_pml_CT_TagsData, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_CustomerDataList = {"CT_CustomerDataList", sbind::ns::pml, nullptr, 0, C_pml_CT_CustomerDataList, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomerDataList, nullptr, IC_pml_CT_CustomerDataList, 0, 3, -1};
+const sbind::TypeInfo T_pml_CT_Kinsoku = {"CT_Kinsoku", sbind::ns::pml, A_pml_CT_Kinsoku, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Kinsoku, IA_pml_CT_Kinsoku, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_pml_CT_ModifyVerifier = {"CT_ModifyVerifier", sbind::ns::pml, A_pml_CT_ModifyVerifier, 16, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ModifyVerifier, IA_pml_CT_ModifyVerifier, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_pml_CT_Presentation = {"CT_Presentation", sbind::ns::pml, A_pml_CT_Presentation, 12, C_pml_CT_Presentation, 15, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Presentation, IA_pml_CT_Presentation, IC_pml_CT_Presentation, 31, 31, -1};
+const sbind::TypeInfo T_pml_CT_BackgroundProperties = {"CT_BackgroundProperties", sbind::ns::pml, A_pml_CT_BackgroundProperties, 1, C_pml_CT_BackgroundProperties, 9, G_pml_CT_BackgroundProperties, 2, sbind::Content::Elements, nullptr, &Make_pml_CT_BackgroundProperties, IA_pml_CT_BackgroundProperties, IC_pml_CT_BackgroundProperties, 1, 31, -1};
+const sbind::TypeInfo T_pml_CT_Background = {"CT_Background", sbind::ns::pml, A_pml_CT_Background, 1, C_pml_CT_Background, 2, G_pml_CT_Background, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_Background, IA_pml_CT_Background, IC_pml_CT_Background, 1, 3, -1};
+const sbind::TypeInfo T_pml_CT_ExtensionListModify = {"CT_ExtensionListModify", sbind::ns::pml, A_pml_CT_ExtensionListModify, 1, C_pml_CT_ExtensionListModify, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ExtensionListModify, IA_pml_CT_ExtensionListModify, IC_pml_CT_ExtensionListModify, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_Placeholder = {"CT_Placeholder", sbind::ns::pml, A_pml_CT_Placeholder, 5, C_pml_CT_Placeholder, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Placeholder, IA_pml_CT_Placeholder, IC_pml_CT_Placeholder, 15, 1, -1};
+const sbind::TypeInfo T_pml_CT_ApplicationNonVisualDrawingProps = {"CT_ApplicationNonVisualDrawingProps", sbind::ns::pml, A_pml_CT_ApplicationNonVisualDrawingProps, 2, C_pml_CT_ApplicationNonVisualDrawingProps, 8, G_pml_CT_ApplicationNonVisualDrawingProps, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_ApplicationNonVisualDrawingProps, IA_pml_CT_ApplicationNonVisualDrawingProps, IC_pml_CT_ApplicationNonVisualDrawingProps, 3, 15, -1};
+const sbind::TypeInfo T_pml_CT_GroupShapeNonVisual = {"CT_GroupShapeNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_GroupShapeNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GroupShapeNonVisual, nullptr, IC_pml_CT_GroupShapeNonVisual, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_ShapeNonVisual = {"CT_ShapeNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_ShapeNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShapeNonVisual, nullptr, IC_pml_CT_ShapeNonVisual, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_Shape = {"CT_Shape", sbind::ns::pml, A_pml_CT_Shape, 1, C_pml_CT_Shape, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Shape, IA_pml_CT_Shape, IC_pml_CT_Shape, 1, 15, -1};
+const sbind::TypeInfo T_pml_CT_GraphicalObjectFrameNonVisual = {"CT_GraphicalObjectFrameNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_GraphicalObjectFrameNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GraphicalObjectFrameNonVisual, nullptr, IC_pml_CT_GraphicalObjectFrameNonVisual, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_GraphicalObjectFrame = {"CT_GraphicalObjectFrame", sbind::ns::pml, A_pml_CT_GraphicalObjectFrame, 1, C_pml_CT_GraphicalObjectFrame, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_GraphicalObjectFrame, IA_pml_CT_GraphicalObjectFrame, IC_pml_CT_GraphicalObjectFrame, 1, 7, -1};
+const sbind::TypeInfo T_pml_CT_ConnectorNonVisual = {"CT_ConnectorNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_ConnectorNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ConnectorNonVisual, nullptr, IC_pml_CT_ConnectorNonVisual, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_Connector = {"CT_Connector", sbind::ns::pml, nullptr, 0, C_pml_CT_Connector, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Connector, nullptr, IC_pml_CT_Connector, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_PictureNonVisual = {"CT_PictureNonVisual", sbind::ns::pml, nullptr, 0, C_pml_CT_PictureNonVisual, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PictureNonVisual, nullptr, IC_pml_CT_PictureNonVisual, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_Picture = {"CT_Picture", sbind::ns::pml, nullptr, 0, C_pml_CT_Picture, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Picture, nullptr, IC_pml_CT_Picture, 0, 15, -1};
+const sbind::TypeInfo T_pml_CT_Rel = {"CT_Rel", sbind::ns::pml, A_pml_CT_Rel, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Rel, IA_pml_CT_Rel, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_GroupShape = {"CT_GroupShape", sbind::ns::pml, nullptr, 0, C_pml_CT_GroupShape, 9, G_pml_CT_GroupShape, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_GroupShape, nullptr, IC_pml_CT_GroupShape, 0, 31, -1};
+const sbind::TypeInfo T_pml_CT_Control = {"CT_Control", sbind::ns::pml, A_pml_CT_Control, 6, C_pml_CT_Control, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Control, IA_pml_CT_Control, IC_pml_CT_Control, 15, 3, -1};
+const sbind::TypeInfo T_pml_CT_ControlList = {"CT_ControlList", sbind::ns::pml, nullptr, 0, C_pml_CT_ControlList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ControlList, nullptr, IC_pml_CT_ControlList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_CommonSlideData = {"CT_CommonSlideData", sbind::ns::pml, A_pml_CT_CommonSlideData, 1, C_pml_CT_CommonSlideData, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CommonSlideData, IA_pml_CT_CommonSlideData, IC_pml_CT_CommonSlideData, 1, 15, -1};
+const sbind::TypeInfo T_pml_CT_OrientationTransition = {"CT_OrientationTransition", sbind::ns::pml, A_pml_CT_OrientationTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OrientationTransition, IA_pml_CT_OrientationTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_Empty = {"CT_Empty", sbind::ns::pml, nullptr, 0, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Empty, nullptr, nullptr, 0, 0, -1};
+const sbind::TypeInfo T_pml_CT_EightDirectionTransition = {"CT_EightDirectionTransition", sbind::ns::pml, A_pml_CT_EightDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_EightDirectionTransition, IA_pml_CT_EightDirectionTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_OptionalBlackTransition = {"CT_OptionalBlackTransition", sbind::ns::pml, A_pml_CT_OptionalBlackTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OptionalBlackTransition, IA_pml_CT_OptionalBlackTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_SideDirectionTransition = {"CT_SideDirectionTransition", sbind::ns::pml, A_pml_CT_SideDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SideDirectionTransition, IA_pml_CT_SideDirectionTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_SplitTransition = {"CT_SplitTransition", sbind::ns::pml, A_pml_CT_SplitTransition, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SplitTransition, IA_pml_CT_SplitTransition, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_pml_CT_CornerDirectionTransition = {"CT_CornerDirectionTransition", sbind::ns::pml, A_pml_CT_CornerDirectionTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CornerDirectionTransition, IA_pml_CT_CornerDirectionTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_WheelTransition = {"CT_WheelTransition", sbind::ns::pml, A_pml_CT_WheelTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_WheelTransition, IA_pml_CT_WheelTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_InOutTransition = {"CT_InOutTransition", sbind::ns::pml, A_pml_CT_InOutTransition, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_InOutTransition, IA_pml_CT_InOutTransition, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TransitionStartSoundAction = {"CT_TransitionStartSoundAction", sbind::ns::pml, A_pml_CT_TransitionStartSoundAction, 1, C_pml_CT_TransitionStartSoundAction, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TransitionStartSoundAction, IA_pml_CT_TransitionStartSoundAction, IC_pml_CT_TransitionStartSoundAction, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_TransitionSoundAction = {"CT_TransitionSoundAction", sbind::ns::pml, nullptr, 0, C_pml_CT_TransitionSoundAction, 2, G_pml_CT_TransitionSoundAction, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TransitionSoundAction, nullptr, IC_pml_CT_TransitionSoundAction, 0, 3, -1};
+const sbind::TypeInfo T_pml_CT_SlideTransition = {"CT_SlideTransition", sbind::ns::pml, A_pml_CT_SlideTransition, 3, C_pml_CT_SlideTransition, 23, G_pml_CT_SlideTransition, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideTransition, IA_pml_CT_SlideTransition, IC_pml_CT_SlideTransition, 7, 63, -1};
+const sbind::TypeInfo T_pml_CT_TLSubShapeId = {"CT_TLSubShapeId", sbind::ns::pml, A_pml_CT_TLSubShapeId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLSubShapeId, IA_pml_CT_TLSubShapeId, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLOleChartTargetElement = {"CT_TLOleChartTargetElement", sbind::ns::pml, A_pml_CT_TLOleChartTargetElement, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLOleChartTargetElement, IA_pml_CT_TLOleChartTargetElement, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_pml_CT_IndexRange = {"CT_IndexRange", sbind::ns::pml, A_pml_CT_IndexRange, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_IndexRange, IA_pml_CT_IndexRange, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLTextTargetElement = {"CT_TLTextTargetElement", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTextTargetElement, 2, G_pml_CT_TLTextTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTextTargetElement, nullptr, IC_pml_CT_TLTextTargetElement, 0, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLShapeTargetElement = {"CT_TLShapeTargetElement", sbind::ns::pml, A_pml_CT_TLShapeTargetElement, 1, C_pml_CT_TLShapeTargetElement, 5, G_pml_CT_TLShapeTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLShapeTargetElement, IA_pml_CT_TLShapeTargetElement, IC_pml_CT_TLShapeTargetElement, 1, 15, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeTargetElement = {"CT_TLTimeTargetElement", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeTargetElement, 4, G_pml_CT_TLTimeTargetElement, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeTargetElement, nullptr, IC_pml_CT_TLTimeTargetElement, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLTriggerTimeNodeID = {"CT_TLTriggerTimeNodeID", sbind::ns::pml, A_pml_CT_TLTriggerTimeNodeID, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTriggerTimeNodeID, IA_pml_CT_TLTriggerTimeNodeID, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLTriggerRuntimeNode = {"CT_TLTriggerRuntimeNode", sbind::ns::pml, A_pml_CT_TLTriggerRuntimeNode, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTriggerRuntimeNode, IA_pml_CT_TLTriggerRuntimeNode, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeCondition = {"CT_TLTimeCondition", sbind::ns::pml, A_pml_CT_TLTimeCondition, 2, C_pml_CT_TLTimeCondition, 3, G_pml_CT_TLTimeCondition, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeCondition, IA_pml_CT_TLTimeCondition, IC_pml_CT_TLTimeCondition, 3, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeConditionList = {"CT_TLTimeConditionList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeConditionList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeConditionList, nullptr, IC_pml_CT_TLTimeConditionList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLIterateIntervalTime = {"CT_TLIterateIntervalTime", sbind::ns::pml, A_pml_CT_TLIterateIntervalTime, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateIntervalTime, IA_pml_CT_TLIterateIntervalTime, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLIterateIntervalPercentage = {"CT_TLIterateIntervalPercentage", sbind::ns::pml, A_pml_CT_TLIterateIntervalPercentage, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateIntervalPercentage, IA_pml_CT_TLIterateIntervalPercentage, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLIterateData = {"CT_TLIterateData", sbind::ns::pml, A_pml_CT_TLIterateData, 2, C_pml_CT_TLIterateData, 2, G_pml_CT_TLIterateData, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLIterateData, IA_pml_CT_TLIterateData, IC_pml_CT_TLIterateData, 3, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLCommonTimeNodeData = {"CT_TLCommonTimeNodeData", sbind::ns::pml, A_pml_CT_TLCommonTimeNodeData, 23, C_pml_CT_TLCommonTimeNodeData, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonTimeNodeData, IA_pml_CT_TLCommonTimeNodeData, IC_pml_CT_TLCommonTimeNodeData, 63, 15, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeNodeParallel = {"CT_TLTimeNodeParallel", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeNodeParallel, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeParallel, nullptr, IC_pml_CT_TLTimeNodeParallel, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeNodeSequence = {"CT_TLTimeNodeSequence", sbind::ns::pml, A_pml_CT_TLTimeNodeSequence, 3, C_pml_CT_TLTimeNodeSequence, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeSequence, IA_pml_CT_TLTimeNodeSequence, IC_pml_CT_TLTimeNodeSequence, 7, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeNodeExclusive = {"CT_TLTimeNodeExclusive", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeNodeExclusive, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeNodeExclusive, nullptr, IC_pml_CT_TLTimeNodeExclusive, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLBehaviorAttributeNameList = {"CT_TLBehaviorAttributeNameList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLBehaviorAttributeNameList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBehaviorAttributeNameList, nullptr, IC_pml_CT_TLBehaviorAttributeNameList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLCommonBehaviorData = {"CT_TLCommonBehaviorData", sbind::ns::pml, A_pml_CT_TLCommonBehaviorData, 8, C_pml_CT_TLCommonBehaviorData, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonBehaviorData, IA_pml_CT_TLCommonBehaviorData, IC_pml_CT_TLCommonBehaviorData, 15, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimVariantBooleanVal = {"CT_TLAnimVariantBooleanVal", sbind::ns::pml, A_pml_CT_TLAnimVariantBooleanVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantBooleanVal, IA_pml_CT_TLAnimVariantBooleanVal, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimVariantIntegerVal = {"CT_TLAnimVariantIntegerVal", sbind::ns::pml, A_pml_CT_TLAnimVariantIntegerVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantIntegerVal, IA_pml_CT_TLAnimVariantIntegerVal, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimVariantFloatVal = {"CT_TLAnimVariantFloatVal", sbind::ns::pml, A_pml_CT_TLAnimVariantFloatVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantFloatVal, IA_pml_CT_TLAnimVariantFloatVal, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimVariantStringVal = {"CT_TLAnimVariantStringVal", sbind::ns::pml, A_pml_CT_TLAnimVariantStringVal, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariantStringVal, IA_pml_CT_TLAnimVariantStringVal, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimVariant = {"CT_TLAnimVariant", sbind::ns::pml, nullptr, 0, C_pml_CT_TLAnimVariant, 5, G_pml_CT_TLAnimVariant, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimVariant, nullptr, IC_pml_CT_TLAnimVariant, 0, 15, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeAnimateValue = {"CT_TLTimeAnimateValue", sbind::ns::pml, A_pml_CT_TLTimeAnimateValue, 2, C_pml_CT_TLTimeAnimateValue, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeAnimateValue, IA_pml_CT_TLTimeAnimateValue, IC_pml_CT_TLTimeAnimateValue, 3, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLTimeAnimateValueList = {"CT_TLTimeAnimateValueList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTimeAnimateValueList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTimeAnimateValueList, nullptr, IC_pml_CT_TLTimeAnimateValueList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateBehavior = {"CT_TLAnimateBehavior", sbind::ns::pml, A_pml_CT_TLAnimateBehavior, 5, C_pml_CT_TLAnimateBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateBehavior, IA_pml_CT_TLAnimateBehavior, IC_pml_CT_TLAnimateBehavior, 15, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLByRgbColorTransform = {"CT_TLByRgbColorTransform", sbind::ns::pml, A_pml_CT_TLByRgbColorTransform, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByRgbColorTransform, IA_pml_CT_TLByRgbColorTransform, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLByHslColorTransform = {"CT_TLByHslColorTransform", sbind::ns::pml, A_pml_CT_TLByHslColorTransform, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByHslColorTransform, IA_pml_CT_TLByHslColorTransform, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLByAnimateColorTransform = {"CT_TLByAnimateColorTransform", sbind::ns::pml, nullptr, 0, C_pml_CT_TLByAnimateColorTransform, 2, G_pml_CT_TLByAnimateColorTransform, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLByAnimateColorTransform, nullptr, IC_pml_CT_TLByAnimateColorTransform, 0, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateColorBehavior = {"CT_TLAnimateColorBehavior", sbind::ns::pml, A_pml_CT_TLAnimateColorBehavior, 2, C_pml_CT_TLAnimateColorBehavior, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateColorBehavior, IA_pml_CT_TLAnimateColorBehavior, IC_pml_CT_TLAnimateColorBehavior, 3, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateEffectBehavior = {"CT_TLAnimateEffectBehavior", sbind::ns::pml, A_pml_CT_TLAnimateEffectBehavior, 3, C_pml_CT_TLAnimateEffectBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateEffectBehavior, IA_pml_CT_TLAnimateEffectBehavior, IC_pml_CT_TLAnimateEffectBehavior, 7, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLPoint = {"CT_TLPoint", sbind::ns::pml, A_pml_CT_TLPoint, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLPoint, IA_pml_CT_TLPoint, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateMotionBehavior = {"CT_TLAnimateMotionBehavior", sbind::ns::pml, A_pml_CT_TLAnimateMotionBehavior, 5, C_pml_CT_TLAnimateMotionBehavior, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateMotionBehavior, IA_pml_CT_TLAnimateMotionBehavior, IC_pml_CT_TLAnimateMotionBehavior, 15, 15, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateRotationBehavior = {"CT_TLAnimateRotationBehavior", sbind::ns::pml, A_pml_CT_TLAnimateRotationBehavior, 3, C_pml_CT_TLAnimateRotationBehavior, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateRotationBehavior, IA_pml_CT_TLAnimateRotationBehavior, IC_pml_CT_TLAnimateRotationBehavior, 7, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLAnimateScaleBehavior = {"CT_TLAnimateScaleBehavior", sbind::ns::pml, A_pml_CT_TLAnimateScaleBehavior, 1, C_pml_CT_TLAnimateScaleBehavior, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLAnimateScaleBehavior, IA_pml_CT_TLAnimateScaleBehavior, IC_pml_CT_TLAnimateScaleBehavior, 1, 7, -1};
+const sbind::TypeInfo T_pml_CT_TLCommandBehavior = {"CT_TLCommandBehavior", sbind::ns::pml, A_pml_CT_TLCommandBehavior, 2, C_pml_CT_TLCommandBehavior, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommandBehavior, IA_pml_CT_TLCommandBehavior, IC_pml_CT_TLCommandBehavior, 3, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLSetBehavior = {"CT_TLSetBehavior", sbind::ns::pml, nullptr, 0, C_pml_CT_TLSetBehavior, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLSetBehavior, nullptr, IC_pml_CT_TLSetBehavior, 0, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLCommonMediaNodeData = {"CT_TLCommonMediaNodeData", sbind::ns::pml, A_pml_CT_TLCommonMediaNodeData, 4, C_pml_CT_TLCommonMediaNodeData, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLCommonMediaNodeData, IA_pml_CT_TLCommonMediaNodeData, IC_pml_CT_TLCommonMediaNodeData, 7, 3, -1};
+const sbind::TypeInfo T_pml_CT_TLMediaNodeAudio = {"CT_TLMediaNodeAudio", sbind::ns::pml, A_pml_CT_TLMediaNodeAudio, 1, C_pml_CT_TLMediaNodeAudio, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLMediaNodeAudio, IA_pml_CT_TLMediaNodeAudio, IC_pml_CT_TLMediaNodeAudio, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLMediaNodeVideo = {"CT_TLMediaNodeVideo", sbind::ns::pml, A_pml_CT_TLMediaNodeVideo, 1, C_pml_CT_TLMediaNodeVideo, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLMediaNodeVideo, IA_pml_CT_TLMediaNodeVideo, IC_pml_CT_TLMediaNodeVideo, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_TimeNodeList = {"CT_TimeNodeList", sbind::ns::pml, nullptr, 0, C_pml_CT_TimeNodeList, 13, G_pml_CT_TimeNodeList, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TimeNodeList, nullptr, IC_pml_CT_TimeNodeList, 0, 31, -1};
+const sbind::TypeInfo T_pml_CT_TLTemplate = {"CT_TLTemplate", sbind::ns::pml, A_pml_CT_TLTemplate, 1, C_pml_CT_TLTemplate, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTemplate, IA_pml_CT_TLTemplate, IC_pml_CT_TLTemplate, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLTemplateList = {"CT_TLTemplateList", sbind::ns::pml, nullptr, 0, C_pml_CT_TLTemplateList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLTemplateList, nullptr, IC_pml_CT_TLTemplateList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLBuildParagraph = {"CT_TLBuildParagraph", sbind::ns::pml, A_pml_CT_TLBuildParagraph, 9, C_pml_CT_TLBuildParagraph, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBuildParagraph, IA_pml_CT_TLBuildParagraph, IC_pml_CT_TLBuildParagraph, 31, 1, -1};
+const sbind::TypeInfo T_pml_CT_TLBuildDiagram = {"CT_TLBuildDiagram", sbind::ns::pml, A_pml_CT_TLBuildDiagram, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLBuildDiagram, IA_pml_CT_TLBuildDiagram, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLOleBuildChart = {"CT_TLOleBuildChart", sbind::ns::pml, A_pml_CT_TLOleBuildChart, 5, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_TLOleBuildChart, IA_pml_CT_TLOleBuildChart, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_pml_CT_TLGraphicalObjectBuild = {"CT_TLGraphicalObjectBuild", sbind::ns::pml, A_pml_CT_TLGraphicalObjectBuild, 3, C_pml_CT_TLGraphicalObjectBuild, 2, G_pml_CT_TLGraphicalObjectBuild, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_TLGraphicalObjectBuild, IA_pml_CT_TLGraphicalObjectBuild, IC_pml_CT_TLGraphicalObjectBuild, 7, 3, -1};
+const sbind::TypeInfo T_pml_CT_BuildList = {"CT_BuildList", sbind::ns::pml, nullptr, 0, C_pml_CT_BuildList, 4, G_pml_CT_BuildList, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_BuildList, nullptr, IC_pml_CT_BuildList, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_SlideTiming = {"CT_SlideTiming", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideTiming, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideTiming, nullptr, IC_pml_CT_SlideTiming, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_Slide = {"CT_Slide", sbind::ns::pml, A_pml_CT_Slide, 3, C_pml_CT_Slide, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Slide, IA_pml_CT_Slide, IC_pml_CT_Slide, 7, 15, -1};
+const sbind::TypeInfo T_pml_CT_SlideLayoutIdListEntry = {"CT_SlideLayoutIdListEntry", sbind::ns::pml, A_pml_CT_SlideLayoutIdListEntry, 2, C_pml_CT_SlideLayoutIdListEntry, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayoutIdListEntry, IA_pml_CT_SlideLayoutIdListEntry, IC_pml_CT_SlideLayoutIdListEntry, 3, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideLayoutIdList = {"CT_SlideLayoutIdList", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideLayoutIdList, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayoutIdList, nullptr, IC_pml_CT_SlideLayoutIdList, 0, 1, -1};
+const sbind::TypeInfo T_pml_CT_HeaderFooter = {"CT_HeaderFooter", sbind::ns::pml, A_pml_CT_HeaderFooter, 4, C_pml_CT_HeaderFooter, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_HeaderFooter, IA_pml_CT_HeaderFooter, IC_pml_CT_HeaderFooter, 7, 1, -1};
+const sbind::TypeInfo T_pml_CT_SlideMasterTextStyles = {"CT_SlideMasterTextStyles", sbind::ns::pml, nullptr, 0, C_pml_CT_SlideMasterTextStyles, 4, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMasterTextStyles, nullptr, IC_pml_CT_SlideMasterTextStyles, 0, 7, -1};
+const sbind::TypeInfo T_pml_CT_SlideMaster = {"CT_SlideMaster", sbind::ns::pml, A_pml_CT_SlideMaster, 1, C_pml_CT_SlideMaster, 8, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideMaster, IA_pml_CT_SlideMaster, IC_pml_CT_SlideMaster, 1, 15, -1};
+const sbind::TypeInfo T_pml_CT_SlideLayout = {"CT_SlideLayout", sbind::ns::pml, A_pml_CT_SlideLayout, 6, C_pml_CT_SlideLayout, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_SlideLayout, IA_pml_CT_SlideLayout, IC_pml_CT_SlideLayout, 15, 15, -1};
+const sbind::TypeInfo T_pml_CT_NotesMaster = {"CT_NotesMaster", sbind::ns::pml, nullptr, 0, C_pml_CT_NotesMaster, 5, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesMaster, nullptr, IC_pml_CT_NotesMaster, 0, 15, -1};
+const sbind::TypeInfo T_pml_CT_NotesSlide = {"CT_NotesSlide", sbind::ns::pml, A_pml_CT_NotesSlide, 2, C_pml_CT_NotesSlide, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_NotesSlide, IA_pml_CT_NotesSlide, IC_pml_CT_NotesSlide, 3, 7, -1};
+const sbind::TypeInfo T_pml_CT_CustomShowId = {"CT_CustomShowId", sbind::ns::pml, A_pml_CT_CustomShowId, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_CustomShowId, IA_pml_CT_CustomShowId, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_HtmlPublishProperties = {"CT_HtmlPublishProperties", sbind::ns::pml, A_pml_CT_HtmlPublishProperties, 4, C_pml_CT_HtmlPublishProperties, 4, G_pml_CT_HtmlPublishProperties, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_HtmlPublishProperties, IA_pml_CT_HtmlPublishProperties, IC_pml_CT_HtmlPublishProperties, 7, 7, -1};
+const sbind::TypeInfo T_pml_CT_WebProperties = {"CT_WebProperties", sbind::ns::pml, A_pml_CT_WebProperties, 9, C_pml_CT_WebProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_WebProperties, IA_pml_CT_WebProperties, IC_pml_CT_WebProperties, 31, 1, -1};
+const sbind::TypeInfo T_pml_CT_PrintProperties = {"CT_PrintProperties", sbind::ns::pml, A_pml_CT_PrintProperties, 5, C_pml_CT_PrintProperties, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PrintProperties, IA_pml_CT_PrintProperties, IC_pml_CT_PrintProperties, 15, 1, -1};
+const sbind::TypeInfo T_pml_CT_ShowInfoBrowse = {"CT_ShowInfoBrowse", sbind::ns::pml, A_pml_CT_ShowInfoBrowse, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowInfoBrowse, IA_pml_CT_ShowInfoBrowse, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_ShowInfoKiosk = {"CT_ShowInfoKiosk", sbind::ns::pml, A_pml_CT_ShowInfoKiosk, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowInfoKiosk, IA_pml_CT_ShowInfoKiosk, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_pml_CT_ShowProperties = {"CT_ShowProperties", sbind::ns::pml, A_pml_CT_ShowProperties, 4, C_pml_CT_ShowProperties, 8, G_pml_CT_ShowProperties, 2, sbind::Content::Elements, nullptr, &Make_pml_CT_ShowProperties, IA_pml_CT_ShowProperties, IC_pml_CT_ShowProperties, 7, 15, -1};
+const sbind::TypeInfo T_pml_CT_PresentationProperties = {"CT_PresentationProperties", sbind::ns::pml, nullptr, 0, C_pml_CT_PresentationProperties, 6, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_PresentationProperties, nullptr, IC_pml_CT_PresentationProperties, 0, 15, -1};
+const sbind::TypeInfo T_pml_CT_OleObjectEmbed = {"CT_OleObjectEmbed", sbind::ns::pml, A_pml_CT_OleObjectEmbed, 1, C_pml_CT_OleObjectEmbed, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObjectEmbed, IA_pml_CT_OleObjectEmbed, IC_pml_CT_OleObjectEmbed, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_OleObjectLink = {"CT_OleObjectLink", sbind::ns::pml, A_pml_CT_OleObjectLink, 1, C_pml_CT_OleObjectLink, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObjectLink, IA_pml_CT_OleObjectLink, IC_pml_CT_OleObjectLink, 1, 1, -1};
+const sbind::TypeInfo T_pml_CT_OleObject = {"CT_OleObject", sbind::ns::pml, A_pml_CT_OleObject, 7, C_pml_CT_OleObject, 3, G_pml_CT_OleObject, 1, sbind::Content::Elements, nullptr, &Make_pml_CT_OleObject, IA_pml_CT_OleObject, IC_pml_CT_OleObject, 15, 7, -1};
 }  // namespace msox::tables
 
 namespace msox::ooxml::pml::_2006::main {

@@ -5,312 +5,345 @@
 namespace msox::tables {
 namespace {
 const sbind::AttrInfo A_vmlo_CT_Fill[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_FillType, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_FillType, 0, 4},
 };
+const std::int16_t IA_vmlo_CT_Fill[] = {-1, -1, 1, 0};
 sbind::Element* Make_vmlo_CT_Fill() { return new ::msox::office::C_CT_Fill; }
 const sbind::AttrInfo A_vmlo_CT_StrokeChild[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "weight", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "color", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "color2", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "opacity", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "linestyle", sbind::ValueKind::Enum, &E_vml_ST_StrokeLineStyle, 0},
-  {sbind::ns::none, "miterlimit", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "joinstyle", sbind::ValueKind::Enum, &E_vml_ST_StrokeJoinStyle, 0},
-  {sbind::ns::none, "endcap", sbind::ValueKind::Enum, &E_vml_ST_StrokeEndCap, 0},
-  {sbind::ns::none, "dashstyle", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "insetpen", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "filltype", sbind::ValueKind::Enum, &E_vml_ST_FillType, 0},
-  {sbind::ns::none, "src", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "imageaspect", sbind::ValueKind::Enum, &E_vml_ST_ImageAspect, 0},
-  {sbind::ns::none, "imagesize", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "imagealignshape", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "startarrow", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowType, 0},
-  {sbind::ns::none, "startarrowwidth", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowWidth, 0},
-  {sbind::ns::none, "startarrowlength", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowLength, 0},
-  {sbind::ns::none, "endarrow", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowType, 0},
-  {sbind::ns::none, "endarrowwidth", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowWidth, 0},
-  {sbind::ns::none, "endarrowlength", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowLength, 0},
-  {sbind::ns::vmlo, "href", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "althref", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "title", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "forcedash", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
+  {sbind::ns::none, "weight", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "color", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "color2", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "opacity", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "linestyle", sbind::ValueKind::Enum, &E_vml_ST_StrokeLineStyle, 0, 9},
+  {sbind::ns::none, "miterlimit", sbind::ValueKind::Double, nullptr, 0, 10},
+  {sbind::ns::none, "joinstyle", sbind::ValueKind::Enum, &E_vml_ST_StrokeJoinStyle, 0, 9},
+  {sbind::ns::none, "endcap", sbind::ValueKind::Enum, &E_vml_ST_StrokeEndCap, 0, 6},
+  {sbind::ns::none, "dashstyle", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "insetpen", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "filltype", sbind::ValueKind::Enum, &E_vml_ST_FillType, 0, 8},
+  {sbind::ns::none, "src", sbind::ValueKind::Text, nullptr, 0, 3},
+  {sbind::ns::none, "imageaspect", sbind::ValueKind::Enum, &E_vml_ST_ImageAspect, 0, 11},
+  {sbind::ns::none, "imagesize", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "imagealignshape", sbind::ValueKind::VmlBool, nullptr, 0, 15},
+  {sbind::ns::none, "startarrow", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowType, 0, 10},
+  {sbind::ns::none, "startarrowwidth", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowWidth, 0, 15},
+  {sbind::ns::none, "startarrowlength", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowLength, 0, 16},
+  {sbind::ns::none, "endarrow", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowType, 0, 8},
+  {sbind::ns::none, "endarrowwidth", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowWidth, 0, 13},
+  {sbind::ns::none, "endarrowlength", sbind::ValueKind::Enum, &E_vml_ST_StrokeArrowLength, 0, 14},
+  {sbind::ns::vmlo, "href", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::vmlo, "althref", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::vmlo, "title", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::vmlo, "forcedash", sbind::ValueKind::VmlBool, nullptr, 0, 9},
 };
+const std::int16_t IA_vmlo_CT_StrokeChild[] = {-1, 14, 12, -1, -1, 13, 9, 18, 2, 7, -1, -1, -1, -1, -1, 23, 24, 15, 25, 26, -1, -1, -1, 5, 8, 22, 19, 4, -1, -1, -1, 10, -1, 3, -1, 16, -1, -1, -1, -1, -1, -1, -1, 20, 21, -1, -1, -1, -1, -1, -1, 11, -1, -1, 6, -1, -1, -1, -1, 0, -1, -1, 1, 17};
 sbind::Element* Make_vmlo_CT_StrokeChild() { return new ::msox::office::C_CT_StrokeChild; }
 const sbind::AttrInfo A_vmlo_CT_Skew[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "offset", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "origin", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "matrix", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
+  {sbind::ns::none, "offset", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "origin", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "matrix", sbind::ValueKind::Text, nullptr, 0, 6},
 };
+const std::int16_t IA_vmlo_CT_Skew[] = {1, -1, 4, -1, 3, -1, -1, -1, -1, -1, -1, 0, -1, -1, 2, 5};
 sbind::Element* Make_vmlo_CT_Skew() { return new ::msox::office::C_CT_Skew; }
 const sbind::AttrInfo A_vmlo_CT_Extrusion[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionType, 0},
-  {sbind::ns::none, "render", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionRender, 0},
-  {sbind::ns::none, "viewpointorigin", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "viewpoint", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "plane", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionPlane, 0},
-  {sbind::ns::none, "skewangle", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "skewamt", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "foredepth", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "backdepth", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "orientation", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "orientationangle", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "lockrotationcenter", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "autorotationcenter", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "rotationcenter", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "rotationangle", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "colormode", sbind::ValueKind::Enum, &E_vmlo_ST_ColorMode, 0},
-  {sbind::ns::none, "color", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "shininess", sbind::ValueKind::Double, nullptr, 0},
-  {sbind::ns::none, "specularity", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "diffusity", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "metal", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "edge", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "facet", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightface", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "brightness", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightposition", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightlevel", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightharsh", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "lightposition2", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightlevel2", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lightharsh2", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionType, 0, 4},
+  {sbind::ns::none, "render", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionRender, 0, 6},
+  {sbind::ns::none, "viewpointorigin", sbind::ValueKind::Text, nullptr, 0, 15},
+  {sbind::ns::none, "viewpoint", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "plane", sbind::ValueKind::Enum, &E_vmlo_ST_ExtrusionPlane, 0, 5},
+  {sbind::ns::none, "skewangle", sbind::ValueKind::Double, nullptr, 0, 9},
+  {sbind::ns::none, "skewamt", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "foredepth", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "backdepth", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "orientation", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "orientationangle", sbind::ValueKind::Double, nullptr, 0, 16},
+  {sbind::ns::none, "lockrotationcenter", sbind::ValueKind::VmlBool, nullptr, 0, 18},
+  {sbind::ns::none, "autorotationcenter", sbind::ValueKind::VmlBool, nullptr, 0, 18},
+  {sbind::ns::none, "rotationcenter", sbind::ValueKind::Text, nullptr, 0, 14},
+  {sbind::ns::none, "rotationangle", sbind::ValueKind::Text, nullptr, 0, 13},
+  {sbind::ns::none, "colormode", sbind::ValueKind::Enum, &E_vmlo_ST_ColorMode, 0, 9},
+  {sbind::ns::none, "color", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "shininess", sbind::ValueKind::Double, nullptr, 0, 9},
+  {sbind::ns::none, "specularity", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "diffusity", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "metal", sbind::ValueKind::VmlBool, nullptr, 0, 5},
+  {sbind::ns::none, "edge", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "facet", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "lightface", sbind::ValueKind::VmlBool, nullptr, 0, 9},
+  {sbind::ns::none, "brightness", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "lightposition", sbind::ValueKind::Text, nullptr, 0, 13},
+  {sbind::ns::none, "lightlevel", sbind::ValueKind::Text, nullptr, 0, 10},
+  {sbind::ns::none, "lightharsh", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "lightposition2", sbind::ValueKind::Text, nullptr, 0, 14},
+  {sbind::ns::none, "lightlevel2", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "lightharsh2", sbind::ValueKind::VmlBool, nullptr, 0, 11},
 };
+const std::int16_t IA_vmlo_CT_Extrusion[] = {-1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 26, -1, -1, -1, 4, -1, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, 25, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, 21, -1, -1, -1, 17, 7, 13, -1, -1, -1, -1, -1, -1, -1, -1, 27, -1, -1, -1, -1, -1, 0, 24, 32, 1, 22, -1, -1, -1, 10, -1, -1, -1, -1, -1, -1, 31, -1, -1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, 29, 23, -1, 28, -1, -1, 12, -1, -1, -1, 18, -1, -1, -1, -1, -1, -1, -1, -1, -1, 19, 6, -1, 9, 14, -1, -1, -1, 20, -1, -1, 2, -1, -1, 8, -1, -1, 30, 11, -1, -1};
 sbind::Element* Make_vmlo_CT_Extrusion() { return new ::msox::office::C_CT_Extrusion; }
 const sbind::AttrInfo A_vmlo_CT_Callout[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "gap", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "angle", sbind::ValueKind::Enum, &E_vmlo_ST_Angle, 0},
-  {sbind::ns::none, "dropauto", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "drop", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "distance", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "lengthspecified", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "length", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "accentbar", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "textborder", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "minusx", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "minusy", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
+  {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "gap", sbind::ValueKind::Text, nullptr, 0, 3},
+  {sbind::ns::none, "angle", sbind::ValueKind::Enum, &E_vmlo_ST_Angle, 0, 5},
+  {sbind::ns::none, "dropauto", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "drop", sbind::ValueKind::Text, nullptr, 0, 4},
+  {sbind::ns::none, "distance", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::none, "lengthspecified", sbind::ValueKind::VmlBool, nullptr, 0, 15},
+  {sbind::ns::none, "length", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "accentbar", sbind::ValueKind::VmlBool, nullptr, 0, 9},
+  {sbind::ns::none, "textborder", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "minusx", sbind::ValueKind::VmlBool, nullptr, 0, 6},
+  {sbind::ns::none, "minusy", sbind::ValueKind::VmlBool, nullptr, 0, 6},
 };
+const std::int16_t IA_vmlo_CT_Callout[] = {8, 12, -1, -1, -1, 9, 4, -1, 13, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 5, 2, -1, -1, -1, -1, 0, 10, 11, 1, 6};
 sbind::Element* Make_vmlo_CT_Callout() { return new ::msox::office::C_CT_Callout; }
 const sbind::AttrInfo A_vmlo_CT_Lock[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "position", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "selection", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "grouping", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "ungrouping", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "rotation", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "cropping", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "verticies", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "adjusthandles", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "text", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "aspectratio", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "shapetype", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "position", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "selection", sbind::ValueKind::VmlBool, nullptr, 0, 9},
+  {sbind::ns::none, "grouping", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "ungrouping", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "rotation", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "cropping", sbind::ValueKind::VmlBool, nullptr, 0, 8},
+  {sbind::ns::none, "verticies", sbind::ValueKind::VmlBool, nullptr, 0, 9},
+  {sbind::ns::none, "adjusthandles", sbind::ValueKind::VmlBool, nullptr, 0, 13},
+  {sbind::ns::none, "text", sbind::ValueKind::VmlBool, nullptr, 0, 4},
+  {sbind::ns::none, "aspectratio", sbind::ValueKind::VmlBool, nullptr, 0, 11},
+  {sbind::ns::none, "shapetype", sbind::ValueKind::VmlBool, nullptr, 0, 9},
 };
+const std::int16_t IA_vmlo_CT_Lock[] = {9, -1, -1, 2, 3, 7, 10, 11, 6, 8, -1, -1, -1, -1, -1, 4, -1, 1, -1, -1, -1, -1, -1, -1, 5, -1, -1, 0, -1, -1, -1, -1};
 sbind::Element* Make_vmlo_CT_Lock() { return new ::msox::office::C_CT_Lock; }
 const sbind::AttrInfo A_vmlo_CT_ClipPath[] = {
-  {sbind::ns::vmlo, "v", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vmlo, "v", sbind::ValueKind::Text, nullptr, 0, 1},
 };
+const std::int16_t IA_vmlo_CT_ClipPath[] = {-1, 0};
 sbind::Element* Make_vmlo_CT_ClipPath() { return new ::msox::office::C_CT_ClipPath; }
 const sbind::AttrInfo A_vmlo_CT_SignatureLine[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "issignatureline", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "provid", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "signinginstructionsset", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "allowcomments", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "showsigndate", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::vmlo, "suggestedsigner", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "suggestedsigner2", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "suggestedsigneremail", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "signinginstructions", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "addlxml", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "sigprovurl", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "issignatureline", sbind::ValueKind::VmlBool, nullptr, 0, 15},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "provid", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "signinginstructionsset", sbind::ValueKind::VmlBool, nullptr, 0, 22},
+  {sbind::ns::none, "allowcomments", sbind::ValueKind::VmlBool, nullptr, 0, 13},
+  {sbind::ns::none, "showsigndate", sbind::ValueKind::VmlBool, nullptr, 0, 12},
+  {sbind::ns::vmlo, "suggestedsigner", sbind::ValueKind::Text, nullptr, 0, 15},
+  {sbind::ns::vmlo, "suggestedsigner2", sbind::ValueKind::Text, nullptr, 0, 16},
+  {sbind::ns::vmlo, "suggestedsigneremail", sbind::ValueKind::Text, nullptr, 0, 20},
+  {sbind::ns::none, "signinginstructions", sbind::ValueKind::Text, nullptr, 0, 19},
+  {sbind::ns::none, "addlxml", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "sigprovurl", sbind::ValueKind::Text, nullptr, 0, 10},
 };
+const std::int16_t IA_vmlo_CT_SignatureLine[] = {2, 9, 10, -1, -1, 3, -1, -1, -1, -1, -1, 11, -1, -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 5, 0, 12, -1, 7, 6};
 sbind::Element* Make_vmlo_CT_SignatureLine() { return new ::msox::office::C_CT_SignatureLine; }
 const sbind::AttrInfo A_vmlo_CT_Ink[] = {
-  {sbind::ns::none, "i", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "annotation", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "i", sbind::ValueKind::Text, nullptr, 0, 1},
+  {sbind::ns::none, "annotation", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
+const std::int16_t IA_vmlo_CT_Ink[] = {-1, -1, -1, -1, 2, 0, -1, 1};
 sbind::Element* Make_vmlo_CT_Ink() { return new ::msox::office::C_CT_Ink; }
 const sbind::AttrInfo A_vmlo_CT_EquationXml[] = {
-  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_vmlo_CT_EquationXml[] = {
-  {sbind::ns::none, "*", nullptr, 0, -1, false, true},
+  {sbind::ns::none, "*", nullptr, 0, -1, false, true, 1},
 };
+const std::int16_t IA_vmlo_CT_EquationXml[] = {0, -1};
 sbind::Element* Make_vmlo_CT_EquationXml() { return new ::msox::office::C_CT_EquationXml; }
 const sbind::AttrInfo A_vmlo_CT_Complex[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
+const std::int16_t IA_vmlo_CT_Complex[] = {-1, 0};
 sbind::Element* Make_vmlo_CT_Complex() { return new ::msox::office::C_CT_Complex; }
 const sbind::AttrInfo A_vmlo_CT_Relation[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "idsrc", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "iddest", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "idcntr", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "idsrc", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "iddest", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "idcntr", sbind::ValueKind::Text, nullptr, 0, 6},
 };
+const std::int16_t IA_vmlo_CT_Relation[] = {-1, -1, -1, 0, 1, -1, 2, 3};
 sbind::Element* Make_vmlo_CT_Relation() { return new ::msox::office::C_CT_Relation; }
 const sbind::AttrInfo A_vmlo_CT_RelationTable[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
 const sbind::ChildInfo C_vmlo_CT_RelationTable[] = {
-  {sbind::ns::vmlo, "rel", &T_vmlo_CT_Relation, 0, -1, true, false},
+  {sbind::ns::vmlo, "rel", &T_vmlo_CT_Relation, 0, -1, true, false, 3},
 };
+const std::int16_t IA_vmlo_CT_RelationTable[] = {-1, 0};
+const std::int16_t IC_vmlo_CT_RelationTable[] = {0, -1};
 sbind::Element* Make_vmlo_CT_RelationTable() { return new ::msox::office::C_CT_RelationTable; }
 const sbind::AttrInfo A_vmlo_CT_Diagram[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "dgmstyle", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "autoformat", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "reverse", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "autolayout", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "dgmscalex", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dgmscaley", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "dgmfontsize", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "constrainbounds", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "dgmbasetextscale", sbind::ValueKind::Int64, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "dgmstyle", sbind::ValueKind::Int64, nullptr, 0, 8},
+  {sbind::ns::none, "autoformat", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "reverse", sbind::ValueKind::VmlBool, nullptr, 0, 7},
+  {sbind::ns::none, "autolayout", sbind::ValueKind::VmlBool, nullptr, 0, 10},
+  {sbind::ns::none, "dgmscalex", sbind::ValueKind::Int64, nullptr, 0, 9},
+  {sbind::ns::none, "dgmscaley", sbind::ValueKind::Int64, nullptr, 0, 9},
+  {sbind::ns::none, "dgmfontsize", sbind::ValueKind::Int64, nullptr, 0, 11},
+  {sbind::ns::none, "constrainbounds", sbind::ValueKind::Text, nullptr, 0, 15},
+  {sbind::ns::none, "dgmbasetextscale", sbind::ValueKind::Int64, nullptr, 0, 16},
 };
 const sbind::ChildInfo C_vmlo_CT_Diagram[] = {
-  {sbind::ns::vmlo, "relationtable", &T_vmlo_CT_RelationTable, 0, -1, false, false},
+  {sbind::ns::vmlo, "relationtable", &T_vmlo_CT_RelationTable, 0, -1, false, false, 13},
 };
+const std::int16_t IA_vmlo_CT_Diagram[] = {-1, 2, 6, -1, -1, -1, -1, 1, -1, -1, -1, 3, -1, -1, 5, -1, -1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, -1, 7};
+const std::int16_t IC_vmlo_CT_Diagram[] = {0, -1};
 sbind::Element* Make_vmlo_CT_Diagram() { return new ::msox::office::C_CT_Diagram; }
 const sbind::AttrInfo A_vmlo_CT_ColorMru[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "colors", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "colors", sbind::ValueKind::Text, nullptr, 0, 6},
 };
+const std::int16_t IA_vmlo_CT_ColorMru[] = {-1, -1, 1, 0};
 sbind::Element* Make_vmlo_CT_ColorMru() { return new ::msox::office::C_CT_ColorMru; }
 const sbind::AttrInfo A_vmlo_CT_ColorMenu[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "shadowcolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "extrusioncolor", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "shadowcolor", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::none, "extrusioncolor", sbind::ValueKind::Text, nullptr, 0, 14},
 };
+const std::int16_t IA_vmlo_CT_ColorMenu[] = {-1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 3, 2, -1};
 sbind::Element* Make_vmlo_CT_ColorMenu() { return new ::msox::office::C_CT_ColorMenu; }
 const sbind::AttrInfo A_vmlo_CT_ShapeDefaults[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "spidmax", sbind::ValueKind::Int64, nullptr, 0},
-  {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "fill", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "stroke", sbind::ValueKind::VmlBool, nullptr, 0},
-  {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::vmlo, "allowincell", sbind::ValueKind::VmlBool, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "spidmax", sbind::ValueKind::Int64, nullptr, 0, 7},
+  {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "fill", sbind::ValueKind::VmlBool, nullptr, 0, 4},
+  {sbind::ns::none, "fillcolor", sbind::ValueKind::Text, nullptr, 0, 9},
+  {sbind::ns::none, "stroke", sbind::ValueKind::VmlBool, nullptr, 0, 6},
+  {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0, 11},
+  {sbind::ns::vmlo, "allowincell", sbind::ValueKind::VmlBool, nullptr, 0, 11},
 };
 const sbind::ChildInfo C_vmlo_CT_ShapeDefaults[] = {
-  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, -1, false, false},
-  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 1, -1, false, false},
-  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 2, -1, false, false},
-  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 3, -1, false, false},
-  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 4, -1, false, false},
-  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 5, -1, false, false},
-  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 6, -1, false, false},
-  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 7, -1, false, false},
-  {sbind::ns::vmlo, "colormru", &T_vmlo_CT_ColorMru, 8, -1, false, false},
-  {sbind::ns::vmlo, "colormenu", &T_vmlo_CT_ColorMenu, 9, -1, false, false},
+  {sbind::ns::vml, "fill", &T_vml_CT_Fill, 0, -1, false, false, 4},
+  {sbind::ns::vml, "stroke", &T_vml_CT_Stroke, 1, -1, false, false, 6},
+  {sbind::ns::vml, "textbox", &T_vml_CT_Textbox, 2, -1, false, false, 7},
+  {sbind::ns::vml, "shadow", &T_vml_CT_Shadow, 3, -1, false, false, 6},
+  {sbind::ns::vmlo, "skew", &T_vmlo_CT_Skew, 4, -1, false, false, 4},
+  {sbind::ns::vmlo, "extrusion", &T_vmlo_CT_Extrusion, 5, -1, false, false, 9},
+  {sbind::ns::vmlo, "callout", &T_vmlo_CT_Callout, 6, -1, false, false, 7},
+  {sbind::ns::vmlo, "lock", &T_vmlo_CT_Lock, 7, -1, false, false, 4},
+  {sbind::ns::vmlo, "colormru", &T_vmlo_CT_ColorMru, 8, -1, false, false, 8},
+  {sbind::ns::vmlo, "colormenu", &T_vmlo_CT_ColorMenu, 9, -1, false, false, 9},
 };
+const std::int16_t IA_vmlo_CT_ShapeDefaults[] = {-1, 5, -1, -1, -1, 1, -1, -1, -1, 3, 7, 0, 6, 2, 4, -1};
+const std::int16_t IC_vmlo_CT_ShapeDefaults[] = {-1, 9, -1, 1, 7, -1, 8, -1, -1, -1, -1, 6, -1, -1, 3, -1, 2, -1, -1, -1, -1, -1, -1, 0, -1, -1, 5, 4, -1, -1, -1, -1};
 sbind::Element* Make_vmlo_CT_ShapeDefaults() { return new ::msox::office::C_CT_ShapeDefaults; }
 const sbind::AttrInfo A_vmlo_CT_IdMap[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
-  {sbind::ns::none, "data", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
+  {sbind::ns::none, "data", sbind::ValueKind::Text, nullptr, 0, 4},
 };
+const std::int16_t IA_vmlo_CT_IdMap[] = {-1, -1, 1, 0};
 sbind::Element* Make_vmlo_CT_IdMap() { return new ::msox::office::C_CT_IdMap; }
 const sbind::AttrInfo A_vmlo_CT_Entry[] = {
-  {sbind::ns::none, "new", sbind::ValueKind::Int32, nullptr, 0},
-  {sbind::ns::none, "old", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "new", sbind::ValueKind::Int32, nullptr, 0, 3},
+  {sbind::ns::none, "old", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
+const std::int16_t IA_vmlo_CT_Entry[] = {-1, 0, 1, -1};
 sbind::Element* Make_vmlo_CT_Entry() { return new ::msox::office::C_CT_Entry; }
 const sbind::AttrInfo A_vmlo_CT_RegroupTable[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
 const sbind::ChildInfo C_vmlo_CT_RegroupTable[] = {
-  {sbind::ns::vmlo, "entry", &T_vmlo_CT_Entry, 0, -1, true, false},
+  {sbind::ns::vmlo, "entry", &T_vmlo_CT_Entry, 0, -1, true, false, 5},
 };
+const std::int16_t IA_vmlo_CT_RegroupTable[] = {-1, 0};
+const std::int16_t IC_vmlo_CT_RegroupTable[] = {0, -1};
 sbind::Element* Make_vmlo_CT_RegroupTable() { return new ::msox::office::C_CT_RegroupTable; }
 const sbind::AttrInfo A_vmlo_CT_Proxy[] = {
-  {sbind::ns::none, "start", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0},
-  {sbind::ns::none, "end", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0},
-  {sbind::ns::none, "idref", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "connectloc", sbind::ValueKind::Int32, nullptr, 0},
+  {sbind::ns::none, "start", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0, 5},
+  {sbind::ns::none, "end", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0, 3},
+  {sbind::ns::none, "idref", sbind::ValueKind::Text, nullptr, 0, 5},
+  {sbind::ns::none, "connectloc", sbind::ValueKind::Int32, nullptr, 0, 10},
 };
+const std::int16_t IA_vmlo_CT_Proxy[] = {1, -1, -1, 2, 0, 3, -1, -1};
 sbind::Element* Make_vmlo_CT_Proxy() { return new ::msox::office::C_CT_Proxy; }
 const sbind::AttrInfo A_vmlo_CT_R[] = {
-  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_RType, 0},
-  {sbind::ns::none, "how", sbind::ValueKind::Enum, &E_vmlo_ST_How, 0},
-  {sbind::ns::none, "idref", sbind::ValueKind::Text, nullptr, 0},
+  {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_RType, 0, 4},
+  {sbind::ns::none, "how", sbind::ValueKind::Enum, &E_vmlo_ST_How, 0, 3},
+  {sbind::ns::none, "idref", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const sbind::ChildInfo C_vmlo_CT_R[] = {
-  {sbind::ns::vmlo, "proxy", &T_vmlo_CT_Proxy, 0, -1, true, false},
+  {sbind::ns::vmlo, "proxy", &T_vmlo_CT_Proxy, 0, -1, true, false, 5},
 };
+const std::int16_t IA_vmlo_CT_R[] = {0, -1, -1, 3, -1, -1, 1, 2};
+const std::int16_t IC_vmlo_CT_R[] = {-1, 0};
 sbind::Element* Make_vmlo_CT_R() { return new ::msox::office::C_CT_R; }
 const sbind::AttrInfo A_vmlo_CT_Rules[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
 const sbind::ChildInfo C_vmlo_CT_Rules[] = {
-  {sbind::ns::vmlo, "r", &T_vmlo_CT_R, 0, -1, true, false},
+  {sbind::ns::vmlo, "r", &T_vmlo_CT_R, 0, -1, true, false, 1},
 };
+const std::int16_t IA_vmlo_CT_Rules[] = {-1, 0};
+const std::int16_t IC_vmlo_CT_Rules[] = {-1, 0};
 sbind::Element* Make_vmlo_CT_Rules() { return new ::msox::office::C_CT_Rules; }
 const sbind::AttrInfo A_vmlo_CT_ShapeLayout[] = {
-  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0},
+  {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
 const sbind::ChildInfo C_vmlo_CT_ShapeLayout[] = {
-  {sbind::ns::vmlo, "idmap", &T_vmlo_CT_IdMap, 0, -1, false, false},
-  {sbind::ns::vmlo, "regrouptable", &T_vmlo_CT_RegroupTable, 1, -1, false, false},
-  {sbind::ns::vmlo, "rules", &T_vmlo_CT_Rules, 2, -1, false, false},
+  {sbind::ns::vmlo, "idmap", &T_vmlo_CT_IdMap, 0, -1, false, false, 5},
+  {sbind::ns::vmlo, "regrouptable", &T_vmlo_CT_RegroupTable, 1, -1, false, false, 12},
+  {sbind::ns::vmlo, "rules", &T_vmlo_CT_Rules, 2, -1, false, false, 5},
 };
+const std::int16_t IA_vmlo_CT_ShapeLayout[] = {-1, 0};
+const std::int16_t IC_vmlo_CT_ShapeLayout[] = {1, 2, -1, -1, -1, -1, 0, -1};
 sbind::Element* Make_vmlo_CT_ShapeLayout() { return new ::msox::office::C_CT_ShapeLayout; }
 const sbind::AttrInfo A_vmlo_CT_OLEObject[] = {
-  {sbind::ns::none, "Type", sbind::ValueKind::Enum, &E_vmlo_ST_OLEType, 0},
-  {sbind::ns::none, "ProgID", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "ShapeID", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "DrawAspect", sbind::ValueKind::Enum, &E_vmlo_ST_OLEDrawAspect, 0},
-  {sbind::ns::none, "ObjectID", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0},
-  {sbind::ns::none, "UpdateMode", sbind::ValueKind::Enum, &E_vmlo_ST_OLEUpdateMode, 0},
+  {sbind::ns::none, "Type", sbind::ValueKind::Enum, &E_vmlo_ST_OLEType, 0, 4},
+  {sbind::ns::none, "ProgID", sbind::ValueKind::Text, nullptr, 0, 6},
+  {sbind::ns::none, "ShapeID", sbind::ValueKind::Text, nullptr, 0, 7},
+  {sbind::ns::none, "DrawAspect", sbind::ValueKind::Enum, &E_vmlo_ST_OLEDrawAspect, 0, 10},
+  {sbind::ns::none, "ObjectID", sbind::ValueKind::Text, nullptr, 0, 8},
+  {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
+  {sbind::ns::none, "UpdateMode", sbind::ValueKind::Enum, &E_vmlo_ST_OLEUpdateMode, 0, 10},
 };
 const sbind::ChildInfo C_vmlo_CT_OLEObject[] = {
-  {sbind::ns::vmlo, "LinkType", &sbind::kTextType, 0, -1, false, false},
-  {sbind::ns::vmlo, "LockedField", &sbind::kTextType, 1, -1, false, false},
-  {sbind::ns::vmlo, "FieldCodes", &sbind::kTextType, 2, -1, false, false},
+  {sbind::ns::vmlo, "LinkType", &sbind::kTextType, 0, -1, false, false, 8},
+  {sbind::ns::vmlo, "LockedField", &sbind::kTextType, 1, -1, false, false, 11},
+  {sbind::ns::vmlo, "FieldCodes", &sbind::kTextType, 2, -1, false, false, 10},
 };
+const std::int16_t IA_vmlo_CT_OLEObject[] = {1, 6, -1, -1, 2, -1, -1, -1, -1, 0, 3, 4, 5, -1, -1, -1};
+const std::int16_t IC_vmlo_CT_OLEObject[] = {2, -1, 0, 1, -1, -1, -1, -1};
 sbind::Element* Make_vmlo_CT_OLEObject() { return new ::msox::office::C_CT_OLEObject; }
 }  // namespace
 
-const sbind::TypeInfo T_vmlo_CT_Fill = {"CT_Fill", sbind::ns::vmlo, A_vmlo_CT_Fill, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Fill};
-const sbind::TypeInfo T_vmlo_CT_StrokeChild = {"CT_StrokeChild", sbind::ns::vmlo, A_vmlo_CT_StrokeChild, 27, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_StrokeChild};
-const sbind::TypeInfo T_vmlo_CT_Skew = {"CT_Skew", sbind::ns::vmlo, A_vmlo_CT_Skew, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Skew};
-const sbind::TypeInfo T_vmlo_CT_Extrusion = {"CT_Extrusion", sbind::ns::vmlo, A_vmlo_CT_Extrusion, 33, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Extrusion};
-const sbind::TypeInfo T_vmlo_CT_Callout = {"CT_Callout", sbind::ns::vmlo, A_vmlo_CT_Callout, 14, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Callout};
-const sbind::TypeInfo T_vmlo_CT_Lock = {"CT_Lock", sbind::ns::vmlo, A_vmlo_CT_Lock, 12, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Lock};
-const sbind::TypeInfo T_vmlo_CT_ClipPath = {"CT_ClipPath", sbind::ns::vmlo, A_vmlo_CT_ClipPath, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ClipPath};
-const sbind::TypeInfo T_vmlo_CT_SignatureLine = {"CT_SignatureLine", sbind::ns::vmlo, A_vmlo_CT_SignatureLine, 13, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_SignatureLine};
-const sbind::TypeInfo T_vmlo_CT_Ink = {"CT_Ink", sbind::ns::vmlo, A_vmlo_CT_Ink, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Ink};
-const sbind::TypeInfo T_vmlo_CT_EquationXml = {"CT_EquationXml", sbind::ns::vmlo, A_vmlo_CT_EquationXml, 1, C_vmlo_CT_EquationXml, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_EquationXml};
-const sbind::TypeInfo T_vmlo_CT_Complex = {"CT_Complex", sbind::ns::vmlo, A_vmlo_CT_Complex, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Complex};
-const sbind::TypeInfo T_vmlo_CT_Relation = {"CT_Relation", sbind::ns::vmlo, A_vmlo_CT_Relation, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Relation};
-const sbind::TypeInfo T_vmlo_CT_RelationTable = {"CT_RelationTable", sbind::ns::vmlo, A_vmlo_CT_RelationTable, 1, C_vmlo_CT_RelationTable, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_RelationTable};
-const sbind::TypeInfo T_vmlo_CT_Diagram = {"CT_Diagram", sbind::ns::vmlo, A_vmlo_CT_Diagram, 10, C_vmlo_CT_Diagram, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Diagram};
-const sbind::TypeInfo T_vmlo_CT_ColorMru = {"CT_ColorMru", sbind::ns::vmlo, A_vmlo_CT_ColorMru, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ColorMru};
-const sbind::TypeInfo T_vmlo_CT_ColorMenu = {"CT_ColorMenu", sbind::ns::vmlo, A_vmlo_CT_ColorMenu, 5, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ColorMenu};
-const sbind::TypeInfo T_vmlo_CT_ShapeDefaults = {"CT_ShapeDefaults", sbind::ns::vmlo, A_vmlo_CT_ShapeDefaults, 8, C_vmlo_CT_ShapeDefaults, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ShapeDefaults};
-const sbind::TypeInfo T_vmlo_CT_IdMap = {"CT_IdMap", sbind::ns::vmlo, A_vmlo_CT_IdMap, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_IdMap};
-const sbind::TypeInfo T_vmlo_CT_Entry = {"CT_Entry", sbind::ns::vmlo, A_vmlo_CT_Entry, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Entry};
-const sbind::TypeInfo T_vmlo_CT_RegroupTable = {"CT_RegroupTable", sbind::ns::vmlo, A_vmlo_CT_RegroupTable, 1, C_vmlo_CT_RegroupTable, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_RegroupTable};
-const sbind::TypeInfo T_vmlo_CT_Proxy = {"CT_Proxy", sbind::ns::vmlo, A_vmlo_CT_Proxy, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Proxy};
-const sbind::TypeInfo T_vmlo_CT_R = {"CT_R", sbind::ns::vmlo, A_vmlo_CT_R, 4, C_vmlo_CT_R, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_R};
-const sbind::TypeInfo T_vmlo_CT_Rules = {"CT_Rules", sbind::ns::vmlo, A_vmlo_CT_Rules, 1, C_vmlo_CT_Rules, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Rules};
-const sbind::TypeInfo T_vmlo_CT_ShapeLayout = {"CT_ShapeLayout", sbind::ns::vmlo, A_vmlo_CT_ShapeLayout, 1, C_vmlo_CT_ShapeLayout, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ShapeLayout};
-const sbind::TypeInfo T_vmlo_CT_OLEObject = {"CT_OLEObject", sbind::ns::vmlo, A_vmlo_CT_OLEObject, 7, C_vmlo_CT_OLEObject, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_OLEObject};
+const sbind::TypeInfo T_vmlo_CT_Fill = {"CT_Fill", sbind::ns::vmlo, A_vmlo_CT_Fill, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Fill, IA_vmlo_CT_Fill, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_StrokeChild = {"CT_StrokeChild", sbind::ns::vmlo, A_vmlo_CT_StrokeChild, 27, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_StrokeChild, IA_vmlo_CT_StrokeChild, nullptr, 63, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Skew = {"CT_Skew", sbind::ns::vmlo, A_vmlo_CT_Skew, 6, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Skew, IA_vmlo_CT_Skew, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Extrusion = {"CT_Extrusion", sbind::ns::vmlo, A_vmlo_CT_Extrusion, 33, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Extrusion, IA_vmlo_CT_Extrusion, nullptr, 127, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Callout = {"CT_Callout", sbind::ns::vmlo, A_vmlo_CT_Callout, 14, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Callout, IA_vmlo_CT_Callout, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Lock = {"CT_Lock", sbind::ns::vmlo, A_vmlo_CT_Lock, 12, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Lock, IA_vmlo_CT_Lock, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_ClipPath = {"CT_ClipPath", sbind::ns::vmlo, A_vmlo_CT_ClipPath, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ClipPath, IA_vmlo_CT_ClipPath, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_SignatureLine = {"CT_SignatureLine", sbind::ns::vmlo, A_vmlo_CT_SignatureLine, 13, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_SignatureLine, IA_vmlo_CT_SignatureLine, nullptr, 31, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Ink = {"CT_Ink", sbind::ns::vmlo, A_vmlo_CT_Ink, 3, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Ink, IA_vmlo_CT_Ink, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_EquationXml = {"CT_EquationXml", sbind::ns::vmlo, A_vmlo_CT_EquationXml, 1, C_vmlo_CT_EquationXml, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_EquationXml, IA_vmlo_CT_EquationXml, nullptr, 1, 0, 0};
+const sbind::TypeInfo T_vmlo_CT_Complex = {"CT_Complex", sbind::ns::vmlo, A_vmlo_CT_Complex, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Complex, IA_vmlo_CT_Complex, nullptr, 1, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Relation = {"CT_Relation", sbind::ns::vmlo, A_vmlo_CT_Relation, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Relation, IA_vmlo_CT_Relation, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_RelationTable = {"CT_RelationTable", sbind::ns::vmlo, A_vmlo_CT_RelationTable, 1, C_vmlo_CT_RelationTable, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_RelationTable, IA_vmlo_CT_RelationTable, IC_vmlo_CT_RelationTable, 1, 1, -1};
+const sbind::TypeInfo T_vmlo_CT_Diagram = {"CT_Diagram", sbind::ns::vmlo, A_vmlo_CT_Diagram, 10, C_vmlo_CT_Diagram, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Diagram, IA_vmlo_CT_Diagram, IC_vmlo_CT_Diagram, 31, 1, -1};
+const sbind::TypeInfo T_vmlo_CT_ColorMru = {"CT_ColorMru", sbind::ns::vmlo, A_vmlo_CT_ColorMru, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ColorMru, IA_vmlo_CT_ColorMru, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_ColorMenu = {"CT_ColorMenu", sbind::ns::vmlo, A_vmlo_CT_ColorMenu, 5, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ColorMenu, IA_vmlo_CT_ColorMenu, nullptr, 15, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_ShapeDefaults = {"CT_ShapeDefaults", sbind::ns::vmlo, A_vmlo_CT_ShapeDefaults, 8, C_vmlo_CT_ShapeDefaults, 10, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ShapeDefaults, IA_vmlo_CT_ShapeDefaults, IC_vmlo_CT_ShapeDefaults, 15, 31, -1};
+const sbind::TypeInfo T_vmlo_CT_IdMap = {"CT_IdMap", sbind::ns::vmlo, A_vmlo_CT_IdMap, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_IdMap, IA_vmlo_CT_IdMap, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_Entry = {"CT_Entry", sbind::ns::vmlo, A_vmlo_CT_Entry, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Entry, IA_vmlo_CT_Entry, nullptr, 3, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_RegroupTable = {"CT_RegroupTable", sbind::ns::vmlo, A_vmlo_CT_RegroupTable, 1, C_vmlo_CT_RegroupTable, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_RegroupTable, IA_vmlo_CT_RegroupTable, IC_vmlo_CT_RegroupTable, 1, 1, -1};
+const sbind::TypeInfo T_vmlo_CT_Proxy = {"CT_Proxy", sbind::ns::vmlo, A_vmlo_CT_Proxy, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Proxy, IA_vmlo_CT_Proxy, nullptr, 7, 0, -1};
+const sbind::TypeInfo T_vmlo_CT_R = {"CT_R", sbind::ns::vmlo, A_vmlo_CT_R, 4, C_vmlo_CT_R, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_R, IA_vmlo_CT_R, IC_vmlo_CT_R, 7, 1, -1};
+const sbind::TypeInfo T_vmlo_CT_Rules = {"CT_Rules", sbind::ns::vmlo, A_vmlo_CT_Rules, 1, C_vmlo_CT_Rules, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Rules, IA_vmlo_CT_Rules, IC_vmlo_CT_Rules, 1, 1, -1};
+const sbind::TypeInfo T_vmlo_CT_ShapeLayout = {"CT_ShapeLayout", sbind::ns::vmlo, A_vmlo_CT_ShapeLayout, 1, C_vmlo_CT_ShapeLayout, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_ShapeLayout, IA_vmlo_CT_ShapeLayout, IC_vmlo_CT_ShapeLayout, 1, 7, -1};
+const sbind::TypeInfo T_vmlo_CT_OLEObject = {"CT_OLEObject", sbind::ns::vmlo, A_vmlo_CT_OLEObject, 7, C_vmlo_CT_OLEObject, 3, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_OLEObject, IA_vmlo_CT_OLEObject, IC_vmlo_CT_OLEObject, 15, 7, -1};
 }  // namespace msox::tables
 
 namespace msox::office {

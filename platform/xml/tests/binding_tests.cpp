@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -252,7 +254,7 @@ TEST(XmlBinding, ForeignContentIsKeptInOrderAndWrittenBack) {
   auto sld = scope->Create<p::C_CT_Slide>();
   ASSERT_TRUE(Load(scope, with_ext, *sld));
   auto* cNvPr = FirstShape(*sld).get_nvSpPr()->get_cNvPr();
-  ASSERT_NE(cNvPr->foreign_attribute("urn:example:q", "extra"), nullptr);
+  ASSERT_TRUE(cNvPr->foreign_attribute("urn:example:q", "extra").has_value());
   // Attributes in document order with their local names.
   EXPECT_EQ(cNvPr->attribute(2).local, "extra");
   std::string out = Save(scope, *sld);
@@ -394,7 +396,97 @@ TEST(XmlBinding, Converters) {
   EXPECT_EQ(ParseHex("xyz"), std::nullopt);
   EXPECT_EQ(ParseCoordinate("-1mm"), -36000);
   EXPECT_EQ(ParseCoordinate("1.5"), std::nullopt);
+  // Plain integers take a short path; it must agree with the general one at its edges.
+  struct {
+    const char* text;
+    std::optional<std::int64_t> emu;
+  } coordinates[] = {{"0", 0},        {"-0", 0},          {"+12", 12},       {" 007 ", 7},
+                     {"-", std::nullopt}, {"12 3", std::nullopt},
+                     {"999999999999999", 999999999999999}, {"-999999999999999", -999999999999999},
+                     {"1000000000000000", 1000000000000000}, {"99999999999999999999", std::nullopt}};
+  for (auto& c : coordinates) EXPECT_EQ(ParseCoordinate(c.text), c.emu) << c.text;
   EXPECT_EQ(ParsePercent("50", 100), 0.5);
+}
+
+// Attribute values read are views into the part's text, which the tree keeps: they outlive the
+// stream, survive a clone of a subtree and setters replace them with the element's own copies.
+// A part in UTF-16 (converted by the parser into a buffer of its own) reads the same values.
+TEST(XmlBinding, ValuesReadOutliveTheirSourceInEveryEncoding) {
+  const std::string utf8 = Slide(kShape);
+  std::string utf16 = "\xFF\xFE";  // little-endian with its byte order mark
+  const std::string body = utf8.substr(utf8.find("?>") + 2);
+  for (char c : body) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  for (const std::string* text : {&utf8, static_cast<const std::string*>(&utf16)}) {
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    {
+      std::string copy = *text;
+      ASSERT_TRUE(Load(scope, copy, *sld)) << scope->failures().back().message;
+      std::fill(copy.begin(), copy.end(), 'x');  // the caller's bytes are gone
+    }
+    auto& sp = FirstShape(*sld);
+    EXPECT_EQ(sp.get_nvSpPr()->get_cNvPr()->attr_raw(1).value_or("?"), "T");
+    std::unique_ptr<sbind::Element> copy = sp.Clone();
+    sld.reset();  // the tree and the text it kept
+    auto& clone = static_cast<p::C_CT_Shape&>(*copy);
+    auto* off = clone.get_spPr()->get_xfrm()->get_off();
+    EXPECT_EQ(off->get_x(), 914400);
+    off->set_x(5);
+    EXPECT_EQ(off->get_x(), 5);
+    EXPECT_EQ(off->get_y(), -12700);
+    EXPECT_EQ(clone.get_nvSpPr()->get_cNvPr()->attr_raw(1).value_or("?"), "T");
+  }
+}
+
+// The name indexes of the generated tables find every listed name at its first slot, and the
+// first wildcard of each type is the one the table lists.
+TEST(XmlGenerated, NameIndexesFindEverySlot) {
+  std::set<const sbind::TypeInfo*> types;
+  std::function<void(const sbind::TypeInfo*)> visit = [&](const sbind::TypeInfo* t) {
+    if (!t || !types.insert(t).second) return;
+    for (int i = 0; i < t->child_count; ++i) visit(t->children[i].type);
+    visit(t->base);
+  };
+  std::size_t n = 0;
+  const sbind::GlobalElementInfo* g = sbind::GlobalElements(&n);
+  for (std::size_t i = 0; i < n; ++i) visit(g[i].type);
+  ASSERT_GT(types.size(), 300u);
+  for (const sbind::TypeInfo* t : types) {
+    for (int i = 0; i < t->attr_count; ++i) {
+      const sbind::AttrInfo& a = t->attrs[i];
+      int first = i;
+      for (int j = 0; j < i; ++j)
+        if (t->attrs[j].ns == a.ns && std::string_view(t->attrs[j].local) == a.local) {
+          first = j;
+          break;
+        }
+      EXPECT_EQ(a.local_size, std::string_view(a.local).size());
+      EXPECT_EQ(sbind::detail::FindAttributeSlot(*t, a.ns, a.local, sbind::detail::NameHash(a.ns, a.local)), first)
+          << t->name << " @" << a.local;
+    }
+    int wildcard = -1;
+    for (int i = 0; i < t->child_count; ++i) {
+      const sbind::ChildInfo& c = t->children[i];
+      EXPECT_EQ(c.local_size, std::string_view(c.local).size());
+      if (c.wildcard) {
+        if (wildcard < 0) wildcard = i;
+        continue;
+      }
+      int first = i;
+      for (int j = 0; j < i; ++j)
+        if (!t->children[j].wildcard && t->children[j].ns == c.ns && std::string_view(t->children[j].local) == c.local) {
+          first = j;
+          break;
+        }
+      EXPECT_EQ(sbind::detail::FindChildSlot(*t, c.ns, c.local, sbind::detail::NameHash(c.ns, c.local)), first)
+          << t->name << " <" << c.local;
+    }
+    EXPECT_EQ(t->first_wildcard, wildcard) << t->name;
+    EXPECT_EQ(sbind::detail::FindChildSlot(*t, sbind::ns::dml, "noSuchChild", sbind::detail::NameHash(sbind::ns::dml, "noSuchChild")), -1);
+  }
 }
 
 TEST(XmlBinding, StreamsOverMemoryAndResourceBytes) {
