@@ -1,5 +1,6 @@
 #include "document/CPDoc.h"
 
+#include "document/CPGlobalSettings.h"
 #include "document/DrawingUtils.h"
 
 CPDoc::CPDoc() {
@@ -388,4 +389,14 @@ std::int32_t CPDoc::XSlideSite::ProcessUpdates(CPSlide* slide, std::int32_t firs
 CPFontTable* CPDoc::FontTable() {
   if (!fonts_) fonts_ = CPRef<CPFontTable>::Adopt(CPFontTable::Create());
   return fonts_.get();
+}
+
+CPPointF CPDoc::SnapPoint(const CPPointF& p) const {
+  const CPGlobalSettings& global = GlobalSettings();
+  CPEdgeSnap edges;
+  edges.on = global.GetSnapObjectToSlideSide();
+  edges.distance = global.GetDistanceToSlideSide();
+  float x = p.x, y = p.y;
+  settings_.SnapPoint(x, y, edges);
+  return {x, y};
 }

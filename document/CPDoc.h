@@ -123,9 +123,9 @@ public:
   void GetPictureSize(std::int32_t id, float& width, float& height) const;
   /// The default attributes of new objects (borrowed; null when the set could not be made).
   IAttributeSet* GetDefaultAttributes() const;
-  /// Snapping of tracking points (Settings().SnapPoint gives the slide sides and the grid; tracking
-  /// does not snap yet).
-  virtual CPPointF SnapPoint(const CPPointF& p) const { return p; }
+  /// Snapping of tracking points: the slide sides (when the application setting asks for it), then
+  /// the document's grid.
+  virtual CPPointF SnapPoint(const CPPointF& p) const;
   /// The selection (borrowed, null until one is installed).
   CPSelection* GetSelection() const { return selection_; }
   /// The selection in use; the document's own one is made when none was installed.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/CPDoc.h"
+#include "document/IPSchemeColors.h"
 #include "document/CPUndoCommandData.h"
 
 CPSelection::CPSelection(CPDoc* document)
@@ -90,7 +91,10 @@ void CPSelection::SelectSlide(CPSlide* slide, std::uint32_t flags) {
     DropObjects();
   }
   if (flags & kNotify) Notify(hint::kCurrentSlide, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(slide->GetId())));
+  NotifySchemeColors();
 }
+
+void CPSelection::NotifySchemeColors() const { scheme_colors::Notify(GetCurrentSlide()); }
 
 void CPSelection::ClearObjectSelection(std::uint32_t flags) {
   DropObjects();

@@ -75,6 +75,9 @@ public:
   /// 0xF0000000 posts hint 0x100 with the slide's id.
   virtual void SelectSlide(CPSlide* slide, std::uint32_t flags);
   virtual void ClearObjectSelection(std::uint32_t flags);
+  /// Hands the current slide's fill, line and shadow scheme colours to the main frame's colour
+  /// controls (after every slide selection, and from the colour-scheme command).
+  void NotifySchemeColors() const;
   /// The object properties of the selection (the sheets come with the shell); hint 0x10002.
   virtual void ShowProperties(std::int32_t page, void* parent);
   virtual void DeleteObjects(std::uint32_t flags);

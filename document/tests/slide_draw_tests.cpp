@@ -14,6 +14,7 @@
 #include "document/CPTempMasterSlide.h"
 #include "document/IPSchemeColors.h"
 #include "document/tests/SlideTestSupport.h"
+#include "objects/CPSelection.h"
 #include "objects/CPShowHost.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
@@ -335,7 +336,12 @@ TEST_F(DrawFixture, CurrentSlidesSchemeColoursReachTheMainFrame) {
   scheme_colors::Notify(nullptr);
   EXPECT_TRUE(frame.got.empty());
   scheme_colors::Notify(slide);  // the slide follows its master's scheme
-  EXPECT_EQ(frame.got, (std::vector<std::int32_t>{std::int32_t(kBlue), std::int32_t(kGreen), std::int32_t(kYellow)}));
+  const std::vector<std::int32_t> expected{std::int32_t(kBlue), std::int32_t(kGreen), std::int32_t(kYellow)};
+  EXPECT_EQ(frame.got, expected);
+  // Selecting a slide tells the frame too.
+  frame.got.clear();
+  doc->EnsureSelection()->SelectSlide(slide, select_flags::kReplace);
+  EXPECT_EQ(frame.got, expected);
   scheme_colors::Install(previous);
 }
 

@@ -52,6 +52,8 @@ struct SlideFixture : ::testing::Test {
     slide = s.get();
     doc->InsertSlide(std::move(s), 0);
     doc->UndoHistory().Clear();
+    // Tracking tests place points exactly; the grid test switches snapping back on.
+    doc->Settings().SetSnapToGrid(false);
   }
   ~SlideFixture() override { doc->SetSelection(nullptr); }
 

@@ -150,6 +150,21 @@ TEST_F(Fixture, FactoryKindsByShapeType) {
   }
 }
 
+TEST_F(Fixture, TrackedPointsSnapToTheDocumentsGrid) {
+  const auto page = doc->Settings().PageSetup();
+  ASSERT_EQ(page.GetWidth() % 20, 0);
+  ASSERT_EQ(page.GetHeight() % 20, 0);
+  doc->Settings().SetSnapToGrid(true);
+  doc->Settings().SetGridSpacing(10);  // lines through the page centre, every 10 points
+  CPSlideObject* o = Add(1, {100, 100, 300, 200});
+  Drag(o, hit::kBody, {150, 110}, {163, 127}, 0);
+  ExpectRect(o->GetBounds(), 110, 120, 310, 220);
+  doc->Settings().SetSnapToGrid(false);
+  o->SetBoundsAndRotation({100, 100, 300, 200}, 0);
+  Drag(o, hit::kBody, {150, 110}, {163, 127}, 0);
+  ExpectRect(o->GetBounds(), 113, 117, 313, 217);
+}
+
 TEST_F(Fixture, TrackerMovesResizesRotatesAsOneUndoStep) {
   CPSlideObject* o = Add(1, {100, 100, 300, 200});
   struct Case {
