@@ -375,3 +375,11 @@ CPRef<CPSlide> CPNormalSlide::Duplicate() {
   doc->ResumeUndo();
   return copy ? made : CPRef<CPSlide>();
 }
+
+bool CPNormalSlide::ActivatePlaceholder(CPSlideObject* object, std::int32_t, std::int32_t) {
+  CPObjectFactory* factory = Factory();
+  if (!object || object->GetSlide() != this || !factory) return false;
+  const std::int32_t type = object->GetPlaceholderType();
+  if (!((type >= 1 && type <= 4) || (type >= 13 && type <= 18))) return false;
+  return factory->CreateTextObject(CPRef<CPSlideObject>(object), 0);
+}

@@ -52,6 +52,7 @@ public:
   bool ApplyLayout(std::int32_t layout) override;
   CPSlideObject* GetPlaceholder(std::int32_t type) const override;
   CPSlideObject* GetEmptyPlaceholder(std::int32_t type) const override;
+  bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b) override;
   void AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t placeholderType) override;
   void SetLayoutRecord(std::int32_t geometry, const std::uint8_t types[8]) override;
   void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const override;

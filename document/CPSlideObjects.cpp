@@ -7,7 +7,6 @@
 
 #include "document/CPHeaderFooterSettings.h"
 #include "document/CPDoc.h"
-#include "document/CPNormalSlide.h"
 #include "document/CPSelection.h"
 #include "document/CPSlide.h"
 #include "document/CPUndoCommandData.h"
@@ -445,12 +444,10 @@ void CPSlide::FreeObjects(CPUndoCommandData& r) {
 
 // ---- placement and pictures -------------------------------------------------------------------------
 
-bool CPSlide::ActivatePlaceholder(CPSlideObject* object, std::int32_t, std::int32_t) {
-  // Only the slides of the presentation fill placeholders; masters, layouts and notes pages do not.
-  if (!object || object->GetSlide() != this || !factory_ || !dynamic_cast<CPNormalSlide*>(this)) return false;
-  const std::int32_t type = object->GetPlaceholderType();
-  if (!((type >= 1 && type <= 4) || (type >= 13 && type <= 18))) return false;
-  return factory_->CreateTextObject(CPRef<CPSlideObject>(object), 0);
+bool CPSlide::ActivatePlaceholder(CPSlideObject*, std::int32_t, std::int32_t) {
+  // Only the slides of the presentation fill placeholders (CPNormalSlide); masters, layouts and notes
+  // pages do not.
+  return false;
 }
 
 void CPSlide::PlacePlaceholder(CPSlideObject* object, std::int32_t area) {

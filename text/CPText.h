@@ -204,7 +204,7 @@ public:
   void ApplyParaAttrToAll(const CPParaAttr& attr);
   /// Splits the character runs so that start and end are run boundaries. False for an invalid range.
   bool SplitCharRunsAt(std::int32_t start, std::int32_t end);
-  void MarkWithoutParaRuns(int on);
+  void MarkWithoutParaRuns(int on) override;
   CPTextRuler& GetRuler() { return ruler_; }
   const CPTextRuler& GetRuler() const { return ruler_; }
 
