@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
@@ -129,41 +131,35 @@ bool CPRich_Ctrl_Helper::SelectStyleSources(std::int32_t kind) {
 
 // ---- inherited formats ----
 
-bool CPRich_Ctrl_Helper::GetInheritedCharAttr(std::int32_t level, CPCharAttr& out) const {
-  CPCharAttr below, above;
+namespace {
+// The effective record of `level` in the secondary style overlaid by the primary's; a style that
+// does not answer adds nothing. True when either answered.
+template <class Attr, class Effective, class Merge>
+bool InheritFromStyles(const CPTextStyle* secondary, const CPTextStyle* primary, std::int32_t level, Attr& out,
+                       Effective effective, Merge merge) {
+  Attr below, above;
   bool answered = false;
-  if (secondary_) {
-    if (secondary_->GetEffectiveCharAttr(level, below))
+  for (auto [style, into] : {std::pair{secondary, &below}, std::pair{primary, &above}}) {
+    if (!style) continue;
+    if ((style->*effective)(level, *into))
       answered = true;
     else
-      below.Clear();
+      into->Clear();
   }
-  if (primary_) {
-    if (primary_->GetEffectiveCharAttr(level, above))
-      answered = true;
-    else
-      above.Clear();
-  }
-  MergeCharAttr(below, above, out);
+  merge(below, above, out);
   return answered;
+}
+}  // namespace
+
+bool CPRich_Ctrl_Helper::GetInheritedCharAttr(std::int32_t level, CPCharAttr& out) const {
+  return InheritFromStyles(secondary_, primary_, level, out, &CPTextStyle::GetEffectiveCharAttr,
+                           [](const CPCharAttr& b, const CPCharAttr& a, CPCharAttr& o) { MergeCharAttr(b, a, o); });
 }
 
 bool CPRich_Ctrl_Helper::GetInheritedParaAttr(std::int32_t level, CPParaAttr& out) const {
-  CPParaAttr below, above;
-  bool answered = false;
-  if (secondary_) {
-    if (secondary_->GetEffectiveParaAttr(level, below))
-      answered = true;
-    else
-      below.Clear();
-  }
-  if (primary_) {
-    if (primary_->GetEffectiveParaAttr(level, above))
-      answered = true;
-    else
-      above.Clear();
-  }
-  MergeParaAttr(below, above, out);
+  const bool answered =
+      InheritFromStyles(secondary_, primary_, level, out, &CPTextStyle::GetEffectiveParaAttr,
+                        [](const CPParaAttr& b, const CPParaAttr& a, CPParaAttr& o) { MergeParaAttr(b, a, o); });
   if (CPText* body = Body()) {
     const CPTextRuler& ruler = body->GetRuler();
     if (int margin = ruler.LeftMargin(level); margin != -1) {
