@@ -552,7 +552,11 @@ std::int32_t CPConnectorObject::HitTestEx(const CPPointF& p, CPHitResult& out) {
 }
 
 std::int32_t CPConnectorObject::GetCursor(const CPPointF& p) {
-  switch (HitTest(p)) {
+  // Asking for the cursor must not switch the handle of an adjustment drag under way.
+  const std::int32_t adjusting = record_ ? record_->adjustIndex : -1;
+  const std::int32_t code = HitTest(p);
+  if (record_) record_->adjustIndex = adjusting;
+  switch (code) {
     case hit::kAdjust:
       return cursor::kAdjust;
     case hit::kConnectorStart:
@@ -632,11 +636,12 @@ std::int32_t CPConnectorObject::TrackTo(CPTrackEvent& e) {
   CPPointF& last = o->TrackLastPoint();
   CPPointF to{e.x, e.y};
   if (e.kind == CPTrackEvent::kFollower) to = {last.x + e.x, last.y + e.y};
-  if (to.x == last.x && to.y == last.y) return 0;
+  // A leader always hands its followers the step, also an empty one.
   if (e.kind == CPTrackEvent::kLeader) {
     e.x = to.x - last.x;
     e.y = to.y - last.y;
   }
+  if (to.x == last.x && to.y == last.y) return 0;
   moved_ = true;
   (this->*step_)(last, to);
   last = to;

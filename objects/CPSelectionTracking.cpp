@@ -306,8 +306,8 @@ void CPSelection::SetObjectsHeight(float height, bool keepMinSide) {
 
 void CPSelection::ScaleObjectsWidth(std::int32_t percent, bool keepMinSide) {
   EachInOneStep([&](CPSlideObject& o) {
-    const CPRectF b = o.GetBounds();
-    o.SetWidth((b.right - b.left) * (static_cast<float>(percent) / 100.0f), keepMinSide);
+    const CPRectF b = o.GetBounds();  // a flipped object's sides are swapped: scale its extent
+    o.SetWidth(std::fabs(b.right - b.left) * (static_cast<float>(percent) / 100.0f), keepMinSide);
     return true;
   });
 }
@@ -315,7 +315,7 @@ void CPSelection::ScaleObjectsWidth(std::int32_t percent, bool keepMinSide) {
 void CPSelection::ScaleObjectsHeight(std::int32_t percent, bool keepMinSide) {
   EachInOneStep([&](CPSlideObject& o) {
     const CPRectF b = o.GetBounds();
-    o.SetHeight((b.bottom - b.top) * (static_cast<float>(percent) / 100.0f), keepMinSide);
+    o.SetHeight(std::fabs(b.bottom - b.top) * (static_cast<float>(percent) / 100.0f), keepMinSide);
     return true;
   });
 }
@@ -337,7 +337,8 @@ float CPSelection::GetFirstObjectHeight() const {
 void CPSelection::GetObjectsBounds(CPRectF& out) const {
   bool first = true;
   for (auto& o : Objects()) {
-    const CPRectF b = o->GetBounds();
+    CPRectF b = o->GetBounds();
+    b.Normalize();  // flipped objects store their sides swapped
     if (first) {
       out = b;
       first = false;
@@ -360,7 +361,9 @@ void CPSelection::AlignObjects(std::int32_t mode, bool notify) {
     if (!slide || !slide->GetSlideRect(r)) return;  // no page to align to
   }
   EachInOneStep([&](CPSlideObject& o) {
-    const CPRectF b = o.GetBounds();
+    // MoveTo places the smaller corner, so a flipped object is aligned by its normalised sides.
+    CPRectF b = o.GetBounds();
+    b.Normalize();
     CPPointF p{b.left, b.top};
     switch (mode) {
       case align_mode::kLeft: p.x = r.left; break;

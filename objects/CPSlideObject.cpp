@@ -908,7 +908,7 @@ HRESULT CPSlideObject::XCOSink::Paint(std::int32_t phase, IDrawingsDrawContext* 
 
 // ---- the tracker face -------------------------------------------------------------------------------
 
-std::int32_t CPSlideObject::XTrackObject::BeginTrack(CPTrackEvent& e) { return t() ? t()->BeginTrack(e) : 2; }
+std::int32_t CPSlideObject::XTrackObject::BeginTrack(CPTrackEvent& e) { return t() ? t()->BeginTrack(e) : -1; }
 std::int32_t CPSlideObject::XTrackObject::TrackTo(CPTrackEvent& e) { return t() ? t()->TrackTo(e) : 0; }
 std::int32_t CPSlideObject::XTrackObject::EndTrack(CPTrackEvent& e) { return t() ? t()->EndTrack(e) : 0; }
 std::int32_t CPSlideObject::XTrackObject::CancelTrack() { return t() ? t()->CancelTrack() : 0; }

@@ -293,6 +293,27 @@ TEST_F(Connected, EndDroppedOverAShapeGluesToItsNearestSite) {
   EXPECT_EQ(UndoCount(), 2);
 }
 
+TEST_F(Arrange, ConnectorLeadingADragHandsEveryStepOn) {
+  // A free straight connector leads; the third shape follows. The pointer stands still for one step.
+  sel.ClearObjectSelection(0);
+  CPSlideObject* conn = Select(Add(32, {500, 300, 600, 400}));
+  Select(objects[2]);
+  doc->UndoHistory().Clear();
+  IPTrackObject* t = sel.GetTracker(nullptr);
+  ASSERT_TRUE(t);
+  CPTrackEvent e = At(550, 350);
+  ASSERT_EQ(t->BeginTrack(e), 0);
+  for (CPPointF p : {CPPointF{560, 360}, CPPointF{560, 360}, CPPointF{570, 370}}) {
+    CPTrackEvent m = At(p.x, p.y);
+    t->TrackTo(m);
+  }
+  CPTrackEvent end = At(570, 370);
+  t->EndTrack(end);
+  ExpectRect(conn->GetBounds(), {520, 320, 620, 420});
+  ExpectRect(objects[2]->GetBounds(), {320, 40, 420, 80});
+  EXPECT_EQ(UndoCount(), 1);
+}
+
 TEST_F(Arrange, AlignmentsAreOneStepEach) {
   // The union of the three is (0, 0, 400, 200).
   struct Case {
@@ -328,6 +349,38 @@ TEST_F(Arrange, AlignmentsAreOneStepEach) {
   ExpectRect(all, {620, 0, 720, 200});
   EXPECT_EQ(sel.GetFirstObjectWidth(), 100);
   EXPECT_EQ(sel.GetFirstObjectHeight(), 50);
+}
+
+TEST_F(Arrange, FlippedObjectsAlignAndScaleByTheirSpan) {
+  // Flipping swaps the stored sides of the third object: (400, 20, 300, 60).
+  objects[2]->Flip(true);
+  ExpectRect(objects[2]->GetBounds(), {400, 20, 300, 60});
+  CPRectF all;
+  sel.GetObjectsBounds(all);
+  ExpectRect(all, {0, 0, 400, 200});
+  struct Case {
+    std::int32_t mode;
+    CPRectF expected;  // the third object's bounds afterwards, still flipped
+  };
+  const Case cases[] = {
+      {align_mode::kLeft, {100, 20, 0, 60}},
+      {align_mode::kCentre, {250, 20, 150, 60}},
+      {align_mode::kRight, {400, 20, 300, 60}},
+      {align_mode::kTop, {400, 0, 300, 40}},
+      {align_mode::kBottom, {400, 160, 300, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sel.AlignObjects(c.mode, false);
+    ExpectRect(objects[2]->GetBounds(), c.expected);
+    doc->Undo();
+    ExpectRect(objects[2]->GetBounds(), {400, 20, 300, 60});
+  }
+  sel.ScaleObjectsWidth(50, true);
+  CPRectF b = objects[2]->GetBounds();
+  EXPECT_GT(b.left, b.right);  // still flipped
+  b.Normalize();
+  ExpectRect(b, {300, 20, 350, 60});
 }
 
 TEST_F(Arrange, NudgeRotateFlipAndSizeAreOneStepEach) {
