@@ -79,7 +79,24 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
 
 bool CPDoc::OnCmdMsg(framework::CmdMsg& msg) {
   if (selection_ && selection_->OnCmdMsg(msg)) return true;
+  if (documentCommands_.OnCmdMsg(msg) || slideCommands_.OnCmdMsg(msg)) return true;
   return CCmdTarget::OnCmdMsg(msg);
+}
+
+const framework::MessageMap* IMP_commands_document_slides::GetMessageMap() const {
+  static const framework::MessageMap map(
+      framework::CCmdTarget::GetMessageMap(),
+      {framework::CommandRange<&IMP_commands_document_slides::OnGoToSlide>(ID_GOTO_PREVIOUS_SLIDE, ID_GOTO_LAST_SLIDE)});
+  return &map;
+}
+
+void IMP_commands_document_slides::OnGoToSlide(std::uint32_t id) {
+  switch (id) {
+    case ID_GOTO_PREVIOUS_SLIDE: document_->GoToPreviousSlide(); break;
+    case ID_GOTO_NEXT_SLIDE: document_->GoToNextSlide(); break;
+    case ID_GOTO_FIRST_SLIDE: document_->GoToFirstSlide(); break;
+    default: document_->GoToLastSlide(); break;
+  }
 }
 
 // ---- undo -----------------------------------------------------------------------------------------

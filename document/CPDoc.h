@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,8 +18,6 @@
 #include "document/TOrderIdCollection.h"
 #include "text/CPFontTable.h"
 #include "objects/CPTextStyle.h"
-#include "document/CPSelection.h"
-#include <memory>
 #include "platform/base/Locks.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
@@ -37,6 +36,33 @@ struct CPPageSetup {
     return {s.GetPageSize(), s.GetOrientation(), s.GetWidth(), s.GetHeight()};
   }
   CPRectF PageRect() const { return CPRectF(0, 0, static_cast<float>(width), static_cast<float>(height)); }
+};
+
+class CPDoc;
+
+/// The document's command handlers of the application shell, offered every command after the
+/// selection and in this order. The document commands themselves come with the shell.
+class IMP_commands_document : public framework::CCmdTarget {
+public:
+  explicit IMP_commands_document(CPDoc* document) : document_(document) {}
+
+protected:
+  CPDoc* document_;
+};
+
+/// The slide commands of the document: going to the previous, next, first and last slide.
+class IMP_commands_document_slides : public framework::CCmdTarget {
+public:
+  static constexpr std::uint32_t ID_GOTO_PREVIOUS_SLIDE = 40249, ID_GOTO_NEXT_SLIDE = 40250,
+                                 ID_GOTO_FIRST_SLIDE = 40251, ID_GOTO_LAST_SLIDE = 40252;
+  explicit IMP_commands_document_slides(CPDoc* document) : document_(document) {}
+
+protected:
+  const framework::MessageMap* GetMessageMap() const override;
+
+private:
+  void OnGoToSlide(std::uint32_t id);
+  CPDoc* document_;
 };
 
 class CPDoc : public framework::CCmdTarget, public IPUndoCommandProvider {
@@ -271,4 +297,6 @@ private:
   CPRef<CPFontTable> fonts_;
   bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();
+  IMP_commands_document documentCommands_{this};
+  IMP_commands_document_slides slideCommands_{this};
 };

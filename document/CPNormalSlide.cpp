@@ -266,14 +266,19 @@ bool CPNormalSlide::AddObject(CPSlideObject* object, std::int32_t position) {
   return true;
 }
 
+namespace {
+// The master placeholder whose moves a slide's placeholder follows; picture placeholders (26)
+// follow none.
+std::int32_t FollowedMasterType(std::int32_t type) { return type == 26 ? -1 : GetMasterPlaceholderType(type); }
+}  // namespace
+
 void CPNormalSlide::ApplyUpdateCommand(CPUpdateCommand* command) {
   if (!command || !(command->Scope() & update_scope::kNormalSlides)) return;
   for (std::uint32_t key : {update_key::kMasterBodyMatrix, update_key::kMasterTitleMatrix}) {
     auto* m = dynamic_cast<CPUpdateData_Matrix*>(command->GetData(key));
     if (!m) continue;
     for (auto& p : placeholders_)
-      if (p->GetLayoutIndex() != -1 &&
-          GetMasterPlaceholderType(p->GetPlaceholderType()) == static_cast<std::int32_t>(key))
+      if (p->GetLayoutIndex() != -1 && FollowedMasterType(p->GetPlaceholderType()) == static_cast<std::int32_t>(key))
         TransformBounds(p.get(), m);
   }
   if (auto* m = dynamic_cast<CPUpdateData_Matrix*>(command->GetData(update_key::kPageMatrix))) {

@@ -76,6 +76,10 @@ public:
   CPRef<CPSlide> Duplicate();
 
   std::int32_t PendingLayout() const { return pendingLayout_; }
+  /// The layout the slide shows: a pending one (not yet applied by a synchronisation) counts.
+  std::int32_t LayoutInEffect() const {
+    return pendingLayout_ > 0 && pendingLayout_ != kCustomLayout ? pendingLayout_ : layoutKind_;
+  }
   const std::vector<CPRef<CPSlideObject>>& LayoutPlaceholders() const { return layoutPlaceholders_; }
   const std::vector<CPRef<CPSlideObject>>& Placeholders() const { return placeholders_; }
   void SetHeaderFooter(const CPHeaderFooterSettings* settings);

@@ -42,7 +42,7 @@ void CPNormalSlide::ChooseLayout() {
   CPDoc* doc = GetDocument();
   if (!dialogs || !doc) return;
   std::int32_t selected = 0;
-  if (!dialogs->RunNewSlideDialog(*doc, GetLayoutKind(), true, selected)) return;
+  if (!dialogs->RunNewSlideDialog(*doc, LayoutInEffect(), true, selected)) return;
   if (CPSelection* selection = doc->GetSelection()) selection->SetSlidesLayout(selected);
 }
 
@@ -57,13 +57,15 @@ void CPMasterSlide::ChooseLayout() {
 
 CPSlide* CPDoc::InsertNewSlide() {
   CPSlide* current = selection_ ? selection_->GetCurrentSlide() : nullptr;
+  // A slide not drawn yet still has its layout pending: that is the one it shows.
+  const auto* normal = dynamic_cast<const CPNormalSlide*>(current);
+  const std::int32_t currentLayout = normal ? normal->LayoutInEffect() : current ? current->GetLayoutKind() : -1;
   std::int32_t kind = 0;
   if (GlobalSettings().GetNewSlideDlg()) {
     IPSlideDialogs* dialogs = slide_dialogs::Current();
-    if (!dialogs || !dialogs->RunNewSlideDialog(*this, current ? current->GetLayoutKind() : 0, false, kind))
-      return nullptr;
+    if (!dialogs || !dialogs->RunNewSlideDialog(*this, current ? currentLayout : 0, false, kind)) return nullptr;
   } else {
-    kind = current ? current->GetLayoutKind() : 2;
+    kind = current ? currentLayout : 2;
     if (kind == 2) kind = 3;  // a title slide is followed by title and body
   }
   // The first slide of an empty presentation is no undo step.

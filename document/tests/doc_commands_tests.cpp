@@ -55,7 +55,7 @@ TEST_F(CommandFixture, NewPresentationHasOneMasterAndATitleSlide) {
 
 TEST_F(CommandFixture, AddingSlidesAfterTheCurrentOne) {
   doc->OnNewDocument();
-  doc->Slides().GetAt(0)->Synchronize();  // the title slide as drawn once
+  // The title slide was never drawn, so its layout is still pending: it counts all the same.
   CPSlide* second = doc->InsertNewSlide();  // after a title slide: title and body
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(doc->Slides().GetAt(1).get(), second);
@@ -73,22 +73,28 @@ TEST_F(CommandFixture, AddingSlidesAfterTheCurrentOne) {
 }
 
 TEST_F(CommandFixture, VisitingSlides) {
+  // Through the document's command route, as the shell sends them.
+  auto command = [this](std::uint32_t id) {
+    framework::CmdMsg msg = framework::CmdMsg::Command(id);
+    EXPECT_TRUE(doc->OnCmdMsg(msg)) << id;
+  };
+  using Slides = IMP_commands_document_slides;
   doc->OnNewDocument();
   doc->NewSlide(3, false, false);
   doc->NewSlide(3, false, false);
   CPSlide* first = doc->Slides().GetAt(0).get();
   CPSlide* last = doc->Slides().GetAt(2).get();
-  doc->GoToNextSlide();
+  command(Slides::ID_GOTO_NEXT_SLIDE);
   EXPECT_EQ(Sel().GetCurrentSlide(), doc->Slides().GetAt(1).get());
-  doc->GoToLastSlide();
+  command(Slides::ID_GOTO_LAST_SLIDE);
   EXPECT_EQ(Sel().GetCurrentSlide(), last);
   recorder.hints.clear();
-  doc->GoToNextSlide();  // on the last slide: objects cleared, nothing else
+  command(Slides::ID_GOTO_NEXT_SLIDE);  // on the last slide: objects cleared, nothing else
   EXPECT_EQ(Sel().GetCurrentSlide(), last);
   EXPECT_EQ(Hints({0x100, 0x101}), (std::vector<std::uint32_t>{0x101}));
-  doc->GoToFirstSlide();
+  command(Slides::ID_GOTO_FIRST_SLIDE);
   EXPECT_EQ(Sel().GetCurrentSlide(), first);
-  doc->GoToPreviousSlide();
+  command(Slides::ID_GOTO_PREVIOUS_SLIDE);
   EXPECT_EQ(Sel().GetCurrentSlide(), first);
 }
 
