@@ -127,8 +127,8 @@ std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
 // ---- Element ----
 
 Element::~Element() {
-  for (Attr& a : attrs_) FreeAttr(a);
-  for (Child& c : children_) Destroy(c.elem);
+  for (const Attr& a : attrs_) ReleaseAttr(a);
+  for (const Child& c : children_) Destroy(c.elem);
   // Last: the children above may live in the arenas of these parts.
   for (detail::KeptText* k = kept_; k;) {
     detail::KeptText* next = k->next;

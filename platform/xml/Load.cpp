@@ -43,20 +43,20 @@ struct QName {
 };
 inline QName Split(const char* q) {
   std::uint32_t h = detail::kNameHashBasis;
-  const char* colon = nullptr;
   const char* p = q;
-  for (; *p; ++p) {
-    if (*p == ':' && !colon) {
-      colon = p;
-      h = detail::kNameHashBasis;
-      continue;
-    }
-    h = detail::NameHashStep(h, *p);
+  for (;; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ':' && (c == 0 || c == ':')) break;  // one test for most name characters
+    h = detail::NameHashStep(h, static_cast<char>(c));
   }
-  if (!colon) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
-  return {std::string_view(q, static_cast<std::size_t>(colon - q)),
-          std::string_view(colon + 1, static_cast<std::size_t>(p - colon - 1)), h, true};
+  if (!*p) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
+  const char* local = p + 1;
+  h = detail::kNameHashBasis;
+  for (p = local; *p; ++p) h = detail::NameHashStep(h, *p);  // later colons belong to the local name
+  return {std::string_view(q, static_cast<std::size_t>(local - 1 - q)), std::string_view(local, static_cast<std::size_t>(p - local)),
+          h, true};
 }
+
 // pugixml's parsed nodes as the library lays them out (1.x, not the compact mode). The builder
 // reads them directly: the library's accessors are out-of-line calls, one per node, name, value
 // and attribute, which would cost more than the rest of the walk. Whether the installed library
@@ -156,9 +156,10 @@ struct CopiedTree {
 };
 
 // The root element of a parsed document as a PNode, copied into `copy` when the layout differs.
-const PNode* RootNode(pugi::xml_node root, CopiedTree& copy) {
+const PNode* RootNode(pugi::xml_node root, std::unique_ptr<CopiedTree>& copy) {
   if (!g_use_copied_tree.load(std::memory_order_relaxed) && LayoutMatches()) return Raw(root);
-  return copy.Copy(root);
+  copy = std::make_unique<CopiedTree>();
+  return copy->Copy(root);
 }
 
 const char* FindAttribute(const PNode* n, const char* name) {
@@ -376,7 +377,8 @@ public:
     if (n == 0) return;
     if (!into.children_.holds_storage()) {
       auto* block = static_cast<Element::Child*>(arena_->Allocate(n * sizeof(Element::Child)));
-      std::memcpy(static_cast<void*>(block), stack_.data() + mark, n * sizeof(Element::Child));
+      const Element::Child* from = stack_.data() + mark;
+      for (std::size_t i = 0; i < n; ++i) block[i] = from[i];  // mostly a few: no call
       into.children_.adopt(block, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n));
     } else {
       into.children_.reserve(into.children_.size() + n);
@@ -594,7 +596,7 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
   pugi::xml_document doc;
   std::string error = Parse(stream, kept->text, doc, false);
   if (pugi::xml_node root_node = doc.document_element()) {
-    CopiedTree copy;
+    std::unique_ptr<CopiedTree> copy;
     const PNode* root = RootNode(root_node, copy);
     TreeBuilder b(scope, false, &kept->arena);
     b.PushDeclarations(root);
@@ -640,7 +642,7 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
     Fail(scope, stream, error);
     return nullptr;
   }
-  CopiedTree copy;
+  std::unique_ptr<CopiedTree> copy;
   const PNode* root = RootNode(doc.document_element(), copy);
   TreeBuilder b(scope, true, &kept->arena);
   b.PushDeclarations(root);

@@ -157,10 +157,26 @@ constexpr std::uint32_t NameHash(std::uint16_t ns_id, std::string_view local) {
   for (char c : local) h = NameHashStep(h, c);
   return NameHashFinish(h, ns_id);
 }
+// Compares n bytes a word at a time, reading nothing outside [a, a + n) and [b, b + n).
 inline bool SameChars(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  auto load8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto load4 = [](const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n >= 2) return a[0] == b[0] && a[1] == b[1] && a[n - 1] == b[n - 1];
+  return n == 0 || a[0] == b[0];
 }
 inline bool SameName(std::string_view s, const char* c) {
   for (char ch : s)
@@ -521,6 +537,10 @@ private:
     std::string_view value() const { return {data, size}; }
   };
   static void SetValue(Attr& a, std::string_view v);  // an owned copy of v
+  static void ReleaseAttr(const Attr& a) noexcept {  // the attribute is dropped
+    if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
+    delete a.name;
+  }
   static void FreeAttr(Attr& a) noexcept {
     if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
     delete a.name;
