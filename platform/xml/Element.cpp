@@ -103,8 +103,16 @@ const GlobalElementInfo* FindGlobalElement(std::uint32_t code) {
   return nullptr;
 }
 
+namespace {
+// A new element of the type's generated class (a plain Element without one) from the pool.
+std::unique_ptr<Element> NewElement(const TypeInfo* type) {
+  void* p = detail::PoolAllocate(sizeof(Element));
+  return std::unique_ptr<Element>(type && type->make ? type->make(p) : ::new (p) Element(type));
+}
+}  // namespace
+
 std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
-  std::unique_ptr<Element> e(type.make ? type.make() : new Element(&type));
+  std::unique_ptr<Element> e = NewElement(&type);
   // Named after the first global element of the type, when there is one.
   std::size_t n = 0;
   const GlobalElementInfo* g = GlobalElements(&n);
@@ -119,7 +127,9 @@ std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
 // ---- Element ----
 
 Element::~Element() {
-  for (Attr& a : attrs_) FreeAttr(a);
+  for (const Attr& a : attrs_) ReleaseAttr(a);
+  for (const Child& c : children_) Destroy(c.elem);
+  // Last: the children above may live in the arenas of these parts.
   for (detail::KeptText* k = kept_; k;) {
     detail::KeptText* next = k->next;
     delete k;
@@ -226,7 +236,7 @@ void Element::attr_clear(int slot) {
     if (it->slot == slot) FreeAttr(*it);
     else *out++ = *it;
   }
-  attrs_.erase(out, attrs_.end());
+  attrs_.truncate(static_cast<std::size_t>(out - attrs_.begin()));
 }
 
 std::optional<std::u16string> Element::attr_text(int slot) const {
@@ -363,7 +373,7 @@ void Element::attr_set_double(int slot, double v) {
 
 Element* Element::child(int slot) const {
   for (const auto& c : children_)
-    if (c.elem->slot_ == slot) return c.elem.get();
+    if (c.elem->slot_ == slot) return c.elem;
   return nullptr;
 }
 
@@ -375,7 +385,7 @@ std::size_t Element::child_count(int slot) const {
 
 Element* Element::child_item(int slot, std::size_t index) const {
   for (const auto& c : children_)
-    if (c.elem->slot_ == slot && index-- == 0) return c.elem.get();
+    if (c.elem->slot_ == slot && index-- == 0) return c.elem;
   return nullptr;
 }
 
@@ -397,6 +407,11 @@ void Element::name_from_slot(Element& e, int slot) const {
   }
 }
 
+void Element::insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e) {
+  children_.reserve(children_.size() + 1);  // the insertion below cannot throw then
+  children_.insert(children_.begin() + pos, Child{key, e.release()});
+}
+
 void Element::child_set(int slot, std::unique_ptr<Element> e) {
   if (!type_ || slot < 0 || slot >= type_->child_count) Refuse("child slot out of range");
   child_remove(slot);
@@ -404,30 +419,34 @@ void Element::child_set(int slot, std::unique_ptr<Element> e) {
   const ChildInfo& ci = type_->children[slot];
   if (ci.type && ci.type != &kTextType && !e->IsType(*ci.type)) Refuse("element of the wrong type for this child");
   name_from_slot(*e, slot);
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+  insert_child(insert_pos(ci.key), ci.key, std::move(e));
 }
 
 Element& Element::child_ensure(int slot) {
   if (Element* e = child(slot)) return *e;
   const ChildInfo& ci = type_->children[slot];
-  child_set(slot, ci.type ? MakeElement(*ci.type) : std::make_unique<Element>());
+  child_set(slot, ci.type ? MakeElement(*ci.type) : NewElement(nullptr));
   return *child(slot);
 }
 
 Element& Element::child_append(int slot, std::unique_ptr<Element> e) {
   if (!type_ || slot < 0 || slot >= type_->child_count) Refuse("child slot out of range");
   const ChildInfo& ci = type_->children[slot];
-  if (!e) e = ci.type ? MakeElement(*ci.type) : std::make_unique<Element>();
+  if (!e) e = ci.type ? MakeElement(*ci.type) : NewElement(nullptr);
   if (ci.type && ci.type != &kTextType && !e->IsType(*ci.type)) Refuse("element of the wrong type for this child");
   name_from_slot(*e, slot);
   Element& ref = *e;
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+  insert_child(insert_pos(ci.key), ci.key, std::move(e));
   return ref;
 }
 
 void Element::child_remove(int slot) {
-  children_.erase(std::remove_if(children_.begin(), children_.end(), [&](const Child& c) { return c.elem->slot_ == slot; }),
-                  children_.end());
+  Child* out = children_.begin();
+  for (Child& c : children_) {
+    if (c.elem->slot_ == slot) Destroy(c.elem);
+    else *out++ = c;
+  }
+  children_.truncate(static_cast<std::size_t>(out - children_.begin()));
 }
 
 int Element::choice_kind(int group) const {
@@ -453,7 +472,7 @@ std::size_t Element::group_count(int group) const {
 Element* Element::group_item(int group, std::size_t index) const {
   if (!type_) return nullptr;
   for (const auto& c : children_)
-    if (c.elem->slot_ >= 0 && type_->children[c.elem->slot_].group == group && index-- == 0) return c.elem.get();
+    if (c.elem->slot_ >= 0 && type_->children[c.elem->slot_].group == group && index-- == 0) return c.elem;
   return nullptr;
 }
 
@@ -469,7 +488,7 @@ Element& Element::append_node(std::string_view uri, std::string_view prefix, std
   std::unique_ptr<Element> e;
   std::uint16_t id = NamespaceId(uri);
   if (const GlobalElementInfo* g = id != ns::foreign ? FindGlobalElement(id, local) : nullptr) e = MakeElement(*g->type);
-  else e = std::make_unique<Element>();
+  else e = NewElement(nullptr);
   e->SetQName(uri, prefix, local);
   return adopt_node(std::move(e));
 }
@@ -481,13 +500,13 @@ Element& Element::adopt_node(std::unique_ptr<Element> e) {
       const ChildInfo& ci = type_->children[i];
       if (!ci.wildcard && ci.ns == e->ns_ && e->local_ == ci.local && (!ci.type || ci.type == &kTextType || e->IsType(*ci.type))) {
         name_from_slot(*e, i);
-        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(insert_pos(ci.key)), Child{ci.key, std::move(e)});
+        insert_child(insert_pos(ci.key), ci.key, std::move(e));
         return ref;
       }
     }
   e->slot_ = -1;
   std::uint16_t key = children_.empty() ? 0 : children_.back().key;
-  children_.push_back(Child{key, std::move(e)});
+  insert_child(children_.size(), key, std::move(e));
   return ref;
 }
 
@@ -495,7 +514,7 @@ std::u16string Element::text() const { return base::Utf8ToUtf16(text_); }
 void Element::set_text(std::u16string_view t) { text_ = base::Utf16ToUtf8(t); }
 
 std::unique_ptr<Element> Element::Clone() const {
-  std::unique_ptr<Element> e(type_ && type_->make ? type_->make() : new Element(type_));
+  std::unique_ptr<Element> e = NewElement(type_);
   e->ns_ = ns_;
   e->slot_ = slot_;
   e->is_text_ = is_text_;
@@ -513,7 +532,8 @@ std::unique_ptr<Element> Element::Clone() const {
     copy.name = name.release();
     e->attrs_.push_back(copy);
   }
-  for (const auto& c : children_) e->children_.push_back(Child{c.key, c.elem->Clone()});
+  e->children_.reserve(children_.size());
+  for (const auto& c : children_) e->children_.push_back(Child{c.key, c.elem->Clone().release()});  // room reserved
   e->text_ = text_;
   return e;
 }

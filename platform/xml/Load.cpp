@@ -1,8 +1,11 @@
 // Reading parts into bound elements: pugixml parses (no DTD, no entity definitions), the tree
-// builder resolves namespaces, markup compatibility and the schema slots.
+// builder resolves namespaces, markup compatibility and the schema slots and makes the elements in
+// the arena of the part.
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <type_traits>
 
@@ -40,21 +43,136 @@ struct QName {
 };
 inline QName Split(const char* q) {
   std::uint32_t h = detail::kNameHashBasis;
-  const char* colon = nullptr;
   const char* p = q;
-  for (; *p; ++p) {
-    if (*p == ':' && !colon) {
-      colon = p;
-      h = detail::kNameHashBasis;
-      continue;
-    }
-    h = detail::NameHashStep(h, *p);
+  for (;; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ':' && (c == 0 || c == ':')) break;  // one test for most name characters
+    h = detail::NameHashStep(h, static_cast<char>(c));
   }
-  if (!colon) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
-  return {std::string_view(q, static_cast<std::size_t>(colon - q)),
-          std::string_view(colon + 1, static_cast<std::size_t>(p - colon - 1)), h, true};
+  if (!*p) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
+  const char* local = p + 1;
+  h = detail::kNameHashBasis;
+  for (p = local; *p; ++p) h = detail::NameHashStep(h, *p);  // later colons belong to the local name
+  return {std::string_view(q, static_cast<std::size_t>(local - 1 - q)), std::string_view(local, static_cast<std::size_t>(p - local)),
+          h, true};
 }
+
+// pugixml's parsed nodes as the library lays them out (1.x, not the compact mode). The builder
+// reads them directly: the library's accessors are out-of-line calls, one per node, name, value
+// and attribute, which would cost more than the rest of the walk. Whether the installed library
+// matches is checked once against its accessors; if it does not, the tree is copied into these
+// records through the accessors first.
+struct PAttr {
+  std::uintptr_t header;
+  char* name;
+  char* value;
+  PAttr* prev_attribute_c;
+  PAttr* next_attribute;
+};
+struct PNode {
+  std::uintptr_t header;
+  char* name;
+  char* value;
+  PNode* parent;
+  PNode* first_child;
+  PNode* prev_sibling_c;
+  PNode* next_sibling;
+  PAttr* first_attribute;
+};
+inline pugi::xml_node_type TypeOf(const PNode* n) { return static_cast<pugi::xml_node_type>(n->header & 15); }
+inline const char* Str(const char* s) { return s ? s : ""; }
+
+const PNode* Raw(pugi::xml_node n) { return reinterpret_cast<const PNode*>(n.internal_object()); }
+const PAttr* Raw(pugi::xml_attribute a) { return reinterpret_cast<const PAttr*>(a.internal_object()); }
+
+bool SameText(const char* raw, const char* api) { return raw ? raw == api : *api == 0; }
+
+bool NodeMatches(pugi::xml_node n) {
+  const PNode* r = Raw(n);
+  if (TypeOf(r) != n.type() || !SameText(r->name, n.name()) || !SameText(r->value, n.value())) return false;
+  if (r->parent != Raw(n.parent()) || r->first_child != Raw(n.first_child()) || r->next_sibling != Raw(n.next_sibling()) ||
+      r->first_attribute != Raw(n.first_attribute()))
+    return false;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    const PAttr* ra = Raw(a);
+    if (!SameText(ra->name, a.name()) || !SameText(ra->value, a.value()) || ra->next_attribute != Raw(a.next_attribute()))
+      return false;
+  }
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (!NodeMatches(c)) return false;
+  return true;
+}
+
+// Whether the library's nodes are laid out as PNode, tried on a small document of every kind of
+// node the builder reads.
+bool LayoutMatches() {
+  static const bool matches = [] {
+    if (sizeof(pugi::char_t) != 1) return false;
+    char text[] = "<a:r xmlns:a=\"u\" b=\"c\" d=\"\"><x y=\"1\" z=\"2\"/>t<![CDATA[d]]><!--c--><?p q?><e/> </a:r>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(text, sizeof text - 1, kParseFlags | pugi::parse_comments | pugi::parse_pi)) return false;
+    return NodeMatches(doc);
+  }();
+  return matches;
+}
+
+std::atomic<bool> g_use_copied_tree{false};
+
+// The parsed tree as PNode records, copied through the library's accessors (iteratively: a hostile
+// part may nest far deeper than the builder reads).
+struct CopiedTree {
+  std::deque<PNode> nodes;
+  std::deque<PAttr> attrs;
+  PNode* Add(pugi::xml_node n, PNode* parent) {
+    PNode& p = nodes.emplace_back();
+    p = PNode{static_cast<std::uintptr_t>(n.type()), const_cast<char*>(n.name()), const_cast<char*>(n.value()),
+              parent, nullptr, nullptr, nullptr, nullptr};
+    PAttr* last = nullptr;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      PAttr& q = attrs.emplace_back();
+      q = PAttr{0, const_cast<char*>(a.name()), const_cast<char*>(a.value()), last, nullptr};
+      (last ? last->next_attribute : p.first_attribute) = &q;
+      last = &q;
+    }
+    return &p;
+  }
+  PNode* Copy(pugi::xml_node root) {
+    PNode* top = Add(root, nullptr);
+    std::vector<std::pair<pugi::xml_node, PNode*>> todo{{root, top}};
+    while (!todo.empty()) {
+      auto [n, p] = todo.back();
+      todo.pop_back();
+      PNode* last = nullptr;
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        PNode* q = Add(c, p);
+        q->prev_sibling_c = last;
+        (last ? last->next_sibling : p->first_child) = q;
+        last = q;
+        todo.emplace_back(c, q);
+      }
+    }
+    return top;
+  }
+};
+
+// The root element of a parsed document as a PNode, copied into `copy` when the layout differs.
+const PNode* RootNode(pugi::xml_node root, std::unique_ptr<CopiedTree>& copy) {
+  if (!g_use_copied_tree.load(std::memory_order_relaxed) && LayoutMatches()) return Raw(root);
+  copy = std::make_unique<CopiedTree>();
+  return copy->Copy(root);
+}
+
+const char* FindAttribute(const PNode* n, const char* name) {
+  for (const PAttr* a = n->first_attribute; a; a = a->next_attribute)
+    if (std::strcmp(Str(a->name), name) == 0) return Str(a->value);
+  return "";
+}
+
 }  // namespace
+
+namespace detail {
+void UseCopiedTree(bool on) { g_use_copied_tree.store(on, std::memory_order_relaxed); }
+}  // namespace detail
 
 class TreeBuilder {
   struct Decl {
@@ -64,9 +182,19 @@ class TreeBuilder {
   };
 
 public:
-  TreeBuilder(const impl::IOSCOPE* scope, bool type_globals) : scope_(scope), type_globals_(type_globals) {}
+  /// Elements are made in `arena`, which must outlive them (the root keeps it).
+  TreeBuilder(const impl::IOSCOPE* scope, bool type_globals, detail::Arena* arena)
+      : scope_(scope), type_globals_(type_globals), arena_(arena) {
+    raw_.reserve(16);
+    stack_.reserve(64);
+  }
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
+  ~TreeBuilder() {
+    for (const Element::Child& c : stack_) Element::Destroy(c.elem);  // left by an exception
+  }
 
-  /// Keeps a part's text with the element.
+  /// Keeps a part's text and arena with the element.
   static void Keep(Element& e, std::unique_ptr<detail::KeptText> k) {
     k->next = e.kept_;
     e.kept_ = k.release();
@@ -78,7 +206,7 @@ public:
 
   /// Fills `into` from `src`. Throws Refused for input beyond the limits; `into` then keeps its
   /// children read before.
-  void Fill(pugi::xml_node src, Element& into, std::size_t depth) {
+  void Fill(const PNode* src, Element& into, std::size_t depth) {
     if (depth > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
     PushDeclarations(src);
     ReadAttributes(src, into);
@@ -87,7 +215,10 @@ public:
     } catch (const Refused&) {
       // Children of `into` finished before the failure are kept, what was under way is not.
       std::size_t own_end = marks_.size() > 1 ? marks_[1] : stack_.size();
-      while (stack_.size() > own_end) stack_.pop_back();
+      while (stack_.size() > own_end) {
+        Element::Destroy(stack_.back().elem);
+        stack_.pop_back();
+      }
       Flush(into, 0);
       marks_.clear();
       throw;
@@ -102,8 +233,8 @@ public:
   Name Resolve(const char* qname, bool attribute) const { return Resolve(Split(qname), attribute); }
   Name Resolve(const QName& q, bool attribute) const {
     if (q.prefix.empty() && attribute) return {ns::none, {}, {}, q.local, q.hash};
-    if (q.prefix.size() == 3 && q.prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, q.prefix, q.local, q.hash};
     if (cache_gen_ == gen_ && SameView(cache_.prefix, q.prefix)) return {cache_.id, cache_.uri, q.prefix, q.local, q.hash};
+    if (q.prefix.size() == 3 && q.prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, q.prefix, q.local, q.hash};
     for (std::size_t i = decls_.size(); i-- > 0;)
       if (SameView(decls_[i].prefix, q.prefix)) {
         cache_ = decls_[i];
@@ -113,7 +244,6 @@ public:
     return {q.prefix.empty() ? ns::none : ns::foreign, {}, q.prefix, q.local, q.hash};
   }
 
-
   // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
   // is bound to the markup-compatibility namespace.
   // The attributes of the element last passed to PushDeclarations, read once for both passes.
@@ -122,14 +252,14 @@ public:
     const char* value;
   };
 
-  void PushDeclarations(pugi::xml_node src) {
-    const RawAttr* ignorable = nullptr;
+  void PushDeclarations(const PNode* src) {
+    bool any_ignorable = false;
     raw_.clear();
     raw_node_ = src;
-    for (pugi::xml_attribute a = src.first_attribute();; a = a.next_attribute()) {
-      const char* n = a.name();
-      if (!*n) break;  // the null attribute past the last: parsed attributes have names
-      const char* v = a.value();
+    for (const PAttr* a = src->first_attribute; a; a = a->next_attribute) {
+      const char* n = Str(a->name);
+      if (!*n) continue;  // parsed attributes have names
+      const char* v = Str(a->value);
       if (IsXmlns(n)) {
         std::string_view uri = v;
         decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
@@ -137,10 +267,13 @@ public:
         continue;
       }
       raw_.push_back(RawAttr{Split(n), v});
+      any_ignorable |= raw_.back().name.qualified && raw_.back().name.local == "Ignorable";
     }
-    for (const RawAttr& r : raw_)
-      if (r.name.qualified && r.name.local == "Ignorable") ignorable = &r;  // the last one counts
-    if (!ignorable || Resolve(ignorable->name, true).ns != ns::mc) return;
+    if (!any_ignorable) return;
+    const RawAttr* ignorable = nullptr;
+    for (const RawAttr& r : raw_)  // the last one counts
+      if (r.name.qualified && r.name.local == "Ignorable") ignorable = &r;
+    if (Resolve(ignorable->name, true).ns != ns::mc) return;
     std::string_view rest(ignorable->value);
     while (!rest.empty()) {
       std::size_t sp = rest.find_first_of(" \t\r\n");
@@ -168,10 +301,8 @@ public:
     return false;
   }
 
-  void ReadAttributes(pugi::xml_node src, Element& into) {
-    // A node handle is one pointer: comparing its bytes spares pugixml's out-of-line operator.
-    static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
-    if (std::memcmp(&raw_node_, &src, sizeof src) != 0) {  // not read by PushDeclarations just before
+  void ReadAttributes(const PNode* src, Element& into) {
+    if (raw_node_ != src) {  // not read by PushDeclarations just before
       std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
       PushDeclarations(src);
       PopDeclarations(mark);
@@ -179,7 +310,11 @@ public:
     }
     if (raw_.empty()) return;
     const TypeInfo* t = into.type_;
-    into.attrs_.reserve(into.attrs_.size() + raw_.size());  // one allocation instead of a growing vector
+    if (!into.attrs_.holds_storage())  // one block of the arena, at its size
+      into.attrs_.adopt(static_cast<Element::Attr*>(arena_->Allocate(raw_.size() * sizeof(Element::Attr))),
+                        static_cast<std::uint32_t>(raw_.size()));
+    else
+      into.attrs_.reserve(into.attrs_.size() + raw_.size());
     for (const RawAttr& a : raw_) {
       std::size_t len = std::strlen(a.value);
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
@@ -194,7 +329,7 @@ public:
             Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
       if (!views_) Element::SetValue(out, std::string_view(a.value, len));
       out.name = name.release();
-      into.attrs_.push_back(out);  // room reserved above: does not throw
+      into.attrs_.push_back(out);  // room made above: does not throw
     }
   }
 
@@ -204,8 +339,8 @@ public:
   }
 
   // A choice is taken when every prefix of its Requires names a namespace this program understands.
-  bool ChoiceUnderstood(pugi::xml_node choice) const {
-    std::string_view rest(choice.attribute("Requires").value());
+  bool ChoiceUnderstood(const PNode* choice) const {
+    std::string_view rest(FindAttribute(choice, "Requires"));
     bool any = false;
     while (!rest.empty()) {
       std::size_t sp = rest.find_first_of(" \t\r\n");
@@ -228,7 +363,8 @@ public:
 
   // The children of src, read into `into`. They gather on a stack shared by all levels and move
   // into `into` in one piece at the end, so the child array is allocated once at its size.
-  void ReadChildren(pugi::xml_node src, Element& into, std::size_t depth) {
+  void ReadChildren(const PNode* src, Element& into, std::size_t depth) {
+    if (!src->first_child) return;
     std::size_t mark = stack_.size();
     marks_.push_back(mark);
     Collect(src, into, depth, mark);
@@ -239,42 +375,49 @@ public:
   void Flush(Element& into, std::size_t mark) {
     std::size_t n = stack_.size() - mark;
     if (n == 0) return;
-    auto from = stack_.begin() + static_cast<std::ptrdiff_t>(mark);
-    into.children_.insert(into.children_.end(), std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
-    stack_.erase(from, stack_.end());
+    if (!into.children_.holds_storage()) {
+      auto* block = static_cast<Element::Child*>(arena_->Allocate(n * sizeof(Element::Child)));
+      const Element::Child* from = stack_.data() + mark;
+      for (std::size_t i = 0; i < n; ++i) block[i] = from[i];  // mostly a few: no call
+      into.children_.adopt(block, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n));
+    } else {
+      into.children_.reserve(into.children_.size() + n);
+      for (std::size_t i = mark; i < stack_.size(); ++i) into.children_.push_back(stack_[i]);
+    }
+    stack_.resize(mark);
   }
 
-  void Collect(pugi::xml_node src, Element& into, std::size_t depth, std::size_t mark) {
+  void Collect(const PNode* src, Element& into, std::size_t depth, std::size_t mark) {
     const TypeInfo* t = into.type_;
     bool typed = t && t != &kTextType;
-    for (pugi::xml_node c = src.first_child();; c = c.next_sibling()) {
-      pugi::xml_node_type type = c.type();
-      if (type == pugi::node_null) break;
-      switch (type) {
+    for (const PNode* c = src->first_child; c; c = c->next_sibling) {
+      switch (TypeOf(c)) {
         case pugi::node_pcdata:
         case pugi::node_cdata: {
+          const char* value = Str(c->value);
           if (t && t->content == Content::Simple) {
-            into.text_ += c.value();
-          } else if (!typed || t->content == Content::Mixed || !AllBlank(c.value())) {
-            auto text = std::make_unique<Element>();
-            text->is_text_ = true;
-            text->text_ = c.value();
-            AddChild(into, std::move(text), -1, mark);
+            into.text_ += value;
+          } else if (!typed || t->content == Content::Mixed || !AllBlank(value)) {
+            Owned text{New(nullptr)};
+            text.e->is_text_ = true;
+            text.e->text_ = value;
+            AddChild(into, text.e, -1, mark);
+            text.e = nullptr;
           }
           break;
         }
         case pugi::node_element: {
           std::size_t dmark = decls_.size(), imark = ignorable_.size();
           PushDeclarations(c);
-          Name rr = Resolve(c.name(), false);  // its own declarations may bind its prefix
+          Name rr = Resolve(Str(c->name), false);  // its own declarations may bind its prefix
           if (typed && rr.ns == ns::mc && rr.local == "AlternateContent") {
             if (depth + 1 > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
-            pugi::xml_node chosen;
-            for (auto b : c.children()) {
-              if (b.type() != pugi::node_element) continue;
+            const PNode* chosen = nullptr;
+            for (const PNode* b = c->first_child; b; b = b->next_sibling) {
+              if (TypeOf(b) != pugi::node_element) continue;
               std::size_t bm = decls_.size();
               PushDeclarations(b);
-              Name bn = Resolve(b.name(), false);
+              Name bn = Resolve(Str(b->name), false);
               bool ok = bn.ns == ns::mc && ((bn.local == "Choice" && ChoiceUnderstood(b)) || bn.local == "Fallback");
               PopDeclarations(bm);
               if (ok) {
@@ -304,10 +447,10 @@ public:
     }
   }
 
-  void ReadElement(pugi::xml_node c, const Name& r, Element& into, std::size_t depth, std::size_t mark) {
+  void ReadElement(const PNode* c, const Name& r, Element& into, std::size_t depth, std::size_t mark) {
     if (depth > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
     const TypeInfo* t = into.type_;
-    std::unique_ptr<Element> e;
+    Owned e;
     int slot = -1;
     bool verbatim = false;
     if (t && t != &kTextType) {
@@ -315,16 +458,16 @@ public:
       if (slot >= 0) {
         const ChildInfo& ci = t->children[slot];
         if (ci.type) {
-          e.reset(ci.type->make ? ci.type->make() : new Element(ci.type));
-          e->ns_ = ci.ns;
-          e->local_ = std::string_view(ci.local, ci.local_size);
+          e.e = New(ci.type);
+          e.e->ns_ = ci.ns;
+          e.e->local_ = std::string_view(ci.local, ci.local_size);
         } else {
           verbatim = true;
         }
       } else if (t->first_wildcard >= 0) {
         slot = t->first_wildcard;
         if (const GlobalElementInfo* g = r.ns != ns::foreign ? FindGlobalElement(r.ns, r.local) : nullptr) {
-          e = NewGlobal(*g);
+          e.e = NewGlobal(*g);
         } else {
           verbatim = true;
         }
@@ -332,35 +475,37 @@ public:
         verbatim = true;
       }
     } else if (type_globals_ && r.ns != ns::foreign) {
-      if (const GlobalElementInfo* g = FindGlobalElement(r.ns, r.local)) e = NewGlobal(*g);
+      if (const GlobalElementInfo* g = FindGlobalElement(r.ns, r.local)) e.e = NewGlobal(*g);
       else verbatim = true;
     } else {
       verbatim = true;
     }
     if (verbatim) {
-      e = std::make_unique<Element>();
-      e->name_ = std::make_unique<Element::ForeignName>(
+      e.e = New(nullptr);
+      e.e->name_ = std::make_unique<Element::ForeignName>(
           Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
-      e->ns_ = r.ns;
-      e->local_ = e->name_->local;
+      e.e->ns_ = r.ns;
+      e.e->local_ = e.e->name_->local;
     }
     // Declarations of c are already pushed by the caller.
-    ReadAttributes(c, *e);
+    ReadAttributes(c, *e.e);
     bool saved = type_globals_;
     if (verbatim && t) type_globals_ = false;  // verbatim content stays verbatim; node trees keep typing
-    ReadChildren(c, *e, depth);
+    ReadChildren(c, *e.e, depth);
     type_globals_ = saved;
-    AddChild(into, std::move(e), slot, mark);
+    AddChild(into, e.e, slot, mark);
+    e.e = nullptr;
   }
 
-  std::unique_ptr<Element> NewGlobal(const GlobalElementInfo& g) {
-    std::unique_ptr<Element> e(g.type->make ? g.type->make() : new Element(g.type));
+  Element* NewGlobal(const GlobalElementInfo& g) {
+    Element* e = New(g.type);
     e->ns_ = g.ns;
     e->local_ = g.local;
     return e;
   }
 
-  void AddChild(Element& into, std::unique_ptr<Element> e, int slot, std::size_t mark) {
+  // Adds a child to the stack; ownership moves only when it does not throw.
+  void AddChild(Element& into, Element* e, int slot, std::size_t mark) {
     e->slot_ = static_cast<std::int16_t>(slot);
     std::uint16_t key;
     if (slot >= 0) key = into.type_->children[slot].key;
@@ -368,13 +513,32 @@ public:
     else key = into.children_.empty() ? 0 : into.children_.back().key;
     // Loaded children keep their document order: a valid part is in schema order already, and a
     // misordered one is written back as it came.
-    stack_.push_back(Element::Child{key, std::move(e)});
+    stack_.push_back(Element::Child{key, e});
   }
 
 private:
+  // An element made for the tree and not yet handed to the stack.
+  struct Owned {
+    Element* e = nullptr;
+    Owned() = default;
+    explicit Owned(Element* p) : e(p) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { Element::Destroy(e); }
+  };
+
+  // A new element of the type's generated class in the arena.
+  Element* New(const TypeInfo* type) {
+    void* p = arena_->Allocate(sizeof(Element));
+    Element* e = type && type->make ? type->make(p) : ::new (p) Element(type);
+    e->in_arena_ = true;
+    return e;
+  }
+
   const impl::IOSCOPE* scope_;
   bool type_globals_;
   bool views_ = false;
+  detail::Arena* arena_;
   std::vector<Decl> decls_;
   std::size_t gen_ = 0;  // changes whenever decls_ does
   // The last prefix resolved, valid while gen_ == cache_gen_.
@@ -382,7 +546,7 @@ private:
   mutable std::size_t cache_gen_ = ~std::size_t{0};
   std::vector<std::string_view> ignorable_;
   std::vector<RawAttr> raw_;
-  pugi::xml_node raw_node_;
+  const PNode* raw_node_ = nullptr;
   std::vector<Element::Child> stack_;  // children read, not yet moved into their parent
   std::vector<std::size_t> marks_;     // where the children of each level begin on stack_
 };
@@ -416,8 +580,8 @@ std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& do
 
 // Whether the names and values parsed lie in `data`: a UTF-8 part is parsed in place, a part in
 // another encoding is converted into the document's own buffer, which goes with the document.
-bool ParsedInPlace(pugi::xml_node root, const std::string& data) {
-  const char* n = root.name();
+bool ParsedInPlace(const PNode* root, const std::string& data) {
+  const char* n = Str(root->name);
   std::less<const char*> before;
   return !before(n, data.data()) && before(n, data.data() + data.size());
 }
@@ -431,27 +595,31 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
   auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
   std::string error = Parse(stream, kept->text, doc, false);
-  pugi::xml_node root = doc.document_element();
-  if (root) {
-    TreeBuilder b(scope, false);
+  if (pugi::xml_node root_node = doc.document_element()) {
+    std::unique_ptr<CopiedTree> copy;
+    const PNode* root = RootNode(root_node, copy);
+    TreeBuilder b(scope, false, &kept->arena);
     b.PushDeclarations(root);
-    TreeBuilder::Name n = b.Resolve(root.name(), false);
+    TreeBuilder::Name n = b.Resolve(Str(root->name), false);
     if (n.ns == ns::foreign && IsStrictNamespace(n.uri)) {
       Fail(scope, stream, "unsupported Strict markup (" + std::string(n.uri) + ")");
       return false;
     }
     if (!element->local_name().empty() && (n.ns != element->ns() || n.local != element->local_name())) {
-      Fail(scope, stream, "the part's root element <" + std::string(root.name()) + "> is not the expected <" +
+      Fail(scope, stream, "the part's root element <" + std::string(Str(root->name)) + "> is not the expected <" +
                               std::string(element->local_name()) + ">");
       return false;
     }
     if (element->local_name().empty()) element->SetQName(n.uri, n.prefix, n.local);
+    // Kept before reading: a partial tree keeps its views and its arena. The builder goes first.
+    bool in_place = ParsedInPlace(root, kept->text);
+    if (!in_place) std::string().swap(kept->text);  // the values are copied
+    kept->arena.Expect(in_place ? kept->text.size() : 0);
+    detail::KeptText& store = *kept;
+    TreeBuilder::Keep(*element, std::move(kept));
     try {
-      TreeBuilder fill(scope, false);
-      if (ParsedInPlace(root, kept->text)) {
-        fill.SetViews(true);
-        TreeBuilder::Keep(*element, std::move(kept));  // before reading: a partial tree keeps its views
-      }
+      TreeBuilder fill(scope, false, &store.arena);
+      fill.SetViews(in_place);
       fill.Fill(root, *element, 1);
     } catch (const Refused& e) {
       if (error.empty()) error = e.what();
@@ -474,10 +642,11 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
     Fail(scope, stream, error);
     return nullptr;
   }
-  pugi::xml_node root = doc.document_element();
-  TreeBuilder b(scope, true);
+  std::unique_ptr<CopiedTree> copy;
+  const PNode* root = RootNode(doc.document_element(), copy);
+  TreeBuilder b(scope, true, &kept->arena);
   b.PushDeclarations(root);
-  TreeBuilder::Name n = b.Resolve(root.name(), false);
+  TreeBuilder::Name n = b.Resolve(Str(root->name), false);
   if (n.ns == ns::foreign && IsStrictNamespace(n.uri)) {
     Fail(scope, stream, "unsupported Strict markup (" + std::string(n.uri) + ")");
     return nullptr;
@@ -486,12 +655,14 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   if (const GlobalElementInfo* g = n.ns != ns::foreign ? FindGlobalElement(n.ns, n.local) : nullptr) e = MakeElement(*g->type);
   else e = std::make_unique<Element>();
   e->SetQName(n.uri, n.prefix, n.local);
+  bool in_place = ParsedInPlace(root, kept->text);
+  if (!in_place) std::string().swap(kept->text);
+  kept->arena.Expect(in_place ? kept->text.size() : 0);
+  detail::KeptText& store = *kept;
+  TreeBuilder::Keep(*e, std::move(kept));
   try {
-    TreeBuilder fill(scope, true);
-    if (ParsedInPlace(root, kept->text)) {
-      fill.SetViews(true);
-      TreeBuilder::Keep(*e, std::move(kept));
-    }
+    TreeBuilder fill(scope, true, &store.arena);
+    fill.SetViews(in_place);
     fill.Fill(root, *e, 1);
   } catch (const Refused& ex) {
     Fail(scope, stream, ex.what());

@@ -41,4 +41,52 @@ void* PoolCarve(std::size_t size) {
 }
 #endif
 
+// ---- Arena ----
+
+namespace {
+constexpr std::size_t kArenaHeader = 16;  // the chunk link, rounded up to keep blocks aligned
+constexpr std::size_t kArenaMaxChunk = std::size_t{4} << 20;
+}  // namespace
+
+Arena::~Arena() {
+  for (Chunk* c = chunks_; c;) {
+    Chunk* next = c->next;
+    ::operator delete(static_cast<void*>(c));
+    c = next;
+  }
+}
+
+void Arena::Expect(std::size_t text_bytes) {
+  // Elements and their arrays take about twice the bytes of the text they are read from.
+  std::size_t want = text_bytes * 2 + kArenaHeader;
+  next_size_ = want < (std::size_t{4} << 10) ? (std::size_t{4} << 10) : want > kArenaMaxChunk ? kArenaMaxChunk : want;
+}
+
+void* Arena::Grow(std::size_t n) {
+#if VL_XML_POOL
+  if (n > next_size_ / 4) {
+    // A large block gets a chunk of its own; the current chunk stays in use.
+    auto* c = static_cast<Chunk*>(::operator new(kArenaHeader + n));
+    c->next = chunks_;
+    chunks_ = c;
+    return reinterpret_cast<char*>(c) + kArenaHeader;
+  }
+  auto* c = static_cast<Chunk*>(::operator new(next_size_));
+  c->next = chunks_;
+  chunks_ = c;
+  cur_ = reinterpret_cast<char*>(c) + kArenaHeader;
+  end_ = reinterpret_cast<char*>(c) + next_size_;
+  if (next_size_ < kArenaMaxChunk) next_size_ *= 2;
+  void* p = cur_;
+  cur_ += n;
+  return p;
+#else
+  // Every block on its own, so that the sanitizer sees its bounds and its end with the part.
+  auto* c = static_cast<Chunk*>(::operator new(kArenaHeader + n));
+  c->next = chunks_;
+  chunks_ = c;
+  return reinterpret_cast<char*>(c) + kArenaHeader;
+#endif
+}
+
 }  // namespace sbind::detail

@@ -10,12 +10,14 @@
 // (foreign elements and attributes) is kept with its element, in order, and written back.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/xml/Stream.h"
@@ -127,7 +129,9 @@ struct TypeInfo {
   std::uint16_t choice_count;
   Content content;
   const TypeInfo* base;    // the type it extends, or null
-  Element* (*make)();      // a new empty element of the generated class
+  // Makes an empty element of the generated class in `place` (sizeof(Element) bytes from the pool
+  // or a loaded part's arena; generated classes add no data members).
+  Element* (*make)(void* place);
   // Name indexes: open-addressing tables of slots (-1 marks an empty place) by NameHash, mask + 1
   // places each; of two slots with one name the first is listed. Null: search the table.
   const std::int16_t* attr_index;
@@ -153,10 +157,26 @@ constexpr std::uint32_t NameHash(std::uint16_t ns_id, std::string_view local) {
   for (char c : local) h = NameHashStep(h, c);
   return NameHashFinish(h, ns_id);
 }
+// Compares n bytes a word at a time, reading nothing outside [a, a + n) and [b, b + n).
 inline bool SameChars(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  auto load8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto load4 = [](const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  if (n >= 2) return a[0] == b[0] && a[1] == b[1] && a[n - 1] == b[n - 1];
+  return n == 0 || a[0] == b[0];
 }
 inline bool SameName(std::string_view s, const char* c) {
   for (char ch : s)
@@ -276,27 +296,126 @@ inline void* PoolAllocate(std::size_t n) { return ::operator new(n); }
 inline void PoolFree(void* p, std::size_t) noexcept { ::operator delete(p); }
 #endif
 
-/// The text of a parsed part, kept with the root of the tree read from it: the attribute values of
-/// the tree are views into it. Elements cannot be taken out of a tree, so no view outlives it.
+/// Storage of one loaded part, freed as a whole: the elements the loader makes and their attribute
+/// and child arrays. Blocks are carved from chunks that grow with the part; nothing is freed one by
+/// one (an element removed from a loaded tree is destroyed, its block stays until the part goes).
+/// Sanitizer builds take every block from the general heap, so that they keep seeing each one.
+class Arena {
+public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+  /// The size of the first chunk, from the size of the part's text.
+  void Expect(std::size_t text_bytes);
+  void* Allocate(std::size_t n) {
+#if VL_XML_POOL
+    n = (n + 7) & ~std::size_t{7};
+    if (n <= static_cast<std::size_t>(end_ - cur_)) {
+      void* p = cur_;
+      cur_ += n;
+      return p;
+    }
+#endif
+    return Grow(n);
+  }
+
+private:
+  void* Grow(std::size_t n);
+  struct Chunk {
+    Chunk* next;
+  };
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  Chunk* chunks_ = nullptr;
+  std::size_t next_size_ = std::size_t{16} << 10;
+};
+
+/// The text of a parsed part and the arena of its elements, kept with the root of the tree read
+/// from it: the attribute values of the tree are views into the text. Elements cannot be taken out
+/// of a tree, so no view or arena element outlives it.
 struct KeptText {
   std::string text;
+  Arena arena;
   KeptText* next = nullptr;
 };
 
+/// A growable array of trivially copyable entries (an element's attributes and children). Its
+/// storage is a pool block, or a block of a loaded part's arena ("borrowed": never freed here;
+/// growing moves the entries to a pool block).
 template <typename T>
-struct PoolAllocator {
-  using value_type = T;
-  PoolAllocator() = default;
-  template <typename U>
-  PoolAllocator(const PoolAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(PoolAllocate(n * sizeof(T)));
+class Array {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  Array() = default;
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  ~Array() { Release(); }
+
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void reserve(std::size_t n) {
+    if (n > cap_) GrowTo(n);
   }
-  void deallocate(T* p, std::size_t n) noexcept { PoolFree(p, n * sizeof(T)); }
-  template <typename U>
-  bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+  void push_back(const T& v) {
+    if (size_ == cap_) GrowTo(cap_ < 2 ? 4 : std::size_t{cap_} * 2);
+    data_[size_++] = v;
+  }
+  T* insert(T* pos, const T& v) {
+    std::size_t i = static_cast<std::size_t>(pos - data_);
+    if (size_ == cap_) GrowTo(cap_ < 2 ? 4 : std::size_t{cap_} * 2);
+    if (i < size_) std::memmove(data_ + i + 1, data_ + i, (size_ - i) * sizeof(T));
+    data_[i] = v;
+    ++size_;
+    return data_ + i;
+  }
+  /// Drops the entries from `n` on (they are trivially destructible).
+  void truncate(std::size_t n) {
+    if (n < size_) size_ = static_cast<std::uint32_t>(n);
+  }
+  /// Takes borrowed storage of `cap` entries, the first `size` of them filled (the array must hold
+  /// no storage).
+  void adopt(T* storage, std::uint32_t cap, std::uint32_t size = 0) {
+    data_ = storage;
+    cap_ = cap;
+    size_ = size;
+    borrowed_ = true;
+  }
+  bool holds_storage() const { return data_ != nullptr; }
+
+private:
+  void GrowTo(std::size_t n) {
+    if (n > 0x7fffffffu) throw std::bad_alloc();
+    T* p = static_cast<T*>(PoolAllocate(n * sizeof(T)));
+    if (size_) std::memcpy(p, data_, size_ * sizeof(T));
+    Release();
+    data_ = p;
+    cap_ = static_cast<std::uint32_t>(n);
+    borrowed_ = false;
+  }
+  void Release() noexcept {
+    if (data_ && !borrowed_) PoolFree(data_, std::size_t{cap_} * sizeof(T));
+  }
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t cap_ : 31 = 0;
+  std::uint32_t borrowed_ : 1 = 0;
 };
+
+/// Tests only: the loader copies pugixml's tree through its public interface instead of reading its
+/// nodes directly (the path taken when the library's node layout is not the one expected).
+void UseCopiedTree(bool on);
+
 }  // namespace detail
 
 /// A bound element. Untyped nodes (foreign content, node trees) are Elements without a type table
@@ -382,7 +501,7 @@ public:
 
   // All children in order (typed, foreign and text nodes).
   std::size_t node_count() const { return children_.size(); }
-  Element* node(std::size_t i) const { return i < children_.size() ? children_[i].elem.get() : nullptr; }
+  Element* node(std::size_t i) const { return i < children_.size() ? children_[i].elem : nullptr; }
   /// A new untyped child at the end (node trees), or typed when (ns, local) names a global element.
   Element& append_node(std::string_view ns_uri, std::string_view prefix, std::string_view local);
   /// Adds an element under the key of its slot or, when it fits none, at the end (ownership moves).
@@ -418,6 +537,10 @@ private:
     std::string_view value() const { return {data, size}; }
   };
   static void SetValue(Attr& a, std::string_view v);  // an owned copy of v
+  static void ReleaseAttr(const Attr& a) noexcept {  // the attribute is dropped
+    if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
+    delete a.name;
+  }
   static void FreeAttr(Attr& a) noexcept {
     if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
     delete a.name;
@@ -429,24 +552,34 @@ private:
       if (a.slot == slot) return &a;
     return nullptr;
   }
+  // A child and its order key. The element is owned: made by the pool (new) or, for an element a
+  // loader made (in_arena_), in the arena of the part it was read from, which the root keeps.
   struct Child {
     std::uint16_t key;
-    std::unique_ptr<Element> elem;
+    Element* elem;
   };
+  /// Ends an owned element: deleted, or only destroyed when its block belongs to an arena.
+  static void Destroy(Element* e) noexcept {
+    if (!e) return;
+    if (e->in_arena_) e->~Element();
+    else delete e;
+  }
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
   const AttrInfo& attr_info(int slot) const;
+  void insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e);
 
   const TypeInfo* type_ = nullptr;
+  std::string_view local_;                 // points to a static table or into name_
+  std::unique_ptr<ForeignName> name_;      // own name storage (foreign names, renamed elements)
+  detail::Array<Attr> attrs_;
+  detail::Array<Child> children_;
+  std::string text_;
+  detail::KeptText* kept_ = nullptr;       // the text and arenas of the parts read into this element
   std::uint16_t ns_ = ns::none;
   std::int16_t slot_ = -1;
   bool is_text_ = false;
-  std::string_view local_;                 // points to a static table or into name_
-  std::unique_ptr<ForeignName> name_;      // own name storage (foreign names, renamed elements)
-  std::vector<Attr, detail::PoolAllocator<Attr>> attrs_;
-  std::vector<Child, detail::PoolAllocator<Child>> children_;
-  std::string text_;
-  detail::KeptText* kept_ = nullptr;       // the text of the parts read into this element
+  bool in_arena_ = false;                  // the block belongs to a loaded part's arena
 };
 
 inline AttributeView Element::attribute(std::size_t i) const {

@@ -990,7 +990,9 @@ int main(int argc, char** argv) {
         for (auto& g : t.groups) defs << "{" << Quote(g.name) << ", " << (g.repeated ? "true" : "false") << "}, ";
         defs << "};\n";
       }
-      defs << "sbind::Element* Make_" << k << "() { return new " << ClassRef(k) << "; }\n";
+      // Elements are made in blocks of sizeof(Element): the generated classes add no members.
+      defs << "sbind::Element* Make_" << k << "(void* p) {\n  static_assert(sizeof(" << ClassRef(k)
+           << ") == sizeof(sbind::Element));\n  return ::new (p) " << ClassRef(k) << ";\n}\n";
     }
     c << defs.str() << "}  // namespace\n\n";
     for (auto& k : order) {

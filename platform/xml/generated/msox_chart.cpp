@@ -8,22 +8,34 @@ const sbind::AttrInfo A_chart_CT_Boolean[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Boolean[] = {-1, 0};
-sbind::Element* Make_chart_CT_Boolean() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Boolean; }
+sbind::Element* Make_chart_CT_Boolean(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Boolean) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Boolean;
+}
 const sbind::AttrInfo A_chart_CT_TextLanguageID[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_TextLanguageID[] = {-1, 0};
-sbind::Element* Make_chart_CT_TextLanguageID() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TextLanguageID; }
+sbind::Element* Make_chart_CT_TextLanguageID(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TextLanguageID) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TextLanguageID;
+}
 const sbind::AttrInfo A_chart_CT_Style[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Style[] = {-1, 0};
-sbind::Element* Make_chart_CT_Style() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Style; }
+sbind::Element* Make_chart_CT_Style(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Style) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Style;
+}
 const sbind::AttrInfo A_chart_CT_UnsignedInt[] = {
   {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_UnsignedInt[] = {-1, 0};
-sbind::Element* Make_chart_CT_UnsignedInt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UnsignedInt; }
+sbind::Element* Make_chart_CT_UnsignedInt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_UnsignedInt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_UnsignedInt;
+}
 const sbind::AttrInfo A_chart_CT_Extension[] = {
   {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
@@ -31,19 +43,28 @@ const sbind::ChildInfo C_chart_CT_Extension[] = {
   {sbind::ns::none, "*", nullptr, 0, -1, false, true, 1},
 };
 const std::int16_t IA_chart_CT_Extension[] = {-1, 0};
-sbind::Element* Make_chart_CT_Extension() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Extension; }
+sbind::Element* Make_chart_CT_Extension(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Extension) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Extension;
+}
 const sbind::ChildInfo C_chart_CT_ExtensionList[] = {
   {sbind::ns::ch, "ext", &T_chart_CT_Extension, 0, -1, true, false, 3},
 };
 const std::int16_t IC_chart_CT_ExtensionList[] = {-1, 0};
-sbind::Element* Make_chart_CT_ExtensionList() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ExtensionList; }
+sbind::Element* Make_chart_CT_ExtensionList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ExtensionList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ExtensionList;
+}
 const sbind::ChildInfo C_chart_CT_PivotSource[] = {
   {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false, 4},
   {sbind::ns::ch, "fmtId", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, true, false, 6},
 };
 const std::int16_t IC_chart_CT_PivotSource[] = {-1, 2, -1, -1, 1, 0, -1, -1};
-sbind::Element* Make_chart_CT_PivotSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotSource; }
+sbind::Element* Make_chart_CT_PivotSource(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PivotSource) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PivotSource;
+}
 const sbind::ChildInfo C_chart_CT_Protection[] = {
   {sbind::ns::ch, "chartObject", &T_chart_CT_Boolean, 0, -1, false, false, 11},
   {sbind::ns::ch, "data", &T_chart_CT_Boolean, 1, -1, false, false, 4},
@@ -52,7 +73,10 @@ const sbind::ChildInfo C_chart_CT_Protection[] = {
   {sbind::ns::ch, "userInterface", &T_chart_CT_Boolean, 4, -1, false, false, 13},
 };
 const std::int16_t IC_chart_CT_Protection[] = {-1, 4, -1, 0, -1, -1, 1, -1, 2, -1, -1, -1, -1, -1, -1, 3};
-sbind::Element* Make_chart_CT_Protection() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Protection; }
+sbind::Element* Make_chart_CT_Protection(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Protection) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Protection;
+}
 const sbind::AttrInfo A_chart_CT_StrVal[] = {
   {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
@@ -61,43 +85,64 @@ const sbind::ChildInfo C_chart_CT_StrVal[] = {
 };
 const std::int16_t IA_chart_CT_StrVal[] = {0, -1};
 const std::int16_t IC_chart_CT_StrVal[] = {-1, 0};
-sbind::Element* Make_chart_CT_StrVal() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrVal; }
+sbind::Element* Make_chart_CT_StrVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_StrVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_StrVal;
+}
 const sbind::ChildInfo C_chart_CT_StrData[] = {
   {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false, 7},
   {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 1, -1, true, false, 2},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_StrData[] = {-1, 2, -1, -1, 1, -1, -1, 0};
-sbind::Element* Make_chart_CT_StrData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrData; }
+sbind::Element* Make_chart_CT_StrData(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_StrData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_StrData;
+}
 const sbind::ChildInfo C_chart_CT_StrRef[] = {
   {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
   {sbind::ns::ch, "strCache", &T_chart_CT_StrData, 1, -1, false, false, 8},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_StrRef[] = {-1, 2, 1, 0, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_StrRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StrRef; }
+sbind::Element* Make_chart_CT_StrRef(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_StrRef) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_StrRef;
+}
 const sbind::ChildInfo C_chart_CT_Tx[] = {
   {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false, 6},
   {sbind::ns::ch, "rich", &T_dml_CT_TextBody, 0, 0, false, false, 4},
 };
 const std::int16_t IC_chart_CT_Tx[] = {1, -1, -1, 0};
 const sbind::ChoiceInfo G_chart_CT_Tx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_Tx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Tx; }
+sbind::Element* Make_chart_CT_Tx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Tx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Tx;
+}
 const sbind::AttrInfo A_chart_CT_LayoutTarget[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutTarget, 0, 3},
 };
 const std::int16_t IA_chart_CT_LayoutTarget[] = {-1, 0};
-sbind::Element* Make_chart_CT_LayoutTarget() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LayoutTarget; }
+sbind::Element* Make_chart_CT_LayoutTarget(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LayoutTarget) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LayoutTarget;
+}
 const sbind::AttrInfo A_chart_CT_LayoutMode[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LayoutMode, 0, 3},
 };
 const std::int16_t IA_chart_CT_LayoutMode[] = {-1, 0};
-sbind::Element* Make_chart_CT_LayoutMode() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LayoutMode; }
+sbind::Element* Make_chart_CT_LayoutMode(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LayoutMode) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LayoutMode;
+}
 const sbind::AttrInfo A_chart_CT_Double[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Double[] = {-1, 0};
-sbind::Element* Make_chart_CT_Double() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Double; }
+sbind::Element* Make_chart_CT_Double(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Double) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Double;
+}
 const sbind::ChildInfo C_chart_CT_ManualLayout[] = {
   {sbind::ns::ch, "layoutTarget", &T_chart_CT_LayoutTarget, 0, -1, false, false, 12},
   {sbind::ns::ch, "xMode", &T_chart_CT_LayoutMode, 1, -1, false, false, 5},
@@ -111,13 +156,19 @@ const sbind::ChildInfo C_chart_CT_ManualLayout[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_ManualLayout[] = {-1, 0, 9, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1, -1, -1, -1, 6, 2, -1, 4, -1, -1, -1, 3, 7, -1, -1, -1, 5, -1, -1, 8};
-sbind::Element* Make_chart_CT_ManualLayout() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ManualLayout; }
+sbind::Element* Make_chart_CT_ManualLayout(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ManualLayout) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ManualLayout;
+}
 const sbind::ChildInfo C_chart_CT_Layout[] = {
   {sbind::ns::ch, "manualLayout", &T_chart_CT_ManualLayout, 0, -1, false, false, 12},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 1, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Layout[] = {0, 1, -1, -1};
-sbind::Element* Make_chart_CT_Layout() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Layout; }
+sbind::Element* Make_chart_CT_Layout(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Layout) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Layout;
+}
 const sbind::ChildInfo C_chart_CT_Title[] = {
   {sbind::ns::ch, "tx", &T_chart_CT_Tx, 0, -1, false, false, 2},
   {sbind::ns::ch, "layout", &T_chart_CT_Layout, 1, -1, false, false, 6},
@@ -127,17 +178,26 @@ const sbind::ChildInfo C_chart_CT_Title[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Title[] = {-1, 5, -1, -1, 0, -1, -1, -1, 4, 2, 3, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_Title() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Title; }
+sbind::Element* Make_chart_CT_Title(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Title) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Title;
+}
 const sbind::AttrInfo A_chart_CT_MarkerStyle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_MarkerStyle, 0, 3},
 };
 const std::int16_t IA_chart_CT_MarkerStyle[] = {-1, 0};
-sbind::Element* Make_chart_CT_MarkerStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MarkerStyle; }
+sbind::Element* Make_chart_CT_MarkerStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_MarkerStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_MarkerStyle;
+}
 const sbind::AttrInfo A_chart_CT_MarkerSize[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_MarkerSize[] = {-1, 0};
-sbind::Element* Make_chart_CT_MarkerSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MarkerSize; }
+sbind::Element* Make_chart_CT_MarkerSize(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_MarkerSize) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_MarkerSize;
+}
 const sbind::ChildInfo C_chart_CT_Marker[] = {
   {sbind::ns::ch, "symbol", &T_chart_CT_MarkerStyle, 0, -1, false, false, 6},
   {sbind::ns::ch, "size", &T_chart_CT_MarkerSize, 1, -1, false, false, 4},
@@ -145,18 +205,27 @@ const sbind::ChildInfo C_chart_CT_Marker[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Marker[] = {-1, 3, 2, -1, 0, 1, -1, -1};
-sbind::Element* Make_chart_CT_Marker() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Marker; }
+sbind::Element* Make_chart_CT_Marker(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Marker) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Marker;
+}
 const sbind::AttrInfo A_chart_CT_NumFmt[] = {
   {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0, 10},
   {sbind::ns::none, "sourceLinked", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const std::int16_t IA_chart_CT_NumFmt[] = {0, 1, -1, -1};
-sbind::Element* Make_chart_CT_NumFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumFmt; }
+sbind::Element* Make_chart_CT_NumFmt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_NumFmt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_NumFmt;
+}
 const sbind::AttrInfo A_chart_CT_DLblPos[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DLblPos, 0, 3},
 };
 const std::int16_t IA_chart_CT_DLblPos[] = {-1, 0};
-sbind::Element* Make_chart_CT_DLblPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLblPos; }
+sbind::Element* Make_chart_CT_DLblPos(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DLblPos) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DLblPos;
+}
 const sbind::ChildInfo C_chart_CT_DLbl[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
@@ -177,7 +246,10 @@ const sbind::ChildInfo C_chart_CT_DLbl[] = {
 };
 const std::int16_t IC_chart_CT_DLbl[] = {-1, 7, 15, -1, 0, -1, -1, 11, -1, 1, -1, -1, -1, 14, 2, 12, 13, 8, -1, 4, 3, 10, -1, -1, 6, -1, 5, 9, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DLbl[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_DLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLbl; }
+sbind::Element* Make_chart_CT_DLbl(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DLbl) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DLbl;
+}
 const sbind::ChildInfo C_chart_CT_PivotFmt[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -187,37 +259,58 @@ const sbind::ChildInfo C_chart_CT_PivotFmt[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_PivotFmt[] = {-1, 5, -1, -1, 0, 3, -1, -1, 2, -1, 1, -1, 4, -1, -1, -1};
-sbind::Element* Make_chart_CT_PivotFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmt; }
+sbind::Element* Make_chart_CT_PivotFmt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PivotFmt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmt;
+}
 const sbind::ChildInfo C_chart_CT_PivotFmts[] = {
   {sbind::ns::ch, "pivotFmt", &T_chart_CT_PivotFmt, 0, -1, true, false, 8},
 };
 const std::int16_t IC_chart_CT_PivotFmts[] = {0, -1};
-sbind::Element* Make_chart_CT_PivotFmts() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmts; }
+sbind::Element* Make_chart_CT_PivotFmts(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PivotFmts) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PivotFmts;
+}
 const sbind::AttrInfo A_chart_CT_RotX[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_RotX[] = {-1, 0};
-sbind::Element* Make_chart_CT_RotX() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RotX; }
+sbind::Element* Make_chart_CT_RotX(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RotX) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RotX;
+}
 const sbind::AttrInfo A_chart_CT_HPercent[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_HPercent[] = {-1, 0};
-sbind::Element* Make_chart_CT_HPercent() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HPercent; }
+sbind::Element* Make_chart_CT_HPercent(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_HPercent) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_HPercent;
+}
 const sbind::AttrInfo A_chart_CT_RotY[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_RotY[] = {-1, 0};
-sbind::Element* Make_chart_CT_RotY() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RotY; }
+sbind::Element* Make_chart_CT_RotY(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RotY) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RotY;
+}
 const sbind::AttrInfo A_chart_CT_DepthPercent[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_DepthPercent[] = {-1, 0};
-sbind::Element* Make_chart_CT_DepthPercent() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DepthPercent; }
+sbind::Element* Make_chart_CT_DepthPercent(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DepthPercent) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DepthPercent;
+}
 const sbind::AttrInfo A_chart_CT_Perspective[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Perspective[] = {-1, 0};
-sbind::Element* Make_chart_CT_Perspective() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Perspective; }
+sbind::Element* Make_chart_CT_Perspective(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Perspective) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Perspective;
+}
 const sbind::ChildInfo C_chart_CT_View3D[] = {
   {sbind::ns::ch, "rotX", &T_chart_CT_RotX, 0, -1, false, false, 4},
   {sbind::ns::ch, "hPercent", &T_chart_CT_HPercent, 1, -1, false, false, 8},
@@ -228,22 +321,34 @@ const sbind::ChildInfo C_chart_CT_View3D[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_View3D[] = {3, 6, -1, 2, -1, 1, 4, -1, -1, 0, -1, -1, -1, -1, -1, 5};
-sbind::Element* Make_chart_CT_View3D() { return new ::msox::ooxml::dml::_2006::chart::C_CT_View3D; }
+sbind::Element* Make_chart_CT_View3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_View3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_View3D;
+}
 const sbind::AttrInfo A_chart_CT_Thickness[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_chart_CT_Thickness[] = {-1, 0};
-sbind::Element* Make_chart_CT_Thickness() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Thickness; }
+sbind::Element* Make_chart_CT_Thickness(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Thickness) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Thickness;
+}
 const sbind::AttrInfo A_chart_CT_PictureFormat[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_PictureFormat, 0, 3},
 };
 const std::int16_t IA_chart_CT_PictureFormat[] = {-1, 0};
-sbind::Element* Make_chart_CT_PictureFormat() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureFormat; }
+sbind::Element* Make_chart_CT_PictureFormat(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PictureFormat) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PictureFormat;
+}
 const sbind::AttrInfo A_chart_CT_PictureStackUnit[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_PictureStackUnit[] = {-1, 0};
-sbind::Element* Make_chart_CT_PictureStackUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureStackUnit; }
+sbind::Element* Make_chart_CT_PictureStackUnit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PictureStackUnit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PictureStackUnit;
+}
 const sbind::ChildInfo C_chart_CT_PictureOptions[] = {
   {sbind::ns::ch, "applyToFront", &T_chart_CT_Boolean, 0, -1, false, false, 12},
   {sbind::ns::ch, "applyToSides", &T_chart_CT_Boolean, 1, -1, false, false, 12},
@@ -252,7 +357,10 @@ const sbind::ChildInfo C_chart_CT_PictureOptions[] = {
   {sbind::ns::ch, "pictureStackUnit", &T_chart_CT_PictureStackUnit, 4, -1, false, false, 16},
 };
 const std::int16_t IC_chart_CT_PictureOptions[] = {-1, -1, -1, 0, 1, -1, 3, 4, -1, -1, -1, -1, -1, 2, -1, -1};
-sbind::Element* Make_chart_CT_PictureOptions() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PictureOptions; }
+sbind::Element* Make_chart_CT_PictureOptions(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PictureOptions) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PictureOptions;
+}
 const sbind::ChildInfo C_chart_CT_Surface[] = {
   {sbind::ns::ch, "thickness", &T_chart_CT_Thickness, 0, -1, false, false, 9},
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -260,19 +368,28 @@ const sbind::ChildInfo C_chart_CT_Surface[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Surface[] = {-1, 3, 0, 1, -1, -1, 2, -1};
-sbind::Element* Make_chart_CT_Surface() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Surface; }
+sbind::Element* Make_chart_CT_Surface(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Surface) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Surface;
+}
 const sbind::AttrInfo A_chart_CT_Grouping[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Grouping, 0, 3},
 };
 const std::int16_t IA_chart_CT_Grouping[] = {-1, 0};
-sbind::Element* Make_chart_CT_Grouping() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Grouping; }
+sbind::Element* Make_chart_CT_Grouping(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Grouping) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Grouping;
+}
 const sbind::ChildInfo C_chart_CT_SerTx[] = {
   {sbind::ns::ch, "strRef", &T_chart_CT_StrRef, 0, 0, false, false, 6},
   {sbind::ns::ch, "v", &sbind::kTextType, 0, 0, false, false, 1},
 };
 const std::int16_t IC_chart_CT_SerTx[] = {1, -1, -1, 0};
 const sbind::ChoiceInfo G_chart_CT_SerTx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_SerTx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SerTx; }
+sbind::Element* Make_chart_CT_SerTx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SerTx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SerTx;
+}
 const sbind::ChildInfo C_chart_CT_DPt[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "invertIfNegative", &T_chart_CT_Boolean, 1, -1, false, false, 16},
@@ -284,12 +401,18 @@ const sbind::ChildInfo C_chart_CT_DPt[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_DPt[] = {-1, 7, -1, -1, 0, 2, -1, -1, -1, 3, 4, 5, 1, -1, 6, -1};
-sbind::Element* Make_chart_CT_DPt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DPt; }
+sbind::Element* Make_chart_CT_DPt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DPt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DPt;
+}
 const sbind::ChildInfo C_chart_CT_ChartLines[] = {
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
 };
 const std::int16_t IC_chart_CT_ChartLines[] = {0, -1};
-sbind::Element* Make_chart_CT_ChartLines() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ChartLines; }
+sbind::Element* Make_chart_CT_ChartLines(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ChartLines) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ChartLines;
+}
 const sbind::ChildInfo C_chart_CT_DLbls[] = {
   {sbind::ns::ch, "dLbl", &T_chart_CT_DLbl, 0, -1, true, false, 4},
   {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
@@ -310,22 +433,34 @@ const sbind::ChildInfo C_chart_CT_DLbls[] = {
 };
 const std::int16_t IC_chart_CT_DLbls[] = {-1, 5, 15, -1, -1, -1, -1, 9, -1, 1, 14, -1, 0, 12, 13, 10, 11, 6, -1, 2, -1, 8, -1, -1, 4, -1, 3, 7, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DLbls[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_DLbls() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DLbls; }
+sbind::Element* Make_chart_CT_DLbls(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DLbls) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DLbls;
+}
 const sbind::AttrInfo A_chart_CT_TrendlineType[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TrendlineType, 0, 3},
 };
 const std::int16_t IA_chart_CT_TrendlineType[] = {-1, 0};
-sbind::Element* Make_chart_CT_TrendlineType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineType; }
+sbind::Element* Make_chart_CT_TrendlineType(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TrendlineType) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineType;
+}
 const sbind::AttrInfo A_chart_CT_Order[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Order[] = {-1, 0};
-sbind::Element* Make_chart_CT_Order() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Order; }
+sbind::Element* Make_chart_CT_Order(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Order) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Order;
+}
 const sbind::AttrInfo A_chart_CT_Period[] = {
   {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Period[] = {-1, 0};
-sbind::Element* Make_chart_CT_Period() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Period; }
+sbind::Element* Make_chart_CT_Period(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Period) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Period;
+}
 const sbind::ChildInfo C_chart_CT_TrendlineLbl[] = {
   {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
   {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false, 2},
@@ -335,7 +470,10 @@ const sbind::ChildInfo C_chart_CT_TrendlineLbl[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_TrendlineLbl[] = {-1, 5, -1, 2, 1, -1, -1, -1, 4, -1, 3, -1, -1, -1, 0, -1};
-sbind::Element* Make_chart_CT_TrendlineLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineLbl; }
+sbind::Element* Make_chart_CT_TrendlineLbl(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TrendlineLbl) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TrendlineLbl;
+}
 const sbind::ChildInfo C_chart_CT_Trendline[] = {
   {sbind::ns::ch, "name", &sbind::kTextType, 0, -1, false, false, 4},
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -351,22 +489,34 @@ const sbind::ChildInfo C_chart_CT_Trendline[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Trendline[] = {-1, 11, -1, -1, -1, -1, -1, 2, 9, -1, -1, -1, -1, 0, 7, -1, -1, 5, -1, -1, -1, 3, 4, 6, 8, -1, 1, -1, -1, -1, 10, -1};
-sbind::Element* Make_chart_CT_Trendline() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Trendline; }
+sbind::Element* Make_chart_CT_Trendline(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Trendline) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Trendline;
+}
 const sbind::AttrInfo A_chart_CT_ErrDir[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrDir, 0, 3},
 };
 const std::int16_t IA_chart_CT_ErrDir[] = {-1, 0};
-sbind::Element* Make_chart_CT_ErrDir() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrDir; }
+sbind::Element* Make_chart_CT_ErrDir(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ErrDir) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ErrDir;
+}
 const sbind::AttrInfo A_chart_CT_ErrBarType[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrBarType, 0, 3},
 };
 const std::int16_t IA_chart_CT_ErrBarType[] = {-1, 0};
-sbind::Element* Make_chart_CT_ErrBarType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrBarType; }
+sbind::Element* Make_chart_CT_ErrBarType(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ErrBarType) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ErrBarType;
+}
 const sbind::AttrInfo A_chart_CT_ErrValType[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ErrValType, 0, 3},
 };
 const std::int16_t IA_chart_CT_ErrValType[] = {-1, 0};
-sbind::Element* Make_chart_CT_ErrValType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrValType; }
+sbind::Element* Make_chart_CT_ErrValType(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ErrValType) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ErrValType;
+}
 const sbind::AttrInfo A_chart_CT_NumVal[] = {
   {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
   {sbind::ns::none, "formatCode", sbind::ValueKind::Text, nullptr, 0, 10},
@@ -376,7 +526,10 @@ const sbind::ChildInfo C_chart_CT_NumVal[] = {
 };
 const std::int16_t IA_chart_CT_NumVal[] = {0, 1, -1, -1};
 const std::int16_t IC_chart_CT_NumVal[] = {-1, 0};
-sbind::Element* Make_chart_CT_NumVal() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumVal; }
+sbind::Element* Make_chart_CT_NumVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_NumVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_NumVal;
+}
 const sbind::ChildInfo C_chart_CT_NumData[] = {
   {sbind::ns::ch, "formatCode", &sbind::kTextType, 0, -1, false, false, 10},
   {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 1, -1, false, false, 7},
@@ -384,21 +537,30 @@ const sbind::ChildInfo C_chart_CT_NumData[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_NumData[] = {-1, 3, -1, -1, 0, 2, -1, 1};
-sbind::Element* Make_chart_CT_NumData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumData; }
+sbind::Element* Make_chart_CT_NumData(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_NumData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_NumData;
+}
 const sbind::ChildInfo C_chart_CT_NumRef[] = {
   {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
   {sbind::ns::ch, "numCache", &T_chart_CT_NumData, 1, -1, false, false, 8},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_NumRef[] = {-1, 2, -1, 0, -1, -1, -1, 1};
-sbind::Element* Make_chart_CT_NumRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumRef; }
+sbind::Element* Make_chart_CT_NumRef(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_NumRef) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_NumRef;
+}
 const sbind::ChildInfo C_chart_CT_NumDataSource[] = {
   {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false, 6},
   {sbind::ns::ch, "numLit", &T_chart_CT_NumData, 0, 0, false, false, 6},
 };
 const std::int16_t IC_chart_CT_NumDataSource[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_NumDataSource[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_NumDataSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_NumDataSource; }
+sbind::Element* Make_chart_CT_NumDataSource(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_NumDataSource) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_NumDataSource;
+}
 const sbind::ChildInfo C_chart_CT_ErrBars[] = {
   {sbind::ns::ch, "errDir", &T_chart_CT_ErrDir, 0, -1, false, false, 6},
   {sbind::ns::ch, "errBarType", &T_chart_CT_ErrBarType, 1, -1, false, false, 10},
@@ -411,26 +573,38 @@ const sbind::ChildInfo C_chart_CT_ErrBars[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_ErrBars[] = {-1, 6, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 3, -1, -1, -1, -1, -1, -1, -1, -1, 2, 7, -1, 1, 4, -1, 0};
-sbind::Element* Make_chart_CT_ErrBars() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ErrBars; }
+sbind::Element* Make_chart_CT_ErrBars(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ErrBars) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ErrBars;
+}
 const sbind::ChildInfo C_chart_CT_Lvl[] = {
   {sbind::ns::ch, "pt", &T_chart_CT_StrVal, 0, -1, true, false, 2},
 };
 const std::int16_t IC_chart_CT_Lvl[] = {0, -1};
-sbind::Element* Make_chart_CT_Lvl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Lvl; }
+sbind::Element* Make_chart_CT_Lvl(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Lvl) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Lvl;
+}
 const sbind::ChildInfo C_chart_CT_MultiLvlStrData[] = {
   {sbind::ns::ch, "ptCount", &T_chart_CT_UnsignedInt, 0, -1, false, false, 7},
   {sbind::ns::ch, "lvl", &T_chart_CT_Lvl, 1, -1, true, false, 3},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_MultiLvlStrData[] = {-1, 2, -1, -1, 1, -1, -1, 0};
-sbind::Element* Make_chart_CT_MultiLvlStrData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrData; }
+sbind::Element* Make_chart_CT_MultiLvlStrData(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrData;
+}
 const sbind::ChildInfo C_chart_CT_MultiLvlStrRef[] = {
   {sbind::ns::ch, "f", &sbind::kTextType, 0, -1, false, false, 1},
   {sbind::ns::ch, "multiLvlStrCache", &T_chart_CT_MultiLvlStrData, 1, -1, false, false, 16},
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_MultiLvlStrRef[] = {-1, 2, -1, 0, 1, -1, -1, -1};
-sbind::Element* Make_chart_CT_MultiLvlStrRef() { return new ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrRef; }
+sbind::Element* Make_chart_CT_MultiLvlStrRef(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrRef) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_MultiLvlStrRef;
+}
 const sbind::ChildInfo C_chart_CT_AxDataSource[] = {
   {sbind::ns::ch, "multiLvlStrRef", &T_chart_CT_MultiLvlStrRef, 0, 0, false, false, 14},
   {sbind::ns::ch, "numRef", &T_chart_CT_NumRef, 0, 0, false, false, 6},
@@ -440,7 +614,10 @@ const sbind::ChildInfo C_chart_CT_AxDataSource[] = {
 };
 const std::int16_t IC_chart_CT_AxDataSource[] = {-1, -1, -1, -1, 0, -1, -1, 3, 1, 4, -1, -1, -1, 2, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_AxDataSource[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_AxDataSource() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxDataSource; }
+sbind::Element* Make_chart_CT_AxDataSource(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_AxDataSource) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_AxDataSource;
+}
 const sbind::ChildInfo C_chart_CT_AreaSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -456,7 +633,10 @@ const sbind::ChildInfo C_chart_CT_AreaSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 11, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_AreaSer[] = {8, 9, 6, 5, 0, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, 4, -1};
-sbind::Element* Make_chart_CT_AreaSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AreaSer; }
+sbind::Element* Make_chart_CT_AreaSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_AreaSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_AreaSer;
+}
 const sbind::ChildInfo C_chart_CT_AreaChart[] = {
   {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -467,12 +647,18 @@ const sbind::ChildInfo C_chart_CT_AreaChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_AreaChart[] = {-1, 1, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_chart_CT_AreaChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AreaChart; }
+sbind::Element* Make_chart_CT_AreaChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_AreaChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_AreaChart;
+}
 const sbind::AttrInfo A_chart_CT_GapAmount[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_GapAmount[] = {-1, 0};
-sbind::Element* Make_chart_CT_GapAmount() { return new ::msox::ooxml::dml::_2006::chart::C_CT_GapAmount; }
+sbind::Element* Make_chart_CT_GapAmount(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_GapAmount) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_GapAmount;
+}
 const sbind::ChildInfo C_chart_CT_Area3DChart[] = {
   {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -484,7 +670,10 @@ const sbind::ChildInfo C_chart_CT_Area3DChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Area3DChart[] = {-1, 1, 3, 4, 6, 5, 7, -1, -1, -1, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_chart_CT_Area3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Area3DChart; }
+sbind::Element* Make_chart_CT_Area3DChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Area3DChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Area3DChart;
+}
 const sbind::ChildInfo C_chart_CT_LineSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -501,12 +690,18 @@ const sbind::ChildInfo C_chart_CT_LineSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_LineSer[] = {8, 9, 6, 5, 0, 4, 10, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_LineSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LineSer; }
+sbind::Element* Make_chart_CT_LineSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LineSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LineSer;
+}
 const sbind::ChildInfo C_chart_CT_UpDownBar[] = {
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
 };
 const std::int16_t IC_chart_CT_UpDownBar[] = {0, -1};
-sbind::Element* Make_chart_CT_UpDownBar() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBar; }
+sbind::Element* Make_chart_CT_UpDownBar(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_UpDownBar) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBar;
+}
 const sbind::ChildInfo C_chart_CT_UpDownBars[] = {
   {sbind::ns::ch, "gapWidth", &T_chart_CT_GapAmount, 0, -1, false, false, 8},
   {sbind::ns::ch, "upBars", &T_chart_CT_UpDownBar, 1, -1, false, false, 6},
@@ -514,7 +709,10 @@ const sbind::ChildInfo C_chart_CT_UpDownBars[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_UpDownBars[] = {0, 2, 3, -1, -1, 1, -1, -1};
-sbind::Element* Make_chart_CT_UpDownBars() { return new ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBars; }
+sbind::Element* Make_chart_CT_UpDownBars(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_UpDownBars) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_UpDownBars;
+}
 const sbind::ChildInfo C_chart_CT_LineChart[] = {
   {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -529,7 +727,10 @@ const sbind::ChildInfo C_chart_CT_LineChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_LineChart[] = {-1, 10, 3, -1, -1, 7, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1, 1, 4, 8, 9, 5, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_chart_CT_LineChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LineChart; }
+sbind::Element* Make_chart_CT_LineChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LineChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LineChart;
+}
 const sbind::ChildInfo C_chart_CT_Line3DChart[] = {
   {sbind::ns::ch, "grouping", &T_chart_CT_Grouping, 0, -1, false, false, 8},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -541,7 +742,10 @@ const sbind::ChildInfo C_chart_CT_Line3DChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 7, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Line3DChart[] = {-1, 1, 3, 4, 6, 5, 7, -1, -1, -1, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_chart_CT_Line3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Line3DChart; }
+sbind::Element* Make_chart_CT_Line3DChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Line3DChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Line3DChart;
+}
 const sbind::ChildInfo C_chart_CT_StockChart[] = {
   {sbind::ns::ch, "ser", &T_chart_CT_LineSer, 0, -1, true, false, 3},
   {sbind::ns::ch, "dLbls", &T_chart_CT_DLbls, 1, -1, false, false, 5},
@@ -552,12 +756,18 @@ const sbind::ChildInfo C_chart_CT_StockChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_StockChart[] = {-1, 2, 1, 6, 5, 3, -1, -1, -1, -1, 4, -1, -1, -1, 0, -1};
-sbind::Element* Make_chart_CT_StockChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_StockChart; }
+sbind::Element* Make_chart_CT_StockChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_StockChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_StockChart;
+}
 const sbind::AttrInfo A_chart_CT_RadarStyle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_RadarStyle, 0, 3},
 };
 const std::int16_t IA_chart_CT_RadarStyle[] = {-1, 0};
-sbind::Element* Make_chart_CT_RadarStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarStyle; }
+sbind::Element* Make_chart_CT_RadarStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RadarStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RadarStyle;
+}
 const sbind::ChildInfo C_chart_CT_RadarSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -571,7 +781,10 @@ const sbind::ChildInfo C_chart_CT_RadarSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_RadarSer[] = {7, 8, 6, 5, 0, 4, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_RadarSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarSer; }
+sbind::Element* Make_chart_CT_RadarSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RadarSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RadarSer;
+}
 const sbind::ChildInfo C_chart_CT_RadarChart[] = {
   {sbind::ns::ch, "radarStyle", &T_chart_CT_RadarStyle, 0, -1, false, false, 10},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -581,12 +794,18 @@ const sbind::ChildInfo C_chart_CT_RadarChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_RadarChart[] = {-1, 1, 3, 5, 0, 4, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1};
-sbind::Element* Make_chart_CT_RadarChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RadarChart; }
+sbind::Element* Make_chart_CT_RadarChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RadarChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RadarChart;
+}
 const sbind::AttrInfo A_chart_CT_ScatterStyle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_ScatterStyle, 0, 3},
 };
 const std::int16_t IA_chart_CT_ScatterStyle[] = {-1, 0};
-sbind::Element* Make_chart_CT_ScatterStyle() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterStyle; }
+sbind::Element* Make_chart_CT_ScatterStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ScatterStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ScatterStyle;
+}
 const sbind::ChildInfo C_chart_CT_ScatterSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -603,7 +822,10 @@ const sbind::ChildInfo C_chart_CT_ScatterSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_ScatterSer[] = {8, 9, 6, 5, 0, 4, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 11, -1, 2, 1, -1, -1, -1, 7, 3, -1, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_ScatterSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterSer; }
+sbind::Element* Make_chart_CT_ScatterSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ScatterSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ScatterSer;
+}
 const sbind::ChildInfo C_chart_CT_ScatterChart[] = {
   {sbind::ns::ch, "scatterStyle", &T_chart_CT_ScatterStyle, 0, -1, false, false, 12},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -613,7 +835,10 @@ const sbind::ChildInfo C_chart_CT_ScatterChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_ScatterChart[] = {-1, 1, 3, 5, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_chart_CT_ScatterChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ScatterChart; }
+sbind::Element* Make_chart_CT_ScatterChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ScatterChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ScatterChart;
+}
 const sbind::ChildInfo C_chart_CT_PieSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -627,12 +852,18 @@ const sbind::ChildInfo C_chart_CT_PieSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_PieSer[] = {7, 8, 6, 5, 0, 9, -1, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_PieSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PieSer; }
+sbind::Element* Make_chart_CT_PieSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PieSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PieSer;
+}
 const sbind::AttrInfo A_chart_CT_FirstSliceAng[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_FirstSliceAng[] = {-1, 0};
-sbind::Element* Make_chart_CT_FirstSliceAng() { return new ::msox::ooxml::dml::_2006::chart::C_CT_FirstSliceAng; }
+sbind::Element* Make_chart_CT_FirstSliceAng(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_FirstSliceAng) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_FirstSliceAng;
+}
 const sbind::ChildInfo C_chart_CT_PieChart[] = {
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
   {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
@@ -641,7 +872,10 @@ const sbind::ChildInfo C_chart_CT_PieChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_PieChart[] = {-1, 0, 2, 4, -1, -1, 3, -1, -1, -1, -1, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_PieChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PieChart; }
+sbind::Element* Make_chart_CT_PieChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PieChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PieChart;
+}
 const sbind::ChildInfo C_chart_CT_Pie3DChart[] = {
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
   {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
@@ -649,12 +883,18 @@ const sbind::ChildInfo C_chart_CT_Pie3DChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Pie3DChart[] = {-1, 0, 2, 3, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_Pie3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Pie3DChart; }
+sbind::Element* Make_chart_CT_Pie3DChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Pie3DChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Pie3DChart;
+}
 const sbind::AttrInfo A_chart_CT_HoleSize[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_HoleSize[] = {-1, 0};
-sbind::Element* Make_chart_CT_HoleSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HoleSize; }
+sbind::Element* Make_chart_CT_HoleSize(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_HoleSize) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_HoleSize;
+}
 const sbind::ChildInfo C_chart_CT_DoughnutChart[] = {
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
   {sbind::ns::ch, "ser", &T_chart_CT_PieSer, 1, -1, true, false, 3},
@@ -664,22 +904,34 @@ const sbind::ChildInfo C_chart_CT_DoughnutChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_DoughnutChart[] = {-1, 0, 2, 5, -1, -1, 3, -1, -1, 4, -1, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_DoughnutChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DoughnutChart; }
+sbind::Element* Make_chart_CT_DoughnutChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DoughnutChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DoughnutChart;
+}
 const sbind::AttrInfo A_chart_CT_BarDir[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarDir, 0, 3},
 };
 const std::int16_t IA_chart_CT_BarDir[] = {-1, 0};
-sbind::Element* Make_chart_CT_BarDir() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarDir; }
+sbind::Element* Make_chart_CT_BarDir(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BarDir) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BarDir;
+}
 const sbind::AttrInfo A_chart_CT_BarGrouping[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BarGrouping, 0, 3},
 };
 const std::int16_t IA_chart_CT_BarGrouping[] = {-1, 0};
-sbind::Element* Make_chart_CT_BarGrouping() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarGrouping; }
+sbind::Element* Make_chart_CT_BarGrouping(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BarGrouping) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BarGrouping;
+}
 const sbind::AttrInfo A_chart_CT_Shape[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Shape, 0, 3},
 };
 const std::int16_t IA_chart_CT_Shape[] = {-1, 0};
-sbind::Element* Make_chart_CT_Shape() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Shape; }
+sbind::Element* Make_chart_CT_Shape(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Shape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Shape;
+}
 const sbind::ChildInfo C_chart_CT_BarSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -697,12 +949,18 @@ const sbind::ChildInfo C_chart_CT_BarSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_BarSer[] = {9, 10, 7, 6, 0, 11, 13, -1, -1, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, 8, 3, 12, -1, -1, 5, -1};
-sbind::Element* Make_chart_CT_BarSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarSer; }
+sbind::Element* Make_chart_CT_BarSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BarSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BarSer;
+}
 const sbind::AttrInfo A_chart_CT_Overlap[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_chart_CT_Overlap[] = {-1, 0};
-sbind::Element* Make_chart_CT_Overlap() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Overlap; }
+sbind::Element* Make_chart_CT_Overlap(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Overlap) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Overlap;
+}
 const sbind::ChildInfo C_chart_CT_BarChart[] = {
   {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false, 6},
   {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false, 8},
@@ -716,7 +974,10 @@ const sbind::ChildInfo C_chart_CT_BarChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_BarChart[] = {-1, 9, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, -1, 2, -1, -1, 8, -1, -1, -1, 5, -1, -1, 6, -1, -1, 3, 1};
-sbind::Element* Make_chart_CT_BarChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BarChart; }
+sbind::Element* Make_chart_CT_BarChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BarChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BarChart;
+}
 const sbind::ChildInfo C_chart_CT_Bar3DChart[] = {
   {sbind::ns::ch, "barDir", &T_chart_CT_BarDir, 0, -1, false, false, 6},
   {sbind::ns::ch, "grouping", &T_chart_CT_BarGrouping, 1, -1, false, false, 8},
@@ -730,27 +991,42 @@ const sbind::ChildInfo C_chart_CT_Bar3DChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 9, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Bar3DChart[] = {-1, 9, 4, 0, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1, 8, -1, -1, -1, 5, -1, -1, 7, -1, -1, 3, 1};
-sbind::Element* Make_chart_CT_Bar3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Bar3DChart; }
+sbind::Element* Make_chart_CT_Bar3DChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Bar3DChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Bar3DChart;
+}
 const sbind::AttrInfo A_chart_CT_OfPieType[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_OfPieType, 0, 3},
 };
 const std::int16_t IA_chart_CT_OfPieType[] = {-1, 0};
-sbind::Element* Make_chart_CT_OfPieType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_OfPieType; }
+sbind::Element* Make_chart_CT_OfPieType(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_OfPieType) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_OfPieType;
+}
 const sbind::AttrInfo A_chart_CT_SplitType[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SplitType, 0, 3},
 };
 const std::int16_t IA_chart_CT_SplitType[] = {-1, 0};
-sbind::Element* Make_chart_CT_SplitType() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SplitType; }
+sbind::Element* Make_chart_CT_SplitType(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SplitType) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SplitType;
+}
 const sbind::ChildInfo C_chart_CT_CustSplit[] = {
   {sbind::ns::ch, "secondPiePt", &T_chart_CT_UnsignedInt, 0, -1, true, false, 11},
 };
 const std::int16_t IC_chart_CT_CustSplit[] = {0, -1};
-sbind::Element* Make_chart_CT_CustSplit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CustSplit; }
+sbind::Element* Make_chart_CT_CustSplit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_CustSplit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_CustSplit;
+}
 const sbind::AttrInfo A_chart_CT_SecondPieSize[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_SecondPieSize[] = {-1, 0};
-sbind::Element* Make_chart_CT_SecondPieSize() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SecondPieSize; }
+sbind::Element* Make_chart_CT_SecondPieSize(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SecondPieSize) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SecondPieSize;
+}
 const sbind::ChildInfo C_chart_CT_OfPieChart[] = {
   {sbind::ns::ch, "ofPieType", &T_chart_CT_OfPieType, 0, -1, false, false, 9},
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 1, -1, false, false, 10},
@@ -765,7 +1041,10 @@ const sbind::ChildInfo C_chart_CT_OfPieChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 10, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_OfPieChart[] = {-1, 6, 3, 5, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 1, -1, 8, -1, 0, -1, -1, 4, -1, -1, -1, -1, -1, 2, 7};
-sbind::Element* Make_chart_CT_OfPieChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_OfPieChart; }
+sbind::Element* Make_chart_CT_OfPieChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_OfPieChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_OfPieChart;
+}
 const sbind::ChildInfo C_chart_CT_SurfaceSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -776,18 +1055,27 @@ const sbind::ChildInfo C_chart_CT_SurfaceSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_SurfaceSer[] = {4, 5, 6, -1, 0, 1, 2, -1, -1, -1, 3, -1, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_SurfaceSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceSer; }
+sbind::Element* Make_chart_CT_SurfaceSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SurfaceSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceSer;
+}
 const sbind::ChildInfo C_chart_CT_BandFmt[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
 };
 const std::int16_t IC_chart_CT_BandFmt[] = {0, -1, 1, -1};
-sbind::Element* Make_chart_CT_BandFmt() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BandFmt; }
+sbind::Element* Make_chart_CT_BandFmt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BandFmt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BandFmt;
+}
 const sbind::ChildInfo C_chart_CT_BandFmts[] = {
   {sbind::ns::ch, "bandFmt", &T_chart_CT_BandFmt, 0, -1, true, false, 7},
 };
 const std::int16_t IC_chart_CT_BandFmts[] = {0, -1};
-sbind::Element* Make_chart_CT_BandFmts() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BandFmts; }
+sbind::Element* Make_chart_CT_BandFmts(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BandFmts) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BandFmts;
+}
 const sbind::ChildInfo C_chart_CT_SurfaceChart[] = {
   {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false, 9},
   {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false, 3},
@@ -796,7 +1084,10 @@ const sbind::ChildInfo C_chart_CT_SurfaceChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_SurfaceChart[] = {0, 2, 4, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_SurfaceChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceChart; }
+sbind::Element* Make_chart_CT_SurfaceChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SurfaceChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SurfaceChart;
+}
 const sbind::ChildInfo C_chart_CT_Surface3DChart[] = {
   {sbind::ns::ch, "wireframe", &T_chart_CT_Boolean, 0, -1, false, false, 9},
   {sbind::ns::ch, "ser", &T_chart_CT_SurfaceSer, 1, -1, true, false, 3},
@@ -805,7 +1096,10 @@ const sbind::ChildInfo C_chart_CT_Surface3DChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Surface3DChart[] = {0, 2, 4, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_Surface3DChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Surface3DChart; }
+sbind::Element* Make_chart_CT_Surface3DChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Surface3DChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Surface3DChart;
+}
 const sbind::ChildInfo C_chart_CT_BubbleSer[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "order", &T_chart_CT_UnsignedInt, 1, -1, false, false, 5},
@@ -823,17 +1117,26 @@ const sbind::ChildInfo C_chart_CT_BubbleSer[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_BubbleSer[] = {8, 9, 6, 5, 0, 11, 13, -1, -1, -1, -1, -1, 4, -1, -1, -1, -1, 10, -1, -1, 2, 1, -1, -1, -1, 7, 3, 12, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_BubbleSer() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleSer; }
+sbind::Element* Make_chart_CT_BubbleSer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BubbleSer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BubbleSer;
+}
 const sbind::AttrInfo A_chart_CT_BubbleScale[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_chart_CT_BubbleScale[] = {-1, 0};
-sbind::Element* Make_chart_CT_BubbleScale() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleScale; }
+sbind::Element* Make_chart_CT_BubbleScale(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BubbleScale) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BubbleScale;
+}
 const sbind::AttrInfo A_chart_CT_SizeRepresents[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_SizeRepresents, 0, 3},
 };
 const std::int16_t IA_chart_CT_SizeRepresents[] = {-1, 0};
-sbind::Element* Make_chart_CT_SizeRepresents() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SizeRepresents; }
+sbind::Element* Make_chart_CT_SizeRepresents(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SizeRepresents) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SizeRepresents;
+}
 const sbind::ChildInfo C_chart_CT_BubbleChart[] = {
   {sbind::ns::ch, "varyColors", &T_chart_CT_Boolean, 0, -1, false, false, 10},
   {sbind::ns::ch, "ser", &T_chart_CT_BubbleSer, 1, -1, true, false, 3},
@@ -846,17 +1149,26 @@ const sbind::ChildInfo C_chart_CT_BubbleChart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 8, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_BubbleChart[] = {-1, 8, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, 0, -1, -1, 7, 4, -1, 6, -1, 3, -1, -1, -1, -1, 1, -1};
-sbind::Element* Make_chart_CT_BubbleChart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BubbleChart; }
+sbind::Element* Make_chart_CT_BubbleChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BubbleChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BubbleChart;
+}
 const sbind::AttrInfo A_chart_CT_LogBase[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_LogBase[] = {-1, 0};
-sbind::Element* Make_chart_CT_LogBase() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LogBase; }
+sbind::Element* Make_chart_CT_LogBase(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LogBase) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LogBase;
+}
 const sbind::AttrInfo A_chart_CT_Orientation[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Orientation, 0, 3},
 };
 const std::int16_t IA_chart_CT_Orientation[] = {-1, 0};
-sbind::Element* Make_chart_CT_Orientation() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Orientation; }
+sbind::Element* Make_chart_CT_Orientation(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Orientation) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Orientation;
+}
 const sbind::ChildInfo C_chart_CT_Scaling[] = {
   {sbind::ns::ch, "logBase", &T_chart_CT_LogBase, 0, -1, false, false, 7},
   {sbind::ns::ch, "orientation", &T_chart_CT_Orientation, 1, -1, false, false, 11},
@@ -865,42 +1177,66 @@ const sbind::ChildInfo C_chart_CT_Scaling[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Scaling[] = {2, 1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, -1, 0};
-sbind::Element* Make_chart_CT_Scaling() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Scaling; }
+sbind::Element* Make_chart_CT_Scaling(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Scaling) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Scaling;
+}
 const sbind::AttrInfo A_chart_CT_AxPos[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_AxPos, 0, 3},
 };
 const std::int16_t IA_chart_CT_AxPos[] = {-1, 0};
-sbind::Element* Make_chart_CT_AxPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxPos; }
+sbind::Element* Make_chart_CT_AxPos(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_AxPos) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_AxPos;
+}
 const sbind::AttrInfo A_chart_CT_TickMark[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickMark, 0, 3},
 };
 const std::int16_t IA_chart_CT_TickMark[] = {-1, 0};
-sbind::Element* Make_chart_CT_TickMark() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TickMark; }
+sbind::Element* Make_chart_CT_TickMark(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TickMark) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TickMark;
+}
 const sbind::AttrInfo A_chart_CT_TickLblPos[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TickLblPos, 0, 3},
 };
 const std::int16_t IA_chart_CT_TickLblPos[] = {-1, 0};
-sbind::Element* Make_chart_CT_TickLblPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TickLblPos; }
+sbind::Element* Make_chart_CT_TickLblPos(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TickLblPos) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TickLblPos;
+}
 const sbind::AttrInfo A_chart_CT_Crosses[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_Crosses, 0, 3},
 };
 const std::int16_t IA_chart_CT_Crosses[] = {-1, 0};
-sbind::Element* Make_chart_CT_Crosses() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Crosses; }
+sbind::Element* Make_chart_CT_Crosses(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Crosses) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Crosses;
+}
 const sbind::AttrInfo A_chart_CT_CrossBetween[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_CrossBetween, 0, 3},
 };
 const std::int16_t IA_chart_CT_CrossBetween[] = {-1, 0};
-sbind::Element* Make_chart_CT_CrossBetween() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CrossBetween; }
+sbind::Element* Make_chart_CT_CrossBetween(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_CrossBetween) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_CrossBetween;
+}
 const sbind::AttrInfo A_chart_CT_AxisUnit[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_AxisUnit[] = {-1, 0};
-sbind::Element* Make_chart_CT_AxisUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_AxisUnit; }
+sbind::Element* Make_chart_CT_AxisUnit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_AxisUnit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_AxisUnit;
+}
 const sbind::AttrInfo A_chart_CT_BuiltInUnit[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_BuiltInUnit, 0, 3},
 };
 const std::int16_t IA_chart_CT_BuiltInUnit[] = {-1, 0};
-sbind::Element* Make_chart_CT_BuiltInUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_BuiltInUnit; }
+sbind::Element* Make_chart_CT_BuiltInUnit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_BuiltInUnit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_BuiltInUnit;
+}
 const sbind::ChildInfo C_chart_CT_DispUnitsLbl[] = {
   {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
   {sbind::ns::ch, "tx", &T_chart_CT_Tx, 1, -1, false, false, 2},
@@ -908,7 +1244,10 @@ const sbind::ChildInfo C_chart_CT_DispUnitsLbl[] = {
   {sbind::ns::ch, "txPr", &T_dml_CT_TextBody, 3, -1, false, false, 4},
 };
 const std::int16_t IC_chart_CT_DispUnitsLbl[] = {3, -1, 2, -1, 1, -1, 0, -1};
-sbind::Element* Make_chart_CT_DispUnitsLbl() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispUnitsLbl; }
+sbind::Element* Make_chart_CT_DispUnitsLbl(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DispUnitsLbl) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DispUnitsLbl;
+}
 const sbind::ChildInfo C_chart_CT_DispUnits[] = {
   {sbind::ns::ch, "custUnit", &T_chart_CT_Double, 0, 0, false, false, 8},
   {sbind::ns::ch, "builtInUnit", &T_chart_CT_BuiltInUnit, 0, 0, false, false, 11},
@@ -917,7 +1256,10 @@ const sbind::ChildInfo C_chart_CT_DispUnits[] = {
 };
 const std::int16_t IC_chart_CT_DispUnits[] = {-1, 1, 3, -1, 0, 2, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DispUnits[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_DispUnits() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispUnits; }
+sbind::Element* Make_chart_CT_DispUnits(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DispUnits) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DispUnits;
+}
 const sbind::ChildInfo C_chart_CT_ValAx[] = {
   {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
   {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
@@ -943,22 +1285,34 @@ const sbind::ChildInfo C_chart_CT_ValAx[] = {
 };
 const std::int16_t IC_chart_CT_ValAx[] = {-1, 5, -1, -1, -1, 16, -1, -1, 19, 13, -1, 10, 15, -1, -1, 6, 17, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 20, -1, 18, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_ValAx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_ValAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ValAx; }
+sbind::Element* Make_chart_CT_ValAx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ValAx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ValAx;
+}
 const sbind::AttrInfo A_chart_CT_LblAlgn[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LblAlgn, 0, 3},
 };
 const std::int16_t IA_chart_CT_LblAlgn[] = {-1, 0};
-sbind::Element* Make_chart_CT_LblAlgn() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LblAlgn; }
+sbind::Element* Make_chart_CT_LblAlgn(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LblAlgn) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LblAlgn;
+}
 const sbind::AttrInfo A_chart_CT_LblOffset[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100, 3},
 };
 const std::int16_t IA_chart_CT_LblOffset[] = {-1, 0};
-sbind::Element* Make_chart_CT_LblOffset() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LblOffset; }
+sbind::Element* Make_chart_CT_LblOffset(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LblOffset) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LblOffset;
+}
 const sbind::AttrInfo A_chart_CT_Skip[] = {
   {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_chart_CT_Skip[] = {-1, 0};
-sbind::Element* Make_chart_CT_Skip() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Skip; }
+sbind::Element* Make_chart_CT_Skip(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Skip) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Skip;
+}
 const sbind::ChildInfo C_chart_CT_CatAx[] = {
   {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
   {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
@@ -986,12 +1340,18 @@ const sbind::ChildInfo C_chart_CT_CatAx[] = {
 };
 const std::int16_t IC_chart_CT_CatAx[] = {-1, 5, -1, -1, -1, 18, 21, -1, -1, 13, 16, 10, 15, -1, 20, 6, -1, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 22, -1, -1, -1, -1, 9, 3, -1, 2, 4, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, 19, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_CatAx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_CatAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_CatAx; }
+sbind::Element* Make_chart_CT_CatAx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_CatAx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_CatAx;
+}
 const sbind::AttrInfo A_chart_CT_TimeUnit[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_TimeUnit, 0, 3},
 };
 const std::int16_t IA_chart_CT_TimeUnit[] = {-1, 0};
-sbind::Element* Make_chart_CT_TimeUnit() { return new ::msox::ooxml::dml::_2006::chart::C_CT_TimeUnit; }
+sbind::Element* Make_chart_CT_TimeUnit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_TimeUnit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_TimeUnit;
+}
 const sbind::ChildInfo C_chart_CT_DateAx[] = {
   {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
   {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
@@ -1020,7 +1380,10 @@ const sbind::ChildInfo C_chart_CT_DateAx[] = {
 };
 const std::int16_t IC_chart_CT_DateAx[] = {-1, 5, -1, -1, -1, 17, -1, -1, -1, 13, 16, 10, 15, 18, -1, 6, 19, 22, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 23, -1, 21, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 20, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_DateAx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_DateAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DateAx; }
+sbind::Element* Make_chart_CT_DateAx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DateAx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DateAx;
+}
 const sbind::ChildInfo C_chart_CT_SerAx[] = {
   {sbind::ns::ch, "axId", &T_chart_CT_UnsignedInt, 0, -1, false, false, 4},
   {sbind::ns::ch, "scaling", &T_chart_CT_Scaling, 1, -1, false, false, 7},
@@ -1044,7 +1407,10 @@ const sbind::ChildInfo C_chart_CT_SerAx[] = {
 };
 const std::int16_t IC_chart_CT_SerAx[] = {-1, 5, -1, -1, -1, -1, -1, -1, -1, 13, -1, 10, 15, -1, 17, 6, -1, -1, -1, 7, 0, 8, -1, -1, 12, 14, -1, -1, -1, -1, 1, -1, -1, 18, -1, -1, -1, -1, 9, 3, -1, 2, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, 11, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_SerAx[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_SerAx() { return new ::msox::ooxml::dml::_2006::chart::C_CT_SerAx; }
+sbind::Element* Make_chart_CT_SerAx(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_SerAx) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_SerAx;
+}
 const sbind::ChildInfo C_chart_CT_DTable[] = {
   {sbind::ns::ch, "showHorzBorder", &T_chart_CT_Boolean, 0, -1, false, false, 14},
   {sbind::ns::ch, "showVertBorder", &T_chart_CT_Boolean, 1, -1, false, false, 14},
@@ -1055,7 +1421,10 @@ const sbind::ChildInfo C_chart_CT_DTable[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_DTable[] = {-1, 6, -1, -1, -1, -1, -1, 3, 0, 5, 4, 1, -1, -1, -1, 2};
-sbind::Element* Make_chart_CT_DTable() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DTable; }
+sbind::Element* Make_chart_CT_DTable(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DTable) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DTable;
+}
 const sbind::ChildInfo C_chart_CT_PlotArea[] = {
   {sbind::ns::ch, "layout", &T_chart_CT_Layout, 0, -1, false, false, 6},
   {sbind::ns::ch, "areaChart", &T_chart_CT_AreaChart, 1, 0, true, false, 9},
@@ -1084,12 +1453,18 @@ const sbind::ChildInfo C_chart_CT_PlotArea[] = {
 };
 const std::int16_t IC_chart_CT_PlotArea[] = {-1, -1, -1, 19, -1, 3, 21, 1, -1, 13, -1, -1, 7, -1, 0, -1, -1, 8, 9, -1, 5, -1, 16, 15, -1, -1, -1, -1, -1, 14, 20, 4, -1, 23, -1, -1, -1, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, 12, -1, -1, -1, -1, -1, 2, 10, -1, 18, 11, 22, -1, -1, -1, -1, 6};
 const sbind::ChoiceInfo G_chart_CT_PlotArea[] = {{"choice0", true}, {"choice1", true}, };
-sbind::Element* Make_chart_CT_PlotArea() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PlotArea; }
+sbind::Element* Make_chart_CT_PlotArea(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PlotArea) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PlotArea;
+}
 const sbind::AttrInfo A_chart_CT_LegendPos[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_LegendPos, 0, 3},
 };
 const std::int16_t IA_chart_CT_LegendPos[] = {-1, 0};
-sbind::Element* Make_chart_CT_LegendPos() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LegendPos; }
+sbind::Element* Make_chart_CT_LegendPos(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LegendPos) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LegendPos;
+}
 const sbind::ChildInfo C_chart_CT_LegendEntry[] = {
   {sbind::ns::ch, "idx", &T_chart_CT_UnsignedInt, 0, -1, false, false, 3},
   {sbind::ns::ch, "delete", &T_chart_CT_Boolean, 1, 0, false, false, 6},
@@ -1098,7 +1473,10 @@ const sbind::ChildInfo C_chart_CT_LegendEntry[] = {
 };
 const std::int16_t IC_chart_CT_LegendEntry[] = {2, 1, 3, -1, 0, -1, -1, -1};
 const sbind::ChoiceInfo G_chart_CT_LegendEntry[] = {{"choice0", false}, };
-sbind::Element* Make_chart_CT_LegendEntry() { return new ::msox::ooxml::dml::_2006::chart::C_CT_LegendEntry; }
+sbind::Element* Make_chart_CT_LegendEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_LegendEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_LegendEntry;
+}
 const sbind::ChildInfo C_chart_CT_Legend[] = {
   {sbind::ns::ch, "legendPos", &T_chart_CT_LegendPos, 0, -1, false, false, 9},
   {sbind::ns::ch, "legendEntry", &T_chart_CT_LegendEntry, 1, -1, true, false, 11},
@@ -1109,12 +1487,18 @@ const sbind::ChildInfo C_chart_CT_Legend[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 6, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Legend[] = {-1, 6, -1, 1, -1, 0, -1, -1, 5, 3, 4, -1, -1, -1, 2, -1};
-sbind::Element* Make_chart_CT_Legend() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Legend; }
+sbind::Element* Make_chart_CT_Legend(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Legend) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Legend;
+}
 const sbind::AttrInfo A_chart_CT_DispBlanksAs[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_chart_ST_DispBlanksAs, 0, 3},
 };
 const std::int16_t IA_chart_CT_DispBlanksAs[] = {-1, 0};
-sbind::Element* Make_chart_CT_DispBlanksAs() { return new ::msox::ooxml::dml::_2006::chart::C_CT_DispBlanksAs; }
+sbind::Element* Make_chart_CT_DispBlanksAs(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_DispBlanksAs) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_DispBlanksAs;
+}
 const sbind::ChildInfo C_chart_CT_Chart[] = {
   {sbind::ns::ch, "title", &T_chart_CT_Title, 0, -1, false, false, 5},
   {sbind::ns::ch, "autoTitleDeleted", &T_chart_CT_Boolean, 1, -1, false, false, 16},
@@ -1131,7 +1515,10 @@ const sbind::ChildInfo C_chart_CT_Chart[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 12, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_Chart[] = {-1, 3, 12, 6, 7, -1, -1, -1, -1, 5, -1, 4, 11, -1, -1, 0, 1, -1, 8, -1, -1, 2, -1, -1, -1, -1, 9, -1, -1, 10, -1, -1};
-sbind::Element* Make_chart_CT_Chart() { return new ::msox::ooxml::dml::_2006::chart::C_CT_Chart; }
+sbind::Element* Make_chart_CT_Chart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_Chart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_Chart;
+}
 const sbind::AttrInfo A_chart_CT_ExternalData[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
@@ -1140,7 +1527,10 @@ const sbind::ChildInfo C_chart_CT_ExternalData[] = {
 };
 const std::int16_t IA_chart_CT_ExternalData[] = {-1, 0};
 const std::int16_t IC_chart_CT_ExternalData[] = {-1, 0};
-sbind::Element* Make_chart_CT_ExternalData() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ExternalData; }
+sbind::Element* Make_chart_CT_ExternalData(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ExternalData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ExternalData;
+}
 const sbind::AttrInfo A_chart_CT_HeaderFooter[] = {
   {sbind::ns::none, "alignWithMargins", sbind::ValueKind::Bool, nullptr, 0, 16},
   {sbind::ns::none, "differentOddEven", sbind::ValueKind::Bool, nullptr, 0, 16},
@@ -1156,7 +1546,10 @@ const sbind::ChildInfo C_chart_CT_HeaderFooter[] = {
 };
 const std::int16_t IA_chart_CT_HeaderFooter[] = {2, -1, 0, -1, 1, -1, -1, -1};
 const std::int16_t IC_chart_CT_HeaderFooter[] = {4, -1, -1, -1, -1, 1, 2, 0, -1, -1, -1, -1, -1, 3, 5, -1};
-sbind::Element* Make_chart_CT_HeaderFooter() { return new ::msox::ooxml::dml::_2006::chart::C_CT_HeaderFooter; }
+sbind::Element* Make_chart_CT_HeaderFooter(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_HeaderFooter) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_HeaderFooter;
+}
 const sbind::AttrInfo A_chart_CT_PageMargins[] = {
   {sbind::ns::none, "l", sbind::ValueKind::Double, nullptr, 0, 1},
   {sbind::ns::none, "r", sbind::ValueKind::Double, nullptr, 0, 1},
@@ -1166,7 +1559,10 @@ const sbind::AttrInfo A_chart_CT_PageMargins[] = {
   {sbind::ns::none, "footer", sbind::ValueKind::Double, nullptr, 0, 6},
 };
 const std::int16_t IA_chart_CT_PageMargins[] = {-1, -1, -1, 0, 2, -1, -1, 3, 1, -1, -1, -1, 4, 5, -1, -1};
-sbind::Element* Make_chart_CT_PageMargins() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PageMargins; }
+sbind::Element* Make_chart_CT_PageMargins(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PageMargins) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PageMargins;
+}
 const sbind::AttrInfo A_chart_CT_PageSetup[] = {
   {sbind::ns::none, "paperSize", sbind::ValueKind::UInt32, nullptr, 0, 9},
   {sbind::ns::none, "paperHeight", sbind::ValueKind::Coordinate, nullptr, 0, 11},
@@ -1181,12 +1577,18 @@ const sbind::AttrInfo A_chart_CT_PageSetup[] = {
   {sbind::ns::none, "copies", sbind::ValueKind::UInt32, nullptr, 0, 6},
 };
 const std::int16_t IA_chart_CT_PageSetup[] = {7, 1, 9, -1, -1, -1, -1, 0, -1, -1, -1, 10, 6, -1, -1, -1, -1, 3, -1, -1, -1, -1, 8, -1, -1, -1, 2, -1, -1, 4, -1, 5};
-sbind::Element* Make_chart_CT_PageSetup() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PageSetup; }
+sbind::Element* Make_chart_CT_PageSetup(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PageSetup) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PageSetup;
+}
 const sbind::AttrInfo A_chart_CT_RelId[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_chart_CT_RelId[] = {-1, 0};
-sbind::Element* Make_chart_CT_RelId() { return new ::msox::ooxml::dml::_2006::chart::C_CT_RelId; }
+sbind::Element* Make_chart_CT_RelId(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_RelId) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_RelId;
+}
 const sbind::ChildInfo C_chart_CT_PrintSettings[] = {
   {sbind::ns::ch, "headerFooter", &T_chart_CT_HeaderFooter, 0, -1, false, false, 12},
   {sbind::ns::ch, "pageMargins", &T_chart_CT_PageMargins, 1, -1, false, false, 11},
@@ -1194,7 +1596,10 @@ const sbind::ChildInfo C_chart_CT_PrintSettings[] = {
   {sbind::ns::ch, "legacyDrawingHF", &T_chart_CT_RelId, 3, -1, false, false, 15},
 };
 const std::int16_t IC_chart_CT_PrintSettings[] = {-1, -1, 0, -1, -1, 2, 1, 3};
-sbind::Element* Make_chart_CT_PrintSettings() { return new ::msox::ooxml::dml::_2006::chart::C_CT_PrintSettings; }
+sbind::Element* Make_chart_CT_PrintSettings(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_PrintSettings) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_PrintSettings;
+}
 const sbind::ChildInfo C_chart_CT_ChartSpace[] = {
   {sbind::ns::ch, "date1904", &T_chart_CT_Boolean, 0, -1, false, false, 8},
   {sbind::ns::ch, "lang", &T_chart_CT_TextLanguageID, 1, -1, false, false, 4},
@@ -1212,7 +1617,10 @@ const sbind::ChildInfo C_chart_CT_ChartSpace[] = {
   {sbind::ns::ch, "extLst", &T_chart_CT_ExtensionList, 13, -1, false, false, 6},
 };
 const std::int16_t IC_chart_CT_ChartSpace[] = {-1, 13, -1, 7, 10, 12, -1, -1, -1, -1, 0, 11, -1, -1, -1, 2, -1, -1, -1, -1, -1, 1, 5, 4, 6, 3, 8, 9, -1, -1, -1, -1};
-sbind::Element* Make_chart_CT_ChartSpace() { return new ::msox::ooxml::dml::_2006::chart::C_CT_ChartSpace; }
+sbind::Element* Make_chart_CT_ChartSpace(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::chart::C_CT_ChartSpace) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::chart::C_CT_ChartSpace;
+}
 }  // namespace
 
 const sbind::TypeInfo T_chart_CT_Boolean = {"CT_Boolean", sbind::ns::ch, A_chart_CT_Boolean, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_chart_CT_Boolean, IA_chart_CT_Boolean, nullptr, 1, 0, -1};

@@ -11,52 +11,82 @@ const sbind::AttrInfo A_dgm_CT_RelIds[] = {
   {sbind::ns::rel, "cs", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_dgm_CT_RelIds[] = {-1, 0, -1, -1, -1, 2, 1, 3};
-sbind::Element* Make_dgm_CT_RelIds() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_RelIds; }
+sbind::Element* Make_dgm_CT_RelIds(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_RelIds) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_RelIds;
+}
 const sbind::AttrInfo A_dgm_CT_OrgChart[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_OrgChart[] = {-1, 0};
-sbind::Element* Make_dgm_CT_OrgChart() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_OrgChart; }
+sbind::Element* Make_dgm_CT_OrgChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_OrgChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_OrgChart;
+}
 const sbind::AttrInfo A_dgm_CT_ChildMax[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_ChildMax[] = {-1, 0};
-sbind::Element* Make_dgm_CT_ChildMax() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ChildMax; }
+sbind::Element* Make_dgm_CT_ChildMax(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_ChildMax) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_ChildMax;
+}
 const sbind::AttrInfo A_dgm_CT_ChildPref[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_ChildPref[] = {-1, 0};
-sbind::Element* Make_dgm_CT_ChildPref() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ChildPref; }
+sbind::Element* Make_dgm_CT_ChildPref(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_ChildPref) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_ChildPref;
+}
 const sbind::AttrInfo A_dgm_CT_BulletEnabled[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_BulletEnabled[] = {-1, 0};
-sbind::Element* Make_dgm_CT_BulletEnabled() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_BulletEnabled; }
+sbind::Element* Make_dgm_CT_BulletEnabled(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_BulletEnabled) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_BulletEnabled;
+}
 const sbind::AttrInfo A_dgm_CT_Direction[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_Direction, 0, 3},
 };
 const std::int16_t IA_dgm_CT_Direction[] = {-1, 0};
-sbind::Element* Make_dgm_CT_Direction() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Direction; }
+sbind::Element* Make_dgm_CT_Direction(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_Direction) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_Direction;
+}
 const sbind::AttrInfo A_dgm_CT_HierBranchStyle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_HierBranchStyle, 0, 3},
 };
 const std::int16_t IA_dgm_CT_HierBranchStyle[] = {-1, 0};
-sbind::Element* Make_dgm_CT_HierBranchStyle() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_HierBranchStyle; }
+sbind::Element* Make_dgm_CT_HierBranchStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_HierBranchStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_HierBranchStyle;
+}
 const sbind::AttrInfo A_dgm_CT_AnimOne[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimOneStr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_AnimOne[] = {-1, 0};
-sbind::Element* Make_dgm_CT_AnimOne() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_AnimOne; }
+sbind::Element* Make_dgm_CT_AnimOne(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_AnimOne) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_AnimOne;
+}
 const sbind::AttrInfo A_dgm_CT_AnimLvl[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_AnimLvlStr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_AnimLvl[] = {-1, 0};
-sbind::Element* Make_dgm_CT_AnimLvl() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_AnimLvl; }
+sbind::Element* Make_dgm_CT_AnimLvl(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_AnimLvl) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_AnimLvl;
+}
 const sbind::AttrInfo A_dgm_CT_ResizeHandles[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dgm_ST_ResizeHandlesStr, 0, 3},
 };
 const std::int16_t IA_dgm_CT_ResizeHandles[] = {-1, 0};
-sbind::Element* Make_dgm_CT_ResizeHandles() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ResizeHandles; }
+sbind::Element* Make_dgm_CT_ResizeHandles(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_ResizeHandles) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_ResizeHandles;
+}
 const sbind::ChildInfo C_dgm_CT_LayoutVariablePropertySet[] = {
   {sbind::ns::dgm, "orgChart", &T_dgm_CT_OrgChart, 0, -1, false, false, 8},
   {sbind::ns::dgm, "chMax", &T_dgm_CT_ChildMax, 1, -1, false, false, 5},
@@ -69,7 +99,10 @@ const sbind::ChildInfo C_dgm_CT_LayoutVariablePropertySet[] = {
   {sbind::ns::dgm, "resizeHandles", &T_dgm_CT_ResizeHandles, 8, -1, false, false, 13},
 };
 const std::int16_t IC_dgm_CT_LayoutVariablePropertySet[] = {-1, -1, 3, -1, -1, -1, -1, 7, -1, 5, -1, -1, -1, 4, -1, -1, 0, 6, -1, -1, -1, 2, 8, 1, -1, -1, -1, -1, -1, -1, -1, -1};
-sbind::Element* Make_dgm_CT_LayoutVariablePropertySet() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_LayoutVariablePropertySet; }
+sbind::Element* Make_dgm_CT_LayoutVariablePropertySet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_LayoutVariablePropertySet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_LayoutVariablePropertySet;
+}
 const sbind::AttrInfo A_dgm_CT_ElemPropSet[] = {
   {sbind::ns::none, "presAssocID", sbind::ValueKind::Text, nullptr, 0, 11},
   {sbind::ns::none, "presName", sbind::ValueKind::Text, nullptr, 0, 8},
@@ -106,7 +139,10 @@ const sbind::ChildInfo C_dgm_CT_ElemPropSet[] = {
 };
 const std::int16_t IA_dgm_CT_ElemPropSet[] = {-1, 2, 15, 9, -1, -1, -1, -1, -1, -1, -1, 0, -1, 24, -1, -1, -1, 10, -1, -1, -1, -1, 19, 11, 22, 13, 18, 12, 21, 27, -1, 14, -1, -1, -1, 4, 8, -1, 6, -1, -1, -1, -1, 17, -1, 7, 5, -1, -1, 26, 20, 23, -1, -1, -1, -1, 1, -1, 16, 3, -1, -1, -1, 25};
 const std::int16_t IC_dgm_CT_ElemPropSet[] = {1, -1, -1, 0};
-sbind::Element* Make_dgm_CT_ElemPropSet() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_ElemPropSet; }
+sbind::Element* Make_dgm_CT_ElemPropSet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_ElemPropSet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_ElemPropSet;
+}
 const sbind::AttrInfo A_dgm_CT_Pt[] = {
   {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_PtType, 0, 4},
@@ -120,12 +156,18 @@ const sbind::ChildInfo C_dgm_CT_Pt[] = {
 };
 const std::int16_t IA_dgm_CT_Pt[] = {-1, -1, -1, -1, 2, 0, 1, -1};
 const std::int16_t IC_dgm_CT_Pt[] = {-1, -1, -1, 0, 1, 2, 3, -1};
-sbind::Element* Make_dgm_CT_Pt() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Pt; }
+sbind::Element* Make_dgm_CT_Pt(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_Pt) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_Pt;
+}
 const sbind::ChildInfo C_dgm_CT_PtList[] = {
   {sbind::ns::dgm, "pt", &T_dgm_CT_Pt, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dgm_CT_PtList[] = {0, -1};
-sbind::Element* Make_dgm_CT_PtList() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_PtList; }
+sbind::Element* Make_dgm_CT_PtList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_PtList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_PtList;
+}
 const sbind::AttrInfo A_dgm_CT_Cxn[] = {
   {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dgm_ST_CxnType, 0, 4},
@@ -142,12 +184,18 @@ const sbind::ChildInfo C_dgm_CT_Cxn[] = {
 };
 const std::int16_t IA_dgm_CT_Cxn[] = {-1, -1, 6, -1, -1, -1, 7, -1, -1, -1, -1, -1, 5, -1, -1, -1, 2, -1, -1, -1, -1, 8, 1, -1, -1, 4, -1, -1, -1, 0, 3, -1};
 const std::int16_t IC_dgm_CT_Cxn[] = {-1, 0};
-sbind::Element* Make_dgm_CT_Cxn() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_Cxn; }
+sbind::Element* Make_dgm_CT_Cxn(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_Cxn) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_Cxn;
+}
 const sbind::ChildInfo C_dgm_CT_CxnList[] = {
   {sbind::ns::dgm, "cxn", &T_dgm_CT_Cxn, 0, -1, true, false, 3},
 };
 const std::int16_t IC_dgm_CT_CxnList[] = {-1, 0};
-sbind::Element* Make_dgm_CT_CxnList() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_CxnList; }
+sbind::Element* Make_dgm_CT_CxnList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_CxnList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_CxnList;
+}
 const sbind::ChildInfo C_dgm_CT_DataModel[] = {
   {sbind::ns::dgm, "ptLst", &T_dgm_CT_PtList, 0, -1, false, false, 5},
   {sbind::ns::dgm, "cxnLst", &T_dgm_CT_CxnList, 1, -1, false, false, 6},
@@ -156,7 +204,10 @@ const sbind::ChildInfo C_dgm_CT_DataModel[] = {
   {sbind::ns::dgm, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_dgm_CT_DataModel[] = {-1, -1, 1, -1, -1, 2, -1, -1, 3, 0, -1, 4, -1, -1, -1, -1};
-sbind::Element* Make_dgm_CT_DataModel() { return new ::msox::ooxml::dml::_2006::diagram::C_CT_DataModel; }
+sbind::Element* Make_dgm_CT_DataModel(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::diagram::C_CT_DataModel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::diagram::C_CT_DataModel;
+}
 }  // namespace
 
 const sbind::TypeInfo T_dgm_CT_RelIds = {"CT_RelIds", sbind::ns::dgm, A_dgm_CT_RelIds, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dgm_CT_RelIds, IA_dgm_CT_RelIds, nullptr, 7, 0, -1};

@@ -9,7 +9,10 @@ const sbind::AttrInfo A_dml_CT_PositiveSize2D[] = {
   {sbind::ns::none, "cy", sbind::ValueKind::Int64, nullptr, 0, 2},
 };
 const std::int16_t IA_dml_CT_PositiveSize2D[] = {-1, -1, 0, 1};
-sbind::Element* Make_dml_CT_PositiveSize2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveSize2D; }
+sbind::Element* Make_dml_CT_PositiveSize2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PositiveSize2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PositiveSize2D;
+}
 const sbind::AttrInfo A_dml_CT_TextFont[] = {
   {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0, 8},
   {sbind::ns::none, "panose", sbind::ValueKind::Text, nullptr, 0, 6},
@@ -17,60 +20,108 @@ const sbind::AttrInfo A_dml_CT_TextFont[] = {
   {sbind::ns::none, "charset", sbind::ValueKind::Int32, nullptr, 0, 7},
 };
 const std::int16_t IA_dml_CT_TextFont[] = {-1, 0, 2, -1, 1, -1, -1, 3};
-sbind::Element* Make_dml_CT_TextFont() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextFont; }
+sbind::Element* Make_dml_CT_TextFont(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextFont) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextFont;
+}
 const sbind::AttrInfo A_dml_CT_TextSpacingPercent[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_TextSpacingPercent[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextSpacingPercent() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPercent; }
+sbind::Element* Make_dml_CT_TextSpacingPercent(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPercent) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPercent;
+}
 const sbind::AttrInfo A_dml_CT_TextSpacingPoint[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_TextSpacingPoint[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextSpacingPoint() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPoint; }
+sbind::Element* Make_dml_CT_TextSpacingPoint(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPoint) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextSpacingPoint;
+}
 const sbind::ChildInfo C_dml_CT_TextSpacing[] = {
   {sbind::ns::dml, "spcPct", &T_dml_CT_TextSpacingPercent, 0, 0, false, false, 6},
   {sbind::ns::dml, "spcPts", &T_dml_CT_TextSpacingPoint, 0, 0, false, false, 6},
 };
 const std::int16_t IC_dml_CT_TextSpacing[] = {-1, 0, -1, 1};
 const sbind::ChoiceInfo G_dml_CT_TextSpacing[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_TextSpacing() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextSpacing; }
-sbind::Element* Make_dml_CT_TextBulletColorFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletColorFollowText; }
+sbind::Element* Make_dml_CT_TextSpacing(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextSpacing) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextSpacing;
+}
+sbind::Element* Make_dml_CT_TextBulletColorFollowText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBulletColorFollowText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBulletColorFollowText;
+}
 const sbind::AttrInfo A_dml_CT_PositiveFixedPercentage[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_PositiveFixedPercentage[] = {-1, 0};
-sbind::Element* Make_dml_CT_PositiveFixedPercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedPercentage; }
-sbind::Element* Make_dml_CT_ComplementTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_ComplementTransform; }
-sbind::Element* Make_dml_CT_InverseTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_InverseTransform; }
-sbind::Element* Make_dml_CT_GrayscaleTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleTransform; }
+sbind::Element* Make_dml_CT_PositiveFixedPercentage(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedPercentage) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedPercentage;
+}
+sbind::Element* Make_dml_CT_ComplementTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ComplementTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ComplementTransform;
+}
+sbind::Element* Make_dml_CT_InverseTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_InverseTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_InverseTransform;
+}
+sbind::Element* Make_dml_CT_GrayscaleTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GrayscaleTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleTransform;
+}
 const sbind::AttrInfo A_dml_CT_FixedPercentage[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_FixedPercentage[] = {-1, 0};
-sbind::Element* Make_dml_CT_FixedPercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_FixedPercentage; }
+sbind::Element* Make_dml_CT_FixedPercentage(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FixedPercentage) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FixedPercentage;
+}
 const sbind::AttrInfo A_dml_CT_PositivePercentage[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_PositivePercentage[] = {-1, 0};
-sbind::Element* Make_dml_CT_PositivePercentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositivePercentage; }
+sbind::Element* Make_dml_CT_PositivePercentage(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PositivePercentage) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PositivePercentage;
+}
 const sbind::AttrInfo A_dml_CT_PositiveFixedAngle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_PositiveFixedAngle[] = {-1, 0};
-sbind::Element* Make_dml_CT_PositiveFixedAngle() { return new ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedAngle; }
+sbind::Element* Make_dml_CT_PositiveFixedAngle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedAngle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PositiveFixedAngle;
+}
 const sbind::AttrInfo A_dml_CT_Angle[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_Angle[] = {-1, 0};
-sbind::Element* Make_dml_CT_Angle() { return new ::msox::ooxml::dml::_2006::main::C_CT_Angle; }
+sbind::Element* Make_dml_CT_Angle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Angle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Angle;
+}
 const sbind::AttrInfo A_dml_CT_Percentage[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_Percentage[] = {-1, 0};
-sbind::Element* Make_dml_CT_Percentage() { return new ::msox::ooxml::dml::_2006::main::C_CT_Percentage; }
-sbind::Element* Make_dml_CT_GammaTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_GammaTransform; }
-sbind::Element* Make_dml_CT_InverseGammaTransform() { return new ::msox::ooxml::dml::_2006::main::C_CT_InverseGammaTransform; }
+sbind::Element* Make_dml_CT_Percentage(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Percentage) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Percentage;
+}
+sbind::Element* Make_dml_CT_GammaTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GammaTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GammaTransform;
+}
+sbind::Element* Make_dml_CT_InverseGammaTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_InverseGammaTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_InverseGammaTransform;
+}
 const sbind::AttrInfo A_dml_CT_ScRgbColor[] = {
   {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000, 1},
@@ -109,7 +160,10 @@ const sbind::ChildInfo C_dml_CT_ScRgbColor[] = {
 const std::int16_t IA_dml_CT_ScRgbColor[] = {0, -1, -1, -1, -1, 1, -1, 2};
 const std::int16_t IC_dml_CT_ScRgbColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_ScRgbColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_ScRgbColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_ScRgbColor; }
+sbind::Element* Make_dml_CT_ScRgbColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ScRgbColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ScRgbColor;
+}
 const sbind::AttrInfo A_dml_CT_SRgbColor[] = {
   {sbind::ns::none, "val", sbind::ValueKind::HexColor, nullptr, 0, 3},
 };
@@ -146,7 +200,10 @@ const sbind::ChildInfo C_dml_CT_SRgbColor[] = {
 const std::int16_t IA_dml_CT_SRgbColor[] = {-1, 0};
 const std::int16_t IC_dml_CT_SRgbColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SRgbColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_SRgbColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SRgbColor; }
+sbind::Element* Make_dml_CT_SRgbColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SRgbColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SRgbColor;
+}
 const sbind::AttrInfo A_dml_CT_HslColor[] = {
   {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000, 3},
@@ -185,7 +242,10 @@ const sbind::ChildInfo C_dml_CT_HslColor[] = {
 const std::int16_t IA_dml_CT_HslColor[] = {-1, -1, 2, 1, -1, 0, -1, -1};
 const std::int16_t IC_dml_CT_HslColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_HslColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_HslColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_HslColor; }
+sbind::Element* Make_dml_CT_HslColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_HslColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_HslColor;
+}
 const sbind::AttrInfo A_dml_CT_SystemColor[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SystemColorVal, 0, 3},
   {sbind::ns::none, "lastClr", sbind::ValueKind::HexColor, nullptr, 0, 7},
@@ -223,7 +283,10 @@ const sbind::ChildInfo C_dml_CT_SystemColor[] = {
 const std::int16_t IA_dml_CT_SystemColor[] = {1, 0, -1, -1};
 const std::int16_t IC_dml_CT_SystemColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SystemColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_SystemColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SystemColor; }
+sbind::Element* Make_dml_CT_SystemColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SystemColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SystemColor;
+}
 const sbind::AttrInfo A_dml_CT_SchemeColor[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_SchemeColorVal, 0, 3},
 };
@@ -260,7 +323,10 @@ const sbind::ChildInfo C_dml_CT_SchemeColor[] = {
 const std::int16_t IA_dml_CT_SchemeColor[] = {-1, 0};
 const std::int16_t IC_dml_CT_SchemeColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_SchemeColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_SchemeColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_SchemeColor; }
+sbind::Element* Make_dml_CT_SchemeColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SchemeColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SchemeColor;
+}
 const sbind::AttrInfo A_dml_CT_PresetColor[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetColorVal, 0, 3},
 };
@@ -297,7 +363,10 @@ const sbind::ChildInfo C_dml_CT_PresetColor[] = {
 const std::int16_t IA_dml_CT_PresetColor[] = {-1, 0};
 const std::int16_t IC_dml_CT_PresetColor[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 26, -1, -1, 0, 12, 7, -1, 22, 15, -1, 3, 16, 4, 23, 27, -1, -1, -1, -1, 14, 1, 9, -1, 2, 6, -1, 8, 24, -1, -1, 13, -1, 20, -1, -1, 5, -1, -1, -1, -1, 21, -1, 17, 19, 11, -1, -1, 18, -1, 25, -1};
 const sbind::ChoiceInfo G_dml_CT_PresetColor[] = {{"ColorTransform", true}, };
-sbind::Element* Make_dml_CT_PresetColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetColor; }
+sbind::Element* Make_dml_CT_PresetColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PresetColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PresetColor;
+}
 const sbind::ChildInfo C_dml_CT_Color[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
@@ -308,38 +377,71 @@ const sbind::ChildInfo C_dml_CT_Color[] = {
 };
 const std::int16_t IC_dml_CT_Color[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_Color[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_Color() { return new ::msox::ooxml::dml::_2006::main::C_CT_Color; }
-sbind::Element* Make_dml_CT_TextBulletSizeFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizeFollowText; }
+sbind::Element* Make_dml_CT_Color(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Color) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Color;
+}
+sbind::Element* Make_dml_CT_TextBulletSizeFollowText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizeFollowText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizeFollowText;
+}
 const sbind::AttrInfo A_dml_CT_TextBulletSizePercent[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_TextBulletSizePercent[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextBulletSizePercent() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePercent; }
+sbind::Element* Make_dml_CT_TextBulletSizePercent(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePercent) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePercent;
+}
 const sbind::AttrInfo A_dml_CT_TextBulletSizePoint[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_TextBulletSizePoint[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextBulletSizePoint() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePoint; }
-sbind::Element* Make_dml_CT_TextBulletTypefaceFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBulletTypefaceFollowText; }
-sbind::Element* Make_dml_CT_TextNoBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNoBullet; }
+sbind::Element* Make_dml_CT_TextBulletSizePoint(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePoint) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBulletSizePoint;
+}
+sbind::Element* Make_dml_CT_TextBulletTypefaceFollowText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBulletTypefaceFollowText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBulletTypefaceFollowText;
+}
+sbind::Element* Make_dml_CT_TextNoBullet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextNoBullet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextNoBullet;
+}
 const sbind::AttrInfo A_dml_CT_TextAutonumberBullet[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_TextAutonumberScheme, 0, 4},
   {sbind::ns::none, "startAt", sbind::ValueKind::Int32, nullptr, 0, 7},
 };
 const std::int16_t IA_dml_CT_TextAutonumberBullet[] = {-1, -1, 0, 1};
-sbind::Element* Make_dml_CT_TextAutonumberBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextAutonumberBullet; }
+sbind::Element* Make_dml_CT_TextAutonumberBullet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextAutonumberBullet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextAutonumberBullet;
+}
 const sbind::AttrInfo A_dml_CT_TextCharBullet[] = {
   {sbind::ns::none, "char", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_dml_CT_TextCharBullet[] = {0, -1};
-sbind::Element* Make_dml_CT_TextCharBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextCharBullet; }
+sbind::Element* Make_dml_CT_TextCharBullet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextCharBullet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextCharBullet;
+}
 const sbind::AttrInfo A_dml_CT_AlphaBiLevelEffect[] = {
   {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000, 6},
 };
 const std::int16_t IA_dml_CT_AlphaBiLevelEffect[] = {-1, 0};
-sbind::Element* Make_dml_CT_AlphaBiLevelEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaBiLevelEffect; }
-sbind::Element* Make_dml_CT_AlphaCeilingEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaCeilingEffect; }
-sbind::Element* Make_dml_CT_AlphaFloorEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaFloorEffect; }
+sbind::Element* Make_dml_CT_AlphaBiLevelEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaBiLevelEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaBiLevelEffect;
+}
+sbind::Element* Make_dml_CT_AlphaCeilingEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaCeilingEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaCeilingEffect;
+}
+sbind::Element* Make_dml_CT_AlphaFloorEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaFloorEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaFloorEffect;
+}
 const sbind::ChildInfo C_dml_CT_AlphaInverseEffect[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
@@ -350,32 +452,50 @@ const sbind::ChildInfo C_dml_CT_AlphaInverseEffect[] = {
 };
 const std::int16_t IC_dml_CT_AlphaInverseEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_AlphaInverseEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_AlphaInverseEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaInverseEffect; }
+sbind::Element* Make_dml_CT_AlphaInverseEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaInverseEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaInverseEffect;
+}
 const sbind::AttrInfo A_dml_CT_EffectReference[] = {
   {sbind::ns::none, "ref", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_EffectReference[] = {-1, 0};
-sbind::Element* Make_dml_CT_EffectReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectReference; }
+sbind::Element* Make_dml_CT_EffectReference(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectReference) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectReference;
+}
 const sbind::AttrInfo A_dml_CT_AlphaModulateFixedEffect[] = {
   {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_AlphaModulateFixedEffect[] = {-1, 0};
-sbind::Element* Make_dml_CT_AlphaModulateFixedEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateFixedEffect; }
+sbind::Element* Make_dml_CT_AlphaModulateFixedEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateFixedEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateFixedEffect;
+}
 const sbind::AttrInfo A_dml_CT_AlphaOutsetEffect[] = {
   {sbind::ns::none, "rad", sbind::ValueKind::Coordinate, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_AlphaOutsetEffect[] = {0, -1};
-sbind::Element* Make_dml_CT_AlphaOutsetEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaOutsetEffect; }
+sbind::Element* Make_dml_CT_AlphaOutsetEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaOutsetEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaOutsetEffect;
+}
 const sbind::AttrInfo A_dml_CT_AlphaReplaceEffect[] = {
   {sbind::ns::none, "a", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const std::int16_t IA_dml_CT_AlphaReplaceEffect[] = {-1, 0};
-sbind::Element* Make_dml_CT_AlphaReplaceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaReplaceEffect; }
+sbind::Element* Make_dml_CT_AlphaReplaceEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaReplaceEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaReplaceEffect;
+}
 const sbind::AttrInfo A_dml_CT_BiLevelEffect[] = {
   {sbind::ns::none, "thresh", sbind::ValueKind::Percent, nullptr, 100000, 6},
 };
 const std::int16_t IA_dml_CT_BiLevelEffect[] = {-1, 0};
-sbind::Element* Make_dml_CT_BiLevelEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BiLevelEffect; }
+sbind::Element* Make_dml_CT_BiLevelEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BiLevelEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BiLevelEffect;
+}
 const sbind::AttrInfo A_dml_CT_BlendEffect[] = {
   {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0, 5},
 };
@@ -384,13 +504,19 @@ const sbind::ChildInfo C_dml_CT_BlendEffect[] = {
 };
 const std::int16_t IA_dml_CT_BlendEffect[] = {0, -1};
 const std::int16_t IC_dml_CT_BlendEffect[] = {0, -1};
-sbind::Element* Make_dml_CT_BlendEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlendEffect; }
+sbind::Element* Make_dml_CT_BlendEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BlendEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BlendEffect;
+}
 const sbind::AttrInfo A_dml_CT_BlurEffect[] = {
   {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
   {sbind::ns::none, "grow", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
 const std::int16_t IA_dml_CT_BlurEffect[] = {-1, 1, 0, -1};
-sbind::Element* Make_dml_CT_BlurEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlurEffect; }
+sbind::Element* Make_dml_CT_BlurEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BlurEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BlurEffect;
+}
 const sbind::AttrInfo A_dml_CT_ColorChangeEffect[] = {
   {sbind::ns::none, "useA", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
@@ -400,7 +526,10 @@ const sbind::ChildInfo C_dml_CT_ColorChangeEffect[] = {
 };
 const std::int16_t IA_dml_CT_ColorChangeEffect[] = {0, -1};
 const std::int16_t IC_dml_CT_ColorChangeEffect[] = {0, -1, 1, -1};
-sbind::Element* Make_dml_CT_ColorChangeEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorChangeEffect; }
+sbind::Element* Make_dml_CT_ColorChangeEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorChangeEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorChangeEffect;
+}
 const sbind::ChildInfo C_dml_CT_ColorReplaceEffect[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
@@ -411,7 +540,10 @@ const sbind::ChildInfo C_dml_CT_ColorReplaceEffect[] = {
 };
 const std::int16_t IC_dml_CT_ColorReplaceEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorReplaceEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_ColorReplaceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorReplaceEffect; }
+sbind::Element* Make_dml_CT_ColorReplaceEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorReplaceEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorReplaceEffect;
+}
 const sbind::ChildInfo C_dml_CT_DuotoneEffect[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false, 7},
@@ -422,8 +554,14 @@ const sbind::ChildInfo C_dml_CT_DuotoneEffect[] = {
 };
 const std::int16_t IC_dml_CT_DuotoneEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_DuotoneEffect[] = {{"ColorChoice", true}, };
-sbind::Element* Make_dml_CT_DuotoneEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_DuotoneEffect; }
-sbind::Element* Make_dml_CT_NoFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NoFillProperties; }
+sbind::Element* Make_dml_CT_DuotoneEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_DuotoneEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_DuotoneEffect;
+}
+sbind::Element* Make_dml_CT_NoFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NoFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NoFillProperties;
+}
 const sbind::ChildInfo C_dml_CT_SolidColorFillProperties[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, false, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, false, false, 7},
@@ -434,7 +572,10 @@ const sbind::ChildInfo C_dml_CT_SolidColorFillProperties[] = {
 };
 const std::int16_t IC_dml_CT_SolidColorFillProperties[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_SolidColorFillProperties[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_SolidColorFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_SolidColorFillProperties; }
+sbind::Element* Make_dml_CT_SolidColorFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SolidColorFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SolidColorFillProperties;
+}
 const sbind::AttrInfo A_dml_CT_GradientStop[] = {
   {sbind::ns::none, "pos", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
@@ -449,18 +590,27 @@ const sbind::ChildInfo C_dml_CT_GradientStop[] = {
 const std::int16_t IA_dml_CT_GradientStop[] = {-1, 0};
 const std::int16_t IC_dml_CT_GradientStop[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GradientStop[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_GradientStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientStop; }
+sbind::Element* Make_dml_CT_GradientStop(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GradientStop) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GradientStop;
+}
 const sbind::ChildInfo C_dml_CT_GradientStopList[] = {
   {sbind::ns::dml, "gs", &T_dml_CT_GradientStop, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_GradientStopList[] = {0, -1};
-sbind::Element* Make_dml_CT_GradientStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientStopList; }
+sbind::Element* Make_dml_CT_GradientStopList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GradientStopList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GradientStopList;
+}
 const sbind::AttrInfo A_dml_CT_LinearShadeProperties[] = {
   {sbind::ns::none, "ang", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "scaled", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const std::int16_t IA_dml_CT_LinearShadeProperties[] = {0, 1, -1, -1};
-sbind::Element* Make_dml_CT_LinearShadeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LinearShadeProperties; }
+sbind::Element* Make_dml_CT_LinearShadeProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LinearShadeProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LinearShadeProperties;
+}
 const sbind::AttrInfo A_dml_CT_RelativeRect[] = {
   {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "t", sbind::ValueKind::Percent, nullptr, 100000, 1},
@@ -468,7 +618,10 @@ const sbind::AttrInfo A_dml_CT_RelativeRect[] = {
   {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const std::int16_t IA_dml_CT_RelativeRect[] = {2, -1, -1, 0, 1, -1, -1, 3};
-sbind::Element* Make_dml_CT_RelativeRect() { return new ::msox::ooxml::dml::_2006::main::C_CT_RelativeRect; }
+sbind::Element* Make_dml_CT_RelativeRect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_RelativeRect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_RelativeRect;
+}
 const sbind::AttrInfo A_dml_CT_PathShadeProperties[] = {
   {sbind::ns::none, "path", sbind::ValueKind::Enum, &E_dml_ST_PathShadeType, 0, 4},
 };
@@ -477,7 +630,10 @@ const sbind::ChildInfo C_dml_CT_PathShadeProperties[] = {
 };
 const std::int16_t IA_dml_CT_PathShadeProperties[] = {-1, 0};
 const std::int16_t IC_dml_CT_PathShadeProperties[] = {0, -1};
-sbind::Element* Make_dml_CT_PathShadeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PathShadeProperties; }
+sbind::Element* Make_dml_CT_PathShadeProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PathShadeProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PathShadeProperties;
+}
 const sbind::AttrInfo A_dml_CT_GradientFillProperties[] = {
   {sbind::ns::none, "flip", sbind::ValueKind::Enum, &E_dml_ST_TileFlipMode, 0, 4},
   {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
@@ -491,7 +647,10 @@ const sbind::ChildInfo C_dml_CT_GradientFillProperties[] = {
 const std::int16_t IA_dml_CT_GradientFillProperties[] = {1, 0, -1, -1};
 const std::int16_t IC_dml_CT_GradientFillProperties[] = {-1, 1, 2, -1, -1, 0, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_GradientFillProperties[] = {{"ShadeProperties", false}, };
-sbind::Element* Make_dml_CT_GradientFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GradientFillProperties; }
+sbind::Element* Make_dml_CT_GradientFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GradientFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GradientFillProperties;
+}
 const sbind::AttrInfo A_dml_CT_TileInfoProperties[] = {
   {sbind::ns::none, "tx", sbind::ValueKind::Coordinate, nullptr, 0, 2},
   {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0, 2},
@@ -501,12 +660,18 @@ const sbind::AttrInfo A_dml_CT_TileInfoProperties[] = {
   {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_RectAlignment, 0, 4},
 };
 const std::int16_t IA_dml_CT_TileInfoProperties[] = {-1, 2, 4, 3, -1, -1, -1, -1, 0, -1, -1, -1, 1, -1, 5, -1};
-sbind::Element* Make_dml_CT_TileInfoProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties; }
+sbind::Element* Make_dml_CT_TileInfoProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TileInfoProperties;
+}
 const sbind::ChildInfo C_dml_CT_StretchInfoProperties[] = {
   {sbind::ns::dml, "fillRect", &T_dml_CT_RelativeRect, 0, -1, false, false, 8},
 };
 const std::int16_t IC_dml_CT_StretchInfoProperties[] = {-1, 0};
-sbind::Element* Make_dml_CT_StretchInfoProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_StretchInfoProperties; }
+sbind::Element* Make_dml_CT_StretchInfoProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_StretchInfoProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_StretchInfoProperties;
+}
 const sbind::AttrInfo A_dml_CT_BlipFillProperties[] = {
   {sbind::ns::none, "dpi", sbind::ValueKind::UInt32, nullptr, 0, 3},
   {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
@@ -520,7 +685,10 @@ const sbind::ChildInfo C_dml_CT_BlipFillProperties[] = {
 const std::int16_t IA_dml_CT_BlipFillProperties[] = {1, -1, -1, 0};
 const std::int16_t IC_dml_CT_BlipFillProperties[] = {3, -1, -1, 1, -1, 2, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_BlipFillProperties[] = {{"FillModeProperties", false}, };
-sbind::Element* Make_dml_CT_BlipFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_BlipFillProperties; }
+sbind::Element* Make_dml_CT_BlipFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BlipFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BlipFillProperties;
+}
 const sbind::AttrInfo A_dml_CT_PatternFillProperties[] = {
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetPatternVal, 0, 4},
 };
@@ -530,8 +698,14 @@ const sbind::ChildInfo C_dml_CT_PatternFillProperties[] = {
 };
 const std::int16_t IA_dml_CT_PatternFillProperties[] = {0, -1};
 const std::int16_t IC_dml_CT_PatternFillProperties[] = {-1, 1, 0, -1};
-sbind::Element* Make_dml_CT_PatternFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PatternFillProperties; }
-sbind::Element* Make_dml_CT_GroupFillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupFillProperties; }
+sbind::Element* Make_dml_CT_PatternFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PatternFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PatternFillProperties;
+}
+sbind::Element* Make_dml_CT_GroupFillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GroupFillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GroupFillProperties;
+}
 const sbind::ChildInfo C_dml_CT_FillEffect[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
@@ -542,7 +716,10 @@ const sbind::ChildInfo C_dml_CT_FillEffect[] = {
 };
 const std::int16_t IC_dml_CT_FillEffect[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillEffect[] = {{"FillProperties", false}, };
-sbind::Element* Make_dml_CT_FillEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillEffect; }
+sbind::Element* Make_dml_CT_FillEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FillEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FillEffect;
+}
 const sbind::AttrInfo A_dml_CT_FillOverlayEffect[] = {
   {sbind::ns::none, "blend", sbind::ValueKind::Enum, &E_dml_ST_BlendMode, 0, 5},
 };
@@ -557,7 +734,10 @@ const sbind::ChildInfo C_dml_CT_FillOverlayEffect[] = {
 const std::int16_t IA_dml_CT_FillOverlayEffect[] = {0, -1};
 const std::int16_t IC_dml_CT_FillOverlayEffect[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillOverlayEffect[] = {{"FillProperties", false}, };
-sbind::Element* Make_dml_CT_FillOverlayEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillOverlayEffect; }
+sbind::Element* Make_dml_CT_FillOverlayEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FillOverlayEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FillOverlayEffect;
+}
 const sbind::AttrInfo A_dml_CT_GlowEffect[] = {
   {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
 };
@@ -572,15 +752,24 @@ const sbind::ChildInfo C_dml_CT_GlowEffect[] = {
 const std::int16_t IA_dml_CT_GlowEffect[] = {0, -1};
 const std::int16_t IC_dml_CT_GlowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GlowEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_GlowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GlowEffect; }
-sbind::Element* Make_dml_CT_GrayscaleEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleEffect; }
+sbind::Element* Make_dml_CT_GlowEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GlowEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GlowEffect;
+}
+sbind::Element* Make_dml_CT_GrayscaleEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GrayscaleEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GrayscaleEffect;
+}
 const sbind::AttrInfo A_dml_CT_HSLEffect[] = {
   {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "sat", sbind::ValueKind::Percent, nullptr, 100000, 3},
   {sbind::ns::none, "lum", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_HSLEffect[] = {-1, -1, 2, 1, -1, 0, -1, -1};
-sbind::Element* Make_dml_CT_HSLEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_HSLEffect; }
+sbind::Element* Make_dml_CT_HSLEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_HSLEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_HSLEffect;
+}
 const sbind::AttrInfo A_dml_CT_InnerShadowEffect[] = {
   {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
   {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
@@ -597,13 +786,19 @@ const sbind::ChildInfo C_dml_CT_InnerShadowEffect[] = {
 const std::int16_t IA_dml_CT_InnerShadowEffect[] = {-1, -1, -1, -1, -1, 1, 0, 2};
 const std::int16_t IC_dml_CT_InnerShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_InnerShadowEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_InnerShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_InnerShadowEffect; }
+sbind::Element* Make_dml_CT_InnerShadowEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_InnerShadowEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_InnerShadowEffect;
+}
 const sbind::AttrInfo A_dml_CT_LuminanceEffect[] = {
   {sbind::ns::none, "bright", sbind::ValueKind::Percent, nullptr, 100000, 6},
   {sbind::ns::none, "contrast", sbind::ValueKind::Percent, nullptr, 100000, 8},
 };
 const std::int16_t IA_dml_CT_LuminanceEffect[] = {-1, 1, -1, 0};
-sbind::Element* Make_dml_CT_LuminanceEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_LuminanceEffect; }
+sbind::Element* Make_dml_CT_LuminanceEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LuminanceEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LuminanceEffect;
+}
 const sbind::AttrInfo A_dml_CT_OuterShadowEffect[] = {
   {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
   {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
@@ -626,7 +821,10 @@ const sbind::ChildInfo C_dml_CT_OuterShadowEffect[] = {
 const std::int16_t IA_dml_CT_OuterShadowEffect[] = {8, 3, -1, 4, -1, 1, 0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, 5, -1, -1, 7, -1};
 const std::int16_t IC_dml_CT_OuterShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_OuterShadowEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_OuterShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_OuterShadowEffect; }
+sbind::Element* Make_dml_CT_OuterShadowEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_OuterShadowEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_OuterShadowEffect;
+}
 const sbind::AttrInfo A_dml_CT_PresetShadowEffect[] = {
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetShadowVal, 0, 4},
   {sbind::ns::none, "dist", sbind::ValueKind::Int64, nullptr, 0, 4},
@@ -643,7 +841,10 @@ const sbind::ChildInfo C_dml_CT_PresetShadowEffect[] = {
 const std::int16_t IA_dml_CT_PresetShadowEffect[] = {-1, -1, -1, -1, -1, 1, 0, 2};
 const std::int16_t IC_dml_CT_PresetShadowEffect[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_PresetShadowEffect[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_PresetShadowEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetShadowEffect; }
+sbind::Element* Make_dml_CT_PresetShadowEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PresetShadowEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PresetShadowEffect;
+}
 const sbind::AttrInfo A_dml_CT_ReflectionEffect[] = {
   {sbind::ns::none, "blurRad", sbind::ValueKind::Int64, nullptr, 0, 7},
   {sbind::ns::none, "stA", sbind::ValueKind::Percent, nullptr, 100000, 3},
@@ -661,24 +862,36 @@ const sbind::AttrInfo A_dml_CT_ReflectionEffect[] = {
   {sbind::ns::none, "rotWithShape", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
 const std::int16_t IA_dml_CT_ReflectionEffect[] = {13, 8, -1, 9, -1, 4, 0, 5, 6, -1, -1, -1, -1, 1, -1, 3, -1, 2, 7, -1, -1, 11, -1, -1, -1, -1, -1, 10, -1, -1, 12, -1};
-sbind::Element* Make_dml_CT_ReflectionEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_ReflectionEffect; }
+sbind::Element* Make_dml_CT_ReflectionEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ReflectionEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ReflectionEffect;
+}
 const sbind::AttrInfo A_dml_CT_RelativeOffsetEffect[] = {
   {sbind::ns::none, "tx", sbind::ValueKind::Percent, nullptr, 100000, 2},
   {sbind::ns::none, "ty", sbind::ValueKind::Percent, nullptr, 100000, 2},
 };
 const std::int16_t IA_dml_CT_RelativeOffsetEffect[] = {0, 1, -1, -1};
-sbind::Element* Make_dml_CT_RelativeOffsetEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_RelativeOffsetEffect; }
+sbind::Element* Make_dml_CT_RelativeOffsetEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_RelativeOffsetEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_RelativeOffsetEffect;
+}
 const sbind::AttrInfo A_dml_CT_SoftEdgesEffect[] = {
   {sbind::ns::none, "rad", sbind::ValueKind::Int64, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_SoftEdgesEffect[] = {0, -1};
-sbind::Element* Make_dml_CT_SoftEdgesEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_SoftEdgesEffect; }
+sbind::Element* Make_dml_CT_SoftEdgesEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SoftEdgesEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SoftEdgesEffect;
+}
 const sbind::AttrInfo A_dml_CT_TintEffect[] = {
   {sbind::ns::none, "hue", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "amt", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_TintEffect[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_TintEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_TintEffect; }
+sbind::Element* Make_dml_CT_TintEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TintEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TintEffect;
+}
 const sbind::AttrInfo A_dml_CT_TransformEffect[] = {
   {sbind::ns::none, "sx", sbind::ValueKind::Percent, nullptr, 100000, 2},
   {sbind::ns::none, "sy", sbind::ValueKind::Percent, nullptr, 100000, 2},
@@ -688,7 +901,10 @@ const sbind::AttrInfo A_dml_CT_TransformEffect[] = {
   {sbind::ns::none, "ty", sbind::ValueKind::Coordinate, nullptr, 0, 2},
 };
 const std::int16_t IA_dml_CT_TransformEffect[] = {-1, 0, -1, 1, -1, 3, -1, -1, 4, -1, -1, 2, 5, -1, -1, -1};
-sbind::Element* Make_dml_CT_TransformEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_TransformEffect; }
+sbind::Element* Make_dml_CT_TransformEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TransformEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TransformEffect;
+}
 const sbind::AttrInfo A_dml_CT_EffectContainer[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_EffectContainerType, 0, 4},
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -728,12 +944,18 @@ const sbind::ChildInfo C_dml_CT_EffectContainer[] = {
 const std::int16_t IA_dml_CT_EffectContainer[] = {-1, 1, 0, -1};
 const std::int16_t IC_dml_CT_EffectContainer[] = {8, 27, -1, -1, -1, 25, -1, -1, -1, -1, -1, 14, -1, -1, -1, 16, 28, 21, 6, 24, 29, -1, -1, 15, 18, 3, 7, 11, 9, -1, -1, -1, 22, 26, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 17, -1, 10, -1, 19, 1, 5, 20, -1, -1, -1, 23, 2, 13, 12, 0, -1, -1, 4};
 const sbind::ChoiceInfo G_dml_CT_EffectContainer[] = {{"Effect", true}, };
-sbind::Element* Make_dml_CT_EffectContainer() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectContainer; }
+sbind::Element* Make_dml_CT_EffectContainer(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectContainer) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectContainer;
+}
 const sbind::ChildInfo C_dml_CT_AlphaModulateEffect[] = {
   {sbind::ns::dml, "cont", &T_dml_CT_EffectContainer, 0, -1, false, false, 4},
 };
 const std::int16_t IC_dml_CT_AlphaModulateEffect[] = {0, -1};
-sbind::Element* Make_dml_CT_AlphaModulateEffect() { return new ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateEffect; }
+sbind::Element* Make_dml_CT_AlphaModulateEffect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateEffect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AlphaModulateEffect;
+}
 const sbind::AttrInfo A_dml_CT_OfficeArtExtension[] = {
   {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
@@ -741,12 +963,18 @@ const sbind::ChildInfo C_dml_CT_OfficeArtExtension[] = {
   {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
 const std::int16_t IA_dml_CT_OfficeArtExtension[] = {-1, 0};
-sbind::Element* Make_dml_CT_OfficeArtExtension() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtension; }
+sbind::Element* Make_dml_CT_OfficeArtExtension(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtension) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtension;
+}
 const sbind::ChildInfo C_dml_CT_OfficeArtExtensionList[] = {
   {sbind::ns::dml, "ext", &T_dml_CT_OfficeArtExtension, 0, -1, true, false, 3},
 };
 const std::int16_t IC_dml_CT_OfficeArtExtensionList[] = {-1, 0};
-sbind::Element* Make_dml_CT_OfficeArtExtensionList() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtensionList; }
+sbind::Element* Make_dml_CT_OfficeArtExtensionList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtensionList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_OfficeArtExtensionList;
+}
 const sbind::AttrInfo A_dml_CT_Blip[] = {
   {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0, 5},
   {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -775,53 +1003,86 @@ const sbind::ChildInfo C_dml_CT_Blip[] = {
 const std::int16_t IA_dml_CT_Blip[] = {1, -1, 0, 2, -1, -1, -1, -1};
 const std::int16_t IC_dml_CT_Blip[] = {-1, -1, -1, -1, -1, -1, -1, 17, -1, -1, -1, 10, -1, -1, -1, -1, 16, -1, 4, -1, -1, -1, -1, 11, -1, 1, 5, -1, 6, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 12, -1, 7, -1, 13, 3, 14, -1, -1, -1, -1, -1, 0, 9, 8, -1, -1, -1, 2};
 const sbind::ChoiceInfo G_dml_CT_Blip[] = {{"choice0", true}, };
-sbind::Element* Make_dml_CT_Blip() { return new ::msox::ooxml::dml::_2006::main::C_CT_Blip; }
+sbind::Element* Make_dml_CT_Blip(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Blip) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Blip;
+}
 const sbind::ChildInfo C_dml_CT_TextBlipBullet[] = {
   {sbind::ns::dml, "blip", &T_dml_CT_Blip, 0, -1, false, false, 4},
 };
 const std::int16_t IC_dml_CT_TextBlipBullet[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextBlipBullet() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBlipBullet; }
+sbind::Element* Make_dml_CT_TextBlipBullet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBlipBullet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBlipBullet;
+}
 const sbind::AttrInfo A_dml_CT_TextTabStop[] = {
   {sbind::ns::none, "pos", sbind::ValueKind::Coordinate, nullptr, 0, 3},
   {sbind::ns::none, "algn", sbind::ValueKind::Enum, &E_dml_ST_TextTabAlignType, 0, 4},
 };
 const std::int16_t IA_dml_CT_TextTabStop[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_TextTabStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextTabStop; }
+sbind::Element* Make_dml_CT_TextTabStop(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextTabStop) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextTabStop;
+}
 const sbind::ChildInfo C_dml_CT_TextTabStopList[] = {
   {sbind::ns::dml, "tab", &T_dml_CT_TextTabStop, 0, -1, true, false, 3},
 };
 const std::int16_t IC_dml_CT_TextTabStopList[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextTabStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextTabStopList; }
+sbind::Element* Make_dml_CT_TextTabStopList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextTabStopList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextTabStopList;
+}
 const sbind::AttrInfo A_dml_CT_PresetLineDashProperties[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_dml_ST_PresetLineDashVal, 0, 3},
 };
 const std::int16_t IA_dml_CT_PresetLineDashProperties[] = {-1, 0};
-sbind::Element* Make_dml_CT_PresetLineDashProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetLineDashProperties; }
+sbind::Element* Make_dml_CT_PresetLineDashProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PresetLineDashProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PresetLineDashProperties;
+}
 const sbind::AttrInfo A_dml_CT_DashStop[] = {
   {sbind::ns::none, "d", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "sp", sbind::ValueKind::Percent, nullptr, 100000, 2},
 };
 const std::int16_t IA_dml_CT_DashStop[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_DashStop() { return new ::msox::ooxml::dml::_2006::main::C_CT_DashStop; }
+sbind::Element* Make_dml_CT_DashStop(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_DashStop) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_DashStop;
+}
 const sbind::ChildInfo C_dml_CT_DashStopList[] = {
   {sbind::ns::dml, "ds", &T_dml_CT_DashStop, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_DashStopList[] = {-1, 0};
-sbind::Element* Make_dml_CT_DashStopList() { return new ::msox::ooxml::dml::_2006::main::C_CT_DashStopList; }
-sbind::Element* Make_dml_CT_LineJoinRound() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinRound; }
-sbind::Element* Make_dml_CT_LineJoinBevel() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinBevel; }
+sbind::Element* Make_dml_CT_DashStopList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_DashStopList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_DashStopList;
+}
+sbind::Element* Make_dml_CT_LineJoinRound(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineJoinRound) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineJoinRound;
+}
+sbind::Element* Make_dml_CT_LineJoinBevel(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineJoinBevel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineJoinBevel;
+}
 const sbind::AttrInfo A_dml_CT_LineJoinMiterProperties[] = {
   {sbind::ns::none, "lim", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_dml_CT_LineJoinMiterProperties[] = {-1, 0};
-sbind::Element* Make_dml_CT_LineJoinMiterProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineJoinMiterProperties; }
+sbind::Element* Make_dml_CT_LineJoinMiterProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineJoinMiterProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineJoinMiterProperties;
+}
 const sbind::AttrInfo A_dml_CT_LineEndProperties[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_dml_ST_LineEndType, 0, 4},
   {sbind::ns::none, "w", sbind::ValueKind::Enum, &E_dml_ST_LineEndWidth, 0, 1},
   {sbind::ns::none, "len", sbind::ValueKind::Enum, &E_dml_ST_LineEndLength, 0, 3},
 };
 const std::int16_t IA_dml_CT_LineEndProperties[] = {-1, 2, -1, -1, -1, 1, 0, -1};
-sbind::Element* Make_dml_CT_LineEndProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineEndProperties; }
+sbind::Element* Make_dml_CT_LineEndProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineEndProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineEndProperties;
+}
 const sbind::AttrInfo A_dml_CT_LineProperties[] = {
   {sbind::ns::none, "w", sbind::ValueKind::Int32, nullptr, 0, 1},
   {sbind::ns::none, "cap", sbind::ValueKind::Enum, &E_dml_ST_LineCap, 0, 3},
@@ -845,7 +1106,10 @@ const sbind::ChildInfo C_dml_CT_LineProperties[] = {
 const std::int16_t IA_dml_CT_LineProperties[] = {-1, -1, -1, 2, 1, 0, 3, -1};
 const std::int16_t IC_dml_CT_LineProperties[] = {-1, -1, -1, -1, 4, -1, 2, 11, 0, 3, 7, 9, 1, -1, -1, -1, -1, 6, 10, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1};
 const sbind::ChoiceInfo G_dml_CT_LineProperties[] = {{"LineFillProperties", false}, {"LineDashProperties", false}, {"LineJoinProperties", false}, };
-sbind::Element* Make_dml_CT_LineProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineProperties; }
+sbind::Element* Make_dml_CT_LineProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineProperties;
+}
 const sbind::ChildInfo C_dml_CT_EffectList[] = {
   {sbind::ns::dml, "blur", &T_dml_CT_BlurEffect, 0, -1, false, false, 4},
   {sbind::ns::dml, "fillOverlay", &T_dml_CT_FillOverlayEffect, 1, -1, false, false, 11},
@@ -857,9 +1121,18 @@ const sbind::ChildInfo C_dml_CT_EffectList[] = {
   {sbind::ns::dml, "softEdge", &T_dml_CT_SoftEdgesEffect, 7, -1, false, false, 8},
 };
 const std::int16_t IC_dml_CT_EffectList[] = {7, 3, 5, -1, -1, 6, -1, 2, 4, -1, -1, 0, -1, 1, -1, -1};
-sbind::Element* Make_dml_CT_EffectList() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectList; }
-sbind::Element* Make_dml_CT_TextUnderlineLineFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineLineFollowText; }
-sbind::Element* Make_dml_CT_TextUnderlineFillFollowText() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillFollowText; }
+sbind::Element* Make_dml_CT_EffectList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectList;
+}
+sbind::Element* Make_dml_CT_TextUnderlineLineFollowText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineLineFollowText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineLineFollowText;
+}
+sbind::Element* Make_dml_CT_TextUnderlineFillFollowText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillFollowText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillFollowText;
+}
 const sbind::ChildInfo C_dml_CT_TextUnderlineFillGroupWrapper[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
@@ -870,13 +1143,19 @@ const sbind::ChildInfo C_dml_CT_TextUnderlineFillGroupWrapper[] = {
 };
 const std::int16_t IC_dml_CT_TextUnderlineFillGroupWrapper[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_TextUnderlineFillGroupWrapper[] = {{"FillProperties", false}, };
-sbind::Element* Make_dml_CT_TextUnderlineFillGroupWrapper() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillGroupWrapper; }
+sbind::Element* Make_dml_CT_TextUnderlineFillGroupWrapper(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillGroupWrapper) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextUnderlineFillGroupWrapper;
+}
 const sbind::AttrInfo A_dml_CT_EmbeddedWAVAudioFile[] = {
   {sbind::ns::rel, "embed", sbind::ValueKind::Text, nullptr, 0, 5},
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_dml_CT_EmbeddedWAVAudioFile[] = {-1, 1, 0, -1};
-sbind::Element* Make_dml_CT_EmbeddedWAVAudioFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_EmbeddedWAVAudioFile; }
+sbind::Element* Make_dml_CT_EmbeddedWAVAudioFile(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EmbeddedWAVAudioFile) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EmbeddedWAVAudioFile;
+}
 const sbind::AttrInfo A_dml_CT_Hyperlink[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "invalidUrl", sbind::ValueKind::Text, nullptr, 0, 10},
@@ -893,12 +1172,18 @@ const sbind::ChildInfo C_dml_CT_Hyperlink[] = {
 };
 const std::int16_t IA_dml_CT_Hyperlink[] = {-1, 1, -1, 5, 6, -1, 2, 7, -1, 0, -1, -1, -1, -1, 4, 3};
 const std::int16_t IC_dml_CT_Hyperlink[] = {1, -1, -1, 0};
-sbind::Element* Make_dml_CT_Hyperlink() { return new ::msox::ooxml::dml::_2006::main::C_CT_Hyperlink; }
+sbind::Element* Make_dml_CT_Hyperlink(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Hyperlink) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Hyperlink;
+}
 const sbind::AttrInfo A_dml_CT_Boolean[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_Boolean[] = {-1, 0};
-sbind::Element* Make_dml_CT_Boolean() { return new ::msox::ooxml::dml::_2006::main::C_CT_Boolean; }
+sbind::Element* Make_dml_CT_Boolean(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Boolean) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Boolean;
+}
 const sbind::AttrInfo A_dml_CT_TextCharacterProperties[] = {
   {sbind::ns::none, "kumimoji", sbind::ValueKind::Bool, nullptr, 0, 8},
   {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -947,7 +1232,10 @@ const sbind::ChildInfo C_dml_CT_TextCharacterProperties[] = {
 const std::int16_t IA_dml_CT_TextCharacterProperties[] = {-1, -1, 7, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, 17, 3, 18, -1, -1, -1, 8, -1, -1, -1, 13, -1, 9, 10, -1, 4, -1, -1, -1, -1, 14, 12, 11, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, 1, 2, -1, -1, 5, 0, -1};
 const std::int16_t IC_dml_CT_TextCharacterProperties[] = {-1, -1, -1, -1, 4, -1, 19, 11, 1, 5, 21, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, 8, 10, -1, -1, 12, -1, -1, -1, -1, 3, -1, 18, 13, -1, -1, 2, 16, 9, 0, 14, -1, -1, -1, 20, 17, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1};
 const sbind::ChoiceInfo G_dml_CT_TextCharacterProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, {"TextUnderlineLine", false}, {"TextUnderlineFill", false}, };
-sbind::Element* Make_dml_CT_TextCharacterProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextCharacterProperties; }
+sbind::Element* Make_dml_CT_TextCharacterProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextCharacterProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextCharacterProperties;
+}
 const sbind::AttrInfo A_dml_CT_TextParagraphProperties[] = {
   {sbind::ns::none, "marL", sbind::ValueKind::Int32, nullptr, 0, 4},
   {sbind::ns::none, "marR", sbind::ValueKind::Int32, nullptr, 0, 4},
@@ -983,7 +1271,10 @@ const sbind::ChildInfo C_dml_CT_TextParagraphProperties[] = {
 const std::int16_t IA_dml_CT_TextParagraphProperties[] = {9, 8, -1, -1, 3, 5, 7, -1, 1, 2, 10, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 6};
 const std::int16_t IC_dml_CT_TextParagraphProperties[] = {-1, -1, -1, -1, 15, -1, -1, 16, -1, 1, 6, 7, 2, 9, 10, 8, -1, -1, -1, -1, -1, 0, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 13, -1, 14, -1, 5, -1, -1, -1, -1, -1, -1, -1, 11, -1, -1, 3, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_TextParagraphProperties[] = {{"TextBulletColor", false}, {"TextBulletSize", false}, {"TextBulletTypeface", false}, {"TextBullet", false}, };
-sbind::Element* Make_dml_CT_TextParagraphProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextParagraphProperties; }
+sbind::Element* Make_dml_CT_TextParagraphProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextParagraphProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextParagraphProperties;
+}
 const sbind::ChildInfo C_dml_CT_TextListStyle[] = {
   {sbind::ns::dml, "defPPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false, 6},
   {sbind::ns::dml, "lvl1pPr", &T_dml_CT_TextParagraphProperties, 1, -1, false, false, 7},
@@ -998,7 +1289,10 @@ const sbind::ChildInfo C_dml_CT_TextListStyle[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 10, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_TextListStyle[] = {-1, -1, -1, 2, -1, -1, -1, 10, -1, 4, 7, 9, -1, -1, -1, -1, 8, -1, 6, -1, -1, 0, 3, 5, -1, -1, -1, -1, -1, 1, -1, -1};
-sbind::Element* Make_dml_CT_TextListStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextListStyle; }
+sbind::Element* Make_dml_CT_TextListStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextListStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextListStyle;
+}
 const sbind::AttrInfo A_dml_CT_StyleMatrixReference[] = {
   {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
@@ -1013,7 +1307,10 @@ const sbind::ChildInfo C_dml_CT_StyleMatrixReference[] = {
 const std::int16_t IA_dml_CT_StyleMatrixReference[] = {0, -1};
 const std::int16_t IC_dml_CT_StyleMatrixReference[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_StyleMatrixReference[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_StyleMatrixReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrixReference; }
+sbind::Element* Make_dml_CT_StyleMatrixReference(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_StyleMatrixReference) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrixReference;
+}
 const sbind::AttrInfo A_dml_CT_NonVisualDrawingProps[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -1028,7 +1325,10 @@ const sbind::ChildInfo C_dml_CT_NonVisualDrawingProps[] = {
 };
 const std::int16_t IA_dml_CT_NonVisualDrawingProps[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, -1, 3, 4, 2, -1};
 const std::int16_t IC_dml_CT_NonVisualDrawingProps[] = {0, 1, -1, -1, -1, -1, -1, 2};
-sbind::Element* Make_dml_CT_NonVisualDrawingProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingProps; }
+sbind::Element* Make_dml_CT_NonVisualDrawingProps(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingProps) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingProps;
+}
 const sbind::AttrInfo A_dml_CT_GroupLocking[] = {
   {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
   {sbind::ns::none, "noUngrp", sbind::ValueKind::Bool, nullptr, 0, 7},
@@ -1043,26 +1343,38 @@ const sbind::ChildInfo C_dml_CT_GroupLocking[] = {
 };
 const std::int16_t IA_dml_CT_GroupLocking[] = {1, 5, -1, -1, 2, -1, 0, -1, -1, 6, -1, -1, -1, -1, 3, 4};
 const std::int16_t IC_dml_CT_GroupLocking[] = {-1, 0};
-sbind::Element* Make_dml_CT_GroupLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupLocking; }
+sbind::Element* Make_dml_CT_GroupLocking(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GroupLocking) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GroupLocking;
+}
 const sbind::ChildInfo C_dml_CT_NonVisualGroupDrawingShapeProps[] = {
   {sbind::ns::dml, "grpSpLocks", &T_dml_CT_GroupLocking, 0, -1, false, false, 10},
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_NonVisualGroupDrawingShapeProps[] = {0, -1, -1, 1};
-sbind::Element* Make_dml_CT_NonVisualGroupDrawingShapeProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGroupDrawingShapeProps; }
+sbind::Element* Make_dml_CT_NonVisualGroupDrawingShapeProps(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualGroupDrawingShapeProps) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGroupDrawingShapeProps;
+}
 const sbind::AttrInfo A_dml_CT_AudioCDTime[] = {
   {sbind::ns::none, "track", sbind::ValueKind::Int32, nullptr, 0, 5},
   {sbind::ns::none, "time", sbind::ValueKind::UInt32, nullptr, 0, 4},
 };
 const std::int16_t IA_dml_CT_AudioCDTime[] = {-1, -1, 0, 1};
-sbind::Element* Make_dml_CT_AudioCDTime() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioCDTime; }
+sbind::Element* Make_dml_CT_AudioCDTime(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AudioCDTime) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AudioCDTime;
+}
 const sbind::ChildInfo C_dml_CT_AudioCD[] = {
   {sbind::ns::dml, "st", &T_dml_CT_AudioCDTime, 0, -1, false, false, 2},
   {sbind::ns::dml, "end", &T_dml_CT_AudioCDTime, 1, -1, false, false, 3},
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 2, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_AudioCD[] = {2, -1, -1, -1, -1, -1, 1, 0};
-sbind::Element* Make_dml_CT_AudioCD() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioCD; }
+sbind::Element* Make_dml_CT_AudioCD(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AudioCD) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AudioCD;
+}
 const sbind::AttrInfo A_dml_CT_AudioFile[] = {
   {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
@@ -1072,7 +1384,10 @@ const sbind::ChildInfo C_dml_CT_AudioFile[] = {
 };
 const std::int16_t IA_dml_CT_AudioFile[] = {0, 1, -1, -1};
 const std::int16_t IC_dml_CT_AudioFile[] = {-1, 0};
-sbind::Element* Make_dml_CT_AudioFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_AudioFile; }
+sbind::Element* Make_dml_CT_AudioFile(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AudioFile) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AudioFile;
+}
 const sbind::AttrInfo A_dml_CT_VideoFile[] = {
   {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
@@ -1082,7 +1397,10 @@ const sbind::ChildInfo C_dml_CT_VideoFile[] = {
 };
 const std::int16_t IA_dml_CT_VideoFile[] = {0, 1, -1, -1};
 const std::int16_t IC_dml_CT_VideoFile[] = {-1, 0};
-sbind::Element* Make_dml_CT_VideoFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_VideoFile; }
+sbind::Element* Make_dml_CT_VideoFile(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_VideoFile) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_VideoFile;
+}
 const sbind::AttrInfo A_dml_CT_QuickTimeFile[] = {
   {sbind::ns::rel, "link", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1091,13 +1409,19 @@ const sbind::ChildInfo C_dml_CT_QuickTimeFile[] = {
 };
 const std::int16_t IA_dml_CT_QuickTimeFile[] = {0, -1};
 const std::int16_t IC_dml_CT_QuickTimeFile[] = {-1, 0};
-sbind::Element* Make_dml_CT_QuickTimeFile() { return new ::msox::ooxml::dml::_2006::main::C_CT_QuickTimeFile; }
+sbind::Element* Make_dml_CT_QuickTimeFile(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_QuickTimeFile) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_QuickTimeFile;
+}
 const sbind::AttrInfo A_dml_CT_Point2D[] = {
   {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0, 1},
   {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
 const std::int16_t IA_dml_CT_Point2D[] = {0, 1, -1, -1};
-sbind::Element* Make_dml_CT_Point2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Point2D; }
+sbind::Element* Make_dml_CT_Point2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Point2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Point2D;
+}
 const sbind::AttrInfo A_dml_CT_GroupTransform2D[] = {
   {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0, 5},
@@ -1111,14 +1435,20 @@ const sbind::ChildInfo C_dml_CT_GroupTransform2D[] = {
 };
 const std::int16_t IA_dml_CT_GroupTransform2D[] = {-1, -1, 2, -1, -1, -1, 1, 0};
 const std::int16_t IC_dml_CT_GroupTransform2D[] = {2, 3, -1, 1, -1, -1, 0, -1};
-sbind::Element* Make_dml_CT_GroupTransform2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupTransform2D; }
+sbind::Element* Make_dml_CT_GroupTransform2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GroupTransform2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GroupTransform2D;
+}
 const sbind::AttrInfo A_dml_CT_SphereCoords[] = {
   {sbind::ns::none, "lat", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "lon", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "rev", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_SphereCoords[] = {-1, -1, -1, 1, -1, -1, 2, 0};
-sbind::Element* Make_dml_CT_SphereCoords() { return new ::msox::ooxml::dml::_2006::main::C_CT_SphereCoords; }
+sbind::Element* Make_dml_CT_SphereCoords(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SphereCoords) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SphereCoords;
+}
 const sbind::AttrInfo A_dml_CT_Camera[] = {
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_PresetCameraType, 0, 4},
   {sbind::ns::none, "fov", sbind::ValueKind::Int32, nullptr, 0, 3},
@@ -1129,7 +1459,10 @@ const sbind::ChildInfo C_dml_CT_Camera[] = {
 };
 const std::int16_t IA_dml_CT_Camera[] = {1, -1, 2, -1, -1, -1, 0, -1};
 const std::int16_t IC_dml_CT_Camera[] = {-1, 0};
-sbind::Element* Make_dml_CT_Camera() { return new ::msox::ooxml::dml::_2006::main::C_CT_Camera; }
+sbind::Element* Make_dml_CT_Camera(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Camera) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Camera;
+}
 const sbind::AttrInfo A_dml_CT_LightRig[] = {
   {sbind::ns::none, "rig", sbind::ValueKind::Enum, &E_dml_ST_LightRigType, 0, 3},
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_dml_ST_LightRigDirection, 0, 3},
@@ -1139,21 +1472,30 @@ const sbind::ChildInfo C_dml_CT_LightRig[] = {
 };
 const std::int16_t IA_dml_CT_LightRig[] = {-1, 0, -1, 1};
 const std::int16_t IC_dml_CT_LightRig[] = {-1, 0};
-sbind::Element* Make_dml_CT_LightRig() { return new ::msox::ooxml::dml::_2006::main::C_CT_LightRig; }
+sbind::Element* Make_dml_CT_LightRig(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LightRig) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LightRig;
+}
 const sbind::AttrInfo A_dml_CT_Point3D[] = {
   {sbind::ns::none, "x", sbind::ValueKind::Coordinate, nullptr, 0, 1},
   {sbind::ns::none, "y", sbind::ValueKind::Coordinate, nullptr, 0, 1},
   {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
 const std::int16_t IA_dml_CT_Point3D[] = {0, 2, -1, -1, 1, -1, -1, -1};
-sbind::Element* Make_dml_CT_Point3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Point3D; }
+sbind::Element* Make_dml_CT_Point3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Point3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Point3D;
+}
 const sbind::AttrInfo A_dml_CT_Vector3D[] = {
   {sbind::ns::none, "dx", sbind::ValueKind::Coordinate, nullptr, 0, 2},
   {sbind::ns::none, "dy", sbind::ValueKind::Coordinate, nullptr, 0, 2},
   {sbind::ns::none, "dz", sbind::ValueKind::Coordinate, nullptr, 0, 2},
 };
 const std::int16_t IA_dml_CT_Vector3D[] = {-1, -1, -1, 2, -1, 1, -1, 0};
-sbind::Element* Make_dml_CT_Vector3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Vector3D; }
+sbind::Element* Make_dml_CT_Vector3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Vector3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Vector3D;
+}
 const sbind::ChildInfo C_dml_CT_Backdrop[] = {
   {sbind::ns::dml, "anchor", &T_dml_CT_Point3D, 0, -1, false, false, 6},
   {sbind::ns::dml, "norm", &T_dml_CT_Vector3D, 1, -1, false, false, 4},
@@ -1161,7 +1503,10 @@ const sbind::ChildInfo C_dml_CT_Backdrop[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_Backdrop[] = {-1, -1, -1, 2, -1, 1, 0, 3};
-sbind::Element* Make_dml_CT_Backdrop() { return new ::msox::ooxml::dml::_2006::main::C_CT_Backdrop; }
+sbind::Element* Make_dml_CT_Backdrop(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Backdrop) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Backdrop;
+}
 const sbind::ChildInfo C_dml_CT_Scene3D[] = {
   {sbind::ns::dml, "camera", &T_dml_CT_Camera, 0, -1, false, false, 6},
   {sbind::ns::dml, "lightRig", &T_dml_CT_LightRig, 1, -1, false, false, 8},
@@ -1169,7 +1514,10 @@ const sbind::ChildInfo C_dml_CT_Scene3D[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_Scene3D[] = {3, -1, -1, -1, 1, 2, -1, 0};
-sbind::Element* Make_dml_CT_Scene3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Scene3D; }
+sbind::Element* Make_dml_CT_Scene3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Scene3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Scene3D;
+}
 const sbind::AttrInfo A_dml_CT_GroupShapeProperties[] = {
   {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
@@ -1189,7 +1537,10 @@ const sbind::ChildInfo C_dml_CT_GroupShapeProperties[] = {
 const std::int16_t IA_dml_CT_GroupShapeProperties[] = {0, -1};
 const std::int16_t IC_dml_CT_GroupShapeProperties[] = {-1, -1, -1, -1, 4, -1, 3, 10, 1, 5, -1, -1, 2, -1, 7, -1, -1, -1, -1, -1, 0, 9, -1, -1, -1, -1, -1, -1, -1, 8, 6, -1};
 const sbind::ChoiceInfo G_dml_CT_GroupShapeProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_GroupShapeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_GroupShapeProperties; }
+sbind::Element* Make_dml_CT_GroupShapeProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GroupShapeProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GroupShapeProperties;
+}
 const sbind::AttrInfo A_dml_CT_ShapeLocking[] = {
   {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
   {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
@@ -1208,7 +1559,10 @@ const sbind::ChildInfo C_dml_CT_ShapeLocking[] = {
 };
 const std::int16_t IA_dml_CT_ShapeLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, 10, -1, -1, 3, 4, -1, 8, -1, -1, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
 const std::int16_t IC_dml_CT_ShapeLocking[] = {-1, 0};
-sbind::Element* Make_dml_CT_ShapeLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeLocking; }
+sbind::Element* Make_dml_CT_ShapeLocking(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ShapeLocking) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ShapeLocking;
+}
 const sbind::AttrInfo A_dml_CT_NonVisualDrawingShapeProps[] = {
   {sbind::ns::none, "txBox", sbind::ValueKind::Bool, nullptr, 0, 5},
 };
@@ -1218,7 +1572,10 @@ const sbind::ChildInfo C_dml_CT_NonVisualDrawingShapeProps[] = {
 };
 const std::int16_t IA_dml_CT_NonVisualDrawingShapeProps[] = {0, -1};
 const std::int16_t IC_dml_CT_NonVisualDrawingShapeProps[] = {0, -1, -1, 1};
-sbind::Element* Make_dml_CT_NonVisualDrawingShapeProps() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingShapeProps; }
+sbind::Element* Make_dml_CT_NonVisualDrawingShapeProps(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingShapeProps) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingShapeProps;
+}
 const sbind::AttrInfo A_dml_CT_Transform2D[] = {
   {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "flipH", sbind::ValueKind::Bool, nullptr, 0, 5},
@@ -1230,24 +1587,36 @@ const sbind::ChildInfo C_dml_CT_Transform2D[] = {
 };
 const std::int16_t IA_dml_CT_Transform2D[] = {-1, -1, 2, -1, -1, -1, 1, 0};
 const std::int16_t IC_dml_CT_Transform2D[] = {-1, -1, 0, 1};
-sbind::Element* Make_dml_CT_Transform2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Transform2D; }
+sbind::Element* Make_dml_CT_Transform2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Transform2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Transform2D;
+}
 const sbind::AttrInfo A_dml_CT_GeomGuide[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_dml_CT_GeomGuide[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_GeomGuide() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomGuide; }
+sbind::Element* Make_dml_CT_GeomGuide(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GeomGuide) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GeomGuide;
+}
 const sbind::ChildInfo C_dml_CT_GeomGuideList[] = {
   {sbind::ns::dml, "gd", &T_dml_CT_GeomGuide, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_GeomGuideList[] = {0, -1};
-sbind::Element* Make_dml_CT_GeomGuideList() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomGuideList; }
+sbind::Element* Make_dml_CT_GeomGuideList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GeomGuideList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GeomGuideList;
+}
 const sbind::AttrInfo A_dml_CT_AdjPoint2D[] = {
   {sbind::ns::none, "x", sbind::ValueKind::Text, nullptr, 0, 1},
   {sbind::ns::none, "y", sbind::ValueKind::Text, nullptr, 0, 1},
 };
 const std::int16_t IA_dml_CT_AdjPoint2D[] = {0, 1, -1, -1};
-sbind::Element* Make_dml_CT_AdjPoint2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_AdjPoint2D; }
+sbind::Element* Make_dml_CT_AdjPoint2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AdjPoint2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AdjPoint2D;
+}
 const sbind::AttrInfo A_dml_CT_XYAdjustHandle[] = {
   {sbind::ns::none, "gdRefX", sbind::ValueKind::Text, nullptr, 0, 6},
   {sbind::ns::none, "minX", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -1261,7 +1630,10 @@ const sbind::ChildInfo C_dml_CT_XYAdjustHandle[] = {
 };
 const std::int16_t IA_dml_CT_XYAdjustHandle[] = {-1, 4, -1, 1, -1, 2, -1, 5, -1, -1, 3, -1, -1, -1, 0, -1};
 const std::int16_t IC_dml_CT_XYAdjustHandle[] = {-1, 0};
-sbind::Element* Make_dml_CT_XYAdjustHandle() { return new ::msox::ooxml::dml::_2006::main::C_CT_XYAdjustHandle; }
+sbind::Element* Make_dml_CT_XYAdjustHandle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_XYAdjustHandle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_XYAdjustHandle;
+}
 const sbind::AttrInfo A_dml_CT_PolarAdjustHandle[] = {
   {sbind::ns::none, "gdRefR", sbind::ValueKind::Text, nullptr, 0, 6},
   {sbind::ns::none, "minR", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -1275,14 +1647,20 @@ const sbind::ChildInfo C_dml_CT_PolarAdjustHandle[] = {
 };
 const std::int16_t IA_dml_CT_PolarAdjustHandle[] = {4, 5, -1, -1, -1, 3, -1, -1, -1, -1, 0, -1, -1, -1, 1, 2};
 const std::int16_t IC_dml_CT_PolarAdjustHandle[] = {-1, 0};
-sbind::Element* Make_dml_CT_PolarAdjustHandle() { return new ::msox::ooxml::dml::_2006::main::C_CT_PolarAdjustHandle; }
+sbind::Element* Make_dml_CT_PolarAdjustHandle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PolarAdjustHandle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PolarAdjustHandle;
+}
 const sbind::ChildInfo C_dml_CT_AdjustHandleList[] = {
   {sbind::ns::dml, "ahXY", &T_dml_CT_XYAdjustHandle, 0, 0, true, false, 4},
   {sbind::ns::dml, "ahPolar", &T_dml_CT_PolarAdjustHandle, 0, 0, true, false, 7},
 };
 const std::int16_t IC_dml_CT_AdjustHandleList[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_AdjustHandleList[] = {{"choice0", true}, };
-sbind::Element* Make_dml_CT_AdjustHandleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_AdjustHandleList; }
+sbind::Element* Make_dml_CT_AdjustHandleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AdjustHandleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AdjustHandleList;
+}
 const sbind::AttrInfo A_dml_CT_ConnectionSite[] = {
   {sbind::ns::none, "ang", sbind::ValueKind::Text, nullptr, 0, 3},
 };
@@ -1291,12 +1669,18 @@ const sbind::ChildInfo C_dml_CT_ConnectionSite[] = {
 };
 const std::int16_t IA_dml_CT_ConnectionSite[] = {0, -1};
 const std::int16_t IC_dml_CT_ConnectionSite[] = {-1, 0};
-sbind::Element* Make_dml_CT_ConnectionSite() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSite; }
+sbind::Element* Make_dml_CT_ConnectionSite(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ConnectionSite) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSite;
+}
 const sbind::ChildInfo C_dml_CT_ConnectionSiteList[] = {
   {sbind::ns::dml, "cxn", &T_dml_CT_ConnectionSite, 0, -1, true, false, 3},
 };
 const std::int16_t IC_dml_CT_ConnectionSiteList[] = {-1, 0};
-sbind::Element* Make_dml_CT_ConnectionSiteList() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSiteList; }
+sbind::Element* Make_dml_CT_ConnectionSiteList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ConnectionSiteList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ConnectionSiteList;
+}
 const sbind::AttrInfo A_dml_CT_GeomRect[] = {
   {sbind::ns::none, "l", sbind::ValueKind::Text, nullptr, 0, 1},
   {sbind::ns::none, "t", sbind::ValueKind::Text, nullptr, 0, 1},
@@ -1304,18 +1688,30 @@ const sbind::AttrInfo A_dml_CT_GeomRect[] = {
   {sbind::ns::none, "b", sbind::ValueKind::Text, nullptr, 0, 1},
 };
 const std::int16_t IA_dml_CT_GeomRect[] = {2, -1, -1, 0, 1, -1, -1, 3};
-sbind::Element* Make_dml_CT_GeomRect() { return new ::msox::ooxml::dml::_2006::main::C_CT_GeomRect; }
-sbind::Element* Make_dml_CT_Path2DClose() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DClose; }
+sbind::Element* Make_dml_CT_GeomRect(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GeomRect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GeomRect;
+}
+sbind::Element* Make_dml_CT_Path2DClose(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DClose) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DClose;
+}
 const sbind::ChildInfo C_dml_CT_Path2DMoveTo[] = {
   {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 2},
 };
 const std::int16_t IC_dml_CT_Path2DMoveTo[] = {0, -1};
-sbind::Element* Make_dml_CT_Path2DMoveTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DMoveTo; }
+sbind::Element* Make_dml_CT_Path2DMoveTo(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DMoveTo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DMoveTo;
+}
 const sbind::ChildInfo C_dml_CT_Path2DLineTo[] = {
   {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, false, false, 2},
 };
 const std::int16_t IC_dml_CT_Path2DLineTo[] = {0, -1};
-sbind::Element* Make_dml_CT_Path2DLineTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DLineTo; }
+sbind::Element* Make_dml_CT_Path2DLineTo(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DLineTo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DLineTo;
+}
 const sbind::AttrInfo A_dml_CT_Path2DArcTo[] = {
   {sbind::ns::none, "wR", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "hR", sbind::ValueKind::Text, nullptr, 0, 2},
@@ -1323,17 +1719,26 @@ const sbind::AttrInfo A_dml_CT_Path2DArcTo[] = {
   {sbind::ns::none, "swAng", sbind::ValueKind::Text, nullptr, 0, 5},
 };
 const std::int16_t IA_dml_CT_Path2DArcTo[] = {-1, -1, -1, 0, 1, 3, -1, 2};
-sbind::Element* Make_dml_CT_Path2DArcTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DArcTo; }
+sbind::Element* Make_dml_CT_Path2DArcTo(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DArcTo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DArcTo;
+}
 const sbind::ChildInfo C_dml_CT_Path2DQuadBezierTo[] = {
   {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_Path2DQuadBezierTo[] = {0, -1};
-sbind::Element* Make_dml_CT_Path2DQuadBezierTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DQuadBezierTo; }
+sbind::Element* Make_dml_CT_Path2DQuadBezierTo(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DQuadBezierTo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DQuadBezierTo;
+}
 const sbind::ChildInfo C_dml_CT_Path2DCubicBezierTo[] = {
   {sbind::ns::dml, "pt", &T_dml_CT_AdjPoint2D, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_Path2DCubicBezierTo[] = {0, -1};
-sbind::Element* Make_dml_CT_Path2DCubicBezierTo() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DCubicBezierTo; }
+sbind::Element* Make_dml_CT_Path2DCubicBezierTo(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DCubicBezierTo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DCubicBezierTo;
+}
 const sbind::AttrInfo A_dml_CT_Path2D[] = {
   {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0, 1},
   {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0, 1},
@@ -1352,12 +1757,18 @@ const sbind::ChildInfo C_dml_CT_Path2D[] = {
 const std::int16_t IA_dml_CT_Path2D[] = {-1, 3, -1, 1, 4, -1, -1, -1, -1, 2, -1, -1, -1, 0, -1, -1};
 const std::int16_t IC_dml_CT_Path2D[] = {-1, -1, -1, -1, -1, -1, -1, 2, -1, 5, 1, 4, 3, -1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_Path2D[] = {{"choice0", true}, };
-sbind::Element* Make_dml_CT_Path2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2D; }
+sbind::Element* Make_dml_CT_Path2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2D;
+}
 const sbind::ChildInfo C_dml_CT_Path2DList[] = {
   {sbind::ns::dml, "path", &T_dml_CT_Path2D, 0, -1, true, false, 4},
 };
 const std::int16_t IC_dml_CT_Path2DList[] = {-1, 0};
-sbind::Element* Make_dml_CT_Path2DList() { return new ::msox::ooxml::dml::_2006::main::C_CT_Path2DList; }
+sbind::Element* Make_dml_CT_Path2DList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Path2DList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Path2DList;
+}
 const sbind::ChildInfo C_dml_CT_CustomGeometry2D[] = {
   {sbind::ns::dml, "avLst", &T_dml_CT_GeomGuideList, 0, -1, false, false, 5},
   {sbind::ns::dml, "gdLst", &T_dml_CT_GeomGuideList, 1, -1, false, false, 5},
@@ -1367,7 +1778,10 @@ const sbind::ChildInfo C_dml_CT_CustomGeometry2D[] = {
   {sbind::ns::dml, "pathLst", &T_dml_CT_Path2DList, 5, -1, false, false, 7},
 };
 const std::int16_t IC_dml_CT_CustomGeometry2D[] = {-1, 0, -1, -1, -1, 4, -1, 5, -1, -1, -1, -1, -1, 2, 1, 3};
-sbind::Element* Make_dml_CT_CustomGeometry2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomGeometry2D; }
+sbind::Element* Make_dml_CT_CustomGeometry2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_CustomGeometry2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_CustomGeometry2D;
+}
 const sbind::AttrInfo A_dml_CT_PresetGeometry2D[] = {
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_ShapeType, 0, 4},
 };
@@ -1376,14 +1790,20 @@ const sbind::ChildInfo C_dml_CT_PresetGeometry2D[] = {
 };
 const std::int16_t IA_dml_CT_PresetGeometry2D[] = {0, -1};
 const std::int16_t IC_dml_CT_PresetGeometry2D[] = {-1, 0};
-sbind::Element* Make_dml_CT_PresetGeometry2D() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D; }
+sbind::Element* Make_dml_CT_PresetGeometry2D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PresetGeometry2D;
+}
 const sbind::AttrInfo A_dml_CT_Bevel[] = {
   {sbind::ns::none, "w", sbind::ValueKind::Int64, nullptr, 0, 1},
   {sbind::ns::none, "h", sbind::ValueKind::Int64, nullptr, 0, 1},
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_BevelPresetType, 0, 4},
 };
 const std::int16_t IA_dml_CT_Bevel[] = {-1, -1, -1, 1, -1, 0, 2, -1};
-sbind::Element* Make_dml_CT_Bevel() { return new ::msox::ooxml::dml::_2006::main::C_CT_Bevel; }
+sbind::Element* Make_dml_CT_Bevel(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Bevel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Bevel;
+}
 const sbind::AttrInfo A_dml_CT_Shape3D[] = {
   {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
   {sbind::ns::none, "extrusionH", sbind::ValueKind::Int64, nullptr, 0, 10},
@@ -1399,7 +1819,10 @@ const sbind::ChildInfo C_dml_CT_Shape3D[] = {
 };
 const std::int16_t IA_dml_CT_Shape3D[] = {0, 2, 3, -1, -1, -1, -1, 1};
 const std::int16_t IC_dml_CT_Shape3D[] = {0, 2, -1, -1, -1, -1, -1, 4, 3, -1, -1, 1, -1, -1, -1, -1};
-sbind::Element* Make_dml_CT_Shape3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Shape3D; }
+sbind::Element* Make_dml_CT_Shape3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Shape3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Shape3D;
+}
 const sbind::AttrInfo A_dml_CT_ShapeProperties[] = {
   {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
@@ -1423,7 +1846,10 @@ const sbind::ChildInfo C_dml_CT_ShapeProperties[] = {
 const std::int16_t IA_dml_CT_ShapeProperties[] = {0, -1};
 const std::int16_t IC_dml_CT_ShapeProperties[] = {-1, -1, -1, -1, 6, -1, 5, 14, 3, 7, -1, 2, 4, 13, 10, 1, 9, -1, -1, -1, 0, 12, -1, -1, -1, -1, -1, -1, -1, 11, 8, -1};
 const sbind::ChoiceInfo G_dml_CT_ShapeProperties[] = {{"Geometry", false}, {"FillProperties", false}, {"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_ShapeProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeProperties; }
+sbind::Element* Make_dml_CT_ShapeProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ShapeProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ShapeProperties;
+}
 const sbind::AttrInfo A_dml_CT_FontReference[] = {
   {sbind::ns::none, "idx", sbind::ValueKind::Enum, &E_dml_ST_FontCollectionIndex, 0, 3},
 };
@@ -1438,7 +1864,10 @@ const sbind::ChildInfo C_dml_CT_FontReference[] = {
 const std::int16_t IA_dml_CT_FontReference[] = {0, -1};
 const std::int16_t IC_dml_CT_FontReference[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_FontReference[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_FontReference() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontReference; }
+sbind::Element* Make_dml_CT_FontReference(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FontReference) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FontReference;
+}
 const sbind::ChildInfo C_dml_CT_ShapeStyle[] = {
   {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, -1, false, false, 5},
   {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 1, -1, false, false, 7},
@@ -1446,7 +1875,10 @@ const sbind::ChildInfo C_dml_CT_ShapeStyle[] = {
   {sbind::ns::dml, "fontRef", &T_dml_CT_FontReference, 3, -1, false, false, 7},
 };
 const std::int16_t IC_dml_CT_ShapeStyle[] = {-1, 0, 2, 3, -1, -1, -1, 1};
-sbind::Element* Make_dml_CT_ShapeStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_ShapeStyle; }
+sbind::Element* Make_dml_CT_ShapeStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ShapeStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ShapeStyle;
+}
 const sbind::AttrInfo A_dml_CT_PresetTextShape[] = {
   {sbind::ns::none, "prst", sbind::ValueKind::Enum, &E_dml_ST_TextShapeType, 0, 4},
 };
@@ -1455,20 +1887,35 @@ const sbind::ChildInfo C_dml_CT_PresetTextShape[] = {
 };
 const std::int16_t IA_dml_CT_PresetTextShape[] = {0, -1};
 const std::int16_t IC_dml_CT_PresetTextShape[] = {-1, 0};
-sbind::Element* Make_dml_CT_PresetTextShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_PresetTextShape; }
-sbind::Element* Make_dml_CT_TextNoAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNoAutofit; }
+sbind::Element* Make_dml_CT_PresetTextShape(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PresetTextShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PresetTextShape;
+}
+sbind::Element* Make_dml_CT_TextNoAutofit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextNoAutofit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextNoAutofit;
+}
 const sbind::AttrInfo A_dml_CT_TextNormalAutofit[] = {
   {sbind::ns::none, "fontScale", sbind::ValueKind::Percent, nullptr, 100000, 9},
   {sbind::ns::none, "lnSpcReduction", sbind::ValueKind::Percent, nullptr, 100000, 14},
 };
 const std::int16_t IA_dml_CT_TextNormalAutofit[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_TextNormalAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextNormalAutofit; }
-sbind::Element* Make_dml_CT_TextShapeAutofit() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextShapeAutofit; }
+sbind::Element* Make_dml_CT_TextNormalAutofit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextNormalAutofit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextNormalAutofit;
+}
+sbind::Element* Make_dml_CT_TextShapeAutofit(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextShapeAutofit) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextShapeAutofit;
+}
 const sbind::AttrInfo A_dml_CT_FlatText[] = {
   {sbind::ns::none, "z", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
 const std::int16_t IA_dml_CT_FlatText[] = {0, -1};
-sbind::Element* Make_dml_CT_FlatText() { return new ::msox::ooxml::dml::_2006::main::C_CT_FlatText; }
+sbind::Element* Make_dml_CT_FlatText(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FlatText) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FlatText;
+}
 const sbind::AttrInfo A_dml_CT_TextBodyProperties[] = {
   {sbind::ns::none, "rot", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "spcFirstLastPara", sbind::ValueKind::Bool, nullptr, 0, 16},
@@ -1503,18 +1950,27 @@ const sbind::ChildInfo C_dml_CT_TextBodyProperties[] = {
 const std::int16_t IA_dml_CT_TextBodyProperties[] = {-1, -1, 10, 16, -1, 11, -1, 17, -1, -1, -1, -1, -1, -1, 2, -1, -1, -1, -1, 18, -1, 1, 9, -1, -1, -1, -1, -1, -1, 15, -1, 6, -1, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, 14, -1, -1, -1, -1, 8, -1, -1, -1, 13, 3, 5, -1, 12, 4, 0};
 const std::int16_t IC_dml_CT_TextBodyProperties[] = {-1, 2, -1, 3, -1, 4, -1, 7, -1, -1, -1, 1, 5, 6, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_TextBodyProperties[] = {{"TextAutofit", false}, {"Text3D", false}, };
-sbind::Element* Make_dml_CT_TextBodyProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties; }
+sbind::Element* Make_dml_CT_TextBodyProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties;
+}
 const sbind::ChildInfo C_dml_CT_RegularTextRun[] = {
   {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false, 3},
   {sbind::ns::dml, "t", &sbind::kTextType, 1, -1, false, false, 1},
 };
 const std::int16_t IC_dml_CT_RegularTextRun[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_RegularTextRun() { return new ::msox::ooxml::dml::_2006::main::C_CT_RegularTextRun; }
+sbind::Element* Make_dml_CT_RegularTextRun(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_RegularTextRun) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_RegularTextRun;
+}
 const sbind::ChildInfo C_dml_CT_TextLineBreak[] = {
   {sbind::ns::dml, "rPr", &T_dml_CT_TextCharacterProperties, 0, -1, false, false, 3},
 };
 const std::int16_t IC_dml_CT_TextLineBreak[] = {-1, 0};
-sbind::Element* Make_dml_CT_TextLineBreak() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextLineBreak; }
+sbind::Element* Make_dml_CT_TextLineBreak(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextLineBreak) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextLineBreak;
+}
 const sbind::AttrInfo A_dml_CT_TextField[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "type", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -1526,7 +1982,10 @@ const sbind::ChildInfo C_dml_CT_TextField[] = {
 };
 const std::int16_t IA_dml_CT_TextField[] = {0, -1, 1, -1};
 const std::int16_t IC_dml_CT_TextField[] = {-1, 2, -1, -1, -1, 0, 1, -1};
-sbind::Element* Make_dml_CT_TextField() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextField; }
+sbind::Element* Make_dml_CT_TextField(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextField) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextField;
+}
 const sbind::ChildInfo C_dml_CT_TextParagraph[] = {
   {sbind::ns::dml, "pPr", &T_dml_CT_TextParagraphProperties, 0, -1, false, false, 3},
   {sbind::ns::dml, "r", &T_dml_CT_RegularTextRun, 1, 0, true, false, 1},
@@ -1536,14 +1995,20 @@ const sbind::ChildInfo C_dml_CT_TextParagraph[] = {
 };
 const std::int16_t IC_dml_CT_TextParagraph[] = {-1, -1, 1, -1, -1, 0, -1, -1, 2, 4, -1, -1, -1, -1, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_TextParagraph[] = {{"TextRun", true}, };
-sbind::Element* Make_dml_CT_TextParagraph() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextParagraph; }
+sbind::Element* Make_dml_CT_TextParagraph(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextParagraph) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextParagraph;
+}
 const sbind::ChildInfo C_dml_CT_TextBody[] = {
   {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 0, -1, false, false, 6},
   {sbind::ns::dml, "lstStyle", &T_dml_CT_TextListStyle, 1, -1, false, false, 8},
   {sbind::ns::dml, "p", &T_dml_CT_TextParagraph, 2, -1, true, false, 1},
 };
 const std::int16_t IC_dml_CT_TextBody[] = {-1, 0, 2, -1, -1, -1, -1, 1};
-sbind::Element* Make_dml_CT_TextBody() { return new ::msox::ooxml::dml::_2006::main::C_CT_TextBody; }
+sbind::Element* Make_dml_CT_TextBody(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TextBody) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TextBody;
+}
 const sbind::AttrInfo A_dml_CT_GraphicalObjectFrameLocking[] = {
   {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
   {sbind::ns::none, "noDrilldown", sbind::ValueKind::Bool, nullptr, 0, 11},
@@ -1557,13 +2022,19 @@ const sbind::ChildInfo C_dml_CT_GraphicalObjectFrameLocking[] = {
 };
 const std::int16_t IA_dml_CT_GraphicalObjectFrameLocking[] = {4, -1, -1, -1, 2, -1, 0, -1, -1, 5, -1, -1, -1, 1, -1, 3};
 const std::int16_t IC_dml_CT_GraphicalObjectFrameLocking[] = {-1, 0};
-sbind::Element* Make_dml_CT_GraphicalObjectFrameLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectFrameLocking; }
+sbind::Element* Make_dml_CT_GraphicalObjectFrameLocking(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectFrameLocking) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectFrameLocking;
+}
 const sbind::ChildInfo C_dml_CT_NonVisualGraphicFrameProperties[] = {
   {sbind::ns::dml, "graphicFrameLocks", &T_dml_CT_GraphicalObjectFrameLocking, 0, -1, false, false, 17},
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 1, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_NonVisualGraphicFrameProperties[] = {1, -1, -1, 0};
-sbind::Element* Make_dml_CT_NonVisualGraphicFrameProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGraphicFrameProperties; }
+sbind::Element* Make_dml_CT_NonVisualGraphicFrameProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualGraphicFrameProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualGraphicFrameProperties;
+}
 const sbind::AttrInfo A_dml_CT_GraphicalObjectData[] = {
   {sbind::ns::none, "uri", sbind::ValueKind::Text, nullptr, 0, 3},
 };
@@ -1571,12 +2042,18 @@ const sbind::ChildInfo C_dml_CT_GraphicalObjectData[] = {
   {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
 const std::int16_t IA_dml_CT_GraphicalObjectData[] = {-1, 0};
-sbind::Element* Make_dml_CT_GraphicalObjectData() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectData; }
+sbind::Element* Make_dml_CT_GraphicalObjectData(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObjectData;
+}
 const sbind::ChildInfo C_dml_CT_GraphicalObject[] = {
   {sbind::ns::dml, "graphicData", &T_dml_CT_GraphicalObjectData, 0, -1, false, false, 11},
 };
 const std::int16_t IC_dml_CT_GraphicalObject[] = {-1, 0};
-sbind::Element* Make_dml_CT_GraphicalObject() { return new ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObject; }
+sbind::Element* Make_dml_CT_GraphicalObject(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GraphicalObject) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GraphicalObject;
+}
 const sbind::AttrInfo A_dml_CT_ConnectorLocking[] = {
   {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
   {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
@@ -1594,13 +2071,19 @@ const sbind::ChildInfo C_dml_CT_ConnectorLocking[] = {
 };
 const std::int16_t IA_dml_CT_ConnectorLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, -1, -1, -1, 3, 4, -1, 8, -1, -1, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
 const std::int16_t IC_dml_CT_ConnectorLocking[] = {-1, 0};
-sbind::Element* Make_dml_CT_ConnectorLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_ConnectorLocking; }
+sbind::Element* Make_dml_CT_ConnectorLocking(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ConnectorLocking) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ConnectorLocking;
+}
 const sbind::AttrInfo A_dml_CT_Connection[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::none, "idx", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_Connection[] = {0, 1, -1, -1};
-sbind::Element* Make_dml_CT_Connection() { return new ::msox::ooxml::dml::_2006::main::C_CT_Connection; }
+sbind::Element* Make_dml_CT_Connection(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Connection) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Connection;
+}
 const sbind::ChildInfo C_dml_CT_NonVisualConnectorProperties[] = {
   {sbind::ns::dml, "cxnSpLocks", &T_dml_CT_ConnectorLocking, 0, -1, false, false, 10},
   {sbind::ns::dml, "stCxn", &T_dml_CT_Connection, 1, -1, false, false, 5},
@@ -1608,7 +2091,10 @@ const sbind::ChildInfo C_dml_CT_NonVisualConnectorProperties[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_NonVisualConnectorProperties[] = {3, -1, -1, -1, 1, -1, 0, 2};
-sbind::Element* Make_dml_CT_NonVisualConnectorProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualConnectorProperties; }
+sbind::Element* Make_dml_CT_NonVisualConnectorProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualConnectorProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualConnectorProperties;
+}
 const sbind::AttrInfo A_dml_CT_PictureLocking[] = {
   {sbind::ns::none, "noGrp", sbind::ValueKind::Bool, nullptr, 0, 5},
   {sbind::ns::none, "noSelect", sbind::ValueKind::Bool, nullptr, 0, 8},
@@ -1627,7 +2113,10 @@ const sbind::ChildInfo C_dml_CT_PictureLocking[] = {
 };
 const std::int16_t IA_dml_CT_PictureLocking[] = {-1, -1, -1, -1, 1, -1, -1, -1, -1, 5, -1, 9, -1, -1, -1, 3, 4, -1, 8, -1, 10, 7, 0, 6, -1, -1, -1, -1, -1, -1, 2, -1};
 const std::int16_t IC_dml_CT_PictureLocking[] = {-1, 0};
-sbind::Element* Make_dml_CT_PictureLocking() { return new ::msox::ooxml::dml::_2006::main::C_CT_PictureLocking; }
+sbind::Element* Make_dml_CT_PictureLocking(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_PictureLocking) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_PictureLocking;
+}
 const sbind::AttrInfo A_dml_CT_NonVisualPictureProperties[] = {
   {sbind::ns::none, "preferRelativeResize", sbind::ValueKind::Bool, nullptr, 0, 20},
 };
@@ -1637,8 +2126,14 @@ const sbind::ChildInfo C_dml_CT_NonVisualPictureProperties[] = {
 };
 const std::int16_t IA_dml_CT_NonVisualPictureProperties[] = {0, -1};
 const std::int16_t IC_dml_CT_NonVisualPictureProperties[] = {-1, 0, -1, 1};
-sbind::Element* Make_dml_CT_NonVisualPictureProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_NonVisualPictureProperties; }
-sbind::Element* Make_dml_CT_EmptyElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_EmptyElement; }
+sbind::Element* Make_dml_CT_NonVisualPictureProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_NonVisualPictureProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_NonVisualPictureProperties;
+}
+sbind::Element* Make_dml_CT_EmptyElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EmptyElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EmptyElement;
+}
 const sbind::AttrInfo A_dml_CT_ColorMapping[] = {
   {sbind::ns::none, "bg1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
   {sbind::ns::none, "tx1", sbind::ValueKind::Enum, &E_dml_ST_ColorSchemeIndex, 0, 3},
@@ -1658,53 +2153,77 @@ const sbind::ChildInfo C_dml_CT_ColorMapping[] = {
 };
 const std::int16_t IA_dml_CT_ColorMapping[] = {-1, 9, 11, 3, -1, -1, -1, -1, -1, 1, 7, -1, -1, -1, -1, -1, -1, 2, 5, 6, -1, 10, -1, 4, -1, -1, -1, 0, -1, -1, -1, 8};
 const std::int16_t IC_dml_CT_ColorMapping[] = {-1, 0};
-sbind::Element* Make_dml_CT_ColorMapping() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMapping; }
+sbind::Element* Make_dml_CT_ColorMapping(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorMapping) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorMapping;
+}
 const sbind::ChildInfo C_dml_CT_ColorMappingOverride[] = {
   {sbind::ns::dml, "masterClrMapping", &T_dml_CT_EmptyElement, 0, 0, false, false, 16},
   {sbind::ns::dml, "overrideClrMapping", &T_dml_CT_ColorMapping, 0, 0, false, false, 18},
 };
 const std::int16_t IC_dml_CT_ColorMappingOverride[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorMappingOverride[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_ColorMappingOverride() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMappingOverride; }
+sbind::Element* Make_dml_CT_ColorMappingOverride(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorMappingOverride) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorMappingOverride;
+}
 const sbind::AttrInfo A_dml_CT_AnimationDgmElement[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_DgmBuildStep, 0, 7},
 };
 const std::int16_t IA_dml_CT_AnimationDgmElement[] = {0, -1, -1, 1};
-sbind::Element* Make_dml_CT_AnimationDgmElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmElement; }
+sbind::Element* Make_dml_CT_AnimationDgmElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmElement;
+}
 const sbind::AttrInfo A_dml_CT_AnimationChartElement[] = {
   {sbind::ns::none, "seriesIdx", sbind::ValueKind::Int32, nullptr, 0, 9},
   {sbind::ns::none, "categoryIdx", sbind::ValueKind::Int32, nullptr, 0, 11},
   {sbind::ns::none, "bldStep", sbind::ValueKind::Enum, &E_dml_ST_ChartBuildStep, 0, 7},
 };
 const std::int16_t IA_dml_CT_AnimationChartElement[] = {-1, -1, 0, 1, -1, -1, -1, 2};
-sbind::Element* Make_dml_CT_AnimationChartElement() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartElement; }
+sbind::Element* Make_dml_CT_AnimationChartElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationChartElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartElement;
+}
 const sbind::ChildInfo C_dml_CT_AnimationElementChoice[] = {
   {sbind::ns::dml, "dgm", &T_dml_CT_AnimationDgmElement, 0, 0, false, false, 3},
   {sbind::ns::dml, "chart", &T_dml_CT_AnimationChartElement, 0, 0, false, false, 5},
 };
 const std::int16_t IC_dml_CT_AnimationElementChoice[] = {-1, 0, 1, -1};
 const sbind::ChoiceInfo G_dml_CT_AnimationElementChoice[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_AnimationElementChoice() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationElementChoice; }
+sbind::Element* Make_dml_CT_AnimationElementChoice(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationElementChoice) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationElementChoice;
+}
 const sbind::AttrInfo A_dml_CT_AnimationDgmBuildProperties[] = {
   {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0, 3},
   {sbind::ns::none, "rev", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_dml_CT_AnimationDgmBuildProperties[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_AnimationDgmBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmBuildProperties; }
+sbind::Element* Make_dml_CT_AnimationDgmBuildProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmBuildProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationDgmBuildProperties;
+}
 const sbind::AttrInfo A_dml_CT_AnimationChartBuildProperties[] = {
   {sbind::ns::none, "bld", sbind::ValueKind::Text, nullptr, 0, 3},
   {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const std::int16_t IA_dml_CT_AnimationChartBuildProperties[] = {1, 0, -1, -1};
-sbind::Element* Make_dml_CT_AnimationChartBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartBuildProperties; }
+sbind::Element* Make_dml_CT_AnimationChartBuildProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationChartBuildProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationChartBuildProperties;
+}
 const sbind::ChildInfo C_dml_CT_AnimationGraphicalObjectBuildProperties[] = {
   {sbind::ns::dml, "bldDgm", &T_dml_CT_AnimationDgmBuildProperties, 0, 0, false, false, 6},
   {sbind::ns::dml, "bldChart", &T_dml_CT_AnimationChartBuildProperties, 0, 0, false, false, 8},
 };
 const std::int16_t IC_dml_CT_AnimationGraphicalObjectBuildProperties[] = {1, -1, 0, -1};
 const sbind::ChoiceInfo G_dml_CT_AnimationGraphicalObjectBuildProperties[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_AnimationGraphicalObjectBuildProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_AnimationGraphicalObjectBuildProperties; }
+sbind::Element* Make_dml_CT_AnimationGraphicalObjectBuildProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_AnimationGraphicalObjectBuildProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_AnimationGraphicalObjectBuildProperties;
+}
 const sbind::ChildInfo C_dml_CT_ColorMRU[] = {
   {sbind::ns::dml, "scrgbClr", &T_dml_CT_ScRgbColor, 0, 0, true, false, 8},
   {sbind::ns::dml, "srgbClr", &T_dml_CT_SRgbColor, 0, 0, true, false, 7},
@@ -1715,7 +2234,10 @@ const sbind::ChildInfo C_dml_CT_ColorMRU[] = {
 };
 const std::int16_t IC_dml_CT_ColorMRU[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_ColorMRU[] = {{"ColorChoice", true}, };
-sbind::Element* Make_dml_CT_ColorMRU() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorMRU; }
+sbind::Element* Make_dml_CT_ColorMRU(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorMRU) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorMRU;
+}
 const sbind::AttrInfo A_dml_CT_ColorScheme[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1736,13 +2258,19 @@ const sbind::ChildInfo C_dml_CT_ColorScheme[] = {
 };
 const std::int16_t IA_dml_CT_ColorScheme[] = {-1, 0};
 const std::int16_t IC_dml_CT_ColorScheme[] = {-1, 8, -1, -1, -1, -1, -1, 12, -1, -1, 2, 9, -1, -1, -1, 10, 11, 4, 0, 7, -1, -1, 3, -1, -1, -1, -1, 5, -1, 6, 1, -1};
-sbind::Element* Make_dml_CT_ColorScheme() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorScheme; }
+sbind::Element* Make_dml_CT_ColorScheme(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorScheme) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorScheme;
+}
 const sbind::AttrInfo A_dml_CT_SupplementalFont[] = {
   {sbind::ns::none, "script", sbind::ValueKind::Text, nullptr, 0, 6},
   {sbind::ns::none, "typeface", sbind::ValueKind::Text, nullptr, 0, 8},
 };
 const std::int16_t IA_dml_CT_SupplementalFont[] = {-1, 0, 1, -1};
-sbind::Element* Make_dml_CT_SupplementalFont() { return new ::msox::ooxml::dml::_2006::main::C_CT_SupplementalFont; }
+sbind::Element* Make_dml_CT_SupplementalFont(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_SupplementalFont) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_SupplementalFont;
+}
 const sbind::ChildInfo C_dml_CT_FontCollection[] = {
   {sbind::ns::dml, "latin", &T_dml_CT_TextFont, 0, -1, false, false, 5},
   {sbind::ns::dml, "ea", &T_dml_CT_TextFont, 1, -1, false, false, 2},
@@ -1751,7 +2279,10 @@ const sbind::ChildInfo C_dml_CT_FontCollection[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_FontCollection[] = {-1, -1, -1, -1, -1, -1, -1, 4, 1, 3, -1, -1, 2, -1, -1, 0};
-sbind::Element* Make_dml_CT_FontCollection() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontCollection; }
+sbind::Element* Make_dml_CT_FontCollection(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FontCollection) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FontCollection;
+}
 const sbind::AttrInfo A_dml_CT_FontScheme[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1762,7 +2293,10 @@ const sbind::ChildInfo C_dml_CT_FontScheme[] = {
 };
 const std::int16_t IA_dml_CT_FontScheme[] = {-1, 0};
 const std::int16_t IC_dml_CT_FontScheme[] = {-1, -1, -1, -1, 0, 1, -1, 2};
-sbind::Element* Make_dml_CT_FontScheme() { return new ::msox::ooxml::dml::_2006::main::C_CT_FontScheme; }
+sbind::Element* Make_dml_CT_FontScheme(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FontScheme) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FontScheme;
+}
 const sbind::ChildInfo C_dml_CT_FillStyleList[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false, 9},
@@ -1773,12 +2307,18 @@ const sbind::ChildInfo C_dml_CT_FillStyleList[] = {
 };
 const std::int16_t IC_dml_CT_FillStyleList[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillStyleList[] = {{"FillProperties", true}, };
-sbind::Element* Make_dml_CT_FillStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillStyleList; }
+sbind::Element* Make_dml_CT_FillStyleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FillStyleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FillStyleList;
+}
 const sbind::ChildInfo C_dml_CT_LineStyleList[] = {
   {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_LineStyleList[] = {-1, 0};
-sbind::Element* Make_dml_CT_LineStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_LineStyleList; }
+sbind::Element* Make_dml_CT_LineStyleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_LineStyleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_LineStyleList;
+}
 const sbind::ChildInfo C_dml_CT_EffectStyleItem[] = {
   {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false, 9},
   {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false, 9},
@@ -1787,12 +2327,18 @@ const sbind::ChildInfo C_dml_CT_EffectStyleItem[] = {
 };
 const std::int16_t IC_dml_CT_EffectStyleItem[] = {-1, -1, -1, -1, 3, 1, 0, 2};
 const sbind::ChoiceInfo G_dml_CT_EffectStyleItem[] = {{"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_EffectStyleItem() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleItem; }
+sbind::Element* Make_dml_CT_EffectStyleItem(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectStyleItem) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleItem;
+}
 const sbind::ChildInfo C_dml_CT_EffectStyleList[] = {
   {sbind::ns::dml, "effectStyle", &T_dml_CT_EffectStyleItem, 0, -1, true, false, 11},
 };
 const std::int16_t IC_dml_CT_EffectStyleList[] = {-1, 0};
-sbind::Element* Make_dml_CT_EffectStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleList; }
+sbind::Element* Make_dml_CT_EffectStyleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectStyleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectStyleList;
+}
 const sbind::ChildInfo C_dml_CT_BackgroundFillStyleList[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, true, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, true, false, 9},
@@ -1803,7 +2349,10 @@ const sbind::ChildInfo C_dml_CT_BackgroundFillStyleList[] = {
 };
 const std::int16_t IC_dml_CT_BackgroundFillStyleList[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_BackgroundFillStyleList[] = {{"FillProperties", true}, };
-sbind::Element* Make_dml_CT_BackgroundFillStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFillStyleList; }
+sbind::Element* Make_dml_CT_BackgroundFillStyleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BackgroundFillStyleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFillStyleList;
+}
 const sbind::AttrInfo A_dml_CT_StyleMatrix[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1815,7 +2364,10 @@ const sbind::ChildInfo C_dml_CT_StyleMatrix[] = {
 };
 const std::int16_t IA_dml_CT_StyleMatrix[] = {-1, 0};
 const std::int16_t IC_dml_CT_StyleMatrix[] = {-1, 2, 1, 3, -1, 0, -1, -1};
-sbind::Element* Make_dml_CT_StyleMatrix() { return new ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrix; }
+sbind::Element* Make_dml_CT_StyleMatrix(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_StyleMatrix) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_StyleMatrix;
+}
 const sbind::ChildInfo C_dml_CT_BaseStyles[] = {
   {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false, 9},
   {sbind::ns::dml, "fontScheme", &T_dml_CT_FontScheme, 1, -1, false, false, 10},
@@ -1823,7 +2375,10 @@ const sbind::ChildInfo C_dml_CT_BaseStyles[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_BaseStyles[] = {1, 3, -1, -1, 2, -1, -1, 0};
-sbind::Element* Make_dml_CT_BaseStyles() { return new ::msox::ooxml::dml::_2006::main::C_CT_BaseStyles; }
+sbind::Element* Make_dml_CT_BaseStyles(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BaseStyles) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BaseStyles;
+}
 const sbind::ChildInfo C_dml_CT_DefaultShapeDefinition[] = {
   {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 0, -1, false, false, 4},
   {sbind::ns::dml, "bodyPr", &T_dml_CT_TextBodyProperties, 1, -1, false, false, 6},
@@ -1832,7 +2387,10 @@ const sbind::ChildInfo C_dml_CT_DefaultShapeDefinition[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_DefaultShapeDefinition[] = {0, 1, -1, 3, -1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, 2};
-sbind::Element* Make_dml_CT_DefaultShapeDefinition() { return new ::msox::ooxml::dml::_2006::main::C_CT_DefaultShapeDefinition; }
+sbind::Element* Make_dml_CT_DefaultShapeDefinition(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_DefaultShapeDefinition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_DefaultShapeDefinition;
+}
 const sbind::ChildInfo C_dml_CT_ObjectStyleDefaults[] = {
   {sbind::ns::dml, "spDef", &T_dml_CT_DefaultShapeDefinition, 0, -1, false, false, 5},
   {sbind::ns::dml, "lnDef", &T_dml_CT_DefaultShapeDefinition, 1, -1, false, false, 5},
@@ -1840,18 +2398,27 @@ const sbind::ChildInfo C_dml_CT_ObjectStyleDefaults[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_ObjectStyleDefaults[] = {2, 3, 1, -1, -1, -1, -1, 0};
-sbind::Element* Make_dml_CT_ObjectStyleDefaults() { return new ::msox::ooxml::dml::_2006::main::C_CT_ObjectStyleDefaults; }
+sbind::Element* Make_dml_CT_ObjectStyleDefaults(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ObjectStyleDefaults) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ObjectStyleDefaults;
+}
 const sbind::ChildInfo C_dml_CT_ColorSchemeAndMapping[] = {
   {sbind::ns::dml, "clrScheme", &T_dml_CT_ColorScheme, 0, -1, false, false, 9},
   {sbind::ns::dml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_ColorSchemeAndMapping[] = {1, -1, -1, 0};
-sbind::Element* Make_dml_CT_ColorSchemeAndMapping() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeAndMapping; }
+sbind::Element* Make_dml_CT_ColorSchemeAndMapping(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeAndMapping) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeAndMapping;
+}
 const sbind::ChildInfo C_dml_CT_ColorSchemeList[] = {
   {sbind::ns::dml, "extraClrScheme", &T_dml_CT_ColorSchemeAndMapping, 0, -1, true, false, 14},
 };
 const std::int16_t IC_dml_CT_ColorSchemeList[] = {0, -1};
-sbind::Element* Make_dml_CT_ColorSchemeList() { return new ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeList; }
+sbind::Element* Make_dml_CT_ColorSchemeList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ColorSchemeList;
+}
 const sbind::AttrInfo A_dml_CT_CustomColor[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1866,12 +2433,18 @@ const sbind::ChildInfo C_dml_CT_CustomColor[] = {
 const std::int16_t IA_dml_CT_CustomColor[] = {-1, 0};
 const std::int16_t IC_dml_CT_CustomColor[] = {-1, 4, 2, -1, 5, 1, -1, -1, 3, 0, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_CustomColor[] = {{"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_CustomColor() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomColor; }
+sbind::Element* Make_dml_CT_CustomColor(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_CustomColor) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_CustomColor;
+}
 const sbind::ChildInfo C_dml_CT_CustomColorList[] = {
   {sbind::ns::dml, "custClr", &T_dml_CT_CustomColor, 0, -1, true, false, 7},
 };
 const std::int16_t IC_dml_CT_CustomColorList[] = {0, -1};
-sbind::Element* Make_dml_CT_CustomColorList() { return new ::msox::ooxml::dml::_2006::main::C_CT_CustomColorList; }
+sbind::Element* Make_dml_CT_CustomColorList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_CustomColorList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_CustomColorList;
+}
 const sbind::AttrInfo A_dml_CT_OfficeStyleSheet[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -1884,7 +2457,10 @@ const sbind::ChildInfo C_dml_CT_OfficeStyleSheet[] = {
 };
 const std::int16_t IA_dml_CT_OfficeStyleSheet[] = {-1, 0};
 const std::int16_t IC_dml_CT_OfficeStyleSheet[] = {-1, -1, -1, -1, 0, -1, -1, 4, -1, -1, -1, -1, -1, 2, 1, 3};
-sbind::Element* Make_dml_CT_OfficeStyleSheet() { return new ::msox::ooxml::dml::_2006::main::C_CT_OfficeStyleSheet; }
+sbind::Element* Make_dml_CT_OfficeStyleSheet(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_OfficeStyleSheet) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_OfficeStyleSheet;
+}
 const sbind::ChildInfo C_dml_CT_FillProperties[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
@@ -1895,14 +2471,20 @@ const sbind::ChildInfo C_dml_CT_FillProperties[] = {
 };
 const std::int16_t IC_dml_CT_FillProperties[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_FillProperties[] = {{"FillProperties", false}, };
-sbind::Element* Make_dml_CT_FillProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_FillProperties; }
+sbind::Element* Make_dml_CT_FillProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_FillProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_FillProperties;
+}
 const sbind::ChildInfo C_dml_CT_EffectProperties[] = {
   {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 0, 0, false, false, 9},
   {sbind::ns::dml, "effectDag", &T_dml_CT_EffectContainer, 0, 0, false, false, 9},
 };
 const std::int16_t IC_dml_CT_EffectProperties[] = {-1, 1, 0, -1};
 const sbind::ChoiceInfo G_dml_CT_EffectProperties[] = {{"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_EffectProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_EffectProperties; }
+sbind::Element* Make_dml_CT_EffectProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_EffectProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_EffectProperties;
+}
 const sbind::ChildInfo C_dml_CT_TableBackgroundStyle[] = {
   {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 0, 0, false, false, 4},
   {sbind::ns::dml, "fillRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false, 7},
@@ -1911,7 +2493,10 @@ const sbind::ChildInfo C_dml_CT_TableBackgroundStyle[] = {
 };
 const std::int16_t IC_dml_CT_TableBackgroundStyle[] = {1, 3, 2, -1, -1, -1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_TableBackgroundStyle[] = {{"ThemeableFillStyle", false}, {"ThemeableEffectStyle", false}, };
-sbind::Element* Make_dml_CT_TableBackgroundStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableBackgroundStyle; }
+sbind::Element* Make_dml_CT_TableBackgroundStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableBackgroundStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableBackgroundStyle;
+}
 const sbind::AttrInfo A_dml_CT_TableStyleTextStyle[] = {
   {sbind::ns::none, "b", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0, 1},
   {sbind::ns::none, "i", sbind::ValueKind::Enum, &E_dml_ST_OnOffStyleType, 0, 1},
@@ -1930,14 +2515,20 @@ const sbind::ChildInfo C_dml_CT_TableStyleTextStyle[] = {
 const std::int16_t IA_dml_CT_TableStyleTextStyle[] = {-1, 1, -1, 0};
 const std::int16_t IC_dml_CT_TableStyleTextStyle[] = {-1, -1, 4, -1, 7, -1, -1, 8, -1, 2, 1, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, 3, -1, -1, 0, 5, -1, -1, -1, -1, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_TableStyleTextStyle[] = {{"ThemeableFontStyles", false}, {"ColorChoice", false}, };
-sbind::Element* Make_dml_CT_TableStyleTextStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle; }
+sbind::Element* Make_dml_CT_TableStyleTextStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle;
+}
 const sbind::ChildInfo C_dml_CT_ThemeableLineStyle[] = {
   {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, 0, false, false, 2},
   {sbind::ns::dml, "lnRef", &T_dml_CT_StyleMatrixReference, 0, 0, false, false, 5},
 };
 const std::int16_t IC_dml_CT_ThemeableLineStyle[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_dml_CT_ThemeableLineStyle[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_ThemeableLineStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_ThemeableLineStyle; }
+sbind::Element* Make_dml_CT_ThemeableLineStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_ThemeableLineStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_ThemeableLineStyle;
+}
 const sbind::ChildInfo C_dml_CT_TableCellBorderStyle[] = {
   {sbind::ns::dml, "left", &T_dml_CT_ThemeableLineStyle, 0, -1, false, false, 4},
   {sbind::ns::dml, "right", &T_dml_CT_ThemeableLineStyle, 1, -1, false, false, 5},
@@ -1950,7 +2541,10 @@ const sbind::ChildInfo C_dml_CT_TableCellBorderStyle[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 8, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_TableCellBorderStyle[] = {-1, -1, -1, 3, -1, -1, -1, 1, 8, -1, -1, 6, -1, -1, 4, 2, 5, 7, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-sbind::Element* Make_dml_CT_TableCellBorderStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCellBorderStyle; }
+sbind::Element* Make_dml_CT_TableCellBorderStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableCellBorderStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableCellBorderStyle;
+}
 const sbind::AttrInfo A_dml_CT_Cell3D[] = {
   {sbind::ns::none, "prstMaterial", sbind::ValueKind::Enum, &E_dml_ST_PresetMaterialType, 0, 12},
 };
@@ -1961,7 +2555,10 @@ const sbind::ChildInfo C_dml_CT_Cell3D[] = {
 };
 const std::int16_t IA_dml_CT_Cell3D[] = {-1, 0};
 const std::int16_t IC_dml_CT_Cell3D[] = {-1, 0, -1, -1, 1, -1, -1, 2};
-sbind::Element* Make_dml_CT_Cell3D() { return new ::msox::ooxml::dml::_2006::main::C_CT_Cell3D; }
+sbind::Element* Make_dml_CT_Cell3D(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Cell3D) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Cell3D;
+}
 const sbind::ChildInfo C_dml_CT_TableStyleCellStyle[] = {
   {sbind::ns::dml, "tcBdr", &T_dml_CT_TableCellBorderStyle, 0, -1, false, false, 5},
   {sbind::ns::dml, "fill", &T_dml_CT_FillProperties, 1, 0, false, false, 4},
@@ -1970,13 +2567,19 @@ const sbind::ChildInfo C_dml_CT_TableStyleCellStyle[] = {
 };
 const std::int16_t IC_dml_CT_TableStyleCellStyle[] = {2, -1, 0, -1, -1, 3, -1, 1};
 const sbind::ChoiceInfo G_dml_CT_TableStyleCellStyle[] = {{"ThemeableFillStyle", false}, };
-sbind::Element* Make_dml_CT_TableStyleCellStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleCellStyle; }
+sbind::Element* Make_dml_CT_TableStyleCellStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableStyleCellStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableStyleCellStyle;
+}
 const sbind::ChildInfo C_dml_CT_TablePartStyle[] = {
   {sbind::ns::dml, "tcTxStyle", &T_dml_CT_TableStyleTextStyle, 0, -1, false, false, 9},
   {sbind::ns::dml, "tcStyle", &T_dml_CT_TableStyleCellStyle, 1, -1, false, false, 7},
 };
 const std::int16_t IC_dml_CT_TablePartStyle[] = {1, -1, 0, -1};
-sbind::Element* Make_dml_CT_TablePartStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TablePartStyle; }
+sbind::Element* Make_dml_CT_TablePartStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TablePartStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TablePartStyle;
+}
 const sbind::AttrInfo A_dml_CT_TableStyle[] = {
   {sbind::ns::none, "styleId", sbind::ValueKind::Text, nullptr, 0, 7},
   {sbind::ns::none, "styleName", sbind::ValueKind::Text, nullptr, 0, 9},
@@ -2000,7 +2603,10 @@ const sbind::ChildInfo C_dml_CT_TableStyle[] = {
 };
 const std::int16_t IA_dml_CT_TableStyle[] = {-1, -1, 1, 0};
 const std::int16_t IC_dml_CT_TableStyle[] = {7, 12, -1, -1, -1, -1, 1, 14, -1, -1, -1, 0, 9, 2, 13, 3, 4, -1, 11, -1, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, 8, 10};
-sbind::Element* Make_dml_CT_TableStyle() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyle; }
+sbind::Element* Make_dml_CT_TableStyle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableStyle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableStyle;
+}
 const sbind::AttrInfo A_dml_CT_TableStyleList[] = {
   {sbind::ns::none, "def", sbind::ValueKind::Text, nullptr, 0, 3},
 };
@@ -2009,7 +2615,10 @@ const sbind::ChildInfo C_dml_CT_TableStyleList[] = {
 };
 const std::int16_t IA_dml_CT_TableStyleList[] = {0, -1};
 const std::int16_t IC_dml_CT_TableStyleList[] = {0, -1};
-sbind::Element* Make_dml_CT_TableStyleList() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableStyleList; }
+sbind::Element* Make_dml_CT_TableStyleList(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableStyleList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableStyleList;
+}
 const sbind::AttrInfo A_dml_CT_TableProperties[] = {
   {sbind::ns::none, "rtl", sbind::ValueKind::Bool, nullptr, 0, 3},
   {sbind::ns::none, "firstRow", sbind::ValueKind::Bool, nullptr, 0, 8},
@@ -2035,7 +2644,10 @@ const sbind::ChildInfo C_dml_CT_TableProperties[] = {
 const std::int16_t IA_dml_CT_TableProperties[] = {-1, 4, -1, 6, 3, 5, -1, -1, 1, -1, 2, -1, -1, -1, 0, -1};
 const std::int16_t IC_dml_CT_TableProperties[] = {-1, -1, -1, -1, 3, -1, 2, 10, 0, 4, -1, -1, 1, 8, 6, -1, -1, -1, -1, -1, -1, -1, 9, -1, -1, -1, -1, -1, -1, 7, 5, -1};
 const sbind::ChoiceInfo G_dml_CT_TableProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, {"choice2", false}, };
-sbind::Element* Make_dml_CT_TableProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableProperties; }
+sbind::Element* Make_dml_CT_TableProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableProperties;
+}
 const sbind::AttrInfo A_dml_CT_TableCol[] = {
   {sbind::ns::none, "w", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
@@ -2044,17 +2656,26 @@ const sbind::ChildInfo C_dml_CT_TableCol[] = {
 };
 const std::int16_t IA_dml_CT_TableCol[] = {-1, 0};
 const std::int16_t IC_dml_CT_TableCol[] = {-1, 0};
-sbind::Element* Make_dml_CT_TableCol() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCol; }
+sbind::Element* Make_dml_CT_TableCol(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableCol) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableCol;
+}
 const sbind::ChildInfo C_dml_CT_TableGrid[] = {
   {sbind::ns::dml, "gridCol", &T_dml_CT_TableCol, 0, -1, true, false, 7},
 };
 const std::int16_t IC_dml_CT_TableGrid[] = {0, -1};
-sbind::Element* Make_dml_CT_TableGrid() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableGrid; }
+sbind::Element* Make_dml_CT_TableGrid(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableGrid) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableGrid;
+}
 const sbind::ChildInfo C_dml_CT_Headers[] = {
   {sbind::ns::dml, "header", &sbind::kTextType, 0, -1, true, false, 6},
 };
 const std::int16_t IC_dml_CT_Headers[] = {0, -1};
-sbind::Element* Make_dml_CT_Headers() { return new ::msox::ooxml::dml::_2006::main::C_CT_Headers; }
+sbind::Element* Make_dml_CT_Headers(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Headers) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Headers;
+}
 const sbind::AttrInfo A_dml_CT_TableCellProperties[] = {
   {sbind::ns::none, "marL", sbind::ValueKind::Coordinate, nullptr, 0, 4},
   {sbind::ns::none, "marR", sbind::ValueKind::Coordinate, nullptr, 0, 4},
@@ -2085,7 +2706,10 @@ const sbind::ChildInfo C_dml_CT_TableCellProperties[] = {
 const std::int16_t IA_dml_CT_TableCellProperties[] = {0, 2, 5, -1, -1, -1, -1, -1, 1, 3, 7, -1, -1, 6, 4, -1};
 const std::int16_t IC_dml_CT_TableCellProperties[] = {5, -1, -1, -1, 10, 6, 9, 14, 7, 11, 0, -1, 8, -1, -1, -1, -1, -1, 1, 3, -1, -1, -1, -1, -1, -1, 2, 4, -1, 13, 12, -1};
 const sbind::ChoiceInfo G_dml_CT_TableCellProperties[] = {{"FillProperties", false}, };
-sbind::Element* Make_dml_CT_TableCellProperties() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCellProperties; }
+sbind::Element* Make_dml_CT_TableCellProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableCellProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableCellProperties;
+}
 const sbind::AttrInfo A_dml_CT_TableCell[] = {
   {sbind::ns::none, "rowSpan", sbind::ValueKind::Int32, nullptr, 0, 7},
   {sbind::ns::none, "gridSpan", sbind::ValueKind::Int32, nullptr, 0, 8},
@@ -2100,7 +2724,10 @@ const sbind::ChildInfo C_dml_CT_TableCell[] = {
 };
 const std::int16_t IA_dml_CT_TableCell[] = {4, 2, 0, 3, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1};
 const std::int16_t IC_dml_CT_TableCell[] = {-1, -1, 0, -1, -1, -1, 1, 2};
-sbind::Element* Make_dml_CT_TableCell() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableCell; }
+sbind::Element* Make_dml_CT_TableCell(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableCell) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableCell;
+}
 const sbind::AttrInfo A_dml_CT_TableRow[] = {
   {sbind::ns::none, "h", sbind::ValueKind::Coordinate, nullptr, 0, 1},
 };
@@ -2110,14 +2737,20 @@ const sbind::ChildInfo C_dml_CT_TableRow[] = {
 };
 const std::int16_t IA_dml_CT_TableRow[] = {-1, 0};
 const std::int16_t IC_dml_CT_TableRow[] = {1, -1, -1, 0};
-sbind::Element* Make_dml_CT_TableRow() { return new ::msox::ooxml::dml::_2006::main::C_CT_TableRow; }
+sbind::Element* Make_dml_CT_TableRow(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_TableRow) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_TableRow;
+}
 const sbind::ChildInfo C_dml_CT_Table[] = {
   {sbind::ns::dml, "tblPr", &T_dml_CT_TableProperties, 0, -1, false, false, 5},
   {sbind::ns::dml, "tblGrid", &T_dml_CT_TableGrid, 1, -1, false, false, 7},
   {sbind::ns::dml, "tr", &T_dml_CT_TableRow, 2, -1, true, false, 2},
 };
 const std::int16_t IC_dml_CT_Table[] = {-1, 1, 2, -1, -1, 0, -1, -1};
-sbind::Element* Make_dml_CT_Table() { return new ::msox::ooxml::dml::_2006::main::C_CT_Table; }
+sbind::Element* Make_dml_CT_Table(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_Table) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_Table;
+}
 const sbind::ChildInfo C_dml_CT_BackgroundFormatting[] = {
   {sbind::ns::dml, "noFill", &T_dml_CT_NoFillProperties, 0, 0, false, false, 6},
   {sbind::ns::dml, "solidFill", &T_dml_CT_SolidColorFillProperties, 0, 0, false, false, 9},
@@ -2130,7 +2763,10 @@ const sbind::ChildInfo C_dml_CT_BackgroundFormatting[] = {
 };
 const std::int16_t IC_dml_CT_BackgroundFormatting[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, 7, 5, 6};
 const sbind::ChoiceInfo G_dml_CT_BackgroundFormatting[] = {{"FillProperties", false}, {"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_BackgroundFormatting() { return new ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFormatting; }
+sbind::Element* Make_dml_CT_BackgroundFormatting(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_BackgroundFormatting) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_BackgroundFormatting;
+}
 const sbind::ChildInfo C_dml_CT_WholeE2oFormatting[] = {
   {sbind::ns::dml, "ln", &T_dml_CT_LineProperties, 0, -1, false, false, 2},
   {sbind::ns::dml, "effectLst", &T_dml_CT_EffectList, 1, 0, false, false, 9},
@@ -2138,14 +2774,23 @@ const sbind::ChildInfo C_dml_CT_WholeE2oFormatting[] = {
 };
 const std::int16_t IC_dml_CT_WholeE2oFormatting[] = {-1, -1, -1, -1, -1, 2, 1, 0};
 const sbind::ChoiceInfo G_dml_CT_WholeE2oFormatting[] = {{"EffectProperties", false}, };
-sbind::Element* Make_dml_CT_WholeE2oFormatting() { return new ::msox::ooxml::dml::_2006::main::C_CT_WholeE2oFormatting; }
+sbind::Element* Make_dml_CT_WholeE2oFormatting(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_WholeE2oFormatting) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_WholeE2oFormatting;
+}
 const sbind::ChildInfo C_dml_CT_GvmlGroupShapeNonVisual[] = {
   {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
 };
 const std::int16_t IC_dml_CT_GvmlGroupShapeNonVisual[] = {-1, 1, -1, 0};
-sbind::Element* Make_dml_CT_GvmlGroupShapeNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShapeNonVisual; }
-sbind::Element* Make_dml_CT_GvmlUseShapeRectangle() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlUseShapeRectangle; }
+sbind::Element* Make_dml_CT_GvmlGroupShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShapeNonVisual;
+}
+sbind::Element* Make_dml_CT_GvmlUseShapeRectangle(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlUseShapeRectangle) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlUseShapeRectangle;
+}
 const sbind::ChildInfo C_dml_CT_GvmlTextShape[] = {
   {sbind::ns::dml, "txBody", &T_dml_CT_TextBody, 0, -1, false, false, 6},
   {sbind::ns::dml, "useSpRect", &T_dml_CT_GvmlUseShapeRectangle, 1, 0, false, false, 9},
@@ -2154,13 +2799,19 @@ const sbind::ChildInfo C_dml_CT_GvmlTextShape[] = {
 };
 const std::int16_t IC_dml_CT_GvmlTextShape[] = {-1, 1, 0, -1, 2, -1, -1, 3};
 const sbind::ChoiceInfo G_dml_CT_GvmlTextShape[] = {{"choice0", false}, };
-sbind::Element* Make_dml_CT_GvmlTextShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlTextShape; }
+sbind::Element* Make_dml_CT_GvmlTextShape(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlTextShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlTextShape;
+}
 const sbind::ChildInfo C_dml_CT_GvmlShapeNonVisual[] = {
   {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
 };
 const std::int16_t IC_dml_CT_GvmlShapeNonVisual[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_GvmlShapeNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlShapeNonVisual; }
+sbind::Element* Make_dml_CT_GvmlShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlShapeNonVisual;
+}
 const sbind::ChildInfo C_dml_CT_GvmlShape[] = {
   {sbind::ns::dml, "nvSpPr", &T_dml_CT_GvmlShapeNonVisual, 0, -1, false, false, 6},
   {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -2169,13 +2820,19 @@ const sbind::ChildInfo C_dml_CT_GvmlShape[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_GvmlShape[] = {1, -1, -1, 3, -1, -1, 2, 4, -1, -1, -1, -1, -1, -1, 0, -1};
-sbind::Element* Make_dml_CT_GvmlShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlShape; }
+sbind::Element* Make_dml_CT_GvmlShape(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlShape;
+}
 const sbind::ChildInfo C_dml_CT_GvmlConnectorNonVisual[] = {
   {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false, 10},
 };
 const std::int16_t IC_dml_CT_GvmlConnectorNonVisual[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_GvmlConnectorNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnectorNonVisual; }
+sbind::Element* Make_dml_CT_GvmlConnectorNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlConnectorNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnectorNonVisual;
+}
 const sbind::ChildInfo C_dml_CT_GvmlConnector[] = {
   {sbind::ns::dml, "nvCxnSpPr", &T_dml_CT_GvmlConnectorNonVisual, 0, -1, false, false, 9},
   {sbind::ns::dml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -2183,13 +2840,19 @@ const sbind::ChildInfo C_dml_CT_GvmlConnector[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_GvmlConnector[] = {1, -1, -1, 2, -1, 0, -1, 3};
-sbind::Element* Make_dml_CT_GvmlConnector() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnector; }
+sbind::Element* Make_dml_CT_GvmlConnector(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlConnector) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlConnector;
+}
 const sbind::ChildInfo C_dml_CT_GvmlPictureNonVisual[] = {
   {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
 };
 const std::int16_t IC_dml_CT_GvmlPictureNonVisual[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_GvmlPictureNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlPictureNonVisual; }
+sbind::Element* Make_dml_CT_GvmlPictureNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlPictureNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlPictureNonVisual;
+}
 const sbind::ChildInfo C_dml_CT_GvmlPicture[] = {
   {sbind::ns::dml, "nvPicPr", &T_dml_CT_GvmlPictureNonVisual, 0, -1, false, false, 7},
   {sbind::ns::dml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
@@ -2198,13 +2861,19 @@ const sbind::ChildInfo C_dml_CT_GvmlPicture[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 4, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_GvmlPicture[] = {2, -1, 0, 3, 1, -1, -1, 4, -1, -1, -1, -1, -1, -1, -1, -1};
-sbind::Element* Make_dml_CT_GvmlPicture() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlPicture; }
+sbind::Element* Make_dml_CT_GvmlPicture(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlPicture) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlPicture;
+}
 const sbind::ChildInfo C_dml_CT_GvmlGraphicFrameNonVisual[] = {
   {sbind::ns::dml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false, 17},
 };
 const std::int16_t IC_dml_CT_GvmlGraphicFrameNonVisual[] = {-1, -1, 1, 0};
-sbind::Element* Make_dml_CT_GvmlGraphicFrameNonVisual() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicFrameNonVisual; }
+sbind::Element* Make_dml_CT_GvmlGraphicFrameNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicFrameNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicFrameNonVisual;
+}
 const sbind::ChildInfo C_dml_CT_GvmlGraphicalObjectFrame[] = {
   {sbind::ns::dml, "nvGraphicFramePr", &T_dml_CT_GvmlGraphicFrameNonVisual, 0, -1, false, false, 16},
   {sbind::ns::dml, "graphic", &T_dml_CT_GraphicalObject, 1, -1, false, false, 7},
@@ -2212,7 +2881,10 @@ const sbind::ChildInfo C_dml_CT_GvmlGraphicalObjectFrame[] = {
   {sbind::ns::dml, "extLst", &T_dml_CT_OfficeArtExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_dml_CT_GvmlGraphicalObjectFrame[] = {-1, -1, -1, -1, 0, 1, 2, 3};
-sbind::Element* Make_dml_CT_GvmlGraphicalObjectFrame() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicalObjectFrame; }
+sbind::Element* Make_dml_CT_GvmlGraphicalObjectFrame(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicalObjectFrame) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlGraphicalObjectFrame;
+}
 const sbind::ChildInfo C_dml_CT_GvmlGroupShape[] = {
   {sbind::ns::dml, "nvGrpSpPr", &T_dml_CT_GvmlGroupShapeNonVisual, 0, -1, false, false, 9},
   {sbind::ns::dml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
@@ -2226,7 +2898,10 @@ const sbind::ChildInfo C_dml_CT_GvmlGroupShape[] = {
 };
 const std::int16_t IC_dml_CT_GvmlGroupShape[] = {-1, -1, -1, -1, 7, -1, 2, 8, -1, 6, -1, -1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 3, -1, 0, -1, -1, 4, -1, -1};
 const sbind::ChoiceInfo G_dml_CT_GvmlGroupShape[] = {{"choice0", true}, };
-sbind::Element* Make_dml_CT_GvmlGroupShape() { return new ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShape; }
+sbind::Element* Make_dml_CT_GvmlGroupShape(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::main::C_CT_GvmlGroupShape;
+}
 }  // namespace
 
 const sbind::TypeInfo T_dml_CT_PositiveSize2D = {"CT_PositiveSize2D", sbind::ns::dml, A_dml_CT_PositiveSize2D, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dml_CT_PositiveSize2D, IA_dml_CT_PositiveSize2D, nullptr, 3, 0, -1};

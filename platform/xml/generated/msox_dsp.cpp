@@ -9,13 +9,19 @@ const sbind::ChildInfo C_dsp_CT_GroupShapeNonVisual[] = {
   {sbind::ns::dsp, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
 };
 const std::int16_t IC_dsp_CT_GroupShapeNonVisual[] = {-1, -1, 1, 0};
-sbind::Element* Make_dsp_CT_GroupShapeNonVisual() { return new ::msox::office::drawing::_2008::diagram::C_CT_GroupShapeNonVisual; }
+sbind::Element* Make_dsp_CT_GroupShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_GroupShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_GroupShapeNonVisual;
+}
 const sbind::ChildInfo C_dsp_CT_ShapeNonVisual[] = {
   {sbind::ns::dsp, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::dsp, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
 };
 const std::int16_t IC_dsp_CT_ShapeNonVisual[] = {-1, 1, -1, 0};
-sbind::Element* Make_dsp_CT_ShapeNonVisual() { return new ::msox::office::drawing::_2008::diagram::C_CT_ShapeNonVisual; }
+sbind::Element* Make_dsp_CT_ShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_ShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_ShapeNonVisual;
+}
 const sbind::AttrInfo A_dsp_CT_Shape[] = {
   {sbind::ns::none, "modelId", sbind::ValueKind::Text, nullptr, 0, 7},
 };
@@ -29,7 +35,10 @@ const sbind::ChildInfo C_dsp_CT_Shape[] = {
 };
 const std::int16_t IA_dsp_CT_Shape[] = {-1, 0};
 const std::int16_t IC_dsp_CT_Shape[] = {5, 3, -1, -1, 2, 0, -1, -1, -1, -1, -1, 1, -1, 4, -1, -1};
-sbind::Element* Make_dsp_CT_Shape() { return new ::msox::office::drawing::_2008::diagram::C_CT_Shape; }
+sbind::Element* Make_dsp_CT_Shape(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_Shape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_Shape;
+}
 const sbind::ChildInfo C_dsp_CT_GroupShape[] = {
   {sbind::ns::dsp, "nvGrpSpPr", &T_dsp_CT_GroupShapeNonVisual, 0, -1, false, false, 9},
   {sbind::ns::dsp, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
@@ -39,18 +48,27 @@ const sbind::ChildInfo C_dsp_CT_GroupShape[] = {
 };
 const std::int16_t IC_dsp_CT_GroupShape[] = {4, 0, -1, 3, -1, -1, -1, 1, -1, -1, -1, -1, -1, -1, -1, 2};
 const sbind::ChoiceInfo G_dsp_CT_GroupShape[] = {{"choice0", true}, };
-sbind::Element* Make_dsp_CT_GroupShape() { return new ::msox::office::drawing::_2008::diagram::C_CT_GroupShape; }
+sbind::Element* Make_dsp_CT_GroupShape(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_GroupShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_GroupShape;
+}
 const sbind::ChildInfo C_dsp_CT_Drawing[] = {
   {sbind::ns::dsp, "spTree", &T_dsp_CT_GroupShape, 0, -1, false, false, 6},
 };
 const std::int16_t IC_dsp_CT_Drawing[] = {0, -1};
-sbind::Element* Make_dsp_CT_Drawing() { return new ::msox::office::drawing::_2008::diagram::C_CT_Drawing; }
+sbind::Element* Make_dsp_CT_Drawing(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_Drawing) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_Drawing;
+}
 const sbind::AttrInfo A_dsp_CT_DataModelExtBlock[] = {
   {sbind::ns::none, "relId", sbind::ValueKind::Text, nullptr, 0, 5},
   {sbind::ns::none, "minVer", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_dsp_CT_DataModelExtBlock[] = {-1, 0, -1, 1};
-sbind::Element* Make_dsp_CT_DataModelExtBlock() { return new ::msox::office::drawing::_2008::diagram::C_CT_DataModelExtBlock; }
+sbind::Element* Make_dsp_CT_DataModelExtBlock(void* p) {
+  static_assert(sizeof(::msox::office::drawing::_2008::diagram::C_CT_DataModelExtBlock) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::drawing::_2008::diagram::C_CT_DataModelExtBlock;
+}
 }  // namespace
 
 const sbind::TypeInfo T_dsp_CT_GroupShapeNonVisual = {"CT_GroupShapeNonVisual", sbind::ns::dsp, nullptr, 0, C_dsp_CT_GroupShapeNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_dsp_CT_GroupShapeNonVisual, nullptr, IC_dsp_CT_GroupShapeNonVisual, 0, 3, -1};

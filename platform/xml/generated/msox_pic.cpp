@@ -9,14 +9,20 @@ const sbind::ChildInfo C_pic_CT_PictureNonVisual[] = {
   {sbind::ns::pic, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
 };
 const std::int16_t IC_pic_CT_PictureNonVisual[] = {-1, 1, -1, 0};
-sbind::Element* Make_pic_CT_PictureNonVisual() { return new ::msox::ooxml::dml::_2006::picture::C_CT_PictureNonVisual; }
+sbind::Element* Make_pic_CT_PictureNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::picture::C_CT_PictureNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::picture::C_CT_PictureNonVisual;
+}
 const sbind::ChildInfo C_pic_CT_Picture[] = {
   {sbind::ns::pic, "nvPicPr", &T_pic_CT_PictureNonVisual, 0, -1, false, false, 7},
   {sbind::ns::pic, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
   {sbind::ns::pic, "spPr", &T_dml_CT_ShapeProperties, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pic_CT_Picture[] = {-1, 0, -1, 1, 2, -1, -1, -1};
-sbind::Element* Make_pic_CT_Picture() { return new ::msox::ooxml::dml::_2006::picture::C_CT_Picture; }
+sbind::Element* Make_pic_CT_Picture(void* p) {
+  static_assert(sizeof(::msox::ooxml::dml::_2006::picture::C_CT_Picture) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::dml::_2006::picture::C_CT_Picture;
+}
 }  // namespace
 
 const sbind::TypeInfo T_pic_CT_PictureNonVisual = {"CT_PictureNonVisual", sbind::ns::pic, nullptr, 0, C_pic_CT_PictureNonVisual, 2, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pic_CT_PictureNonVisual, nullptr, IC_pic_CT_PictureNonVisual, 0, 3, -1};

@@ -11,12 +11,18 @@ const sbind::ChildInfo C_pml_CT_Extension[] = {
   {sbind::ns::none, "*", nullptr, 0, -1, true, true, 1},
 };
 const std::int16_t IA_pml_CT_Extension[] = {-1, 0};
-sbind::Element* Make_pml_CT_Extension() { return new ::msox::ooxml::pml::_2006::main::C_CT_Extension; }
+sbind::Element* Make_pml_CT_Extension(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Extension) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Extension;
+}
 const sbind::ChildInfo C_pml_CT_ExtensionList[] = {
   {sbind::ns::pml, "ext", &T_pml_CT_Extension, 0, -1, true, false, 3},
 };
 const std::int16_t IC_pml_CT_ExtensionList[] = {0, -1};
-sbind::Element* Make_pml_CT_ExtensionList() { return new ::msox::ooxml::pml::_2006::main::C_CT_ExtensionList; }
+sbind::Element* Make_pml_CT_ExtensionList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ExtensionList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ExtensionList;
+}
 const sbind::AttrInfo A_pml_CT_SlideMasterIdListEntry[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
@@ -26,12 +32,18 @@ const sbind::ChildInfo C_pml_CT_SlideMasterIdListEntry[] = {
 };
 const std::int16_t IA_pml_CT_SlideMasterIdListEntry[] = {0, 1, -1, -1};
 const std::int16_t IC_pml_CT_SlideMasterIdListEntry[] = {0, -1};
-sbind::Element* Make_pml_CT_SlideMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdListEntry; }
+sbind::Element* Make_pml_CT_SlideMasterIdListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdListEntry;
+}
 const sbind::ChildInfo C_pml_CT_SlideMasterIdList[] = {
   {sbind::ns::pml, "sldMasterId", &T_pml_CT_SlideMasterIdListEntry, 0, -1, true, false, 11},
 };
 const std::int16_t IC_pml_CT_SlideMasterIdList[] = {0, -1};
-sbind::Element* Make_pml_CT_SlideMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdList; }
+sbind::Element* Make_pml_CT_SlideMasterIdList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterIdList;
+}
 const sbind::AttrInfo A_pml_CT_NotesMasterIdListEntry[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
@@ -40,12 +52,18 @@ const sbind::ChildInfo C_pml_CT_NotesMasterIdListEntry[] = {
 };
 const std::int16_t IA_pml_CT_NotesMasterIdListEntry[] = {-1, 0};
 const std::int16_t IC_pml_CT_NotesMasterIdListEntry[] = {0, -1};
-sbind::Element* Make_pml_CT_NotesMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdListEntry; }
+sbind::Element* Make_pml_CT_NotesMasterIdListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdListEntry;
+}
 const sbind::ChildInfo C_pml_CT_NotesMasterIdList[] = {
   {sbind::ns::pml, "notesMasterId", &T_pml_CT_NotesMasterIdListEntry, 0, -1, false, false, 13},
 };
 const std::int16_t IC_pml_CT_NotesMasterIdList[] = {0, -1};
-sbind::Element* Make_pml_CT_NotesMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdList; }
+sbind::Element* Make_pml_CT_NotesMasterIdList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_NotesMasterIdList;
+}
 const sbind::AttrInfo A_pml_CT_HandoutMasterIdListEntry[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
@@ -54,12 +72,18 @@ const sbind::ChildInfo C_pml_CT_HandoutMasterIdListEntry[] = {
 };
 const std::int16_t IA_pml_CT_HandoutMasterIdListEntry[] = {-1, 0};
 const std::int16_t IC_pml_CT_HandoutMasterIdListEntry[] = {0, -1};
-sbind::Element* Make_pml_CT_HandoutMasterIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdListEntry; }
+sbind::Element* Make_pml_CT_HandoutMasterIdListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdListEntry;
+}
 const sbind::ChildInfo C_pml_CT_HandoutMasterIdList[] = {
   {sbind::ns::pml, "handoutMasterId", &T_pml_CT_HandoutMasterIdListEntry, 0, -1, false, false, 15},
 };
 const std::int16_t IC_pml_CT_HandoutMasterIdList[] = {0, -1};
-sbind::Element* Make_pml_CT_HandoutMasterIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdList; }
+sbind::Element* Make_pml_CT_HandoutMasterIdList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_HandoutMasterIdList;
+}
 const sbind::AttrInfo A_pml_CT_SlideIdListEntry[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
@@ -69,29 +93,44 @@ const sbind::ChildInfo C_pml_CT_SlideIdListEntry[] = {
 };
 const std::int16_t IA_pml_CT_SlideIdListEntry[] = {0, 1, -1, -1};
 const std::int16_t IC_pml_CT_SlideIdListEntry[] = {0, -1};
-sbind::Element* Make_pml_CT_SlideIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideIdListEntry; }
+sbind::Element* Make_pml_CT_SlideIdListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideIdListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideIdListEntry;
+}
 const sbind::ChildInfo C_pml_CT_SlideIdList[] = {
   {sbind::ns::pml, "sldId", &T_pml_CT_SlideIdListEntry, 0, -1, true, false, 5},
 };
 const std::int16_t IC_pml_CT_SlideIdList[] = {-1, 0};
-sbind::Element* Make_pml_CT_SlideIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideIdList; }
+sbind::Element* Make_pml_CT_SlideIdList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideIdList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideIdList;
+}
 const sbind::AttrInfo A_pml_CT_SlideSize[] = {
   {sbind::ns::none, "cx", sbind::ValueKind::Int32, nullptr, 0, 2},
   {sbind::ns::none, "cy", sbind::ValueKind::Int32, nullptr, 0, 2},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_SlideSizeType, 0, 4},
 };
 const std::int16_t IA_pml_CT_SlideSize[] = {-1, -1, 1, -1, -1, -1, 0, 2};
-sbind::Element* Make_pml_CT_SlideSize() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideSize; }
+sbind::Element* Make_pml_CT_SlideSize(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideSize) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideSize;
+}
 const sbind::AttrInfo A_pml_CT_SmartTags[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_SmartTags[] = {-1, 0};
-sbind::Element* Make_pml_CT_SmartTags() { return new ::msox::ooxml::pml::_2006::main::C_CT_SmartTags; }
+sbind::Element* Make_pml_CT_SmartTags(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SmartTags) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SmartTags;
+}
 const sbind::AttrInfo A_pml_CT_EmbeddedFontDataId[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_EmbeddedFontDataId[] = {-1, 0};
-sbind::Element* Make_pml_CT_EmbeddedFontDataId() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontDataId; }
+sbind::Element* Make_pml_CT_EmbeddedFontDataId(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontDataId) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontDataId;
+}
 const sbind::ChildInfo C_pml_CT_EmbeddedFontListEntry[] = {
   {sbind::ns::pml, "font", &T_dml_CT_TextFont, 0, -1, false, false, 4},
   {sbind::ns::pml, "regular", &T_pml_CT_EmbeddedFontDataId, 1, -1, false, false, 7},
@@ -100,22 +139,34 @@ const sbind::ChildInfo C_pml_CT_EmbeddedFontListEntry[] = {
   {sbind::ns::pml, "boldItalic", &T_pml_CT_EmbeddedFontDataId, 4, -1, false, false, 10},
 };
 const std::int16_t IC_pml_CT_EmbeddedFontListEntry[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 1, -1, -1, 0, 2, 4};
-sbind::Element* Make_pml_CT_EmbeddedFontListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontListEntry; }
+sbind::Element* Make_pml_CT_EmbeddedFontListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontListEntry;
+}
 const sbind::ChildInfo C_pml_CT_EmbeddedFontList[] = {
   {sbind::ns::pml, "embeddedFont", &T_pml_CT_EmbeddedFontListEntry, 0, -1, true, false, 12},
 };
 const std::int16_t IC_pml_CT_EmbeddedFontList[] = {0, -1};
-sbind::Element* Make_pml_CT_EmbeddedFontList() { return new ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontList; }
+sbind::Element* Make_pml_CT_EmbeddedFontList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_EmbeddedFontList;
+}
 const sbind::AttrInfo A_pml_CT_SlideRelationshipListEntry[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_SlideRelationshipListEntry[] = {-1, 0};
-sbind::Element* Make_pml_CT_SlideRelationshipListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipListEntry; }
+sbind::Element* Make_pml_CT_SlideRelationshipListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipListEntry;
+}
 const sbind::ChildInfo C_pml_CT_SlideRelationshipList[] = {
   {sbind::ns::pml, "sld", &T_pml_CT_SlideRelationshipListEntry, 0, -1, true, false, 3},
 };
 const std::int16_t IC_pml_CT_SlideRelationshipList[] = {-1, 0};
-sbind::Element* Make_pml_CT_SlideRelationshipList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipList; }
+sbind::Element* Make_pml_CT_SlideRelationshipList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideRelationshipList;
+}
 const sbind::AttrInfo A_pml_CT_CustomShow[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
@@ -126,12 +177,18 @@ const sbind::ChildInfo C_pml_CT_CustomShow[] = {
 };
 const std::int16_t IA_pml_CT_CustomShow[] = {1, 0, -1, -1};
 const std::int16_t IC_pml_CT_CustomShow[] = {-1, -1, 0, 1};
-sbind::Element* Make_pml_CT_CustomShow() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShow; }
+sbind::Element* Make_pml_CT_CustomShow(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CustomShow) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CustomShow;
+}
 const sbind::ChildInfo C_pml_CT_CustomShowList[] = {
   {sbind::ns::pml, "custShow", &T_pml_CT_CustomShow, 0, -1, true, false, 8},
 };
 const std::int16_t IC_pml_CT_CustomShowList[] = {-1, 0};
-sbind::Element* Make_pml_CT_CustomShowList() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShowList; }
+sbind::Element* Make_pml_CT_CustomShowList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CustomShowList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CustomShowList;
+}
 const sbind::AttrInfo A_pml_CT_PhotoAlbum[] = {
   {sbind::ns::none, "bw", sbind::ValueKind::Bool, nullptr, 0, 2},
   {sbind::ns::none, "showCaptions", sbind::ValueKind::Bool, nullptr, 0, 12},
@@ -143,30 +200,45 @@ const sbind::ChildInfo C_pml_CT_PhotoAlbum[] = {
 };
 const std::int16_t IA_pml_CT_PhotoAlbum[] = {-1, -1, 2, 3, -1, -1, 0, 1};
 const std::int16_t IC_pml_CT_PhotoAlbum[] = {0, -1};
-sbind::Element* Make_pml_CT_PhotoAlbum() { return new ::msox::ooxml::pml::_2006::main::C_CT_PhotoAlbum; }
+sbind::Element* Make_pml_CT_PhotoAlbum(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_PhotoAlbum) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_PhotoAlbum;
+}
 const sbind::AttrInfo A_pml_CT_CustomerData[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_CustomerData[] = {-1, 0};
-sbind::Element* Make_pml_CT_CustomerData() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomerData; }
+sbind::Element* Make_pml_CT_CustomerData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CustomerData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CustomerData;
+}
 const sbind::AttrInfo A_pml_CT_TagsData[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_TagsData[] = {-1, 0};
-sbind::Element* Make_pml_CT_TagsData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TagsData; }
+sbind::Element* Make_pml_CT_TagsData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TagsData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TagsData;
+}
 const sbind::ChildInfo C_pml_CT_CustomerDataList[] = {
   {sbind::ns::pml, "custData", &T_pml_CT_CustomerData, 0, -1, true, false, 8},
   {sbind::ns::pml, "tags", &T_pml_CT_TagsData, 1, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_CustomerDataList[] = {-1, 0, 1, -1};
-sbind::Element* Make_pml_CT_CustomerDataList() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomerDataList; }
+sbind::Element* Make_pml_CT_CustomerDataList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CustomerDataList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CustomerDataList;
+}
 const sbind::AttrInfo A_pml_CT_Kinsoku[] = {
   {sbind::ns::none, "lang", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "invalStChars", sbind::ValueKind::Text, nullptr, 0, 12},
   {sbind::ns::none, "invalEndChars", sbind::ValueKind::Text, nullptr, 0, 13},
 };
 const std::int16_t IA_pml_CT_Kinsoku[] = {2, 0, -1, -1, -1, -1, -1, 1};
-sbind::Element* Make_pml_CT_Kinsoku() { return new ::msox::ooxml::pml::_2006::main::C_CT_Kinsoku; }
+sbind::Element* Make_pml_CT_Kinsoku(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Kinsoku) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Kinsoku;
+}
 const sbind::AttrInfo A_pml_CT_ModifyVerifier[] = {
   {sbind::ns::none, "algorithmName", sbind::ValueKind::Text, nullptr, 0, 13},
   {sbind::ns::none, "hashValue", sbind::ValueKind::Text, nullptr, 0, 9},
@@ -186,7 +258,10 @@ const sbind::AttrInfo A_pml_CT_ModifyVerifier[] = {
   {sbind::ns::none, "cryptProviderTypeExtSource", sbind::ValueKind::Text, nullptr, 0, 26},
 };
 const std::int16_t IA_pml_CT_ModifyVerifier[] = {-1, 14, -1, -1, 2, -1, 4, 15, -1, -1, -1, 5, -1, -1, -1, 8, 6, 9, -1, 11, 10, -1, 0, -1, -1, 7, -1, 12, 1, 13, -1, 3};
-sbind::Element* Make_pml_CT_ModifyVerifier() { return new ::msox::ooxml::pml::_2006::main::C_CT_ModifyVerifier; }
+sbind::Element* Make_pml_CT_ModifyVerifier(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ModifyVerifier) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ModifyVerifier;
+}
 const sbind::AttrInfo A_pml_CT_Presentation[] = {
   {sbind::ns::none, "serverZoom", sbind::ValueKind::Percent, nullptr, 100000, 10},
   {sbind::ns::none, "firstSlideNum", sbind::ValueKind::Int32, nullptr, 0, 13},
@@ -220,7 +295,10 @@ const sbind::ChildInfo C_pml_CT_Presentation[] = {
 };
 const std::int16_t IA_pml_CT_Presentation[] = {2, -1, -1, -1, -1, -1, 1, 9, 6, 8, 10, -1, 11, -1, -1, -1, -1, 7, -1, -1, 0, -1, -1, -1, 5, -1, -1, 4, -1, -1, 3, -1};
 const std::int16_t IC_pml_CT_Presentation[] = {8, -1, -1, 12, 3, -1, 9, -1, 1, -1, 10, 13, -1, -1, -1, 0, -1, -1, -1, 11, 4, 5, -1, -1, 6, -1, 2, 14, 7, -1, -1, -1};
-sbind::Element* Make_pml_CT_Presentation() { return new ::msox::ooxml::pml::_2006::main::C_CT_Presentation; }
+sbind::Element* Make_pml_CT_Presentation(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Presentation) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Presentation;
+}
 const sbind::AttrInfo A_pml_CT_BackgroundProperties[] = {
   {sbind::ns::none, "shadeToTitle", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
@@ -238,7 +316,10 @@ const sbind::ChildInfo C_pml_CT_BackgroundProperties[] = {
 const std::int16_t IA_pml_CT_BackgroundProperties[] = {0, -1};
 const std::int16_t IC_pml_CT_BackgroundProperties[] = {-1, -1, -1, -1, 3, -1, 2, -1, 0, 4, -1, -1, 1, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, -1, 7, 5, -1};
 const sbind::ChoiceInfo G_pml_CT_BackgroundProperties[] = {{"FillProperties", false}, {"EffectProperties", false}, };
-sbind::Element* Make_pml_CT_BackgroundProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_BackgroundProperties; }
+sbind::Element* Make_pml_CT_BackgroundProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_BackgroundProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_BackgroundProperties;
+}
 const sbind::AttrInfo A_pml_CT_Background[] = {
   {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
@@ -249,7 +330,10 @@ const sbind::ChildInfo C_pml_CT_Background[] = {
 const std::int16_t IA_pml_CT_Background[] = {0, -1};
 const std::int16_t IC_pml_CT_Background[] = {1, 0, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_Background[] = {{"Background", false}, };
-sbind::Element* Make_pml_CT_Background() { return new ::msox::ooxml::pml::_2006::main::C_CT_Background; }
+sbind::Element* Make_pml_CT_Background(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Background) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Background;
+}
 const sbind::AttrInfo A_pml_CT_ExtensionListModify[] = {
   {sbind::ns::none, "mod", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
@@ -258,7 +342,10 @@ const sbind::ChildInfo C_pml_CT_ExtensionListModify[] = {
 };
 const std::int16_t IA_pml_CT_ExtensionListModify[] = {-1, 0};
 const std::int16_t IC_pml_CT_ExtensionListModify[] = {0, -1};
-sbind::Element* Make_pml_CT_ExtensionListModify() { return new ::msox::ooxml::pml::_2006::main::C_CT_ExtensionListModify; }
+sbind::Element* Make_pml_CT_ExtensionListModify(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ExtensionListModify) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ExtensionListModify;
+}
 const sbind::AttrInfo A_pml_CT_Placeholder[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_PlaceholderType, 0, 4},
   {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 6},
@@ -271,7 +358,10 @@ const sbind::ChildInfo C_pml_CT_Placeholder[] = {
 };
 const std::int16_t IA_pml_CT_Placeholder[] = {-1, 1, -1, -1, -1, -1, 0, -1, 3, 2, -1, -1, -1, -1, -1, 4};
 const std::int16_t IC_pml_CT_Placeholder[] = {0, -1};
-sbind::Element* Make_pml_CT_Placeholder() { return new ::msox::ooxml::pml::_2006::main::C_CT_Placeholder; }
+sbind::Element* Make_pml_CT_Placeholder(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Placeholder) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Placeholder;
+}
 const sbind::AttrInfo A_pml_CT_ApplicationNonVisualDrawingProps[] = {
   {sbind::ns::none, "isPhoto", sbind::ValueKind::Bool, nullptr, 0, 7},
   {sbind::ns::none, "userDrawn", sbind::ValueKind::Bool, nullptr, 0, 9},
@@ -289,21 +379,30 @@ const sbind::ChildInfo C_pml_CT_ApplicationNonVisualDrawingProps[] = {
 const std::int16_t IA_pml_CT_ApplicationNonVisualDrawingProps[] = {-1, 0, 1, -1};
 const std::int16_t IC_pml_CT_ApplicationNonVisualDrawingProps[] = {2, -1, -1, -1, 0, 1, 4, -1, -1, -1, 6, 5, 7, 3, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_ApplicationNonVisualDrawingProps[] = {{"Media", false}, };
-sbind::Element* Make_pml_CT_ApplicationNonVisualDrawingProps() { return new ::msox::ooxml::pml::_2006::main::C_CT_ApplicationNonVisualDrawingProps; }
+sbind::Element* Make_pml_CT_ApplicationNonVisualDrawingProps(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ApplicationNonVisualDrawingProps) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ApplicationNonVisualDrawingProps;
+}
 const sbind::ChildInfo C_pml_CT_GroupShapeNonVisual[] = {
   {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::pml, "cNvGrpSpPr", &T_dml_CT_NonVisualGroupDrawingShapeProps, 1, -1, false, false, 10},
   {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_GroupShapeNonVisual[] = {1, -1, 0, -1, -1, 2, -1, -1};
-sbind::Element* Make_pml_CT_GroupShapeNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_GroupShapeNonVisual; }
+sbind::Element* Make_pml_CT_GroupShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_GroupShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_GroupShapeNonVisual;
+}
 const sbind::ChildInfo C_pml_CT_ShapeNonVisual[] = {
   {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::pml, "cNvSpPr", &T_dml_CT_NonVisualDrawingShapeProps, 1, -1, false, false, 7},
   {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_ShapeNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
-sbind::Element* Make_pml_CT_ShapeNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShapeNonVisual; }
+sbind::Element* Make_pml_CT_ShapeNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ShapeNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ShapeNonVisual;
+}
 const sbind::AttrInfo A_pml_CT_Shape[] = {
   {sbind::ns::none, "useBgFill", sbind::ValueKind::Bool, nullptr, 0, 9},
 };
@@ -316,14 +415,20 @@ const sbind::ChildInfo C_pml_CT_Shape[] = {
 };
 const std::int16_t IA_pml_CT_Shape[] = {0, -1};
 const std::int16_t IC_pml_CT_Shape[] = {-1, -1, -1, -1, -1, 1, -1, -1, -1, -1, 2, 0, 3, 4, -1, -1};
-sbind::Element* Make_pml_CT_Shape() { return new ::msox::ooxml::pml::_2006::main::C_CT_Shape; }
+sbind::Element* Make_pml_CT_Shape(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Shape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Shape;
+}
 const sbind::ChildInfo C_pml_CT_GraphicalObjectFrameNonVisual[] = {
   {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::pml, "cNvGraphicFramePr", &T_dml_CT_NonVisualGraphicFrameProperties, 1, -1, false, false, 17},
   {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_GraphicalObjectFrameNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
-sbind::Element* Make_pml_CT_GraphicalObjectFrameNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrameNonVisual; }
+sbind::Element* Make_pml_CT_GraphicalObjectFrameNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrameNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrameNonVisual;
+}
 const sbind::AttrInfo A_pml_CT_GraphicalObjectFrame[] = {
   {sbind::ns::none, "bwMode", sbind::ValueKind::Enum, &E_dml_ST_BlackWhiteMode, 0, 6},
 };
@@ -335,14 +440,20 @@ const sbind::ChildInfo C_pml_CT_GraphicalObjectFrame[] = {
 };
 const std::int16_t IA_pml_CT_GraphicalObjectFrame[] = {0, -1};
 const std::int16_t IC_pml_CT_GraphicalObjectFrame[] = {-1, -1, 3, -1, 1, 0, 2, -1};
-sbind::Element* Make_pml_CT_GraphicalObjectFrame() { return new ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame; }
+sbind::Element* Make_pml_CT_GraphicalObjectFrame(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame;
+}
 const sbind::ChildInfo C_pml_CT_ConnectorNonVisual[] = {
   {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::pml, "cNvCxnSpPr", &T_dml_CT_NonVisualConnectorProperties, 1, -1, false, false, 10},
   {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_ConnectorNonVisual[] = {-1, -1, 0, 1, -1, 2, -1, -1};
-sbind::Element* Make_pml_CT_ConnectorNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_ConnectorNonVisual; }
+sbind::Element* Make_pml_CT_ConnectorNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ConnectorNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ConnectorNonVisual;
+}
 const sbind::ChildInfo C_pml_CT_Connector[] = {
   {sbind::ns::pml, "nvCxnSpPr", &T_pml_CT_ConnectorNonVisual, 0, -1, false, false, 9},
   {sbind::ns::pml, "spPr", &T_dml_CT_ShapeProperties, 1, -1, false, false, 4},
@@ -350,14 +461,20 @@ const sbind::ChildInfo C_pml_CT_Connector[] = {
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 3, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_Connector[] = {-1, -1, 2, 3, 0, 1, -1, -1};
-sbind::Element* Make_pml_CT_Connector() { return new ::msox::ooxml::pml::_2006::main::C_CT_Connector; }
+sbind::Element* Make_pml_CT_Connector(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Connector) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Connector;
+}
 const sbind::ChildInfo C_pml_CT_PictureNonVisual[] = {
   {sbind::ns::pml, "cNvPr", &T_dml_CT_NonVisualDrawingProps, 0, -1, false, false, 5},
   {sbind::ns::pml, "cNvPicPr", &T_dml_CT_NonVisualPictureProperties, 1, -1, false, false, 8},
   {sbind::ns::pml, "nvPr", &T_pml_CT_ApplicationNonVisualDrawingProps, 2, -1, false, false, 4},
 };
 const std::int16_t IC_pml_CT_PictureNonVisual[] = {-1, -1, 0, -1, -1, 2, -1, 1};
-sbind::Element* Make_pml_CT_PictureNonVisual() { return new ::msox::ooxml::pml::_2006::main::C_CT_PictureNonVisual; }
+sbind::Element* Make_pml_CT_PictureNonVisual(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_PictureNonVisual) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_PictureNonVisual;
+}
 const sbind::ChildInfo C_pml_CT_Picture[] = {
   {sbind::ns::pml, "nvPicPr", &T_pml_CT_PictureNonVisual, 0, -1, false, false, 7},
   {sbind::ns::pml, "blipFill", &T_dml_CT_BlipFillProperties, 1, -1, false, false, 8},
@@ -366,12 +483,18 @@ const sbind::ChildInfo C_pml_CT_Picture[] = {
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_Picture[] = {-1, -1, -1, -1, -1, 2, -1, -1, -1, 1, 3, 0, 4, -1, -1, -1};
-sbind::Element* Make_pml_CT_Picture() { return new ::msox::ooxml::pml::_2006::main::C_CT_Picture; }
+sbind::Element* Make_pml_CT_Picture(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Picture) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Picture;
+}
 const sbind::AttrInfo A_pml_CT_Rel[] = {
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_Rel[] = {-1, 0};
-sbind::Element* Make_pml_CT_Rel() { return new ::msox::ooxml::pml::_2006::main::C_CT_Rel; }
+sbind::Element* Make_pml_CT_Rel(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Rel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Rel;
+}
 const sbind::ChildInfo C_pml_CT_GroupShape[] = {
   {sbind::ns::pml, "nvGrpSpPr", &T_pml_CT_GroupShapeNonVisual, 0, -1, false, false, 9},
   {sbind::ns::pml, "grpSpPr", &T_dml_CT_GroupShapeProperties, 1, -1, false, false, 7},
@@ -385,7 +508,10 @@ const sbind::ChildInfo C_pml_CT_GroupShape[] = {
 };
 const std::int16_t IC_pml_CT_GroupShape[] = {-1, -1, 6, 0, 7, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, -1, 3, 8, -1, 4, -1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_GroupShape[] = {{"choice0", true}, };
-sbind::Element* Make_pml_CT_GroupShape() { return new ::msox::ooxml::pml::_2006::main::C_CT_GroupShape; }
+sbind::Element* Make_pml_CT_GroupShape(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_GroupShape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_GroupShape;
+}
 const sbind::AttrInfo A_pml_CT_Control[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -400,12 +526,18 @@ const sbind::ChildInfo C_pml_CT_Control[] = {
 };
 const std::int16_t IA_pml_CT_Control[] = {4, -1, -1, -1, -1, 5, -1, -1, -1, 1, 3, -1, -1, -1, 2, 0};
 const std::int16_t IC_pml_CT_Control[] = {-1, -1, 0, 1};
-sbind::Element* Make_pml_CT_Control() { return new ::msox::ooxml::pml::_2006::main::C_CT_Control; }
+sbind::Element* Make_pml_CT_Control(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Control) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Control;
+}
 const sbind::ChildInfo C_pml_CT_ControlList[] = {
   {sbind::ns::pml, "control", &T_pml_CT_Control, 0, -1, true, false, 7},
 };
 const std::int16_t IC_pml_CT_ControlList[] = {-1, 0};
-sbind::Element* Make_pml_CT_ControlList() { return new ::msox::ooxml::pml::_2006::main::C_CT_ControlList; }
+sbind::Element* Make_pml_CT_ControlList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ControlList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ControlList;
+}
 const sbind::AttrInfo A_pml_CT_CommonSlideData[] = {
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
 };
@@ -418,49 +550,79 @@ const sbind::ChildInfo C_pml_CT_CommonSlideData[] = {
 };
 const std::int16_t IA_pml_CT_CommonSlideData[] = {-1, 0};
 const std::int16_t IC_pml_CT_CommonSlideData[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 1, 4, -1, -1};
-sbind::Element* Make_pml_CT_CommonSlideData() { return new ::msox::ooxml::pml::_2006::main::C_CT_CommonSlideData; }
+sbind::Element* Make_pml_CT_CommonSlideData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CommonSlideData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CommonSlideData;
+}
 const sbind::AttrInfo A_pml_CT_OrientationTransition[] = {
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 3},
 };
 const std::int16_t IA_pml_CT_OrientationTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_OrientationTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_OrientationTransition; }
-sbind::Element* Make_pml_CT_Empty() { return new ::msox::ooxml::pml::_2006::main::C_CT_Empty; }
+sbind::Element* Make_pml_CT_OrientationTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_OrientationTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_OrientationTransition;
+}
+sbind::Element* Make_pml_CT_Empty(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Empty) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Empty;
+}
 const sbind::AttrInfo A_pml_CT_EightDirectionTransition[] = {
   {sbind::ns::none, "dir", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_EightDirectionTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_EightDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_EightDirectionTransition; }
+sbind::Element* Make_pml_CT_EightDirectionTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_EightDirectionTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_EightDirectionTransition;
+}
 const sbind::AttrInfo A_pml_CT_OptionalBlackTransition[] = {
   {sbind::ns::none, "thruBlk", sbind::ValueKind::Bool, nullptr, 0, 7},
 };
 const std::int16_t IA_pml_CT_OptionalBlackTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_OptionalBlackTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_OptionalBlackTransition; }
+sbind::Element* Make_pml_CT_OptionalBlackTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_OptionalBlackTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_OptionalBlackTransition;
+}
 const sbind::AttrInfo A_pml_CT_SideDirectionTransition[] = {
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionSideDirectionType, 0, 3},
 };
 const std::int16_t IA_pml_CT_SideDirectionTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_SideDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SideDirectionTransition; }
+sbind::Element* Make_pml_CT_SideDirectionTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SideDirectionTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SideDirectionTransition;
+}
 const sbind::AttrInfo A_pml_CT_SplitTransition[] = {
   {sbind::ns::none, "orient", sbind::ValueKind::Enum, &E_pml_ST_Direction, 0, 6},
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0, 3},
 };
 const std::int16_t IA_pml_CT_SplitTransition[] = {-1, 0, -1, 1};
-sbind::Element* Make_pml_CT_SplitTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SplitTransition; }
+sbind::Element* Make_pml_CT_SplitTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SplitTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SplitTransition;
+}
 const sbind::AttrInfo A_pml_CT_CornerDirectionTransition[] = {
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionCornerDirectionType, 0, 3},
 };
 const std::int16_t IA_pml_CT_CornerDirectionTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_CornerDirectionTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_CornerDirectionTransition; }
+sbind::Element* Make_pml_CT_CornerDirectionTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CornerDirectionTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CornerDirectionTransition;
+}
 const sbind::AttrInfo A_pml_CT_WheelTransition[] = {
   {sbind::ns::none, "spokes", sbind::ValueKind::UInt32, nullptr, 0, 6},
 };
 const std::int16_t IA_pml_CT_WheelTransition[] = {0, -1};
-sbind::Element* Make_pml_CT_WheelTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_WheelTransition; }
+sbind::Element* Make_pml_CT_WheelTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_WheelTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_WheelTransition;
+}
 const sbind::AttrInfo A_pml_CT_InOutTransition[] = {
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TransitionInOutDirectionType, 0, 3},
 };
 const std::int16_t IA_pml_CT_InOutTransition[] = {-1, 0};
-sbind::Element* Make_pml_CT_InOutTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_InOutTransition; }
+sbind::Element* Make_pml_CT_InOutTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_InOutTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_InOutTransition;
+}
 const sbind::AttrInfo A_pml_CT_TransitionStartSoundAction[] = {
   {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0, 4},
 };
@@ -469,14 +631,20 @@ const sbind::ChildInfo C_pml_CT_TransitionStartSoundAction[] = {
 };
 const std::int16_t IA_pml_CT_TransitionStartSoundAction[] = {-1, 0};
 const std::int16_t IC_pml_CT_TransitionStartSoundAction[] = {-1, 0};
-sbind::Element* Make_pml_CT_TransitionStartSoundAction() { return new ::msox::ooxml::pml::_2006::main::C_CT_TransitionStartSoundAction; }
+sbind::Element* Make_pml_CT_TransitionStartSoundAction(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TransitionStartSoundAction) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TransitionStartSoundAction;
+}
 const sbind::ChildInfo C_pml_CT_TransitionSoundAction[] = {
   {sbind::ns::pml, "stSnd", &T_pml_CT_TransitionStartSoundAction, 0, 0, false, false, 5},
   {sbind::ns::pml, "endSnd", &T_pml_CT_Empty, 0, 0, false, false, 6},
 };
 const std::int16_t IC_pml_CT_TransitionSoundAction[] = {-1, 1, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_TransitionSoundAction[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TransitionSoundAction() { return new ::msox::ooxml::pml::_2006::main::C_CT_TransitionSoundAction; }
+sbind::Element* Make_pml_CT_TransitionSoundAction(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TransitionSoundAction) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TransitionSoundAction;
+}
 const sbind::AttrInfo A_pml_CT_SlideTransition[] = {
   {sbind::ns::none, "spd", sbind::ValueKind::Enum, &E_pml_ST_TransitionSpeed, 0, 3},
   {sbind::ns::none, "advClick", sbind::ValueKind::Bool, nullptr, 0, 8},
@@ -510,31 +678,46 @@ const sbind::ChildInfo C_pml_CT_SlideTransition[] = {
 const std::int16_t IA_pml_CT_SlideTransition[] = {2, -1, -1, 0, 1, -1, -1, -1};
 const std::int16_t IC_pml_CT_SlideTransition[] = {-1, -1, 10, -1, 21, -1, -1, -1, -1, -1, -1, 12, 11, 4, 9, -1, 2, 3, -1, -1, -1, -1, -1, -1, -1, 18, 17, 8, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, 5, 1, -1, 6, -1, -1, -1, 14, -1, -1, 13, 16, 22, 7, 20, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_SlideTransition[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_SlideTransition() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideTransition; }
+sbind::Element* Make_pml_CT_SlideTransition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideTransition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideTransition;
+}
 const sbind::AttrInfo A_pml_CT_TLSubShapeId[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_pml_CT_TLSubShapeId[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLSubShapeId() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLSubShapeId; }
+sbind::Element* Make_pml_CT_TLSubShapeId(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLSubShapeId) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLSubShapeId;
+}
 const sbind::AttrInfo A_pml_CT_TLOleChartTargetElement[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLChartSubelementType, 0, 4},
   {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLOleChartTargetElement[] = {1, -1, 0, -1};
-sbind::Element* Make_pml_CT_TLOleChartTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLOleChartTargetElement; }
+sbind::Element* Make_pml_CT_TLOleChartTargetElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLOleChartTargetElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLOleChartTargetElement;
+}
 const sbind::AttrInfo A_pml_CT_IndexRange[] = {
   {sbind::ns::none, "st", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::none, "end", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_IndexRange[] = {1, 0, -1, -1};
-sbind::Element* Make_pml_CT_IndexRange() { return new ::msox::ooxml::pml::_2006::main::C_CT_IndexRange; }
+sbind::Element* Make_pml_CT_IndexRange(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_IndexRange) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_IndexRange;
+}
 const sbind::ChildInfo C_pml_CT_TLTextTargetElement[] = {
   {sbind::ns::pml, "charRg", &T_pml_CT_IndexRange, 0, 0, false, false, 6},
   {sbind::ns::pml, "pRg", &T_pml_CT_IndexRange, 0, 0, false, false, 3},
 };
 const std::int16_t IC_pml_CT_TLTextTargetElement[] = {1, 0, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLTextTargetElement[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLTextTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTextTargetElement; }
+sbind::Element* Make_pml_CT_TLTextTargetElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTextTargetElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTextTargetElement;
+}
 const sbind::AttrInfo A_pml_CT_TLShapeTargetElement[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
 };
@@ -548,7 +731,10 @@ const sbind::ChildInfo C_pml_CT_TLShapeTargetElement[] = {
 const std::int16_t IA_pml_CT_TLShapeTargetElement[] = {-1, 0};
 const std::int16_t IC_pml_CT_TLShapeTargetElement[] = {0, 1, -1, 2, -1, -1, 4, -1, -1, -1, -1, -1, -1, 3, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLShapeTargetElement[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLShapeTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLShapeTargetElement; }
+sbind::Element* Make_pml_CT_TLShapeTargetElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLShapeTargetElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLShapeTargetElement;
+}
 const sbind::ChildInfo C_pml_CT_TLTimeTargetElement[] = {
   {sbind::ns::pml, "sldTgt", &T_pml_CT_Empty, 0, 0, false, false, 6},
   {sbind::ns::pml, "sndTgt", &T_dml_CT_EmbeddedWAVAudioFile, 0, 0, false, false, 6},
@@ -557,17 +743,26 @@ const sbind::ChildInfo C_pml_CT_TLTimeTargetElement[] = {
 };
 const std::int16_t IC_pml_CT_TLTimeTargetElement[] = {0, -1, -1, 2, 3, -1, -1, 1};
 const sbind::ChoiceInfo G_pml_CT_TLTimeTargetElement[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLTimeTargetElement() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeTargetElement; }
+sbind::Element* Make_pml_CT_TLTimeTargetElement(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeTargetElement) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeTargetElement;
+}
 const sbind::AttrInfo A_pml_CT_TLTriggerTimeNodeID[] = {
   {sbind::ns::none, "val", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLTriggerTimeNodeID[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLTriggerTimeNodeID() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerTimeNodeID; }
+sbind::Element* Make_pml_CT_TLTriggerTimeNodeID(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTriggerTimeNodeID) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerTimeNodeID;
+}
 const sbind::AttrInfo A_pml_CT_TLTriggerRuntimeNode[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerRuntimeNode, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLTriggerRuntimeNode[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLTriggerRuntimeNode() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerRuntimeNode; }
+sbind::Element* Make_pml_CT_TLTriggerRuntimeNode(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTriggerRuntimeNode) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTriggerRuntimeNode;
+}
 const sbind::AttrInfo A_pml_CT_TLTimeCondition[] = {
   {sbind::ns::none, "evt", sbind::ValueKind::Enum, &E_pml_ST_TLTriggerEvent, 0, 3},
   {sbind::ns::none, "delay", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -580,22 +775,34 @@ const sbind::ChildInfo C_pml_CT_TLTimeCondition[] = {
 const std::int16_t IA_pml_CT_TLTimeCondition[] = {-1, 0, -1, 1};
 const std::int16_t IC_pml_CT_TLTimeCondition[] = {-1, -1, -1, -1, 0, 1, 2, -1};
 const sbind::ChoiceInfo G_pml_CT_TLTimeCondition[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLTimeCondition() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeCondition; }
+sbind::Element* Make_pml_CT_TLTimeCondition(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeCondition) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeCondition;
+}
 const sbind::ChildInfo C_pml_CT_TLTimeConditionList[] = {
   {sbind::ns::pml, "cond", &T_pml_CT_TLTimeCondition, 0, -1, true, false, 4},
 };
 const std::int16_t IC_pml_CT_TLTimeConditionList[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTimeConditionList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeConditionList; }
+sbind::Element* Make_pml_CT_TLTimeConditionList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeConditionList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeConditionList;
+}
 const sbind::AttrInfo A_pml_CT_TLIterateIntervalTime[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLIterateIntervalTime[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLIterateIntervalTime() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalTime; }
+sbind::Element* Make_pml_CT_TLIterateIntervalTime(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalTime) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalTime;
+}
 const sbind::AttrInfo A_pml_CT_TLIterateIntervalPercentage[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Percent, nullptr, 100000, 3},
 };
 const std::int16_t IA_pml_CT_TLIterateIntervalPercentage[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLIterateIntervalPercentage() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalPercentage; }
+sbind::Element* Make_pml_CT_TLIterateIntervalPercentage(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalPercentage) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLIterateIntervalPercentage;
+}
 const sbind::AttrInfo A_pml_CT_TLIterateData[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_IterateType, 0, 4},
   {sbind::ns::none, "backwards", sbind::ValueKind::Bool, nullptr, 0, 9},
@@ -607,7 +814,10 @@ const sbind::ChildInfo C_pml_CT_TLIterateData[] = {
 const std::int16_t IA_pml_CT_TLIterateData[] = {-1, -1, 0, 1};
 const std::int16_t IC_pml_CT_TLIterateData[] = {-1, -1, 0, 1};
 const sbind::ChoiceInfo G_pml_CT_TLIterateData[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLIterateData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLIterateData; }
+sbind::Element* Make_pml_CT_TLIterateData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLIterateData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLIterateData;
+}
 const sbind::AttrInfo A_pml_CT_TLCommonTimeNodeData[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::none, "presetID", sbind::ValueKind::Int32, nullptr, 0, 8},
@@ -643,12 +853,18 @@ const sbind::ChildInfo C_pml_CT_TLCommonTimeNodeData[] = {
 };
 const std::int16_t IA_pml_CT_TLCommonTimeNodeData[] = {0, 14, 10, -1, -1, -1, 21, 18, 15, -1, 6, 7, 3, -1, -1, -1, 4, 16, -1, 1, 8, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, -1, -1, -1, 11, -1, 22, -1, -1, 12, -1, -1, -1, -1, 13, 17, -1, -1, -1, -1, -1, 2, -1, -1, 19, -1, -1, 5, -1, -1, -1, -1};
 const std::int16_t IC_pml_CT_TLCommonTimeNodeData[] = {-1, -1, -1, -1, -1, 3, 4, -1, -1, 5, 1, 0, 2, -1, -1, -1};
-sbind::Element* Make_pml_CT_TLCommonTimeNodeData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonTimeNodeData; }
+sbind::Element* Make_pml_CT_TLCommonTimeNodeData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLCommonTimeNodeData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLCommonTimeNodeData;
+}
 const sbind::ChildInfo C_pml_CT_TLTimeNodeParallel[] = {
   {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
 };
 const std::int16_t IC_pml_CT_TLTimeNodeParallel[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTimeNodeParallel() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeParallel; }
+sbind::Element* Make_pml_CT_TLTimeNodeParallel(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeParallel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeParallel;
+}
 const sbind::AttrInfo A_pml_CT_TLTimeNodeSequence[] = {
   {sbind::ns::none, "concurrent", sbind::ValueKind::Bool, nullptr, 0, 10},
   {sbind::ns::none, "prevAc", sbind::ValueKind::Enum, &E_pml_ST_TLPreviousActionType, 0, 6},
@@ -661,17 +877,26 @@ const sbind::ChildInfo C_pml_CT_TLTimeNodeSequence[] = {
 };
 const std::int16_t IA_pml_CT_TLTimeNodeSequence[] = {-1, 1, 2, -1, -1, -1, -1, 0};
 const std::int16_t IC_pml_CT_TLTimeNodeSequence[] = {0, 1, 2, -1, -1, -1, -1, -1};
-sbind::Element* Make_pml_CT_TLTimeNodeSequence() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeSequence; }
+sbind::Element* Make_pml_CT_TLTimeNodeSequence(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeSequence) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeSequence;
+}
 const sbind::ChildInfo C_pml_CT_TLTimeNodeExclusive[] = {
   {sbind::ns::pml, "cTn", &T_pml_CT_TLCommonTimeNodeData, 0, -1, false, false, 3},
 };
 const std::int16_t IC_pml_CT_TLTimeNodeExclusive[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTimeNodeExclusive() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeExclusive; }
+sbind::Element* Make_pml_CT_TLTimeNodeExclusive(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeExclusive) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeNodeExclusive;
+}
 const sbind::ChildInfo C_pml_CT_TLBehaviorAttributeNameList[] = {
   {sbind::ns::pml, "attrName", &sbind::kTextType, 0, -1, true, false, 8},
 };
 const std::int16_t IC_pml_CT_TLBehaviorAttributeNameList[] = {0, -1};
-sbind::Element* Make_pml_CT_TLBehaviorAttributeNameList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBehaviorAttributeNameList; }
+sbind::Element* Make_pml_CT_TLBehaviorAttributeNameList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLBehaviorAttributeNameList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLBehaviorAttributeNameList;
+}
 const sbind::AttrInfo A_pml_CT_TLCommonBehaviorData[] = {
   {sbind::ns::none, "additive", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAdditiveType, 0, 8},
   {sbind::ns::none, "accumulate", sbind::ValueKind::Enum, &E_pml_ST_TLBehaviorAccumulateType, 0, 10},
@@ -689,27 +914,42 @@ const sbind::ChildInfo C_pml_CT_TLCommonBehaviorData[] = {
 };
 const std::int16_t IA_pml_CT_TLCommonBehaviorData[] = {-1, -1, 0, -1, 2, 6, -1, -1, -1, -1, 5, -1, 1, 3, 4, 7};
 const std::int16_t IC_pml_CT_TLCommonBehaviorData[] = {0, 2, -1, -1, 1, -1, -1, -1};
-sbind::Element* Make_pml_CT_TLCommonBehaviorData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonBehaviorData; }
+sbind::Element* Make_pml_CT_TLCommonBehaviorData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLCommonBehaviorData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLCommonBehaviorData;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimVariantBooleanVal[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Bool, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLAnimVariantBooleanVal[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLAnimVariantBooleanVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantBooleanVal; }
+sbind::Element* Make_pml_CT_TLAnimVariantBooleanVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantBooleanVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantBooleanVal;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimVariantIntegerVal[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLAnimVariantIntegerVal[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLAnimVariantIntegerVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantIntegerVal; }
+sbind::Element* Make_pml_CT_TLAnimVariantIntegerVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantIntegerVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantIntegerVal;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimVariantFloatVal[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Double, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLAnimVariantFloatVal[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLAnimVariantFloatVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantFloatVal; }
+sbind::Element* Make_pml_CT_TLAnimVariantFloatVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantFloatVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantFloatVal;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimVariantStringVal[] = {
   {sbind::ns::none, "val", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLAnimVariantStringVal[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLAnimVariantStringVal() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantStringVal; }
+sbind::Element* Make_pml_CT_TLAnimVariantStringVal(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantStringVal) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariantStringVal;
+}
 const sbind::ChildInfo C_pml_CT_TLAnimVariant[] = {
   {sbind::ns::pml, "boolVal", &T_pml_CT_TLAnimVariantBooleanVal, 0, 0, false, false, 7},
   {sbind::ns::pml, "intVal", &T_pml_CT_TLAnimVariantIntegerVal, 0, 0, false, false, 6},
@@ -719,7 +959,10 @@ const sbind::ChildInfo C_pml_CT_TLAnimVariant[] = {
 };
 const std::int16_t IC_pml_CT_TLAnimVariant[] = {-1, -1, 1, 2, -1, -1, -1, 4, -1, -1, -1, 0, 3, -1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLAnimVariant[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLAnimVariant() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariant; }
+sbind::Element* Make_pml_CT_TLAnimVariant(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariant) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimVariant;
+}
 const sbind::AttrInfo A_pml_CT_TLTimeAnimateValue[] = {
   {sbind::ns::none, "tm", sbind::ValueKind::Percent, nullptr, 100000, 2},
   {sbind::ns::none, "fmla", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -729,12 +972,18 @@ const sbind::ChildInfo C_pml_CT_TLTimeAnimateValue[] = {
 };
 const std::int16_t IA_pml_CT_TLTimeAnimateValue[] = {-1, 0, 1, -1};
 const std::int16_t IC_pml_CT_TLTimeAnimateValue[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTimeAnimateValue() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValue; }
+sbind::Element* Make_pml_CT_TLTimeAnimateValue(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValue) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValue;
+}
 const sbind::ChildInfo C_pml_CT_TLTimeAnimateValueList[] = {
   {sbind::ns::pml, "tav", &T_pml_CT_TLTimeAnimateValue, 0, -1, true, false, 3},
 };
 const std::int16_t IC_pml_CT_TLTimeAnimateValueList[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTimeAnimateValueList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValueList; }
+sbind::Element* Make_pml_CT_TLTimeAnimateValueList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValueList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTimeAnimateValueList;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateBehavior[] = {
   {sbind::ns::none, "by", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "from", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -748,28 +997,40 @@ const sbind::ChildInfo C_pml_CT_TLAnimateBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateBehavior[] = {-1, -1, -1, 3, -1, -1, -1, 4, -1, -1, 0, -1, -1, 1, 2, -1};
 const std::int16_t IC_pml_CT_TLAnimateBehavior[] = {-1, -1, 0, 1};
-sbind::Element* Make_pml_CT_TLAnimateBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLByRgbColorTransform[] = {
   {sbind::ns::none, "r", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "g", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "b", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const std::int16_t IA_pml_CT_TLByRgbColorTransform[] = {0, -1, -1, -1, -1, 1, -1, 2};
-sbind::Element* Make_pml_CT_TLByRgbColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByRgbColorTransform; }
+sbind::Element* Make_pml_CT_TLByRgbColorTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLByRgbColorTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLByRgbColorTransform;
+}
 const sbind::AttrInfo A_pml_CT_TLByHslColorTransform[] = {
   {sbind::ns::none, "h", sbind::ValueKind::Int32, nullptr, 0, 1},
   {sbind::ns::none, "s", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "l", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const std::int16_t IA_pml_CT_TLByHslColorTransform[] = {-1, -1, -1, 0, 1, 2, -1, -1};
-sbind::Element* Make_pml_CT_TLByHslColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByHslColorTransform; }
+sbind::Element* Make_pml_CT_TLByHslColorTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLByHslColorTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLByHslColorTransform;
+}
 const sbind::ChildInfo C_pml_CT_TLByAnimateColorTransform[] = {
   {sbind::ns::pml, "rgb", &T_pml_CT_TLByRgbColorTransform, 0, 0, false, false, 3},
   {sbind::ns::pml, "hsl", &T_pml_CT_TLByHslColorTransform, 0, 0, false, false, 3},
 };
 const std::int16_t IC_pml_CT_TLByAnimateColorTransform[] = {1, -1, 0, -1};
 const sbind::ChoiceInfo G_pml_CT_TLByAnimateColorTransform[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLByAnimateColorTransform() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLByAnimateColorTransform; }
+sbind::Element* Make_pml_CT_TLByAnimateColorTransform(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLByAnimateColorTransform) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLByAnimateColorTransform;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateColorBehavior[] = {
   {sbind::ns::none, "clrSpc", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorSpace, 0, 6},
   {sbind::ns::none, "dir", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateColorDirection, 0, 3},
@@ -782,7 +1043,10 @@ const sbind::ChildInfo C_pml_CT_TLAnimateColorBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateColorBehavior[] = {-1, -1, 0, 1};
 const std::int16_t IC_pml_CT_TLAnimateColorBehavior[] = {3, 1, -1, -1, -1, -1, 0, 2};
-sbind::Element* Make_pml_CT_TLAnimateColorBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateColorBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateColorBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateColorBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateColorBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateEffectBehavior[] = {
   {sbind::ns::none, "transition", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateEffectTransition, 0, 10},
   {sbind::ns::none, "filter", sbind::ValueKind::Text, nullptr, 0, 6},
@@ -794,13 +1058,19 @@ const sbind::ChildInfo C_pml_CT_TLAnimateEffectBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateEffectBehavior[] = {0, 2, -1, 1, -1, -1, -1, -1};
 const std::int16_t IC_pml_CT_TLAnimateEffectBehavior[] = {-1, -1, 0, 1};
-sbind::Element* Make_pml_CT_TLAnimateEffectBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateEffectBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateEffectBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateEffectBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateEffectBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLPoint[] = {
   {sbind::ns::none, "x", sbind::ValueKind::Percent, nullptr, 100000, 1},
   {sbind::ns::none, "y", sbind::ValueKind::Percent, nullptr, 100000, 1},
 };
 const std::int16_t IA_pml_CT_TLPoint[] = {0, 1, -1, -1};
-sbind::Element* Make_pml_CT_TLPoint() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLPoint; }
+sbind::Element* Make_pml_CT_TLPoint(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLPoint) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLPoint;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateMotionBehavior[] = {
   {sbind::ns::none, "origin", sbind::ValueKind::Enum, &E_pml_ST_TLAnimateMotionBehaviorOrigin, 0, 6},
   {sbind::ns::none, "path", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -817,7 +1087,10 @@ const sbind::ChildInfo C_pml_CT_TLAnimateMotionBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateMotionBehavior[] = {3, -1, 0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 1};
 const std::int16_t IC_pml_CT_TLAnimateMotionBehavior[] = {3, -1, -1, -1, 4, -1, -1, -1, -1, 1, -1, -1, -1, -1, 0, 2};
-sbind::Element* Make_pml_CT_TLAnimateMotionBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateMotionBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateMotionBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateMotionBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateMotionBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateRotationBehavior[] = {
   {sbind::ns::none, "by", sbind::ValueKind::Int32, nullptr, 0, 2},
   {sbind::ns::none, "from", sbind::ValueKind::Int32, nullptr, 0, 4},
@@ -828,7 +1101,10 @@ const sbind::ChildInfo C_pml_CT_TLAnimateRotationBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateRotationBehavior[] = {-1, -1, 0, -1, -1, 1, 2, -1};
 const std::int16_t IC_pml_CT_TLAnimateRotationBehavior[] = {0, -1};
-sbind::Element* Make_pml_CT_TLAnimateRotationBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateRotationBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateRotationBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateRotationBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateRotationBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLAnimateScaleBehavior[] = {
   {sbind::ns::none, "zoomContents", sbind::ValueKind::Bool, nullptr, 0, 12},
 };
@@ -840,7 +1116,10 @@ const sbind::ChildInfo C_pml_CT_TLAnimateScaleBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLAnimateScaleBehavior[] = {0, -1};
 const std::int16_t IC_pml_CT_TLAnimateScaleBehavior[] = {3, 1, -1, -1, -1, -1, 0, 2};
-sbind::Element* Make_pml_CT_TLAnimateScaleBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateScaleBehavior; }
+sbind::Element* Make_pml_CT_TLAnimateScaleBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLAnimateScaleBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLAnimateScaleBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLCommandBehavior[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_pml_ST_TLCommandType, 0, 4},
   {sbind::ns::none, "cmd", sbind::ValueKind::Text, nullptr, 0, 3},
@@ -850,13 +1129,19 @@ const sbind::ChildInfo C_pml_CT_TLCommandBehavior[] = {
 };
 const std::int16_t IA_pml_CT_TLCommandBehavior[] = {-1, 1, 0, -1};
 const std::int16_t IC_pml_CT_TLCommandBehavior[] = {0, -1};
-sbind::Element* Make_pml_CT_TLCommandBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommandBehavior; }
+sbind::Element* Make_pml_CT_TLCommandBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLCommandBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLCommandBehavior;
+}
 const sbind::ChildInfo C_pml_CT_TLSetBehavior[] = {
   {sbind::ns::pml, "cBhvr", &T_pml_CT_TLCommonBehaviorData, 0, -1, false, false, 5},
   {sbind::ns::pml, "to", &T_pml_CT_TLAnimVariant, 1, -1, false, false, 2},
 };
 const std::int16_t IC_pml_CT_TLSetBehavior[] = {-1, -1, 0, 1};
-sbind::Element* Make_pml_CT_TLSetBehavior() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLSetBehavior; }
+sbind::Element* Make_pml_CT_TLSetBehavior(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLSetBehavior) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLSetBehavior;
+}
 const sbind::AttrInfo A_pml_CT_TLCommonMediaNodeData[] = {
   {sbind::ns::none, "vol", sbind::ValueKind::Percent, nullptr, 100000, 3},
   {sbind::ns::none, "mute", sbind::ValueKind::Bool, nullptr, 0, 4},
@@ -869,7 +1154,10 @@ const sbind::ChildInfo C_pml_CT_TLCommonMediaNodeData[] = {
 };
 const std::int16_t IA_pml_CT_TLCommonMediaNodeData[] = {-1, -1, 3, -1, 0, 1, 2, -1};
 const std::int16_t IC_pml_CT_TLCommonMediaNodeData[] = {0, 1, -1, -1};
-sbind::Element* Make_pml_CT_TLCommonMediaNodeData() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLCommonMediaNodeData; }
+sbind::Element* Make_pml_CT_TLCommonMediaNodeData(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLCommonMediaNodeData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLCommonMediaNodeData;
+}
 const sbind::AttrInfo A_pml_CT_TLMediaNodeAudio[] = {
   {sbind::ns::none, "isNarration", sbind::ValueKind::Bool, nullptr, 0, 11},
 };
@@ -878,7 +1166,10 @@ const sbind::ChildInfo C_pml_CT_TLMediaNodeAudio[] = {
 };
 const std::int16_t IA_pml_CT_TLMediaNodeAudio[] = {0, -1};
 const std::int16_t IC_pml_CT_TLMediaNodeAudio[] = {0, -1};
-sbind::Element* Make_pml_CT_TLMediaNodeAudio() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeAudio; }
+sbind::Element* Make_pml_CT_TLMediaNodeAudio(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeAudio) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeAudio;
+}
 const sbind::AttrInfo A_pml_CT_TLMediaNodeVideo[] = {
   {sbind::ns::none, "fullScrn", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
@@ -887,7 +1178,10 @@ const sbind::ChildInfo C_pml_CT_TLMediaNodeVideo[] = {
 };
 const std::int16_t IA_pml_CT_TLMediaNodeVideo[] = {-1, 0};
 const std::int16_t IC_pml_CT_TLMediaNodeVideo[] = {0, -1};
-sbind::Element* Make_pml_CT_TLMediaNodeVideo() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeVideo; }
+sbind::Element* Make_pml_CT_TLMediaNodeVideo(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeVideo) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLMediaNodeVideo;
+}
 const sbind::ChildInfo C_pml_CT_TimeNodeList[] = {
   {sbind::ns::pml, "par", &T_pml_CT_TLTimeNodeParallel, 0, 0, true, false, 3},
   {sbind::ns::pml, "seq", &T_pml_CT_TLTimeNodeSequence, 0, 0, true, false, 3},
@@ -905,7 +1199,10 @@ const sbind::ChildInfo C_pml_CT_TimeNodeList[] = {
 };
 const std::int16_t IC_pml_CT_TimeNodeList[] = {7, 8, -1, -1, -1, 5, 10, -1, -1, 1, 2, 3, -1, -1, 12, -1, -1, -1, -1, 11, -1, -1, 4, -1, -1, -1, 0, -1, -1, -1, 9, 6};
 const sbind::ChoiceInfo G_pml_CT_TimeNodeList[] = {{"choice0", true}, };
-sbind::Element* Make_pml_CT_TimeNodeList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TimeNodeList; }
+sbind::Element* Make_pml_CT_TimeNodeList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TimeNodeList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TimeNodeList;
+}
 const sbind::AttrInfo A_pml_CT_TLTemplate[] = {
   {sbind::ns::none, "lvl", sbind::ValueKind::UInt32, nullptr, 0, 3},
 };
@@ -914,12 +1211,18 @@ const sbind::ChildInfo C_pml_CT_TLTemplate[] = {
 };
 const std::int16_t IA_pml_CT_TLTemplate[] = {0, -1};
 const std::int16_t IC_pml_CT_TLTemplate[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLTemplate() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTemplate; }
+sbind::Element* Make_pml_CT_TLTemplate(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTemplate) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTemplate;
+}
 const sbind::ChildInfo C_pml_CT_TLTemplateList[] = {
   {sbind::ns::pml, "tmpl", &T_pml_CT_TLTemplate, 0, -1, true, false, 4},
 };
 const std::int16_t IC_pml_CT_TLTemplateList[] = {0, -1};
-sbind::Element* Make_pml_CT_TLTemplateList() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLTemplateList; }
+sbind::Element* Make_pml_CT_TLTemplateList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLTemplateList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLTemplateList;
+}
 const sbind::AttrInfo A_pml_CT_TLBuildParagraph[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
   {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
@@ -936,7 +1239,10 @@ const sbind::ChildInfo C_pml_CT_TLBuildParagraph[] = {
 };
 const std::int16_t IA_pml_CT_TLBuildParagraph[] = {8, -1, -1, -1, 3, -1, -1, 4, 6, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, 1, 5, -1, -1, -1, -1, 2, 7};
 const std::int16_t IC_pml_CT_TLBuildParagraph[] = {-1, 0};
-sbind::Element* Make_pml_CT_TLBuildParagraph() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBuildParagraph; }
+sbind::Element* Make_pml_CT_TLBuildParagraph(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLBuildParagraph) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLBuildParagraph;
+}
 const sbind::AttrInfo A_pml_CT_TLBuildDiagram[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
   {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
@@ -944,7 +1250,10 @@ const sbind::AttrInfo A_pml_CT_TLBuildDiagram[] = {
   {sbind::ns::none, "bld", sbind::ValueKind::Enum, &E_pml_ST_TLDiagramBuildType, 0, 3},
 };
 const std::int16_t IA_pml_CT_TLBuildDiagram[] = {1, 3, -1, -1, -1, -1, 2, 0};
-sbind::Element* Make_pml_CT_TLBuildDiagram() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLBuildDiagram; }
+sbind::Element* Make_pml_CT_TLBuildDiagram(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLBuildDiagram) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLBuildDiagram;
+}
 const sbind::AttrInfo A_pml_CT_TLOleBuildChart[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
   {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
@@ -953,7 +1262,10 @@ const sbind::AttrInfo A_pml_CT_TLOleBuildChart[] = {
   {sbind::ns::none, "animBg", sbind::ValueKind::Bool, nullptr, 0, 6},
 };
 const std::int16_t IA_pml_CT_TLOleBuildChart[] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 4, -1, -1, -1, 2, 0};
-sbind::Element* Make_pml_CT_TLOleBuildChart() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLOleBuildChart; }
+sbind::Element* Make_pml_CT_TLOleBuildChart(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLOleBuildChart) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLOleBuildChart;
+}
 const sbind::AttrInfo A_pml_CT_TLGraphicalObjectBuild[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::UInt32, nullptr, 0, 4},
   {sbind::ns::none, "grpId", sbind::ValueKind::UInt32, nullptr, 0, 5},
@@ -966,7 +1278,10 @@ const sbind::ChildInfo C_pml_CT_TLGraphicalObjectBuild[] = {
 const std::int16_t IA_pml_CT_TLGraphicalObjectBuild[] = {1, -1, -1, -1, -1, -1, 2, 0};
 const std::int16_t IC_pml_CT_TLGraphicalObjectBuild[] = {0, 1, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_TLGraphicalObjectBuild[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_TLGraphicalObjectBuild() { return new ::msox::ooxml::pml::_2006::main::C_CT_TLGraphicalObjectBuild; }
+sbind::Element* Make_pml_CT_TLGraphicalObjectBuild(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_TLGraphicalObjectBuild) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_TLGraphicalObjectBuild;
+}
 const sbind::ChildInfo C_pml_CT_BuildList[] = {
   {sbind::ns::pml, "bldP", &T_pml_CT_TLBuildParagraph, 0, 0, true, false, 4},
   {sbind::ns::pml, "bldDgm", &T_pml_CT_TLBuildDiagram, 0, 0, true, false, 6},
@@ -975,14 +1290,20 @@ const sbind::ChildInfo C_pml_CT_BuildList[] = {
 };
 const std::int16_t IC_pml_CT_BuildList[] = {1, -1, 2, -1, -1, 3, -1, 0};
 const sbind::ChoiceInfo G_pml_CT_BuildList[] = {{"choice0", true}, };
-sbind::Element* Make_pml_CT_BuildList() { return new ::msox::ooxml::pml::_2006::main::C_CT_BuildList; }
+sbind::Element* Make_pml_CT_BuildList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_BuildList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_BuildList;
+}
 const sbind::ChildInfo C_pml_CT_SlideTiming[] = {
   {sbind::ns::pml, "tnLst", &T_pml_CT_TimeNodeList, 0, -1, false, false, 5},
   {sbind::ns::pml, "bldLst", &T_pml_CT_BuildList, 1, -1, false, false, 6},
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 2, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_SlideTiming[] = {-1, -1, 2, 0, -1, -1, 1, -1};
-sbind::Element* Make_pml_CT_SlideTiming() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideTiming; }
+sbind::Element* Make_pml_CT_SlideTiming(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideTiming) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideTiming;
+}
 const sbind::AttrInfo A_pml_CT_Slide[] = {
   {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
   {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
@@ -997,7 +1318,10 @@ const sbind::ChildInfo C_pml_CT_Slide[] = {
 };
 const std::int16_t IA_pml_CT_Slide[] = {-1, 1, -1, 0, -1, -1, 2, -1};
 const std::int16_t IC_pml_CT_Slide[] = {3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 0, 1, -1, -1, 2};
-sbind::Element* Make_pml_CT_Slide() { return new ::msox::ooxml::pml::_2006::main::C_CT_Slide; }
+sbind::Element* Make_pml_CT_Slide(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_Slide) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_Slide;
+}
 const sbind::AttrInfo A_pml_CT_SlideLayoutIdListEntry[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
   {sbind::ns::rel, "id", sbind::ValueKind::Text, nullptr, 0, 2},
@@ -1007,12 +1331,18 @@ const sbind::ChildInfo C_pml_CT_SlideLayoutIdListEntry[] = {
 };
 const std::int16_t IA_pml_CT_SlideLayoutIdListEntry[] = {0, 1, -1, -1};
 const std::int16_t IC_pml_CT_SlideLayoutIdListEntry[] = {0, -1};
-sbind::Element* Make_pml_CT_SlideLayoutIdListEntry() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdListEntry; }
+sbind::Element* Make_pml_CT_SlideLayoutIdListEntry(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdListEntry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdListEntry;
+}
 const sbind::ChildInfo C_pml_CT_SlideLayoutIdList[] = {
   {sbind::ns::pml, "sldLayoutId", &T_pml_CT_SlideLayoutIdListEntry, 0, -1, true, false, 11},
 };
 const std::int16_t IC_pml_CT_SlideLayoutIdList[] = {-1, 0};
-sbind::Element* Make_pml_CT_SlideLayoutIdList() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdList; }
+sbind::Element* Make_pml_CT_SlideLayoutIdList(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdList) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideLayoutIdList;
+}
 const sbind::AttrInfo A_pml_CT_HeaderFooter[] = {
   {sbind::ns::none, "sldNum", sbind::ValueKind::Bool, nullptr, 0, 6},
   {sbind::ns::none, "hdr", sbind::ValueKind::Bool, nullptr, 0, 3},
@@ -1024,7 +1354,10 @@ const sbind::ChildInfo C_pml_CT_HeaderFooter[] = {
 };
 const std::int16_t IA_pml_CT_HeaderFooter[] = {0, -1, -1, 1, -1, -1, 2, 3};
 const std::int16_t IC_pml_CT_HeaderFooter[] = {0, -1};
-sbind::Element* Make_pml_CT_HeaderFooter() { return new ::msox::ooxml::pml::_2006::main::C_CT_HeaderFooter; }
+sbind::Element* Make_pml_CT_HeaderFooter(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_HeaderFooter) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_HeaderFooter;
+}
 const sbind::ChildInfo C_pml_CT_SlideMasterTextStyles[] = {
   {sbind::ns::pml, "titleStyle", &T_dml_CT_TextListStyle, 0, -1, false, false, 10},
   {sbind::ns::pml, "bodyStyle", &T_dml_CT_TextListStyle, 1, -1, false, false, 9},
@@ -1032,7 +1365,10 @@ const sbind::ChildInfo C_pml_CT_SlideMasterTextStyles[] = {
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 3, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_SlideMasterTextStyles[] = {2, -1, 3, -1, -1, 1, -1, 0};
-sbind::Element* Make_pml_CT_SlideMasterTextStyles() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterTextStyles; }
+sbind::Element* Make_pml_CT_SlideMasterTextStyles(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideMasterTextStyles) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideMasterTextStyles;
+}
 const sbind::AttrInfo A_pml_CT_SlideMaster[] = {
   {sbind::ns::none, "preserve", sbind::ValueKind::Bool, nullptr, 0, 8},
 };
@@ -1048,7 +1384,10 @@ const sbind::ChildInfo C_pml_CT_SlideMaster[] = {
 };
 const std::int16_t IA_pml_CT_SlideMaster[] = {0, -1};
 const std::int16_t IC_pml_CT_SlideMaster[] = {4, -1, 1, -1, -1, 5, -1, -1, -1, 2, 7, 0, -1, -1, 6, 3};
-sbind::Element* Make_pml_CT_SlideMaster() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideMaster; }
+sbind::Element* Make_pml_CT_SlideMaster(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideMaster) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideMaster;
+}
 const sbind::AttrInfo A_pml_CT_SlideLayout[] = {
   {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
   {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
@@ -1067,7 +1406,10 @@ const sbind::ChildInfo C_pml_CT_SlideLayout[] = {
 };
 const std::int16_t IA_pml_CT_SlideLayout[] = {-1, -1, -1, 2, 4, -1, 3, -1, -1, 1, -1, 0, -1, 5, -1, -1};
 const std::int16_t IC_pml_CT_SlideLayout[] = {3, -1, -1, -1, -1, 4, -1, -1, -1, -1, 5, 0, 1, -1, -1, 2};
-sbind::Element* Make_pml_CT_SlideLayout() { return new ::msox::ooxml::pml::_2006::main::C_CT_SlideLayout; }
+sbind::Element* Make_pml_CT_SlideLayout(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_SlideLayout) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_SlideLayout;
+}
 const sbind::ChildInfo C_pml_CT_NotesMaster[] = {
   {sbind::ns::pml, "cSld", &T_pml_CT_CommonSlideData, 0, -1, false, false, 4},
   {sbind::ns::pml, "clrMap", &T_dml_CT_ColorMapping, 1, -1, false, false, 6},
@@ -1076,7 +1418,10 @@ const sbind::ChildInfo C_pml_CT_NotesMaster[] = {
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionListModify, 4, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_NotesMaster[] = {3, -1, 1, -1, -1, 2, -1, -1, -1, -1, 4, 0, -1, -1, -1, -1};
-sbind::Element* Make_pml_CT_NotesMaster() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesMaster; }
+sbind::Element* Make_pml_CT_NotesMaster(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_NotesMaster) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_NotesMaster;
+}
 const sbind::AttrInfo A_pml_CT_NotesSlide[] = {
   {sbind::ns::none, "showMasterSp", sbind::ValueKind::Bool, nullptr, 0, 12},
   {sbind::ns::none, "showMasterPhAnim", sbind::ValueKind::Bool, nullptr, 0, 16},
@@ -1088,12 +1433,18 @@ const sbind::ChildInfo C_pml_CT_NotesSlide[] = {
 };
 const std::int16_t IA_pml_CT_NotesSlide[] = {-1, 1, -1, 0};
 const std::int16_t IC_pml_CT_NotesSlide[] = {-1, -1, 2, 0, 1, -1, -1, -1};
-sbind::Element* Make_pml_CT_NotesSlide() { return new ::msox::ooxml::pml::_2006::main::C_CT_NotesSlide; }
+sbind::Element* Make_pml_CT_NotesSlide(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_NotesSlide) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_NotesSlide;
+}
 const sbind::AttrInfo A_pml_CT_CustomShowId[] = {
   {sbind::ns::none, "id", sbind::ValueKind::UInt32, nullptr, 0, 2},
 };
 const std::int16_t IA_pml_CT_CustomShowId[] = {0, -1};
-sbind::Element* Make_pml_CT_CustomShowId() { return new ::msox::ooxml::pml::_2006::main::C_CT_CustomShowId; }
+sbind::Element* Make_pml_CT_CustomShowId(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_CustomShowId) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_CustomShowId;
+}
 const sbind::AttrInfo A_pml_CT_HtmlPublishProperties[] = {
   {sbind::ns::none, "showSpeakerNotes", sbind::ValueKind::Bool, nullptr, 0, 16},
   {sbind::ns::none, "target", sbind::ValueKind::Text, nullptr, 0, 6},
@@ -1109,7 +1460,10 @@ const sbind::ChildInfo C_pml_CT_HtmlPublishProperties[] = {
 const std::int16_t IA_pml_CT_HtmlPublishProperties[] = {-1, 3, 0, -1, 2, 1, -1, -1};
 const std::int16_t IC_pml_CT_HtmlPublishProperties[] = {-1, 2, 3, -1, 1, -1, 0, -1};
 const sbind::ChoiceInfo G_pml_CT_HtmlPublishProperties[] = {{"SlideListChoice", false}, };
-sbind::Element* Make_pml_CT_HtmlPublishProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_HtmlPublishProperties; }
+sbind::Element* Make_pml_CT_HtmlPublishProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_HtmlPublishProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_HtmlPublishProperties;
+}
 const sbind::AttrInfo A_pml_CT_WebProperties[] = {
   {sbind::ns::none, "showAnimation", sbind::ValueKind::Bool, nullptr, 0, 13},
   {sbind::ns::none, "resizeGraphics", sbind::ValueKind::Bool, nullptr, 0, 14},
@@ -1126,7 +1480,10 @@ const sbind::ChildInfo C_pml_CT_WebProperties[] = {
 };
 const std::int16_t IA_pml_CT_WebProperties[] = {-1, -1, -1, 8, -1, -1, 6, 7, 4, 5, 1, 2, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_pml_CT_WebProperties[] = {0, -1};
-sbind::Element* Make_pml_CT_WebProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_WebProperties; }
+sbind::Element* Make_pml_CT_WebProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_WebProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_WebProperties;
+}
 const sbind::AttrInfo A_pml_CT_PrintProperties[] = {
   {sbind::ns::none, "prnWhat", sbind::ValueKind::Enum, &E_pml_ST_PrintWhat, 0, 7},
   {sbind::ns::none, "clrMode", sbind::ValueKind::Enum, &E_pml_ST_PrintColorMode, 0, 7},
@@ -1139,17 +1496,26 @@ const sbind::ChildInfo C_pml_CT_PrintProperties[] = {
 };
 const std::int16_t IA_pml_CT_PrintProperties[] = {0, 2, -1, -1, -1, -1, -1, 4, -1, -1, 1, -1, -1, -1, 3, -1};
 const std::int16_t IC_pml_CT_PrintProperties[] = {0, -1};
-sbind::Element* Make_pml_CT_PrintProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_PrintProperties; }
+sbind::Element* Make_pml_CT_PrintProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_PrintProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_PrintProperties;
+}
 const sbind::AttrInfo A_pml_CT_ShowInfoBrowse[] = {
   {sbind::ns::none, "showScrollbar", sbind::ValueKind::Bool, nullptr, 0, 13},
 };
 const std::int16_t IA_pml_CT_ShowInfoBrowse[] = {0, -1};
-sbind::Element* Make_pml_CT_ShowInfoBrowse() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoBrowse; }
+sbind::Element* Make_pml_CT_ShowInfoBrowse(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ShowInfoBrowse) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoBrowse;
+}
 const sbind::AttrInfo A_pml_CT_ShowInfoKiosk[] = {
   {sbind::ns::none, "restart", sbind::ValueKind::UInt32, nullptr, 0, 7},
 };
 const std::int16_t IA_pml_CT_ShowInfoKiosk[] = {0, -1};
-sbind::Element* Make_pml_CT_ShowInfoKiosk() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoKiosk; }
+sbind::Element* Make_pml_CT_ShowInfoKiosk(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ShowInfoKiosk) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ShowInfoKiosk;
+}
 const sbind::AttrInfo A_pml_CT_ShowProperties[] = {
   {sbind::ns::none, "loop", sbind::ValueKind::Bool, nullptr, 0, 4},
   {sbind::ns::none, "showNarration", sbind::ValueKind::Bool, nullptr, 0, 13},
@@ -1169,7 +1535,10 @@ const sbind::ChildInfo C_pml_CT_ShowProperties[] = {
 const std::int16_t IA_pml_CT_ShowProperties[] = {-1, 2, 3, -1, -1, 1, -1, 0};
 const std::int16_t IC_pml_CT_ShowProperties[] = {-1, 5, -1, -1, 6, 1, 3, -1, 2, -1, 7, -1, 0, 4, -1, -1};
 const sbind::ChoiceInfo G_pml_CT_ShowProperties[] = {{"ShowType", false}, {"SlideListChoice", false}, };
-sbind::Element* Make_pml_CT_ShowProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_ShowProperties; }
+sbind::Element* Make_pml_CT_ShowProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_ShowProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_ShowProperties;
+}
 const sbind::ChildInfo C_pml_CT_PresentationProperties[] = {
   {sbind::ns::pml, "htmlPubPr", &T_pml_CT_HtmlPublishProperties, 0, -1, false, false, 9},
   {sbind::ns::pml, "webPr", &T_pml_CT_WebProperties, 1, -1, false, false, 5},
@@ -1179,7 +1548,10 @@ const sbind::ChildInfo C_pml_CT_PresentationProperties[] = {
   {sbind::ns::pml, "extLst", &T_pml_CT_ExtensionList, 5, -1, false, false, 6},
 };
 const std::int16_t IC_pml_CT_PresentationProperties[] = {-1, -1, -1, -1, -1, -1, 0, 4, 1, 2, 5, -1, -1, -1, -1, 3};
-sbind::Element* Make_pml_CT_PresentationProperties() { return new ::msox::ooxml::pml::_2006::main::C_CT_PresentationProperties; }
+sbind::Element* Make_pml_CT_PresentationProperties(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_PresentationProperties) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_PresentationProperties;
+}
 const sbind::AttrInfo A_pml_CT_OleObjectEmbed[] = {
   {sbind::ns::none, "followColorScheme", sbind::ValueKind::Enum, &E_pml_ST_OleObjectFollowColorScheme, 0, 17},
 };
@@ -1188,7 +1560,10 @@ const sbind::ChildInfo C_pml_CT_OleObjectEmbed[] = {
 };
 const std::int16_t IA_pml_CT_OleObjectEmbed[] = {0, -1};
 const std::int16_t IC_pml_CT_OleObjectEmbed[] = {0, -1};
-sbind::Element* Make_pml_CT_OleObjectEmbed() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObjectEmbed; }
+sbind::Element* Make_pml_CT_OleObjectEmbed(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_OleObjectEmbed) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_OleObjectEmbed;
+}
 const sbind::AttrInfo A_pml_CT_OleObjectLink[] = {
   {sbind::ns::none, "updateAutomatic", sbind::ValueKind::Bool, nullptr, 0, 15},
 };
@@ -1197,7 +1572,10 @@ const sbind::ChildInfo C_pml_CT_OleObjectLink[] = {
 };
 const std::int16_t IA_pml_CT_OleObjectLink[] = {-1, 0};
 const std::int16_t IC_pml_CT_OleObjectLink[] = {0, -1};
-sbind::Element* Make_pml_CT_OleObjectLink() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObjectLink; }
+sbind::Element* Make_pml_CT_OleObjectLink(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_OleObjectLink) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_OleObjectLink;
+}
 const sbind::AttrInfo A_pml_CT_OleObject[] = {
   {sbind::ns::none, "spid", sbind::ValueKind::Text, nullptr, 0, 4},
   {sbind::ns::none, "name", sbind::ValueKind::Text, nullptr, 0, 4},
@@ -1215,7 +1593,10 @@ const sbind::ChildInfo C_pml_CT_OleObject[] = {
 const std::int16_t IA_pml_CT_OleObject[] = {4, -1, -1, -1, -1, 5, -1, -1, -1, 1, 3, -1, 6, -1, 2, 0};
 const std::int16_t IC_pml_CT_OleObject[] = {0, -1, 2, -1, -1, -1, 1, -1};
 const sbind::ChoiceInfo G_pml_CT_OleObject[] = {{"choice0", false}, };
-sbind::Element* Make_pml_CT_OleObject() { return new ::msox::ooxml::pml::_2006::main::C_CT_OleObject; }
+sbind::Element* Make_pml_CT_OleObject(void* p) {
+  static_assert(sizeof(::msox::ooxml::pml::_2006::main::C_CT_OleObject) == sizeof(sbind::Element));
+  return ::new (p) ::msox::ooxml::pml::_2006::main::C_CT_OleObject;
+}
 }  // namespace
 
 const sbind::TypeInfo T_pml_CT_Extension = {"CT_Extension", sbind::ns::pml, A_pml_CT_Extension, 1, C_pml_CT_Extension, 1, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pml_CT_Extension, IA_pml_CT_Extension, nullptr, 1, 0, 0};

@@ -8,8 +8,14 @@ const sbind::AttrInfo A_pvml_CT_Rel[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
 };
 const std::int16_t IA_pvml_CT_Rel[] = {0, -1};
-sbind::Element* Make_pvml_CT_Rel() { return new ::msox::office::powerpoint::C_CT_Rel; }
-sbind::Element* Make_pvml_CT_Empty() { return new ::msox::office::powerpoint::C_CT_Empty; }
+sbind::Element* Make_pvml_CT_Rel(void* p) {
+  static_assert(sizeof(::msox::office::powerpoint::C_CT_Rel) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::powerpoint::C_CT_Rel;
+}
+sbind::Element* Make_pvml_CT_Empty(void* p) {
+  static_assert(sizeof(::msox::office::powerpoint::C_CT_Empty) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::powerpoint::C_CT_Empty;
+}
 }  // namespace
 
 const sbind::TypeInfo T_pvml_CT_Rel = {"CT_Rel", sbind::ns::pvml, A_pvml_CT_Rel, 1, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_pvml_CT_Rel, IA_pvml_CT_Rel, nullptr, 1, 0, -1};

@@ -22,17 +22,26 @@ const sbind::AttrInfo A_vml_CT_Path[] = {
   {sbind::ns::vmlo, "extrusionok", sbind::ValueKind::VmlBool, nullptr, 0, 11},
 };
 const std::int16_t IA_vml_CT_Path[] = {0, -1, 4, -1, -1, -1, -1, -1, -1, 12, -1, -1, 11, -1, -1, 7, 10, -1, 5, -1, 9, -1, -1, 3, 1, 6, 13, 14, 2, 8, -1, -1};
-sbind::Element* Make_vml_CT_Path() { return new ::msox::vml::C_CT_Path; }
+sbind::Element* Make_vml_CT_Path(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Path) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Path;
+}
 const sbind::AttrInfo A_vml_CT_F[] = {
   {sbind::ns::none, "eqn", sbind::ValueKind::Text, nullptr, 0, 3},
 };
 const std::int16_t IA_vml_CT_F[] = {0, -1};
-sbind::Element* Make_vml_CT_F() { return new ::msox::vml::C_CT_F; }
+sbind::Element* Make_vml_CT_F(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_F) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_F;
+}
 const sbind::ChildInfo C_vml_CT_Formulas[] = {
   {sbind::ns::vml, "f", &T_vml_CT_F, 0, -1, true, false, 1},
 };
 const std::int16_t IC_vml_CT_Formulas[] = {-1, 0};
-sbind::Element* Make_vml_CT_Formulas() { return new ::msox::vml::C_CT_Formulas; }
+sbind::Element* Make_vml_CT_Formulas(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Formulas) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Formulas;
+}
 const sbind::AttrInfo A_vml_CT_H[] = {
   {sbind::ns::none, "position", sbind::ValueKind::Text, nullptr, 0, 8},
   {sbind::ns::none, "polar", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -45,12 +54,18 @@ const sbind::AttrInfo A_vml_CT_H[] = {
   {sbind::ns::none, "radiusrange", sbind::ValueKind::Text, nullptr, 0, 11},
 };
 const std::int16_t IA_vml_CT_H[] = {3, -1, 8, -1, -1, -1, 1, 7, -1, -1, -1, -1, 4, -1, -1, 5, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 6};
-sbind::Element* Make_vml_CT_H() { return new ::msox::vml::C_CT_H; }
+sbind::Element* Make_vml_CT_H(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_H) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_H;
+}
 const sbind::ChildInfo C_vml_CT_Handles[] = {
   {sbind::ns::vml, "h", &T_vml_CT_H, 0, -1, true, false, 1},
 };
 const std::int16_t IC_vml_CT_Handles[] = {-1, 0};
-sbind::Element* Make_vml_CT_Handles() { return new ::msox::vml::C_CT_Handles; }
+sbind::Element* Make_vml_CT_Handles(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Handles) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Handles;
+}
 const sbind::AttrInfo A_vml_CT_Fill[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vml_ST_FillType, 0, 4},
@@ -85,7 +100,10 @@ const sbind::ChildInfo C_vml_CT_Fill[] = {
 };
 const std::int16_t IA_vml_CT_Fill[] = {0, 15, -1, 18, -1, 6, 14, 20, 22, -1, 13, -1, -1, -1, -1, 7, 8, 11, 21, -1, -1, -1, -1, 4, 19, -1, -1, 5, -1, -1, -1, -1, -1, 3, 10, 12, -1, -1, -1, -1, -1, -1, 24, -1, -1, 17, -1, -1, -1, 26, -1, -1, -1, -1, 1, 23, 9, 25, -1, -1, -1, -1, 2, 16};
 const std::int16_t IC_vml_CT_Fill[] = {0, -1};
-sbind::Element* Make_vml_CT_Fill() { return new ::msox::vml::C_CT_Fill; }
+sbind::Element* Make_vml_CT_Fill(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Fill) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Fill;
+}
 const sbind::AttrInfo A_vml_CT_Stroke[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
@@ -126,7 +144,10 @@ const sbind::ChildInfo C_vml_CT_Stroke[] = {
 };
 const std::int16_t IA_vml_CT_Stroke[] = {0, 12, 10, -1, -1, 11, 8, 17, 2, 6, -1, -1, -1, -1, -1, 22, 23, 13, 24, 25, -1, -1, -1, 4, 7, 21, 18, 15, -1, -1, -1, 9, -1, 3, -1, 14, -1, -1, -1, -1, -1, -1, -1, 19, 20, -1, -1, -1, -1, 28, -1, 27, -1, -1, 5, -1, -1, 26, -1, -1, -1, -1, 1, 16};
 const std::int16_t IC_vml_CT_Stroke[] = {1, 4, -1, -1, -1, 0, -1, -1, 2, 3, -1, -1, -1, -1, -1, -1};
-sbind::Element* Make_vml_CT_Stroke() { return new ::msox::vml::C_CT_Stroke; }
+sbind::Element* Make_vml_CT_Stroke(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Stroke) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Stroke;
+}
 const sbind::AttrInfo A_vml_CT_Shadow[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
@@ -141,7 +162,10 @@ const sbind::AttrInfo A_vml_CT_Shadow[] = {
   {sbind::ns::none, "matrix", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_vml_CT_Shadow[] = {0, 4, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 6, -1, 2, 5, -1, -1, -1, 7, -1, -1, 1, 8};
-sbind::Element* Make_vml_CT_Shadow() { return new ::msox::vml::C_CT_Shadow; }
+sbind::Element* Make_vml_CT_Shadow(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Shadow) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Shadow;
+}
 const sbind::AttrInfo A_vml_CT_Textbox[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -155,7 +179,10 @@ const sbind::ChildInfo C_vml_CT_Textbox[] = {
 };
 const std::int16_t IA_vml_CT_Textbox[] = {0, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 2};
 const sbind::ChoiceInfo G_vml_CT_Textbox[] = {{"choice0", false}, };
-sbind::Element* Make_vml_CT_Textbox() { return new ::msox::vml::C_CT_Textbox; }
+sbind::Element* Make_vml_CT_Textbox(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Textbox) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Textbox;
+}
 const sbind::AttrInfo A_vml_CT_TextPath[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -167,7 +194,10 @@ const sbind::AttrInfo A_vml_CT_TextPath[] = {
   {sbind::ns::none, "string", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_vml_CT_TextPath[] = {0, 5, -1, -1, 6, -1, -1, 3, -1, -1, -1, -1, 7, 1, 2, 4};
-sbind::Element* Make_vml_CT_TextPath() { return new ::msox::vml::C_CT_TextPath; }
+sbind::Element* Make_vml_CT_TextPath(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_TextPath) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_TextPath;
+}
 const sbind::AttrInfo A_vml_CT_ImageData[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "src", sbind::ValueKind::Text, nullptr, 0, 3},
@@ -195,7 +225,10 @@ const sbind::AttrInfo A_vml_CT_ImageData[] = {
   {sbind::ns::rel, "href", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_vml_CT_ImageData[] = {0, -1, -1, -1, -1, 1, 13, 18, -1, -1, -1, -1, -1, -1, -1, 14, 10, 11, 12, 9, 3, 15, 16, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 6, 23, -1, 8, -1, 4, 17, -1, -1, 20, -1, 19, -1, -1, 2, -1, -1, 21, -1, -1, 5, -1, -1, 22};
-sbind::Element* Make_vml_CT_ImageData() { return new ::msox::vml::C_CT_ImageData; }
+sbind::Element* Make_vml_CT_ImageData(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_ImageData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_ImageData;
+}
 const sbind::AttrInfo A_vml_CT_Shape[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -287,7 +320,10 @@ const sbind::ChildInfo C_vml_CT_Shape[] = {
 const std::int16_t IA_vml_CT_Shape[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, 56, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, 57, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, 53, -1, -1, -1, -1, 54, -1, -1, 55};
 const std::int16_t IC_vml_CT_Shape[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, 23, 2, 14, 21, 10, -1, 24, 25, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Shape[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_Shape() { return new ::msox::vml::C_CT_Shape; }
+sbind::Element* Make_vml_CT_Shape(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Shape) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Shape;
+}
 const sbind::AttrInfo A_vml_CT_Shapetype[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -375,7 +411,10 @@ const sbind::ChildInfo C_vml_CT_Shapetype[] = {
 const std::int16_t IA_vml_CT_Shapetype[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, 55, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, 53, -1, -1, 54};
 const std::int16_t IC_vml_CT_Shapetype[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, 23, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Shapetype[] = {{"ShapeElements", true}, };
-sbind::Element* Make_vml_CT_Shapetype() { return new ::msox::vml::C_CT_Shapetype; }
+sbind::Element* Make_vml_CT_Shapetype(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Shapetype) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Shapetype;
+}
 const sbind::AttrInfo A_vml_CT_Arc[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -461,7 +500,10 @@ const sbind::ChildInfo C_vml_CT_Arc[] = {
 const std::int16_t IA_vml_CT_Arc[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, 54, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, 53, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Arc[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Arc[] = {{"ShapeElements", true}, };
-sbind::Element* Make_vml_CT_Arc() { return new ::msox::vml::C_CT_Arc; }
+sbind::Element* Make_vml_CT_Arc(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Arc) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Arc;
+}
 const sbind::AttrInfo A_vml_CT_Curve[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -549,7 +591,10 @@ const sbind::ChildInfo C_vml_CT_Curve[] = {
 const std::int16_t IA_vml_CT_Curve[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 55, 30, 17, 56, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, 53, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, 54, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Curve[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Curve[] = {{"ShapeElements", true}, };
-sbind::Element* Make_vml_CT_Curve() { return new ::msox::vml::C_CT_Curve; }
+sbind::Element* Make_vml_CT_Curve(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Curve) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Curve;
+}
 const sbind::AttrInfo A_vml_CT_Image[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -643,7 +688,10 @@ const sbind::ChildInfo C_vml_CT_Image[] = {
 const std::int16_t IA_vml_CT_Image[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, 62, 32, -1, -1, 55, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, 59, 58, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, 54, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, 53, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, 61, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, 60, 39, 56, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, 57, -1, -1, -1};
 const std::int16_t IC_vml_CT_Image[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Image[] = {{"ShapeElements", true}, };
-sbind::Element* Make_vml_CT_Image() { return new ::msox::vml::C_CT_Image; }
+sbind::Element* Make_vml_CT_Image(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Image) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Image;
+}
 const sbind::AttrInfo A_vml_CT_Line[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -729,7 +777,10 @@ const sbind::ChildInfo C_vml_CT_Line[] = {
 const std::int16_t IA_vml_CT_Line[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, 54, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, 53, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Line[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Line[] = {{"ShapeElements", true}, };
-sbind::Element* Make_vml_CT_Line() { return new ::msox::vml::C_CT_Line; }
+sbind::Element* Make_vml_CT_Line(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Line) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Line;
+}
 const sbind::AttrInfo A_vml_CT_Oval[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -813,7 +864,10 @@ const sbind::ChildInfo C_vml_CT_Oval[] = {
 const std::int16_t IA_vml_CT_Oval[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Oval[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Oval[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_Oval() { return new ::msox::vml::C_CT_Oval; }
+sbind::Element* Make_vml_CT_Oval(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Oval) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Oval;
+}
 const sbind::AttrInfo A_vml_CT_PolyLine[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -899,7 +953,10 @@ const sbind::ChildInfo C_vml_CT_PolyLine[] = {
 const std::int16_t IA_vml_CT_PolyLine[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, 53, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_PolyLine[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, 23, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_PolyLine[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_PolyLine() { return new ::msox::vml::C_CT_PolyLine; }
+sbind::Element* Make_vml_CT_PolyLine(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_PolyLine) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_PolyLine;
+}
 const sbind::AttrInfo A_vml_CT_Rect[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -983,7 +1040,10 @@ const sbind::ChildInfo C_vml_CT_Rect[] = {
 const std::int16_t IA_vml_CT_Rect[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, -1, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Rect[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Rect[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_Rect() { return new ::msox::vml::C_CT_Rect; }
+sbind::Element* Make_vml_CT_Rect(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Rect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Rect;
+}
 const sbind::AttrInfo A_vml_CT_RoundRect[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -1068,7 +1128,10 @@ const sbind::ChildInfo C_vml_CT_RoundRect[] = {
 const std::int16_t IA_vml_CT_RoundRect[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, 37, 31, 49, 52, -1, 5, 9, 24, -1, 33, 35, 38, -1, -1, 48, -1, -1, -1, 19, -1, -1, -1, -1, 2, 13, 25, 40, 21, 14, 4, 3, 27, 51, -1, 12, -1, -1, -1, 11, 36, -1, 6, -1, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, 34, 42, 45, 47, 15, 8, 53, 43, -1, 28, -1, -1, -1, 7, -1, -1, 50, -1, -1, 46, -1, -1, -1, -1, -1, 23, -1, -1, 39, -1, 29, 44, -1, -1, -1, 41, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_RoundRect[] = {17, -1, -1, 4, 12, -1, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 6, -1, -1, -1, -1, -1, 18, 3, -1, -1, 7, 9, 1, 16, 19, -1, -1, 13, -1, -1, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_RoundRect[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_RoundRect() { return new ::msox::vml::C_CT_RoundRect; }
+sbind::Element* Make_vml_CT_RoundRect(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_RoundRect) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_RoundRect;
+}
 const sbind::AttrInfo A_vml_CT_Group[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "style", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -1150,7 +1213,10 @@ const sbind::ChildInfo C_vml_CT_Group[] = {
 const std::int16_t IA_vml_CT_Group[] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 30, 17, -1, -1, -1, -1, 32, -1, -1, -1, -1, -1, -1, 31, -1, -1, -1, 5, 9, 24, -1, 33, 34, -1, -1, -1, -1, -1, -1, -1, 19, -1, 37, -1, -1, 2, 13, 25, -1, 21, 14, 4, 3, 27, -1, -1, 12, -1, -1, -1, 11, 35, 36, 6, 38, -1, -1, -1, 16, 10, -1, -1, -1, -1, -1, -1, 1, 22, 26, -1, -1, -1, -1, 15, 8, -1, -1, -1, 28, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 23, -1, -1, -1, -1, 29, -1, -1, -1, -1, -1, 18, -1, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 const std::int16_t IC_vml_CT_Group[] = {28, -1, -1, 4, 12, 26, -1, -1, -1, 0, -1, 11, -1, -1, -1, 15, 25, 29, -1, -1, 34, -1, -1, 3, -1, -1, 7, 9, 16, 19, -1, -1, -1, -1, 30, -1, 23, 20, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, 22, -1, -1, -1, 2, 14, 21, 10, -1, -1, 32, -1, -1, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 6, 33, -1, -1, -1, -1, 18, -1, -1, 24, 27, -1, 1, 31, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8};
 const sbind::ChoiceInfo G_vml_CT_Group[] = {{"choice0", true}, };
-sbind::Element* Make_vml_CT_Group() { return new ::msox::vml::C_CT_Group; }
+sbind::Element* Make_vml_CT_Group(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Group) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Group;
+}
 const sbind::AttrInfo A_vml_CT_Background[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "filled", sbind::ValueKind::VmlBool, nullptr, 0, 6},
@@ -1165,7 +1231,10 @@ const sbind::ChildInfo C_vml_CT_Background[] = {
 };
 const std::int16_t IA_vml_CT_Background[] = {0, 1, -1, 5, -1, 6, -1, -1, -1, -1, -1, -1, -1, 4, 2, 3};
 const std::int16_t IC_vml_CT_Background[] = {-1, 0};
-sbind::Element* Make_vml_CT_Background() { return new ::msox::vml::C_CT_Background; }
+sbind::Element* Make_vml_CT_Background(void* p) {
+  static_assert(sizeof(::msox::vml::C_CT_Background) == sizeof(sbind::Element));
+  return ::new (p) ::msox::vml::C_CT_Background;
+}
 }  // namespace
 
 const sbind::TypeInfo T_vml_CT_Path = {"CT_Path", sbind::ns::vml, A_vml_CT_Path, 15, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vml_CT_Path, IA_vml_CT_Path, nullptr, 31, 0, -1};

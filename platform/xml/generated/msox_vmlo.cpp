@@ -9,7 +9,10 @@ const sbind::AttrInfo A_vmlo_CT_Fill[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_FillType, 0, 4},
 };
 const std::int16_t IA_vmlo_CT_Fill[] = {-1, -1, 1, 0};
-sbind::Element* Make_vmlo_CT_Fill() { return new ::msox::office::C_CT_Fill; }
+sbind::Element* Make_vmlo_CT_Fill(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Fill) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Fill;
+}
 const sbind::AttrInfo A_vmlo_CT_StrokeChild[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
@@ -40,7 +43,10 @@ const sbind::AttrInfo A_vmlo_CT_StrokeChild[] = {
   {sbind::ns::vmlo, "forcedash", sbind::ValueKind::VmlBool, nullptr, 0, 9},
 };
 const std::int16_t IA_vmlo_CT_StrokeChild[] = {-1, 14, 12, -1, -1, 13, 9, 18, 2, 7, -1, -1, -1, -1, -1, 23, 24, 15, 25, 26, -1, -1, -1, 5, 8, 22, 19, 4, -1, -1, -1, 10, -1, 3, -1, 16, -1, -1, -1, -1, -1, -1, -1, 20, 21, -1, -1, -1, -1, -1, -1, 11, -1, -1, 6, -1, -1, -1, -1, 0, -1, -1, 1, 17};
-sbind::Element* Make_vmlo_CT_StrokeChild() { return new ::msox::office::C_CT_StrokeChild; }
+sbind::Element* Make_vmlo_CT_StrokeChild(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_StrokeChild) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_StrokeChild;
+}
 const sbind::AttrInfo A_vmlo_CT_Skew[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
@@ -50,7 +56,10 @@ const sbind::AttrInfo A_vmlo_CT_Skew[] = {
   {sbind::ns::none, "matrix", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_vmlo_CT_Skew[] = {1, -1, 4, -1, 3, -1, -1, -1, -1, -1, -1, 0, -1, -1, 2, 5};
-sbind::Element* Make_vmlo_CT_Skew() { return new ::msox::office::C_CT_Skew; }
+sbind::Element* Make_vmlo_CT_Skew(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Skew) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Skew;
+}
 const sbind::AttrInfo A_vmlo_CT_Extrusion[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
@@ -87,7 +96,10 @@ const sbind::AttrInfo A_vmlo_CT_Extrusion[] = {
   {sbind::ns::none, "lightharsh2", sbind::ValueKind::VmlBool, nullptr, 0, 11},
 };
 const std::int16_t IA_vmlo_CT_Extrusion[] = {-1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, 26, -1, -1, -1, 4, -1, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, 25, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, 21, -1, -1, -1, 17, 7, 13, -1, -1, -1, -1, -1, -1, -1, -1, 27, -1, -1, -1, -1, -1, 0, 24, 32, 1, 22, -1, -1, -1, 10, -1, -1, -1, -1, -1, -1, 31, -1, -1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, 29, 23, -1, 28, -1, -1, 12, -1, -1, -1, 18, -1, -1, -1, -1, -1, -1, -1, -1, -1, 19, 6, -1, 9, 14, -1, -1, -1, 20, -1, -1, 2, -1, -1, 8, -1, -1, 30, 11, -1, -1};
-sbind::Element* Make_vmlo_CT_Extrusion() { return new ::msox::office::C_CT_Extrusion; }
+sbind::Element* Make_vmlo_CT_Extrusion(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Extrusion) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Extrusion;
+}
 const sbind::AttrInfo A_vmlo_CT_Callout[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "on", sbind::ValueKind::VmlBool, nullptr, 0, 2},
@@ -105,7 +117,10 @@ const sbind::AttrInfo A_vmlo_CT_Callout[] = {
   {sbind::ns::none, "minusy", sbind::ValueKind::VmlBool, nullptr, 0, 6},
 };
 const std::int16_t IA_vmlo_CT_Callout[] = {8, 12, -1, -1, -1, 9, 4, -1, 13, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 5, 2, -1, -1, -1, -1, 0, 10, 11, 1, 6};
-sbind::Element* Make_vmlo_CT_Callout() { return new ::msox::office::C_CT_Callout; }
+sbind::Element* Make_vmlo_CT_Callout(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Callout) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Callout;
+}
 const sbind::AttrInfo A_vmlo_CT_Lock[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "position", sbind::ValueKind::VmlBool, nullptr, 0, 8},
@@ -121,12 +136,18 @@ const sbind::AttrInfo A_vmlo_CT_Lock[] = {
   {sbind::ns::none, "shapetype", sbind::ValueKind::VmlBool, nullptr, 0, 9},
 };
 const std::int16_t IA_vmlo_CT_Lock[] = {9, -1, -1, 2, 3, 7, 10, 11, 6, 8, -1, -1, -1, -1, -1, 4, -1, 1, -1, -1, -1, -1, -1, -1, 5, -1, -1, 0, -1, -1, -1, -1};
-sbind::Element* Make_vmlo_CT_Lock() { return new ::msox::office::C_CT_Lock; }
+sbind::Element* Make_vmlo_CT_Lock(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Lock) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Lock;
+}
 const sbind::AttrInfo A_vmlo_CT_ClipPath[] = {
   {sbind::ns::vmlo, "v", sbind::ValueKind::Text, nullptr, 0, 1},
 };
 const std::int16_t IA_vmlo_CT_ClipPath[] = {-1, 0};
-sbind::Element* Make_vmlo_CT_ClipPath() { return new ::msox::office::C_CT_ClipPath; }
+sbind::Element* Make_vmlo_CT_ClipPath(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_ClipPath) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_ClipPath;
+}
 const sbind::AttrInfo A_vmlo_CT_SignatureLine[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "issignatureline", sbind::ValueKind::VmlBool, nullptr, 0, 15},
@@ -143,14 +164,20 @@ const sbind::AttrInfo A_vmlo_CT_SignatureLine[] = {
   {sbind::ns::none, "sigprovurl", sbind::ValueKind::Text, nullptr, 0, 10},
 };
 const std::int16_t IA_vmlo_CT_SignatureLine[] = {2, 9, 10, -1, -1, 3, -1, -1, -1, -1, -1, 11, -1, -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 5, 0, 12, -1, 7, 6};
-sbind::Element* Make_vmlo_CT_SignatureLine() { return new ::msox::office::C_CT_SignatureLine; }
+sbind::Element* Make_vmlo_CT_SignatureLine(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_SignatureLine) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_SignatureLine;
+}
 const sbind::AttrInfo A_vmlo_CT_Ink[] = {
   {sbind::ns::none, "i", sbind::ValueKind::Text, nullptr, 0, 1},
   {sbind::ns::none, "annotation", sbind::ValueKind::VmlBool, nullptr, 0, 10},
   {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
 const std::int16_t IA_vmlo_CT_Ink[] = {-1, -1, -1, -1, 2, 0, -1, 1};
-sbind::Element* Make_vmlo_CT_Ink() { return new ::msox::office::C_CT_Ink; }
+sbind::Element* Make_vmlo_CT_Ink(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Ink) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Ink;
+}
 const sbind::AttrInfo A_vmlo_CT_EquationXml[] = {
   {sbind::ns::none, "contentType", sbind::ValueKind::Text, nullptr, 0, 11},
 };
@@ -158,12 +185,18 @@ const sbind::ChildInfo C_vmlo_CT_EquationXml[] = {
   {sbind::ns::none, "*", nullptr, 0, -1, false, true, 1},
 };
 const std::int16_t IA_vmlo_CT_EquationXml[] = {0, -1};
-sbind::Element* Make_vmlo_CT_EquationXml() { return new ::msox::office::C_CT_EquationXml; }
+sbind::Element* Make_vmlo_CT_EquationXml(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_EquationXml) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_EquationXml;
+}
 const sbind::AttrInfo A_vmlo_CT_Complex[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
 const std::int16_t IA_vmlo_CT_Complex[] = {-1, 0};
-sbind::Element* Make_vmlo_CT_Complex() { return new ::msox::office::C_CT_Complex; }
+sbind::Element* Make_vmlo_CT_Complex(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Complex) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Complex;
+}
 const sbind::AttrInfo A_vmlo_CT_Relation[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "idsrc", sbind::ValueKind::Text, nullptr, 0, 5},
@@ -171,7 +204,10 @@ const sbind::AttrInfo A_vmlo_CT_Relation[] = {
   {sbind::ns::none, "idcntr", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_vmlo_CT_Relation[] = {-1, -1, -1, 0, 1, -1, 2, 3};
-sbind::Element* Make_vmlo_CT_Relation() { return new ::msox::office::C_CT_Relation; }
+sbind::Element* Make_vmlo_CT_Relation(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Relation) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Relation;
+}
 const sbind::AttrInfo A_vmlo_CT_RelationTable[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
@@ -180,7 +216,10 @@ const sbind::ChildInfo C_vmlo_CT_RelationTable[] = {
 };
 const std::int16_t IA_vmlo_CT_RelationTable[] = {-1, 0};
 const std::int16_t IC_vmlo_CT_RelationTable[] = {0, -1};
-sbind::Element* Make_vmlo_CT_RelationTable() { return new ::msox::office::C_CT_RelationTable; }
+sbind::Element* Make_vmlo_CT_RelationTable(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_RelationTable) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_RelationTable;
+}
 const sbind::AttrInfo A_vmlo_CT_Diagram[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "dgmstyle", sbind::ValueKind::Int64, nullptr, 0, 8},
@@ -198,13 +237,19 @@ const sbind::ChildInfo C_vmlo_CT_Diagram[] = {
 };
 const std::int16_t IA_vmlo_CT_Diagram[] = {-1, 2, 6, -1, -1, -1, -1, 1, -1, -1, -1, 3, -1, -1, 5, -1, -1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, -1, 7};
 const std::int16_t IC_vmlo_CT_Diagram[] = {0, -1};
-sbind::Element* Make_vmlo_CT_Diagram() { return new ::msox::office::C_CT_Diagram; }
+sbind::Element* Make_vmlo_CT_Diagram(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Diagram) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Diagram;
+}
 const sbind::AttrInfo A_vmlo_CT_ColorMru[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "colors", sbind::ValueKind::Text, nullptr, 0, 6},
 };
 const std::int16_t IA_vmlo_CT_ColorMru[] = {-1, -1, 1, 0};
-sbind::Element* Make_vmlo_CT_ColorMru() { return new ::msox::office::C_CT_ColorMru; }
+sbind::Element* Make_vmlo_CT_ColorMru(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_ColorMru) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_ColorMru;
+}
 const sbind::AttrInfo A_vmlo_CT_ColorMenu[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "strokecolor", sbind::ValueKind::Text, nullptr, 0, 11},
@@ -213,7 +258,10 @@ const sbind::AttrInfo A_vmlo_CT_ColorMenu[] = {
   {sbind::ns::none, "extrusioncolor", sbind::ValueKind::Text, nullptr, 0, 14},
 };
 const std::int16_t IA_vmlo_CT_ColorMenu[] = {-1, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 3, 2, -1};
-sbind::Element* Make_vmlo_CT_ColorMenu() { return new ::msox::office::C_CT_ColorMenu; }
+sbind::Element* Make_vmlo_CT_ColorMenu(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_ColorMenu) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_ColorMenu;
+}
 const sbind::AttrInfo A_vmlo_CT_ShapeDefaults[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "spidmax", sbind::ValueKind::Int64, nullptr, 0, 7},
@@ -238,19 +286,28 @@ const sbind::ChildInfo C_vmlo_CT_ShapeDefaults[] = {
 };
 const std::int16_t IA_vmlo_CT_ShapeDefaults[] = {-1, 5, -1, -1, -1, 1, -1, -1, -1, 3, 7, 0, 6, 2, 4, -1};
 const std::int16_t IC_vmlo_CT_ShapeDefaults[] = {-1, 9, -1, 1, 7, -1, 8, -1, -1, -1, -1, 6, -1, -1, 3, -1, 2, -1, -1, -1, -1, -1, -1, 0, -1, -1, 5, 4, -1, -1, -1, -1};
-sbind::Element* Make_vmlo_CT_ShapeDefaults() { return new ::msox::office::C_CT_ShapeDefaults; }
+sbind::Element* Make_vmlo_CT_ShapeDefaults(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_ShapeDefaults) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_ShapeDefaults;
+}
 const sbind::AttrInfo A_vmlo_CT_IdMap[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
   {sbind::ns::none, "data", sbind::ValueKind::Text, nullptr, 0, 4},
 };
 const std::int16_t IA_vmlo_CT_IdMap[] = {-1, -1, 1, 0};
-sbind::Element* Make_vmlo_CT_IdMap() { return new ::msox::office::C_CT_IdMap; }
+sbind::Element* Make_vmlo_CT_IdMap(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_IdMap) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_IdMap;
+}
 const sbind::AttrInfo A_vmlo_CT_Entry[] = {
   {sbind::ns::none, "new", sbind::ValueKind::Int32, nullptr, 0, 3},
   {sbind::ns::none, "old", sbind::ValueKind::Int32, nullptr, 0, 3},
 };
 const std::int16_t IA_vmlo_CT_Entry[] = {-1, 0, 1, -1};
-sbind::Element* Make_vmlo_CT_Entry() { return new ::msox::office::C_CT_Entry; }
+sbind::Element* Make_vmlo_CT_Entry(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Entry) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Entry;
+}
 const sbind::AttrInfo A_vmlo_CT_RegroupTable[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
@@ -259,7 +316,10 @@ const sbind::ChildInfo C_vmlo_CT_RegroupTable[] = {
 };
 const std::int16_t IA_vmlo_CT_RegroupTable[] = {-1, 0};
 const std::int16_t IC_vmlo_CT_RegroupTable[] = {0, -1};
-sbind::Element* Make_vmlo_CT_RegroupTable() { return new ::msox::office::C_CT_RegroupTable; }
+sbind::Element* Make_vmlo_CT_RegroupTable(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_RegroupTable) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_RegroupTable;
+}
 const sbind::AttrInfo A_vmlo_CT_Proxy[] = {
   {sbind::ns::none, "start", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0, 5},
   {sbind::ns::none, "end", sbind::ValueKind::Enum, &E_st_ST_TrueFalseBlank, 0, 3},
@@ -267,7 +327,10 @@ const sbind::AttrInfo A_vmlo_CT_Proxy[] = {
   {sbind::ns::none, "connectloc", sbind::ValueKind::Int32, nullptr, 0, 10},
 };
 const std::int16_t IA_vmlo_CT_Proxy[] = {1, -1, -1, 2, 0, 3, -1, -1};
-sbind::Element* Make_vmlo_CT_Proxy() { return new ::msox::office::C_CT_Proxy; }
+sbind::Element* Make_vmlo_CT_Proxy(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Proxy) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Proxy;
+}
 const sbind::AttrInfo A_vmlo_CT_R[] = {
   {sbind::ns::none, "id", sbind::ValueKind::Text, nullptr, 0, 2},
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_vmlo_ST_RType, 0, 4},
@@ -279,7 +342,10 @@ const sbind::ChildInfo C_vmlo_CT_R[] = {
 };
 const std::int16_t IA_vmlo_CT_R[] = {0, -1, -1, 3, -1, -1, 1, 2};
 const std::int16_t IC_vmlo_CT_R[] = {-1, 0};
-sbind::Element* Make_vmlo_CT_R() { return new ::msox::office::C_CT_R; }
+sbind::Element* Make_vmlo_CT_R(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_R) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_R;
+}
 const sbind::AttrInfo A_vmlo_CT_Rules[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
@@ -288,7 +354,10 @@ const sbind::ChildInfo C_vmlo_CT_Rules[] = {
 };
 const std::int16_t IA_vmlo_CT_Rules[] = {-1, 0};
 const std::int16_t IC_vmlo_CT_Rules[] = {-1, 0};
-sbind::Element* Make_vmlo_CT_Rules() { return new ::msox::office::C_CT_Rules; }
+sbind::Element* Make_vmlo_CT_Rules(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_Rules) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_Rules;
+}
 const sbind::AttrInfo A_vmlo_CT_ShapeLayout[] = {
   {sbind::ns::vml, "ext", sbind::ValueKind::Enum, &E_vml_ST_Ext, 0, 3},
 };
@@ -299,7 +368,10 @@ const sbind::ChildInfo C_vmlo_CT_ShapeLayout[] = {
 };
 const std::int16_t IA_vmlo_CT_ShapeLayout[] = {-1, 0};
 const std::int16_t IC_vmlo_CT_ShapeLayout[] = {1, 2, -1, -1, -1, -1, 0, -1};
-sbind::Element* Make_vmlo_CT_ShapeLayout() { return new ::msox::office::C_CT_ShapeLayout; }
+sbind::Element* Make_vmlo_CT_ShapeLayout(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_ShapeLayout) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_ShapeLayout;
+}
 const sbind::AttrInfo A_vmlo_CT_OLEObject[] = {
   {sbind::ns::none, "Type", sbind::ValueKind::Enum, &E_vmlo_ST_OLEType, 0, 4},
   {sbind::ns::none, "ProgID", sbind::ValueKind::Text, nullptr, 0, 6},
@@ -316,7 +388,10 @@ const sbind::ChildInfo C_vmlo_CT_OLEObject[] = {
 };
 const std::int16_t IA_vmlo_CT_OLEObject[] = {1, 6, -1, -1, 2, -1, -1, -1, -1, 0, 3, 4, 5, -1, -1, -1};
 const std::int16_t IC_vmlo_CT_OLEObject[] = {2, -1, 0, 1, -1, -1, -1, -1};
-sbind::Element* Make_vmlo_CT_OLEObject() { return new ::msox::office::C_CT_OLEObject; }
+sbind::Element* Make_vmlo_CT_OLEObject(void* p) {
+  static_assert(sizeof(::msox::office::C_CT_OLEObject) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::C_CT_OLEObject;
+}
 }  // namespace
 
 const sbind::TypeInfo T_vmlo_CT_Fill = {"CT_Fill", sbind::ns::vmlo, A_vmlo_CT_Fill, 2, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_vmlo_CT_Fill, IA_vmlo_CT_Fill, nullptr, 3, 0, -1};

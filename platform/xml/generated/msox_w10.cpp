@@ -11,15 +11,24 @@ const sbind::AttrInfo A_w10_CT_Wrap[] = {
   {sbind::ns::none, "anchory", sbind::ValueKind::Enum, &E_w10_ST_VerticalAnchor, 0, 7},
 };
 const std::int16_t IA_w10_CT_Wrap[] = {2, -1, 3, -1, -1, -1, 0, 1};
-sbind::Element* Make_w10_CT_Wrap() { return new ::msox::office::word::C_CT_Wrap; }
-sbind::Element* Make_w10_CT_AnchorLock() { return new ::msox::office::word::C_CT_AnchorLock; }
+sbind::Element* Make_w10_CT_Wrap(void* p) {
+  static_assert(sizeof(::msox::office::word::C_CT_Wrap) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::word::C_CT_Wrap;
+}
+sbind::Element* Make_w10_CT_AnchorLock(void* p) {
+  static_assert(sizeof(::msox::office::word::C_CT_AnchorLock) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::word::C_CT_AnchorLock;
+}
 const sbind::AttrInfo A_w10_CT_Border[] = {
   {sbind::ns::none, "type", sbind::ValueKind::Enum, &E_w10_ST_BorderType, 0, 4},
   {sbind::ns::none, "width", sbind::ValueKind::Int64, nullptr, 0, 5},
   {sbind::ns::none, "shadow", sbind::ValueKind::Enum, &E_w10_ST_BorderShadow, 0, 6},
 };
 const std::int16_t IA_w10_CT_Border[] = {-1, 1, -1, -1, 2, -1, 0, -1};
-sbind::Element* Make_w10_CT_Border() { return new ::msox::office::word::C_CT_Border; }
+sbind::Element* Make_w10_CT_Border(void* p) {
+  static_assert(sizeof(::msox::office::word::C_CT_Border) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::word::C_CT_Border;
+}
 }  // namespace
 
 const sbind::TypeInfo T_w10_CT_Wrap = {"CT_Wrap", sbind::ns::w10, A_w10_CT_Wrap, 4, nullptr, 0, nullptr, 0, sbind::Content::Elements, nullptr, &Make_w10_CT_Wrap, IA_w10_CT_Wrap, nullptr, 7, 0, -1};

@@ -79,7 +79,10 @@ const sbind::ChildInfo C_xls_CT_ClientData[] = {
 const std::int16_t IA_xls_CT_ClientData[] = {-1, 0};
 const std::int16_t IC_xls_CT_ClientData[] = {59, -1, -1, -1, -1, -1, 41, -1, 66, -1, -1, -1, 64, -1, -1, -1, -1, -1, -1, -1, 48, 2, 57, -1, -1, -1, -1, 25, -1, -1, -1, -1, 8, 43, 56, -1, -1, 35, -1, -1, 21, -1, -1, -1, 34, 61, -1, -1, -1, -1, -1, -1, -1, -1, 29, -1, -1, -1, -1, -1, -1, 62, -1, -1, 20, -1, -1, -1, 60, -1, -1, 30, -1, 16, 37, 39, -1, -1, -1, -1, 42, -1, -1, -1, -1, 23, -1, -1, -1, -1, 49, 12, -1, -1, -1, -1, -1, 63, -1, 33, -1, -1, -1, -1, 22, -1, 10, -1, -1, -1, -1, -1, -1, 38, -1, -1, 14, 17, 18, -1, -1, -1, 65, -1, -1, -1, -1, -1, 7, -1, -1, 0, -1, 51, 24, -1, -1, -1, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 40, -1, -1, -1, -1, -1, -1, -1, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, 27, -1, -1, 54, -1, -1, -1, -1, -1, -1, -1, -1, -1, 45, 46, -1, -1, -1, 47, -1, -1, -1, -1, 11, 44, -1, -1, 50, 4, -1, -1, -1, -1, 13, 32, -1, -1, -1, -1, -1, -1, 55, 52, -1, 58, 26, -1, -1, -1, 28, -1, -1, -1, -1, -1, -1, -1, -1, 31, -1, -1, -1, -1, 53, -1, 1, -1, -1, -1, -1, -1, -1, -1, 15, 36, -1, 9, 3, -1, -1, -1};
 const sbind::ChoiceInfo G_xls_CT_ClientData[] = {{"choice0", true}, };
-sbind::Element* Make_xls_CT_ClientData() { return new ::msox::office::excel::C_CT_ClientData; }
+sbind::Element* Make_xls_CT_ClientData(void* p) {
+  static_assert(sizeof(::msox::office::excel::C_CT_ClientData) == sizeof(sbind::Element));
+  return ::new (p) ::msox::office::excel::C_CT_ClientData;
+}
 }  // namespace
 
 const sbind::TypeInfo T_xls_CT_ClientData = {"CT_ClientData", sbind::ns::xls, A_xls_CT_ClientData, 1, C_xls_CT_ClientData, 67, G_xls_CT_ClientData, 1, sbind::Content::Elements, nullptr, &Make_xls_CT_ClientData, IA_xls_CT_ClientData, IC_xls_CT_ClientData, 1, 255, -1};

@@ -441,6 +441,52 @@ TEST(XmlBinding, ValuesReadOutliveTheirSourceInEveryEncoding) {
   }
 }
 
+// Loaded elements live in the arena of their part: edits of a loaded tree (elements removed,
+// values set, elements added and copied) and a second part read into one root keep working, and the
+// tree read through pugixml's accessors (the fallback walk) is the one read from its nodes.
+TEST(XmlBinding, LoadedTreesTakeEditsAndReadAlikeThroughEitherWalk) {
+  const std::string input = Slide(std::string(kShape) + kShape);
+  Scope scope;
+  std::string direct, copied;
+  {
+    auto sld = scope->Create<p::C_CT_Slide>();
+    ASSERT_TRUE(Load(scope, input, *sld));
+    direct = Save(scope, *sld);
+    sbind::detail::UseCopiedTree(true);
+    auto again = scope->Create<p::C_CT_Slide>();
+    bool ok = Load(scope, input, *again);
+    sbind::detail::UseCopiedTree(false);
+    ASSERT_TRUE(ok);
+    copied = Save(scope, *again);
+  }
+  EXPECT_EQ(direct, copied);
+  EXPECT_EQ(xmltest::CanonOf(direct), xmltest::CanonOf(input));
+
+  auto sld = scope->Create<p::C_CT_Slide>();
+  ASSERT_TRUE(Load(scope, input, *sld));
+  auto* tree = sld->get_cSld()->get_spTree();
+  std::unique_ptr<sbind::Element> copy = tree->item_sp(0)->Clone();
+  tree->item_sp(0)->get_spPr()->set_xfrm(nullptr);  // an element of the arena goes
+  tree->item_sp(0)->get_nvSpPr()->get_cNvPr()->set_name(u"a name longer than the view it replaces");
+  tree->item_sp(1)->get_spPr()->ensure_xfrm().ensure_off().set_x(7);
+  tree->append_sp(std::unique_ptr<p::C_CT_Shape>(static_cast<p::C_CT_Shape*>(copy.release())));
+  for (int i = 0; i < 40; ++i) tree->item_sp(1)->get_nvSpPr()->get_cNvPr()->set_id(static_cast<std::uint32_t>(i));
+  ASSERT_EQ(tree->count_sp(), 3u);
+  EXPECT_FALSE(tree->item_sp(0)->get_spPr()->has_xfrm());
+  EXPECT_EQ(tree->item_sp(1)->get_spPr()->get_xfrm()->get_off()->get_x(), 7);
+  EXPECT_EQ(tree->item_sp(2)->get_spPr()->get_xfrm()->get_off()->get_x(), 914400);
+  // A second part read into an element of the first tree: it keeps its own text and arena.
+  auto& body = *tree->item_sp(2)->get_txBody();
+  ASSERT_TRUE(Load(scope,
+                   "<p:txBody xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                   "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:bodyPr/><a:p/></p:txBody>",
+                   body));
+  std::string xml = Save(scope, *sld);
+  EXPECT_NE(xml.find("name=\"a name longer than the view it replaces\""), std::string::npos);
+  EXPECT_NE(xml.find("<a:off x=\"7\""), std::string::npos);
+  EXPECT_NE(xml.find("id=\"39\""), std::string::npos);
+}
+
 // The name indexes of the generated tables find every listed name at its first slot, and the
 // first wildcard of each type is the one the table lists.
 TEST(XmlGenerated, NameIndexesFindEverySlot) {
