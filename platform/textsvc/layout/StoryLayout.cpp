@@ -83,7 +83,7 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);  // as the classic engine draws: no pair kerning
-  fi->format.setFont(f, QTextCharFormat::FontPropertiesAll);
+  fi->format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
   QFontMetricsF fm(f);
   fi->ascent = fm.ascent();
   fi->descent = fm.descent();
