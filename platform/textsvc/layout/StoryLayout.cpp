@@ -58,6 +58,7 @@ struct FontInfo {
   double spaceWidth = 0;
   QColor color;
   DWORD effects = 0;
+  QRawFont raw;  // the face its glyphs are drawn from, when none falls back
 };
 
 namespace {
@@ -84,6 +85,7 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);  // as the classic engine draws: no pair kerning
   fi->format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  fi->raw = QRawFont::fromFont(f);
   QFontMetricsF fm(f);
   fi->ascent = fm.ascent();
   fi->descent = fm.descent();
@@ -180,6 +182,7 @@ struct StoryLayout::Para {
   std::vector<Range> ranges;
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
+  bool bidi = false;  // whether any character may run right to left
   QFont bulletFont;
   QColor bulletColor;
   double height = 0;
@@ -334,6 +337,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       default: return true;
     }
   });
+  p->bidi = bidi;
   const bool wrap = width < kNoWrap;
   const bool justify = pp.alignment == PFA_JUSTIFY;
   const std::vector<TabStop> stops = TabStopsOf(pp);
@@ -786,21 +790,59 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
   }
 
-  auto drawRuns = [&](const QList<QGlyphRun>& runs, double x, double y, const QColor& color, DWORD effects,
-                      double size) {
+  auto drawRuns = [&](const QGlyphRun* runs, qsizetype count, double x, double y, const QColor& color,
+                      DWORD effects, double size) {
+    const QGlyphRun* end = runs + count;
     double d = std::max(size / 16.0, 1.0);
     if (effects & CFE_SHADOW) {
       usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x + d, y + d), *g);
     }
     if (effects & CFE_EMBOSS) {
       usePen(QColor(0xFF, 0xFF, 0xFF));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x - d, y - d), g);
+      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x - d, y - d), *g);
       usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x + d, y + d), *g);
     }
     usePen(color);
-    for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x, y), g);
+    for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x, y), *g);
+  };
+
+  // Qt builds glyph runs per query over every item of the line, so a line is asked once for all
+  // its runs where they can be told apart by their faces: left to right, no selection inside,
+  // neighbouring ranges in different faces, each holding only characters of its own face (no
+  // fallback). Else each range is asked for its own.
+  struct Piece {
+    int a, b;
+    const FontInfo* fi;
+    qsizetype first = 0, count = 0;  // its runs in the line's list
+  };
+  std::vector<Piece> pieces;
+  auto splitLine = [&](const Para& p, const QList<QGlyphRun>& runs) -> bool {
+    std::size_t c = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+      const QRawFont raw = runs[i].rawFont();
+      if (raw == pieces[c].fi->raw) {
+        if (pieces[c].count == 0) pieces[c].first = i;
+        ++pieces[c].count;
+        continue;
+      }
+      // Later pieces; those skipped must hold nothing but tabs, which have no glyphs.
+      std::size_t n = c + 1;
+      for (; n < pieces.size(); ++n) {
+        if (raw == pieces[n].fi->raw) break;
+        if (!std::all_of(p.text.begin() + pieces[n].a, p.text.begin() + pieces[n].b, [](char16_t ch) { return ch == u'\t'; }))
+          return false;
+      }
+      if (n == pieces.size()) return false;
+      if (pieces[c].count == 0 && !std::all_of(p.text.begin() + pieces[c].a, p.text.begin() + pieces[c].b,
+                                                [](char16_t ch) { return ch == u'\t'; }))
+        return false;
+      c = n;
+      pieces[c].first = i;
+      pieces[c].count = 1;
+    }
+    return true;
   };
 
   for (std::size_t li = 0; li < lines_.size(); ++li) {
@@ -811,6 +853,34 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     QTextLine ql = p.Query(line);
     LONG ps = paraStarts_[info.paragraph];
     int from = line.info.start, to = std::min<int>(line.info.end, static_cast<int>(p.text.size()));
+    if (!p.bidi && !(selA < selB && selA - ps < to && selB - ps > from)) {
+      pieces.clear();
+      bool apart = true;
+      for (const auto& r : p.ranges) {
+        int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
+        if (a >= b) continue;
+        const FontInfo& fi = fonts_->Get(*formats_, r.format);
+        if (!pieces.empty() && (fi.raw == pieces.back().fi->raw || !fi.raw.isValid())) apart = false;
+        for (int i = a; i < b && apart; ++i) {
+          char16_t ch = p.text[static_cast<std::size_t>(i)];
+          apart = ch == u'\t' || (!QChar::isSurrogate(ch) && fi.raw.supportsCharacter(ch));
+        }
+        if (!apart) break;
+        pieces.push_back({a, b, &fi});
+      }
+      if (apart && pieces.size() > 1 && pieces.front().fi->raw.isValid()) {
+        QList<QGlyphRun> runs = ql.glyphRuns(from - line.base, to - from);
+        if (splitLine(p, runs)) {
+          for (const Piece& pc : pieces) {
+            if (pc.count == 0) continue;
+            double y = info.baseline - line.qtAscent - pc.fi->shift;
+            drawRuns(runs.constData() + pc.first, pc.count, line.x, y, pc.fi->color, pc.fi->effects,
+                     pc.fi->font.pixelSize());
+          }
+          continue;
+        }
+      }
+    }
     for (const auto& r : p.ranges) {
       int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
       if (a >= b) continue;
@@ -822,7 +892,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
         if (cuts[c] >= cuts[c + 1]) continue;
         bool selected = c == 1 && selA < selB;
         QList<QGlyphRun> runs = ql.glyphRuns(cuts[c] - line.base, cuts[c + 1] - cuts[c]);
-        drawRuns(runs, line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
+        drawRuns(runs.constData(), runs.size(), line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
                  fi.font.pixelSize());
       }
     }
