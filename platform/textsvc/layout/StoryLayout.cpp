@@ -815,34 +815,31 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   struct Piece {
     int a, b;
     const FontInfo* fi;
+    bool ink;  // holds more than tabs, which have no glyphs
     qsizetype first = 0, count = 0;  // its runs in the line's list
   };
   std::vector<Piece> pieces;
-  auto splitLine = [&](const Para& p, const QList<QGlyphRun>& runs) -> bool {
+  auto splitLine = [&](const QList<QGlyphRun>& runs) -> bool {
     std::size_t c = 0;
+    while (c < pieces.size() && !pieces[c].ink) ++c;
     for (qsizetype i = 0; i < runs.size(); ++i) {
+      if (c == pieces.size()) return false;
       const QRawFont raw = runs[i].rawFont();
       if (raw == pieces[c].fi->raw) {
         if (pieces[c].count == 0) pieces[c].first = i;
         ++pieces[c].count;
         continue;
       }
-      // Later pieces; those skipped must hold nothing but tabs, which have no glyphs.
+      // The next piece with glyphs; a piece with glyphs must not be left without runs.
+      if (pieces[c].ink && pieces[c].count == 0) return false;
       std::size_t n = c + 1;
-      for (; n < pieces.size(); ++n) {
-        if (raw == pieces[n].fi->raw) break;
-        if (!std::all_of(p.text.begin() + pieces[n].a, p.text.begin() + pieces[n].b, [](char16_t ch) { return ch == u'\t'; }))
-          return false;
-      }
-      if (n == pieces.size()) return false;
-      if (pieces[c].count == 0 && !std::all_of(p.text.begin() + pieces[c].a, p.text.begin() + pieces[c].b,
-                                                [](char16_t ch) { return ch == u'\t'; }))
-        return false;
+      while (n < pieces.size() && !pieces[n].ink) ++n;
+      if (n == pieces.size() || !(raw == pieces[n].fi->raw)) return false;
       c = n;
       pieces[c].first = i;
       pieces[c].count = 1;
     }
-    return true;
+    return std::none_of(pieces.begin(), pieces.end(), [](const Piece& pc) { return pc.ink && pc.count == 0; });
   };
 
   for (std::size_t li = 0; li < lines_.size(); ++li) {
@@ -856,21 +853,29 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     if (!p.bidi && !(selA < selB && selA - ps < to && selB - ps > from)) {
       pieces.clear();
       bool apart = true;
+      const FontInfo* lastInk = nullptr;
       for (const auto& r : p.ranges) {
         int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
         if (a >= b) continue;
         const FontInfo& fi = fonts_->Get(*formats_, r.format);
-        if (!pieces.empty() && (fi.raw == pieces.back().fi->raw || !fi.raw.isValid())) apart = false;
+        bool ink = false;
+        apart = fi.raw.isValid();
         for (int i = a; i < b && apart; ++i) {
           char16_t ch = p.text[static_cast<std::size_t>(i)];
-          apart = ch == u'\t' || (!QChar::isSurrogate(ch) && fi.raw.supportsCharacter(ch));
+          if (ch == u'\t') continue;
+          ink = true;
+          apart = !QChar::isSurrogate(ch) && fi.raw.supportsCharacter(ch);
+        }
+        if (apart && ink) {
+          apart = !lastInk || !(fi.raw == lastInk->raw);
+          lastInk = &fi;
         }
         if (!apart) break;
-        pieces.push_back({a, b, &fi});
+        pieces.push_back({a, b, &fi, ink});
       }
-      if (apart && pieces.size() > 1 && pieces.front().fi->raw.isValid()) {
+      if (apart && pieces.size() > 1) {
         QList<QGlyphRun> runs = ql.glyphRuns(from - line.base, to - from);
-        if (splitLine(p, runs)) {
+        if (splitLine(runs)) {
           for (const Piece& pc : pieces) {
             if (pc.count == 0) continue;
             double y = info.baseline - line.qtAscent - pc.fi->shift;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Dc.h"
 #include "platform/textsvc/layout/StoryLayout.h"
 #include "platform/textsvc/layout/tests/FontFile.h"
 
@@ -357,6 +359,79 @@ TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
     LONG hit = l.HitTest(1000, 100);
     EXPECT_GE(hit, 0);
     EXPECT_LT(hit, s.story.Length());
+  }
+}
+
+// Each run's glyphs take its own colour, however the line's runs are gathered for drawing: runs
+// in different faces, a tab-only run between two runs in one face, and a selection inside the line.
+TEST(StoryLayout, EveryRunDrawsInItsOwnColour) {
+  RequireFonts();
+  enum Hue { kNone, kRed, kGreen, kBlue, kYellow };
+  auto hue = [](COLORREF c) {
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r > g + 60 && r > b + 60) return kRed;
+    if (g > r + 60 && g > b + 60) return kGreen;
+    if (b > r + 60 && b > g + 60) return kBlue;
+    if (r > b + 60 && g > b + 60) return kYellow;
+    return kNone;
+  };
+  struct Run {
+    LONG a, b;
+    const char16_t* face;
+    COLORREF color;
+  };
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    std::vector<Run> runs;
+    LONG selA = 0, selB = 0;
+  };
+  const Case cases[] = {
+      {"faces apart", u"mmmm\tnnnn oooo",
+       {{0, 5, u"Liberation Sans", RGB(230, 0, 0)}, {5, 10, u"Liberation Serif", RGB(0, 0, 230)},
+        {10, 14, u"Liberation Sans", RGB(0, 170, 0)}}},
+      {"one face around a tab", u"mmmm\tnnnn",
+       {{0, 4, u"Liberation Sans", RGB(230, 0, 0)}, {4, 5, u"Liberation Serif", RGB(0, 170, 0)},
+        {5, 9, u"Liberation Sans", RGB(0, 0, 230)}}},
+      {"selected inside", u"mmmm nnnn oooo",
+       {{0, 5, u"Liberation Sans", RGB(230, 0, 0)}, {5, 14, u"Liberation Serif", RGB(0, 0, 230)}}, 10, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story s(c.text, Font(u"Liberation Sans", 480), ParaProps{});
+    for (const Run& r : c.runs)
+      s.Chars(r.a, r.b, [&](CharProps& p) {
+        p.face = r.face;
+        p.color = r.color;
+      });
+    StoryLayout l;
+    l.Layout(s.story, kNoWrap);
+    gfx::Bitmap bm(600, 60);
+    auto dc = gfx::Dc::ForBitmap(bm);
+    dc->FillSolidRect({0, 0, 600, 60}, 0xFFFFFF);
+    DrawParams dp;
+    dp.scaleX = dp.scaleY = 96.0 / 1440;
+    dp.selStart = c.selA;
+    dp.selEnd = c.selB;
+    dp.highlight = RGB(0, 0, 0);
+    dp.highlightText = RGB(255, 255, 0);
+    l.Draw(*dc, dp);
+    std::vector<std::pair<LONG, LONG>> spans;  // characters and the hue they must show
+    for (const Run& r : c.runs) {
+      for (LONG i = r.a; i < r.b; ++i) {
+        if (c.text[i] == u'\t' || c.text[i] == u' ') continue;
+        bool sel = i >= c.selA && i < c.selB;
+        int want = sel ? kYellow : hue(r.color);
+        int x0 = static_cast<int>(std::ceil(l.XOfPosition(i) * dp.scaleX)) + 1;
+        int x1 = static_cast<int>(std::floor(l.XOfPosition(i + 1) * dp.scaleX)) - 1;
+        int seen[5] = {};
+        for (int x = x0; x < x1; ++x)
+          for (int y = 0; y < 60; ++y) ++seen[hue(bm.GetPixel(x, y))];
+        EXPECT_GT(seen[want], 0) << "character " << i;
+        for (int h = kRed; h <= kYellow; ++h)
+          if (h != want) EXPECT_EQ(seen[h], 0) << "character " << i << " hue " << h;
+      }
+    }
   }
 }
 
