@@ -790,22 +790,51 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
   }
 
+  // Qt draws the underline and strike-out of a glyph run through the transform twice, far from the
+  // run: a decorated run is drawn without them and they are filled here, from its first glyph to
+  // the end of its last, at the face's underline position and a third of its ascent up, at least
+  // a device pixel thick.
+  const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;
+  auto drawRun = [&](const QGlyphRun& g, double x, double y, const QColor& pen) {
+    if (!(g.underline() || g.strikeOut()) || g.positions().isEmpty()) {
+      painter->drawGlyphRun(QPointF(x, y), g);
+      return;
+    }
+    QGlyphRun plain = g;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    painter->drawGlyphRun(QPointF(x, y), plain);
+    const QRawFont raw = g.rawFont();
+    const QList<QPointF> pos = g.positions();
+    const QList<QPointF> adv = raw.advancesForGlyphIndexes(g.glyphIndexes(), QRawFont::UseDesignMetrics);
+    double x1 = 1e300, x2 = -1e300;
+    for (qsizetype k = 0; k < pos.size(); ++k) {
+      x1 = std::min(x1, pos[k].x());
+      x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
+    }
+    double base = y + pos.front().y();
+    double t = std::max(raw.lineThickness(), minThickness);
+    auto fill = [&](double at) { painter->fillRect(QRectF(x + x1, at - t / 2, x2 - x1, t), pen); };
+    if (g.underline()) fill(base + raw.underlinePosition());
+    if (g.strikeOut()) fill(base - raw.ascent() / 3);
+  };
   auto drawRuns = [&](const QGlyphRun* runs, qsizetype count, double x, double y, const QColor& color,
                       DWORD effects, double size) {
     const QGlyphRun* end = runs + count;
     double d = std::max(size / 16.0, 1.0);
+    const QColor grey(0x80, 0x80, 0x80), white(0xFF, 0xFF, 0xFF);
     if (effects & CFE_SHADOW) {
-      usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x + d, y + d), *g);
+      usePen(grey);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x + d, y + d, grey);
     }
     if (effects & CFE_EMBOSS) {
-      usePen(QColor(0xFF, 0xFF, 0xFF));
-      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x - d, y - d), *g);
-      usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x + d, y + d), *g);
+      usePen(white);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x - d, y - d, white);
+      usePen(grey);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x + d, y + d, grey);
     }
     usePen(color);
-    for (const QGlyphRun* g = runs; g != end; ++g) painter->drawGlyphRun(QPointF(x, y), *g);
+    for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x, y, color);
   };
 
   // Qt builds glyph runs per query over every item of the line, so a line is asked once for all

@@ -435,5 +435,50 @@ TEST(StoryLayout, EveryRunDrawsInItsOwnColour) {
   }
 }
 
+// Underline and strike-out lie on their own run, wherever it starts on the line: no ink outside
+// the run's box, and the underline below the baseline.
+TEST(StoryLayout, DecorationsLieOnTheirOwnRun) {
+  RequireFonts();
+  for (DWORD effect : {CFE_UNDERLINE, CFE_STRIKEOUT}) {
+    SCOPED_TRACE(effect);
+    ParaProps pp;
+    pp.spaceBefore = 600;
+    Story s(u"        bbbb", Font(u"Liberation Sans", 480), pp);
+    s.Chars(8, 12, [&](CharProps& p) { p.effects |= effect; });
+    StoryLayout l;
+    l.Layout(s.story, kNoWrap);
+    gfx::Bitmap bm(300, 100);
+    auto dc = gfx::Dc::ForBitmap(bm);
+    dc->FillSolidRect({0, 0, 300, 100}, 0xFFFFFF);
+    DrawParams dp;
+    dp.scaleX = dp.scaleY = 96.0 / 1440;
+    l.Draw(*dc, dp);
+    const LineInfo& li = l.Lines().at(0);
+    int left = static_cast<int>(l.XOfPosition(8) * dp.scaleX) - 1;
+    int right = static_cast<int>(l.XOfPosition(12) * dp.scaleX) + 2;
+    int top = static_cast<int>(li.top * dp.scaleY) - 1;
+    int bottom = static_cast<int>((li.top + li.height) * dp.scaleY) + 2;
+    int base = static_cast<int>(li.baseline * dp.scaleY);
+    auto ink = [&](int x, int y) { return GetRValue(bm.GetPixel(x, y)) < 128; };
+    int outside = 0;
+    for (int x = 0; x < 300; ++x)
+      for (int y = 0; y < 100; ++y) outside += ink(x, y) && !(x >= left && x < right && y >= top && y < bottom);
+    EXPECT_EQ(outside, 0);
+    // The line crosses every column of the run: below the baseline, or a third of the ascent up.
+    int y0 = base + 1, y1 = bottom;
+    if (effect == CFE_STRIKEOUT) {
+      y0 = static_cast<int>((li.baseline - LiberationSans().Ascent(480) / 3) * dp.scaleY) - 1;
+      y1 = y0 + 3;
+    }
+    int gaps = 0;
+    for (int x = left + 3; x < right - 3; ++x) {
+      bool any = false;
+      for (int y = y0; y < y1; ++y) any = any || ink(x, y);
+      gaps += !any;
+    }
+    EXPECT_EQ(gaps, 0);
+  }
+}
+
 }  // namespace
 }  // namespace textsvc::layout
