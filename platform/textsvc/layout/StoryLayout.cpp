@@ -381,10 +381,20 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   p->main->endLayout();
   if (breaks.size() > 1) p->main->setTextOption(optN);  // what the later lines are queried with
   p->options.push_back(p->main->textOption());
+  QTextOption unjustified = p->options.front();
+  unjustified.setAlignment(Qt::AlignLeft);
 
+  // Qt justifies a line for good when it is first queried with the justifying option, and then
+  // measures the tabs of the next line from a start that counts the justification of the item the
+  // two lines share. In a justified paragraph a line with centre, right or decimal stops is
+  // therefore queried on the paragraph layout only where the line before cannot be justified: it
+  // is the first line, the line before ends in a line break or is such a line itself.
+  bool beforeUnjustified = true;
   double y = std::max<double>(pp.spaceBefore, 0);
   for (std::size_t k = 0; k < breaks.size(); ++k) {
     auto [from, len] = breaks[k];
+    const bool mainSafe = !bidi && (!justify || beforeUnjustified);
+    beforeUnjustified = len > 0 && qs[from + len - 1] == QChar(kLineSeparator);
     Para::Line line;
     line.layout = p->main.get();
     line.qtLine = static_cast<int>(k);
@@ -399,8 +409,10 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       // differently always gets its own.
       QTextLine ml = p->main->lineAt(static_cast<int>(k));
       ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
+      if (justify && mainSafe) p->main->setTextOption(unjustified);
       for (int i = from; i < from + len && !ownTabs; ++i)
         if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
+      if (justify && mainSafe) p->main->setTextOption(p->options.front());
     }
     if (ownTabs) {
       // The stops of a line with tabs are placed one by one: left stops take the text after them,
@@ -410,7 +422,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       // stops are probed on a line already shaped: the paragraph's own line where its widths are
       // plain (not justified) and its order is left to right, which is then queried with the
       // resolved stops; else a layout of the line's own, shaped once more for the final stops.
-      const bool onMain = !justify && !bidi;
+      const bool onMain = mainSafe;
+      if (onMain && justify) beforeUnjustified = true;
       std::unique_ptr<QTextLayout> tl;
       if (!onMain) {
         tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);

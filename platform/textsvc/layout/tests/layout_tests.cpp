@@ -134,6 +134,40 @@ TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
   }
 }
 
+// In a justified paragraph, text before a right stop ends at the stop on the first line, after a
+// line break and after a justified line alike, and stays there once the paragraph is drawn (which
+// justifies its other lines).
+TEST(StoryLayout, RightStopsHoldInJustifiedParagraphs) {
+  RequireFonts();
+  ParaProps pp;
+  pp.alignment = PFA_JUSTIFY;
+  pp.tabCount = 1;
+  pp.tabs[0] = 2400 | (2 << 24);
+  const std::u16string text = u"a\tEND\vb\tTWO\vfiller filler filler filler filler filler filler filler c\tTRE";
+  Story s(text, Font(u"Liberation Sans", 240), pp);
+  StoryLayout l;
+  l.Layout(s.story, 4000);
+  ASSERT_EQ(l.Lines().size(), 4u);
+  const LONG ends[] = {5, 11, static_cast<LONG>(text.size())};
+  for (LONG e : ends) EXPECT_NEAR(l.XOfPosition(e), 2400, kTol) << e;
+  gfx::Bitmap bm(300, 100);
+  auto dc = gfx::Dc::ForBitmap(bm);
+  dc->FillSolidRect({0, 0, 300, 100}, 0xFFFFFF);
+  DrawParams dp;
+  dp.scaleX = dp.scaleY = 96.0 / 1440;
+  l.Draw(*dc, dp);
+  for (LONG e : ends) EXPECT_NEAR(l.XOfPosition(e), 2400, kTol) << e << " after drawing";
+  // The ink of each stopped word ends at the stop.
+  for (std::size_t i : {0u, 1u, 3u}) {
+    const LineInfo& li = l.Lines()[i];
+    int right = -1;
+    for (int x = 0; x < 300; ++x)
+      for (int y = static_cast<int>(li.top * dp.scaleY); y < static_cast<int>((li.top + li.height) * dp.scaleY); ++y)
+        if (GetRValue(bm.GetPixel(x, y)) < 128) right = x;
+    EXPECT_NEAR(right, 2400 * dp.scaleX, 2) << "line " << i;
+  }
+}
+
 TEST(StoryLayout, AlignmentAndJustification) {
   RequireFonts();
   const auto& f = LiberationSerif();
