@@ -402,6 +402,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     double natural = 0;
     bool hasTab = std::find(qs.begin() + from, qs.begin() + from + len, QChar(u'\t')) != qs.begin() + from + len;
     bool ownTabs = false;
+    double firstPen = -1;  // where the first tab starts, once measured on the paragraph layout
     if (hasTab) {
       // The breaking layout already puts text after left and default stops right; only centre,
       // right and decimal stops need the line laid out again.
@@ -411,7 +412,11 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
       if (justify && mainSafe) p->main->setTextOption(unjustified);
       for (int i = from; i < from + len && !ownTabs; ++i)
-        if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
+        if (qs[i] == QChar(u'\t')) {
+          double x = ml.cursorToX(i);
+          if (firstPen < 0) firstPen = x;
+          ownTabs = NextStop(stops, lineX + x).type != 0;
+        }
       if (justify && mainSafe) p->main->setTextOption(p->options.front());
     }
     if (ownTabs) {
@@ -448,7 +453,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder);
         QTextLine ql = probeLayout->lineAt(probeLine);
         auto xAt = [&](int i) { return ql.cursorToX(probeBase + i); };
-        double pen = xAt(tabAt[t]);
+        // Text before the first tab stands where it stands whatever the stops.
+        double pen = t == 0 && onMain && firstPen >= 0 ? firstPen : xAt(tabAt[t]);
         int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
         double segW = std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder);
         TabStop stop = NextStop(stops, lineX + pen);
