@@ -456,16 +456,17 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         // Text before the first tab stands where it stands whatever the stops.
         double pen = t == 0 && onMain && firstPen >= 0 ? firstPen : xAt(tabAt[t]);
         int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
-        double segW = std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder);
+        // The width of the text up to the next tab, measured only for the stops that need it.
+        auto segW = [&] { return std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder); };
         TabStop stop = NextStop(stops, lineX + pen);
         double want = stop.pos - lineX;
-        if (stop.type == 1) want -= segW / 2;
-        if (stop.type == 2) want -= segW;
+        if (stop.type == 1) want -= segW() / 2;
+        if (stop.type == 2) want -= segW();
         if (stop.type == 3) {
           int dot = -1;
           for (int i = tabAt[t] + 1; i < segEnd && dot < 0; ++i)
             if (qs[from + i] == QChar(u'.')) dot = i;
-          want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW;
+          want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW();
         }
         resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
       }
