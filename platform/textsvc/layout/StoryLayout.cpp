@@ -205,6 +205,7 @@ namespace {
 struct TabStop {
   double pos;
   int type;  // 0 left, 1 centre, 2 right, 3 decimal
+  bool byDefault = false;
 };
 
 std::vector<TabStop> TabStopsOf(const ParaProps& pp) {
@@ -225,7 +226,7 @@ std::vector<TabStop> TabStopsOf(const ParaProps& pp) {
 TabStop NextStop(const std::vector<TabStop>& stops, double x) {
   for (const TabStop& s : stops)
     if (s.pos > x + 1e-6) return s;
-  return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0};
+  return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0, true};
 }
 
 // A left stop. Qt sums the rest of the paragraph behind every left stop each time a line is
@@ -402,7 +403,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     double natural = 0;
     bool hasTab = std::find(qs.begin() + from, qs.begin() + from + len, QChar(u'\t')) != qs.begin() + from + len;
     bool ownTabs = false;
-    double firstPen = -1;  // where the first tab starts, once measured on the paragraph layout
+    std::vector<double> checked;  // where the first tabs start, as measured on the paragraph layout
     if (hasTab) {
       // The breaking layout already puts text after left and default stops right; only centre,
       // right and decimal stops need the line laid out again.
@@ -414,7 +415,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       for (int i = from; i < from + len && !ownTabs; ++i)
         if (qs[i] == QChar(u'\t')) {
           double x = ml.cursorToX(i);
-          if (firstPen < 0) firstPen = x;
+          checked.push_back(x);
           ownTabs = NextStop(stops, lineX + x).type != 0;
         }
       if (justify && mainSafe) p->main->setTextOption(p->options.front());
@@ -444,6 +445,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       const int probeLine = onMain ? static_cast<int>(k) : 0;
       const int probeBase = onMain ? from : 0;
       QList<QTextOption::Tab> resolved;
+      bool asBroken = true;  // every stop so far as the breaking layout has it
       for (std::size_t t = 0; t < tabAt.size(); ++t) {
         QTextOption o = BaseOption(false, false);
         QList<QTextOption::Tab> probe = resolved;
@@ -453,8 +455,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder);
         QTextLine ql = probeLayout->lineAt(probeLine);
         auto xAt = [&](int i) { return ql.cursorToX(probeBase + i); };
-        // Text before the first tab stands where it stands whatever the stops.
-        double pen = t == 0 && onMain && firstPen >= 0 ? firstPen : xAt(tabAt[t]);
+        // A tab measured on the paragraph layout with the breaking stops stands where it stands now
+        // while every tab before it met the same explicit left stop.
+        double pen = onMain && asBroken && t < checked.size() ? checked[t] : xAt(tabAt[t]);
         int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
         // The width of the text up to the next tab, measured only for the stops that need it.
         auto segW = [&] { return std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder); };
@@ -469,6 +472,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
           want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW();
         }
         resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
+        asBroken = asBroken && stop.type == 0 && !stop.byDefault && want > pen + kTabNudge;
       }
       QTextOption o = BaseOption(false, false);
       o.setTabs(resolved);
