@@ -58,6 +58,7 @@ struct FontInfo {
   double spaceWidth = 0;
   QColor color;
   DWORD effects = 0;
+  QRawFont raw;  // the face its glyphs are drawn from, when none falls back
 };
 
 namespace {
@@ -83,7 +84,8 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);  // as the classic engine draws: no pair kerning
-  fi->format.setFont(f, QTextCharFormat::FontPropertiesAll);
+  fi->format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  fi->raw = QRawFont::fromFont(f);
   QFontMetricsF fm(f);
   fi->ascent = fm.ascent();
   fi->descent = fm.descent();
@@ -180,6 +182,7 @@ struct StoryLayout::Para {
   std::vector<Range> ranges;
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
+  bool bidi = false;  // whether any character may run right to left
   QFont bulletFont;
   QColor bulletColor;
   double height = 0;
@@ -202,6 +205,7 @@ namespace {
 struct TabStop {
   double pos;
   int type;  // 0 left, 1 centre, 2 right, 3 decimal
+  bool byDefault = false;
 };
 
 std::vector<TabStop> TabStopsOf(const ParaProps& pp) {
@@ -222,7 +226,7 @@ std::vector<TabStop> TabStopsOf(const ParaProps& pp) {
 TabStop NextStop(const std::vector<TabStop>& stops, double x) {
   for (const TabStop& s : stops)
     if (s.pos > x + 1e-6) return s;
-  return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0};
+  return {(std::floor(x / kDefaultTabInterval + 1e-9) + 1) * kDefaultTabInterval, 0, true};
 }
 
 // A left stop. Qt sums the rest of the paragraph behind every left stop each time a line is
@@ -334,6 +338,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       default: return true;
     }
   });
+  p->bidi = bidi;
   const bool wrap = width < kNoWrap;
   const bool justify = pp.alignment == PFA_JUSTIFY;
   const std::vector<TabStop> stops = TabStopsOf(pp);
@@ -377,10 +382,20 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   p->main->endLayout();
   if (breaks.size() > 1) p->main->setTextOption(optN);  // what the later lines are queried with
   p->options.push_back(p->main->textOption());
+  QTextOption unjustified = p->options.front();
+  unjustified.setAlignment(Qt::AlignLeft);
 
+  // Qt justifies a line for good when it is first queried with the justifying option, and then
+  // measures the tabs of the next line from a start that counts the justification of the item the
+  // two lines share. In a justified paragraph a line with centre, right or decimal stops is
+  // therefore queried on the paragraph layout only where the line before cannot be justified: it
+  // is the first line, the line before ends in a line break or is such a line itself.
+  bool beforeUnjustified = true;
   double y = std::max<double>(pp.spaceBefore, 0);
   for (std::size_t k = 0; k < breaks.size(); ++k) {
     auto [from, len] = breaks[k];
+    const bool mainSafe = !bidi && (!justify || beforeUnjustified);
+    beforeUnjustified = len > 0 && qs[from + len - 1] == QChar(kLineSeparator);
     Para::Line line;
     line.layout = p->main.get();
     line.qtLine = static_cast<int>(k);
@@ -388,6 +403,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     double natural = 0;
     bool hasTab = std::find(qs.begin() + from, qs.begin() + from + len, QChar(u'\t')) != qs.begin() + from + len;
     bool ownTabs = false;
+    std::vector<double> checked;  // where the first tabs start, as measured on the paragraph layout
     if (hasTab) {
       // The breaking layout already puts text after left and default stops right; only centre,
       // right and decimal stops need the line laid out again.
@@ -395,8 +411,14 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       // differently always gets its own.
       QTextLine ml = p->main->lineAt(static_cast<int>(k));
       ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
+      if (justify && mainSafe) p->main->setTextOption(unjustified);
       for (int i = from; i < from + len && !ownTabs; ++i)
-        if (qs[i] == QChar(u'\t')) ownTabs = NextStop(stops, lineX + ml.cursorToX(i)).type != 0;
+        if (qs[i] == QChar(u'\t')) {
+          double x = ml.cursorToX(i);
+          checked.push_back(x);
+          ownTabs = NextStop(stops, lineX + x).type != 0;
+        }
+      if (justify && mainSafe) p->main->setTextOption(p->options.front());
     }
     if (ownTabs) {
       // The stops of a line with tabs are placed one by one: left stops take the text after them,
@@ -406,7 +428,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       // stops are probed on a line already shaped: the paragraph's own line where its widths are
       // plain (not justified) and its order is left to right, which is then queried with the
       // resolved stops; else a layout of the line's own, shaped once more for the final stops.
-      const bool onMain = !justify && !bidi;
+      const bool onMain = mainSafe;
+      if (onMain && justify) beforeUnjustified = true;
       std::unique_ptr<QTextLayout> tl;
       if (!onMain) {
         tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);
@@ -422,6 +445,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       const int probeLine = onMain ? static_cast<int>(k) : 0;
       const int probeBase = onMain ? from : 0;
       QList<QTextOption::Tab> resolved;
+      bool asBroken = true;  // every stop so far as the breaking layout has it
       for (std::size_t t = 0; t < tabAt.size(); ++t) {
         QTextOption o = BaseOption(false, false);
         QList<QTextOption::Tab> probe = resolved;
@@ -431,20 +455,24 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder);
         QTextLine ql = probeLayout->lineAt(probeLine);
         auto xAt = [&](int i) { return ql.cursorToX(probeBase + i); };
-        double pen = xAt(tabAt[t]);
+        // A tab measured on the paragraph layout with the breaking stops stands where it stands now
+        // while every tab before it met the same explicit left stop.
+        double pen = onMain && asBroken && t < checked.size() ? checked[t] : xAt(tabAt[t]);
         int segEnd = t + 1 < tabAt.size() ? tabAt[t + 1] : trimmed;
-        double segW = std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder);
+        // The width of the text up to the next tab, measured only for the stops that need it.
+        auto segW = [&] { return std::max(0.0, (segEnd > tabAt[t] ? xAt(segEnd) : kTabPlaceholder) - kTabPlaceholder); };
         TabStop stop = NextStop(stops, lineX + pen);
         double want = stop.pos - lineX;
-        if (stop.type == 1) want -= segW / 2;
-        if (stop.type == 2) want -= segW;
+        if (stop.type == 1) want -= segW() / 2;
+        if (stop.type == 2) want -= segW();
         if (stop.type == 3) {
           int dot = -1;
           for (int i = tabAt[t] + 1; i < segEnd && dot < 0; ++i)
             if (qs[from + i] == QChar(u'.')) dot = i;
-          want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW;
+          want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW();
         }
         resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
+        asBroken = asBroken && stop.type == 0 && !stop.byDefault && want > pen + kTabNudge;
       }
       QTextOption o = BaseOption(false, false);
       o.setTabs(resolved);
@@ -786,21 +814,85 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
   }
 
-  auto drawRuns = [&](const QList<QGlyphRun>& runs, double x, double y, const QColor& color, DWORD effects,
-                      double size) {
+  // Qt draws the underline and strike-out of a glyph run through the transform twice, far from the
+  // run: a decorated run is drawn without them and they are filled here, from its first glyph to
+  // the end of its last, at the face's underline position and a third of its ascent up, at least
+  // a device pixel thick.
+  const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;
+  auto drawRun = [&](const QGlyphRun& g, double x, double y, const QColor& pen) {
+    if (!(g.underline() || g.strikeOut()) || g.positions().isEmpty()) {
+      painter->drawGlyphRun(QPointF(x, y), g);
+      return;
+    }
+    QGlyphRun plain = g;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    painter->drawGlyphRun(QPointF(x, y), plain);
+    const QRawFont raw = g.rawFont();
+    const QList<QPointF> pos = g.positions();
+    const QList<QPointF> adv = raw.advancesForGlyphIndexes(g.glyphIndexes(), QRawFont::UseDesignMetrics);
+    double x1 = 1e300, x2 = -1e300;
+    for (qsizetype k = 0; k < pos.size(); ++k) {
+      x1 = std::min(x1, pos[k].x());
+      x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
+    }
+    double base = y + pos.front().y();
+    double t = std::max(raw.lineThickness(), minThickness);
+    auto fill = [&](double at) { painter->fillRect(QRectF(x + x1, at - t / 2, x2 - x1, t), pen); };
+    if (g.underline()) fill(base + raw.underlinePosition());
+    if (g.strikeOut()) fill(base - raw.ascent() / 3);
+  };
+  auto drawRuns = [&](const QGlyphRun* runs, qsizetype count, double x, double y, const QColor& color,
+                      DWORD effects, double size) {
+    const QGlyphRun* end = runs + count;
     double d = std::max(size / 16.0, 1.0);
+    const QColor grey(0x80, 0x80, 0x80), white(0xFF, 0xFF, 0xFF);
     if (effects & CFE_SHADOW) {
-      usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+      usePen(grey);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x + d, y + d, grey);
     }
     if (effects & CFE_EMBOSS) {
-      usePen(QColor(0xFF, 0xFF, 0xFF));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x - d, y - d), g);
-      usePen(QColor(0x80, 0x80, 0x80));
-      for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x + d, y + d), g);
+      usePen(white);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x - d, y - d, white);
+      usePen(grey);
+      for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x + d, y + d, grey);
     }
     usePen(color);
-    for (const QGlyphRun& g : runs) painter->drawGlyphRun(QPointF(x, y), g);
+    for (const QGlyphRun* g = runs; g != end; ++g) drawRun(*g, x, y, color);
+  };
+
+  // Qt builds glyph runs per query over every item of the line, so a line is asked once for all
+  // its runs where they can be told apart by their faces: left to right, no selection inside,
+  // neighbouring ranges in different faces, each holding only characters of its own face (no
+  // fallback). Else each range is asked for its own.
+  struct Piece {
+    int a, b;
+    const FontInfo* fi;
+    bool ink;  // holds more than tabs, which have no glyphs
+    qsizetype first = 0, count = 0;  // its runs in the line's list
+  };
+  std::vector<Piece> pieces;
+  auto splitLine = [&](const QList<QGlyphRun>& runs) -> bool {
+    std::size_t c = 0;
+    while (c < pieces.size() && !pieces[c].ink) ++c;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+      if (c == pieces.size()) return false;
+      const QRawFont raw = runs[i].rawFont();
+      if (raw == pieces[c].fi->raw) {
+        if (pieces[c].count == 0) pieces[c].first = i;
+        ++pieces[c].count;
+        continue;
+      }
+      // The next piece with glyphs; a piece with glyphs must not be left without runs.
+      if (pieces[c].ink && pieces[c].count == 0) return false;
+      std::size_t n = c + 1;
+      while (n < pieces.size() && !pieces[n].ink) ++n;
+      if (n == pieces.size() || !(raw == pieces[n].fi->raw)) return false;
+      c = n;
+      pieces[c].first = i;
+      pieces[c].count = 1;
+    }
+    return std::none_of(pieces.begin(), pieces.end(), [](const Piece& pc) { return pc.ink && pc.count == 0; });
   };
 
   for (std::size_t li = 0; li < lines_.size(); ++li) {
@@ -811,6 +903,42 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     QTextLine ql = p.Query(line);
     LONG ps = paraStarts_[info.paragraph];
     int from = line.info.start, to = std::min<int>(line.info.end, static_cast<int>(p.text.size()));
+    if (!p.bidi && !(selA < selB && selA - ps < to && selB - ps > from)) {
+      pieces.clear();
+      bool apart = true;
+      const FontInfo* lastInk = nullptr;
+      for (const auto& r : p.ranges) {
+        int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
+        if (a >= b) continue;
+        const FontInfo& fi = fonts_->Get(*formats_, r.format);
+        bool ink = false;
+        apart = fi.raw.isValid();
+        for (int i = a; i < b && apart; ++i) {
+          char16_t ch = p.text[static_cast<std::size_t>(i)];
+          if (ch == u'\t') continue;
+          ink = true;
+          apart = !QChar::isSurrogate(ch) && fi.raw.supportsCharacter(ch);
+        }
+        if (apart && ink) {
+          apart = !lastInk || !(fi.raw == lastInk->raw);
+          lastInk = &fi;
+        }
+        if (!apart) break;
+        pieces.push_back({a, b, &fi, ink});
+      }
+      if (apart && pieces.size() > 1) {
+        QList<QGlyphRun> runs = ql.glyphRuns(from - line.base, to - from);
+        if (splitLine(runs)) {
+          for (const Piece& pc : pieces) {
+            if (pc.count == 0) continue;
+            double y = info.baseline - line.qtAscent - pc.fi->shift;
+            drawRuns(runs.constData() + pc.first, pc.count, line.x, y, pc.fi->color, pc.fi->effects,
+                     pc.fi->font.pixelSize());
+          }
+          continue;
+        }
+      }
+    }
     for (const auto& r : p.ranges) {
       int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
       if (a >= b) continue;
@@ -822,7 +950,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
         if (cuts[c] >= cuts[c + 1]) continue;
         bool selected = c == 1 && selA < selB;
         QList<QGlyphRun> runs = ql.glyphRuns(cuts[c] - line.base, cuts[c + 1] - cuts[c]);
-        drawRuns(runs, line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
+        drawRuns(runs.constData(), runs.size(), line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
                  fi.font.pixelSize());
       }
     }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Dc.h"
 #include "platform/textsvc/layout/StoryLayout.h"
 #include "platform/textsvc/layout/tests/FontFile.h"
 
@@ -129,6 +131,40 @@ TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
     LONG second = tl.Lines()[1].start;
     EXPECT_NEAR(tl.XOfPosition(at(u'q', second)), 1440, kTol);
     EXPECT_NEAR(tl.XOfPosition(at(u'.', second)), 4320, kTol);
+  }
+}
+
+// In a justified paragraph, text before a right stop ends at the stop on the first line, after a
+// line break and after a justified line alike, and stays there once the paragraph is drawn (which
+// justifies its other lines).
+TEST(StoryLayout, RightStopsHoldInJustifiedParagraphs) {
+  RequireFonts();
+  ParaProps pp;
+  pp.alignment = PFA_JUSTIFY;
+  pp.tabCount = 1;
+  pp.tabs[0] = 2400 | (2 << 24);
+  const std::u16string text = u"a\tEND\vb\tTWO\vfiller filler filler filler filler filler filler filler c\tTRE";
+  Story s(text, Font(u"Liberation Sans", 240), pp);
+  StoryLayout l;
+  l.Layout(s.story, 4000);
+  ASSERT_EQ(l.Lines().size(), 4u);
+  const LONG ends[] = {5, 11, static_cast<LONG>(text.size())};
+  for (LONG e : ends) EXPECT_NEAR(l.XOfPosition(e), 2400, kTol) << e;
+  gfx::Bitmap bm(300, 100);
+  auto dc = gfx::Dc::ForBitmap(bm);
+  dc->FillSolidRect({0, 0, 300, 100}, 0xFFFFFF);
+  DrawParams dp;
+  dp.scaleX = dp.scaleY = 96.0 / 1440;
+  l.Draw(*dc, dp);
+  for (LONG e : ends) EXPECT_NEAR(l.XOfPosition(e), 2400, kTol) << e << " after drawing";
+  // The ink of each stopped word ends at the stop.
+  for (std::size_t i : {0u, 1u, 3u}) {
+    const LineInfo& li = l.Lines()[i];
+    int right = -1;
+    for (int x = 0; x < 300; ++x)
+      for (int y = static_cast<int>(li.top * dp.scaleY); y < static_cast<int>((li.top + li.height) * dp.scaleY); ++y)
+        if (GetRValue(bm.GetPixel(x, y)) < 128) right = x;
+    EXPECT_NEAR(right, 2400 * dp.scaleX, 2) << "line " << i;
   }
 }
 
@@ -357,6 +393,124 @@ TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
     LONG hit = l.HitTest(1000, 100);
     EXPECT_GE(hit, 0);
     EXPECT_LT(hit, s.story.Length());
+  }
+}
+
+// Each run's glyphs take its own colour, however the line's runs are gathered for drawing: runs
+// in different faces, a tab-only run between two runs in one face, and a selection inside the line.
+TEST(StoryLayout, EveryRunDrawsInItsOwnColour) {
+  RequireFonts();
+  enum Hue { kNone, kRed, kGreen, kBlue, kYellow };
+  auto hue = [](COLORREF c) {
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r > g + 60 && r > b + 60) return kRed;
+    if (g > r + 60 && g > b + 60) return kGreen;
+    if (b > r + 60 && b > g + 60) return kBlue;
+    if (r > b + 60 && g > b + 60) return kYellow;
+    return kNone;
+  };
+  struct Run {
+    LONG a, b;
+    const char16_t* face;
+    COLORREF color;
+  };
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    std::vector<Run> runs;
+    LONG selA = 0, selB = 0;
+  };
+  const Case cases[] = {
+      {"faces apart", u"mmmm\tnnnn oooo",
+       {{0, 5, u"Liberation Sans", RGB(230, 0, 0)}, {5, 10, u"Liberation Serif", RGB(0, 0, 230)},
+        {10, 14, u"Liberation Sans", RGB(0, 170, 0)}}},
+      {"one face around a tab", u"mmmm\tnnnn",
+       {{0, 4, u"Liberation Sans", RGB(230, 0, 0)}, {4, 5, u"Liberation Serif", RGB(0, 170, 0)},
+        {5, 9, u"Liberation Sans", RGB(0, 0, 230)}}},
+      {"selected inside", u"mmmm nnnn oooo",
+       {{0, 5, u"Liberation Sans", RGB(230, 0, 0)}, {5, 14, u"Liberation Serif", RGB(0, 0, 230)}}, 10, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story s(c.text, Font(u"Liberation Sans", 480), ParaProps{});
+    for (const Run& r : c.runs)
+      s.Chars(r.a, r.b, [&](CharProps& p) {
+        p.face = r.face;
+        p.color = r.color;
+      });
+    StoryLayout l;
+    l.Layout(s.story, kNoWrap);
+    gfx::Bitmap bm(600, 60);
+    auto dc = gfx::Dc::ForBitmap(bm);
+    dc->FillSolidRect({0, 0, 600, 60}, 0xFFFFFF);
+    DrawParams dp;
+    dp.scaleX = dp.scaleY = 96.0 / 1440;
+    dp.selStart = c.selA;
+    dp.selEnd = c.selB;
+    dp.highlight = RGB(0, 0, 0);
+    dp.highlightText = RGB(255, 255, 0);
+    l.Draw(*dc, dp);
+    std::vector<std::pair<LONG, LONG>> spans;  // characters and the hue they must show
+    for (const Run& r : c.runs) {
+      for (LONG i = r.a; i < r.b; ++i) {
+        if (c.text[i] == u'\t' || c.text[i] == u' ') continue;
+        bool sel = i >= c.selA && i < c.selB;
+        int want = sel ? kYellow : hue(r.color);
+        int x0 = static_cast<int>(std::ceil(l.XOfPosition(i) * dp.scaleX)) + 1;
+        int x1 = static_cast<int>(std::floor(l.XOfPosition(i + 1) * dp.scaleX)) - 1;
+        int seen[5] = {};
+        for (int x = x0; x < x1; ++x)
+          for (int y = 0; y < 60; ++y) ++seen[hue(bm.GetPixel(x, y))];
+        EXPECT_GT(seen[want], 0) << "character " << i;
+        for (int h = kRed; h <= kYellow; ++h)
+          if (h != want) EXPECT_EQ(seen[h], 0) << "character " << i << " hue " << h;
+      }
+    }
+  }
+}
+
+// Underline and strike-out lie on their own run, wherever it starts on the line: no ink outside
+// the run's box, and the underline below the baseline.
+TEST(StoryLayout, DecorationsLieOnTheirOwnRun) {
+  RequireFonts();
+  for (DWORD effect : {CFE_UNDERLINE, CFE_STRIKEOUT}) {
+    SCOPED_TRACE(effect);
+    ParaProps pp;
+    pp.spaceBefore = 600;
+    Story s(u"        bbbb", Font(u"Liberation Sans", 480), pp);
+    s.Chars(8, 12, [&](CharProps& p) { p.effects |= effect; });
+    StoryLayout l;
+    l.Layout(s.story, kNoWrap);
+    gfx::Bitmap bm(300, 100);
+    auto dc = gfx::Dc::ForBitmap(bm);
+    dc->FillSolidRect({0, 0, 300, 100}, 0xFFFFFF);
+    DrawParams dp;
+    dp.scaleX = dp.scaleY = 96.0 / 1440;
+    l.Draw(*dc, dp);
+    const LineInfo& li = l.Lines().at(0);
+    int left = static_cast<int>(l.XOfPosition(8) * dp.scaleX) - 1;
+    int right = static_cast<int>(l.XOfPosition(12) * dp.scaleX) + 2;
+    int top = static_cast<int>(li.top * dp.scaleY) - 1;
+    int bottom = static_cast<int>((li.top + li.height) * dp.scaleY) + 2;
+    int base = static_cast<int>(li.baseline * dp.scaleY);
+    auto ink = [&](int x, int y) { return GetRValue(bm.GetPixel(x, y)) < 128; };
+    int outside = 0;
+    for (int x = 0; x < 300; ++x)
+      for (int y = 0; y < 100; ++y) outside += ink(x, y) && !(x >= left && x < right && y >= top && y < bottom);
+    EXPECT_EQ(outside, 0);
+    // The line crosses every column of the run: below the baseline, or a third of the ascent up.
+    int y0 = base + 1, y1 = bottom;
+    if (effect == CFE_STRIKEOUT) {
+      y0 = static_cast<int>((li.baseline - LiberationSans().Ascent(480) / 3) * dp.scaleY) - 1;
+      y1 = y0 + 3;
+    }
+    int gaps = 0;
+    for (int x = left + 3; x < right - 3; ++x) {
+      bool any = false;
+      for (int y = y0; y < y1; ++y) any = any || ink(x, y);
+      gaps += !any;
+    }
+    EXPECT_EQ(gaps, 0);
   }
 }
 
