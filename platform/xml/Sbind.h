@@ -392,6 +392,8 @@ public:
     borrowed_ = true;
   }
   bool holds_storage() const { return data_ != nullptr; }
+  /// Whether the storage is a pool block of its own (freed with the array).
+  bool owns_storage() const { return data_ != nullptr && !borrowed_; }
 
 private:
   void GrowTo(std::size_t n) {
@@ -558,12 +560,26 @@ private:
     std::uint16_t key;
     Element* elem;
   };
-  /// Ends an owned element: deleted, or only destroyed when its block belongs to an arena.
+  /// Ends an owned element: deleted, or, when its block belongs to an arena, destroyed only if it
+  /// holds anything outside the arena; else only its children are ended (the arena goes whole).
   static void Destroy(Element* e) noexcept {
     if (!e) return;
-    if (e->in_arena_) e->~Element();
-    else delete e;
+    if (!e->in_arena_) delete e;
+    else if (e->HoldsOutsideArena()) e->~Element();
+    else
+      for (const Child& c : e->children_) Destroy(c.elem);
   }
+  /// Whether destroying the element would free anything but its children: its own name, kept
+  /// parts, a text longer than the string's inline buffer, pool arrays, owned values or foreign
+  /// attribute names. Checked when the element ends, so no mutator has to record it.
+  bool HoldsOutsideArena() const noexcept {
+    if (name_ || kept_ || attrs_.owns_storage() || children_.owns_storage() || text_.capacity() > kInlineText)
+      return true;
+    for (const Attr& a : attrs_)
+      if (a.owned || a.name) return true;
+    return false;
+  }
+  static constexpr std::size_t kInlineText = std::string().capacity();
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
   const AttrInfo& attr_info(int slot) const;
