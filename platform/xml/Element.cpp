@@ -169,6 +169,7 @@ std::string_view Element::prefix() const {
 bool Element::Is(std::string_view uri, std::string_view local) const { return local_ == local && ns_uri() == uri; }
 
 void Element::SetQName(std::string_view uri, std::string_view prefix, std::string_view local) {
+  TakesOutside();
   std::uint16_t id = NamespaceId(uri);
   name_ = std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)});
   ns_ = id;
@@ -176,6 +177,7 @@ void Element::SetQName(std::string_view uri, std::string_view prefix, std::strin
 }
 
 void Element::SetQName(std::uint16_t ns_id, std::string_view local) {
+  TakesOutside();
   ns_ = ns_id;
   name_ = std::make_unique<ForeignName>(ForeignName{ns_id, {}, {}, std::string(local)});
   local_ = name_->local;
@@ -199,6 +201,7 @@ std::optional<std::string_view> Element::foreign_attribute(std::string_view uri,
 
 void Element::set_foreign_attribute(std::string_view uri, std::string_view prefix, std::string_view local,
                                     std::string_view value) {
+  TakesOutside();
   std::uint16_t id = NamespaceId(uri);
   // An attribute the type knows goes to its slot.
   if (type_)
@@ -219,6 +222,7 @@ void Element::set_foreign_attribute(std::string_view uri, std::string_view prefi
 
 void Element::attr_set_raw(int slot, std::string_view utf8) {
   attr_info(slot);
+  TakesOutside();
   for (auto& a : attrs_)
     if (a.slot == slot) {
       SetValue(a, utf8);
@@ -408,6 +412,7 @@ void Element::name_from_slot(Element& e, int slot) const {
 }
 
 void Element::insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e) {
+  TakesOutside();
   children_.reserve(children_.size() + 1);  // the insertion below cannot throw then
   children_.insert(children_.begin() + pos, Child{key, e.release()});
 }
@@ -511,7 +516,10 @@ Element& Element::adopt_node(std::unique_ptr<Element> e) {
 }
 
 std::u16string Element::text() const { return base::Utf8ToUtf16(text_); }
-void Element::set_text(std::u16string_view t) { text_ = base::Utf16ToUtf8(t); }
+void Element::set_text(std::u16string_view t) {
+  TakesOutside();
+  text_ = base::Utf16ToUtf8(t);
+}
 
 std::unique_ptr<Element> Element::Clone() const {
   std::unique_ptr<Element> e = NewElement(type_);

@@ -8,6 +8,7 @@
 // "order key" of its place in the content model. Members of one choice group or of one repeated
 // sequence share a key, so they keep their order of creation. Content the schema does not describe
 // (foreign elements and attributes) is kept with its element, in order, and written back.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -514,7 +515,10 @@ public:
   std::u16string text() const;
   const std::string& text_utf8() const { return text_; }
   void set_text(std::u16string_view t);
-  void set_text_utf8(std::string_view t) { text_.assign(t); }
+  void set_text_utf8(std::string_view t) {
+    TakesOutside();
+    text_.assign(t);
+  }
 
   /// A copy of the element and its subtree.
   std::unique_ptr<Element> Clone() const;
@@ -561,17 +565,29 @@ private:
     Element* elem;
   };
   /// Ends an owned element: deleted, or, when its block belongs to an arena, destroyed only if it
-  /// holds anything outside the arena; else only its children are ended (the arena goes whole).
+  /// may hold anything outside the arena; else only its children are ended (the arena goes whole).
   static void Destroy(Element* e) noexcept {
     if (!e) return;
     if (!e->in_arena_) delete e;
-    else if (e->HoldsOutsideArena()) e->~Element();
-    else
-      for (const Child& c : e->children_) Destroy(c.elem);
+    else if (e->holds_outside_) e->~Element();
+    else EndChildren(e);
+  }
+  static void EndChildren(Element* e) noexcept {
+    assert(!e->HoldsOutsideArena());
+    for (const Child& c : e->children_) {
+      Element* k = c.elem;
+      if (k->in_arena_ && !k->holds_outside_) {
+        if (!k->children_.empty()) EndChildren(k);
+        else assert(!k->HoldsOutsideArena());
+      } else {
+        Destroy(k);
+      }
+    }
   }
   /// Whether destroying the element would free anything but its children: its own name, kept
   /// parts, a text longer than the string's inline buffer, pool arrays, owned values or foreign
-  /// attribute names. Checked when the element ends, so no mutator has to record it.
+  /// attribute names. Every place that gives an element such storage sets holds_outside_; this is
+  /// the check of that in debug builds.
   bool HoldsOutsideArena() const noexcept {
     if (name_ || kept_ || attrs_.owns_storage() || children_.owns_storage() || text_.capacity() > kInlineText)
       return true;
@@ -579,6 +595,9 @@ private:
       if (a.owned || a.name) return true;
     return false;
   }
+  /// Marks the element as holding storage outside its part's arena (set before that storage is
+  /// taken; never cleared).
+  void TakesOutside() noexcept { holds_outside_ = true; }
   static constexpr std::size_t kInlineText = std::string().capacity();
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
@@ -596,6 +615,7 @@ private:
   std::int16_t slot_ = -1;
   bool is_text_ = false;
   bool in_arena_ = false;                  // the block belongs to a loaded part's arena
+  bool holds_outside_ = false;             // may hold storage outside the arena: destroy it when it ends
 };
 
 inline AttributeView Element::attribute(std::size_t i) const {
