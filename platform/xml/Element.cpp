@@ -183,10 +183,7 @@ void Element::SetQName(std::uint16_t ns_id, std::string_view local) {
   local_ = name_->local;
 }
 
-const AttrInfo& Element::attr_info(int slot) const {
-  if (!type_ || slot < 0 || slot >= type_->attr_count) Refuse("attribute slot out of range");
-  return type_->attrs[slot];
-}
+void Element::BadAttributeSlot() { Refuse("attribute slot out of range"); }
 
 
 std::optional<std::string_view> Element::foreign_attribute(std::string_view uri, std::string_view local) const {
@@ -257,9 +254,15 @@ std::optional<int> Element::attr_enum(int slot) const {
   const std::string_view raw = found->value();
   const AttrInfo& info = attr_info(slot);
   if (info.kind != ValueKind::Enum || !info.enums) return std::nullopt;
+  const char first = raw.empty() ? '\0' : raw[0];  // an empty text matches an empty keyword
   for (std::uint16_t i = 0; i < info.enums->count; ++i) {
     const char* w = info.enums->words[i];
-    std::size_t k = 0;
+    if (w[0] != first) continue;
+    if (first == '\0') {  // the empty keyword (a text starting with NUL matches none)
+      if (raw.empty()) return i + 1;
+      continue;
+    }
+    std::size_t k = 1;
     while (k < raw.size() && w[k] == raw[k]) ++k;
     if (k == raw.size() && w[k] == 0) return i + 1;
   }

@@ -187,6 +187,8 @@ public:
       : scope_(scope), type_globals_(type_globals), arena_(arena) {
     raw_.reserve(16);
     stack_.reserve(64);
+    decls_.reserve(16);
+    marks_.reserve(32);
   }
   TreeBuilder(const TreeBuilder&) = delete;
   TreeBuilder& operator=(const TreeBuilder&) = delete;
@@ -199,6 +201,13 @@ public:
     e.TakesOutside();
     k->next = e.kept_;
     e.kept_ = k.release();
+  }
+
+  /// Forgets the declarations read so far (the root's, read to name it before filling).
+  void ForgetDeclarations() {
+    PopDeclarations(0);
+    ignorable_.clear();
+    raw_node_ = nullptr;
   }
 
   /// Attribute values of the tree become views into the part's text (which the caller keeps
@@ -628,9 +637,9 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
     detail::KeptText& store = *kept;
     TreeBuilder::Keep(*element, std::move(kept));
     try {
-      TreeBuilder fill(scope, false, &store.arena);
-      fill.SetViews(in_place);
-      fill.Fill(root, *element, 1);
+      b.ForgetDeclarations();
+      b.SetViews(in_place);
+      b.Fill(root, *element, 1);
     } catch (const Refused& e) {
       if (error.empty()) error = e.what();
     }
@@ -654,6 +663,7 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   }
   std::unique_ptr<CopiedTree> copy;
   const PNode* root = RootNode(doc.document_element(), copy);
+  std::unique_ptr<Element> e;  // before the builder: elements an exception leaves with it end first
   TreeBuilder b(scope, true, &kept->arena);
   b.PushDeclarations(root);
   TreeBuilder::Name n = b.Resolve(Str(root->name), false);
@@ -661,7 +671,6 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
     Fail(scope, stream, "unsupported Strict markup (" + std::string(n.uri) + ")");
     return nullptr;
   }
-  std::unique_ptr<Element> e;
   if (const GlobalElementInfo* g = n.ns != ns::foreign ? FindGlobalElement(n.ns, n.local) : nullptr) e = MakeElement(*g->type);
   else e = std::make_unique<Element>();
   e->SetQName(n.uri, n.prefix, n.local);
@@ -671,9 +680,9 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   detail::KeptText& store = *kept;
   TreeBuilder::Keep(*e, std::move(kept));
   try {
-    TreeBuilder fill(scope, true, &store.arena);
-    fill.SetViews(in_place);
-    fill.Fill(root, *e, 1);
+    b.ForgetDeclarations();
+    b.SetViews(in_place);
+    b.Fill(root, *e, 1);
   } catch (const Refused& ex) {
     Fail(scope, stream, ex.what());
     return nullptr;

@@ -601,7 +601,12 @@ private:
   static constexpr std::size_t kInlineText = std::string().capacity();
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
-  const AttrInfo& attr_info(int slot) const;
+  const AttrInfo& attr_info(int slot) const {
+    if (!type_ || slot < 0 || slot >= type_->attr_count) [[unlikely]]
+      BadAttributeSlot();
+    return type_->attrs[slot];
+  }
+  [[noreturn]] static void BadAttributeSlot();
   void insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e);
 
   const TypeInfo* type_ = nullptr;
