@@ -103,10 +103,15 @@ std::optional<std::int64_t> ParseCoordinate(std::string_view s) {
     std::string_view d = s;
     bool neg = !d.empty() && d.front() == '-';
     if (!d.empty() && (neg || d.front() == '+')) d.remove_prefix(1);
-    if (!d.empty() && d.size() <= 15 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!d.empty() && d.size() <= 15) {
       std::int64_t v = 0;
-      for (char c : d) v = v * 10 + (c - '0');
-      return neg ? -v : v;
+      std::size_t i = 0;
+      for (; i < d.size(); ++i) {
+        unsigned digit = static_cast<unsigned char>(d[i]) - unsigned{'0'};
+        if (digit > 9) break;
+        v = v * 10 + digit;
+      }
+      if (i == d.size()) return neg ? -v : v;
     }
   }
   std::size_t used = 0;

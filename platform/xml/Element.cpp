@@ -169,6 +169,7 @@ std::string_view Element::prefix() const {
 bool Element::Is(std::string_view uri, std::string_view local) const { return local_ == local && ns_uri() == uri; }
 
 void Element::SetQName(std::string_view uri, std::string_view prefix, std::string_view local) {
+  TakesOutside();
   std::uint16_t id = NamespaceId(uri);
   name_ = std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)});
   ns_ = id;
@@ -176,15 +177,13 @@ void Element::SetQName(std::string_view uri, std::string_view prefix, std::strin
 }
 
 void Element::SetQName(std::uint16_t ns_id, std::string_view local) {
+  TakesOutside();
   ns_ = ns_id;
   name_ = std::make_unique<ForeignName>(ForeignName{ns_id, {}, {}, std::string(local)});
   local_ = name_->local;
 }
 
-const AttrInfo& Element::attr_info(int slot) const {
-  if (!type_ || slot < 0 || slot >= type_->attr_count) Refuse("attribute slot out of range");
-  return type_->attrs[slot];
-}
+void Element::BadAttributeSlot() { Refuse("attribute slot out of range"); }
 
 
 std::optional<std::string_view> Element::foreign_attribute(std::string_view uri, std::string_view local) const {
@@ -199,6 +198,7 @@ std::optional<std::string_view> Element::foreign_attribute(std::string_view uri,
 
 void Element::set_foreign_attribute(std::string_view uri, std::string_view prefix, std::string_view local,
                                     std::string_view value) {
+  TakesOutside();
   std::uint16_t id = NamespaceId(uri);
   // An attribute the type knows goes to its slot.
   if (type_)
@@ -219,6 +219,7 @@ void Element::set_foreign_attribute(std::string_view uri, std::string_view prefi
 
 void Element::attr_set_raw(int slot, std::string_view utf8) {
   attr_info(slot);
+  TakesOutside();
   for (auto& a : attrs_)
     if (a.slot == slot) {
       SetValue(a, utf8);
@@ -253,9 +254,15 @@ std::optional<int> Element::attr_enum(int slot) const {
   const std::string_view raw = found->value();
   const AttrInfo& info = attr_info(slot);
   if (info.kind != ValueKind::Enum || !info.enums) return std::nullopt;
+  const char first = raw.empty() ? '\0' : raw[0];  // an empty text matches an empty keyword
   for (std::uint16_t i = 0; i < info.enums->count; ++i) {
     const char* w = info.enums->words[i];
-    std::size_t k = 0;
+    if (w[0] != first) continue;
+    if (first == '\0') {  // the empty keyword (a text starting with NUL matches none)
+      if (raw.empty()) return i + 1;
+      continue;
+    }
+    std::size_t k = 1;
     while (k < raw.size() && w[k] == raw[k]) ++k;
     if (k == raw.size() && w[k] == 0) return i + 1;
   }
@@ -408,6 +415,7 @@ void Element::name_from_slot(Element& e, int slot) const {
 }
 
 void Element::insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e) {
+  TakesOutside();
   children_.reserve(children_.size() + 1);  // the insertion below cannot throw then
   children_.insert(children_.begin() + pos, Child{key, e.release()});
 }
@@ -511,7 +519,10 @@ Element& Element::adopt_node(std::unique_ptr<Element> e) {
 }
 
 std::u16string Element::text() const { return base::Utf8ToUtf16(text_); }
-void Element::set_text(std::u16string_view t) { text_ = base::Utf16ToUtf8(t); }
+void Element::set_text(std::u16string_view t) {
+  TakesOutside();
+  text_ = base::Utf16ToUtf8(t);
+}
 
 std::unique_ptr<Element> Element::Clone() const {
   std::unique_ptr<Element> e = NewElement(type_);

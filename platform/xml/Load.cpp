@@ -187,6 +187,8 @@ public:
       : scope_(scope), type_globals_(type_globals), arena_(arena) {
     raw_.reserve(16);
     stack_.reserve(64);
+    decls_.reserve(16);
+    marks_.reserve(32);
   }
   TreeBuilder(const TreeBuilder&) = delete;
   TreeBuilder& operator=(const TreeBuilder&) = delete;
@@ -196,8 +198,16 @@ public:
 
   /// Keeps a part's text and arena with the element.
   static void Keep(Element& e, std::unique_ptr<detail::KeptText> k) {
+    e.TakesOutside();
     k->next = e.kept_;
     e.kept_ = k.release();
+  }
+
+  /// Forgets the declarations read so far (the root's, read to name it before filling).
+  void ForgetDeclarations() {
+    PopDeclarations(0);
+    ignorable_.clear();
+    raw_node_ = nullptr;
   }
 
   /// Attribute values of the tree become views into the part's text (which the caller keeps
@@ -313,8 +323,11 @@ public:
     if (!into.attrs_.holds_storage())  // one block of the arena, at its size
       into.attrs_.adopt(static_cast<Element::Attr*>(arena_->Allocate(raw_.size() * sizeof(Element::Attr))),
                         static_cast<std::uint32_t>(raw_.size()));
-    else
+    else {
+      into.TakesOutside();
       into.attrs_.reserve(into.attrs_.size() + raw_.size());
+    }
+    if (!views_) into.TakesOutside();  // the values are copied
     for (const RawAttr& a : raw_) {
       std::size_t len = std::strlen(a.value);
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
@@ -324,9 +337,11 @@ public:
       int slot = t ? detail::FindAttributeSlot(*t, r.ns, r.local, detail::NameHashFinish(r.hash, r.ns)) : -1;
       Element::Attr out{a.value, static_cast<std::uint32_t>(len), static_cast<std::int16_t>(slot), false, nullptr};
       std::unique_ptr<Element::ForeignName> name;
-      if (slot < 0)
+      if (slot < 0) {
+        into.TakesOutside();
         name = std::make_unique<Element::ForeignName>(
             Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
+      }
       if (!views_) Element::SetValue(out, std::string_view(a.value, len));
       out.name = name.release();
       into.attrs_.push_back(out);  // room made above: does not throw
@@ -381,6 +396,7 @@ public:
       for (std::size_t i = 0; i < n; ++i) block[i] = from[i];  // mostly a few: no call
       into.children_.adopt(block, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n));
     } else {
+      into.TakesOutside();
       into.children_.reserve(into.children_.size() + n);
       for (std::size_t i = mark; i < stack_.size(); ++i) into.children_.push_back(stack_[i]);
     }
@@ -396,11 +412,13 @@ public:
         case pugi::node_cdata: {
           const char* value = Str(c->value);
           if (t && t->content == Content::Simple) {
-            into.text_ += value;
+            into.text_ += value;  // strong guarantee: no storage taken when it throws
+            if (into.text_.capacity() > Element::kInlineText) into.TakesOutside();
           } else if (!typed || t->content == Content::Mixed || !AllBlank(value)) {
             Owned text{New(nullptr)};
             text.e->is_text_ = true;
             text.e->text_ = value;
+            if (text.e->text_.capacity() > Element::kInlineText) text.e->TakesOutside();
             AddChild(into, text.e, -1, mark);
             text.e = nullptr;
           }
@@ -482,6 +500,7 @@ public:
     }
     if (verbatim) {
       e.e = New(nullptr);
+      e.e->TakesOutside();
       e.e->name_ = std::make_unique<Element::ForeignName>(
           Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
       e.e->ns_ = r.ns;
@@ -618,9 +637,9 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
     detail::KeptText& store = *kept;
     TreeBuilder::Keep(*element, std::move(kept));
     try {
-      TreeBuilder fill(scope, false, &store.arena);
-      fill.SetViews(in_place);
-      fill.Fill(root, *element, 1);
+      b.ForgetDeclarations();
+      b.SetViews(in_place);
+      b.Fill(root, *element, 1);
     } catch (const Refused& e) {
       if (error.empty()) error = e.what();
     }
@@ -644,6 +663,7 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   }
   std::unique_ptr<CopiedTree> copy;
   const PNode* root = RootNode(doc.document_element(), copy);
+  std::unique_ptr<Element> e;  // before the builder: elements an exception leaves with it end first
   TreeBuilder b(scope, true, &kept->arena);
   b.PushDeclarations(root);
   TreeBuilder::Name n = b.Resolve(Str(root->name), false);
@@ -651,7 +671,6 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
     Fail(scope, stream, "unsupported Strict markup (" + std::string(n.uri) + ")");
     return nullptr;
   }
-  std::unique_ptr<Element> e;
   if (const GlobalElementInfo* g = n.ns != ns::foreign ? FindGlobalElement(n.ns, n.local) : nullptr) e = MakeElement(*g->type);
   else e = std::make_unique<Element>();
   e->SetQName(n.uri, n.prefix, n.local);
@@ -661,9 +680,9 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   detail::KeptText& store = *kept;
   TreeBuilder::Keep(*e, std::move(kept));
   try {
-    TreeBuilder fill(scope, true, &store.arena);
-    fill.SetViews(in_place);
-    fill.Fill(root, *e, 1);
+    b.ForgetDeclarations();
+    b.SetViews(in_place);
+    b.Fill(root, *e, 1);
   } catch (const Refused& ex) {
     Fail(scope, stream, ex.what());
     return nullptr;

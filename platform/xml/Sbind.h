@@ -8,6 +8,7 @@
 // "order key" of its place in the content model. Members of one choice group or of one repeated
 // sequence share a key, so they keep their order of creation. Content the schema does not describe
 // (foreign elements and attributes) is kept with its element, in order, and written back.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -392,6 +393,8 @@ public:
     borrowed_ = true;
   }
   bool holds_storage() const { return data_ != nullptr; }
+  /// Whether the storage is a pool block of its own (freed with the array).
+  bool owns_storage() const { return data_ != nullptr && !borrowed_; }
 
 private:
   void GrowTo(std::size_t n) {
@@ -512,7 +515,10 @@ public:
   std::u16string text() const;
   const std::string& text_utf8() const { return text_; }
   void set_text(std::u16string_view t);
-  void set_text_utf8(std::string_view t) { text_.assign(t); }
+  void set_text_utf8(std::string_view t) {
+    TakesOutside();
+    text_.assign(t);
+  }
 
   /// A copy of the element and its subtree.
   std::unique_ptr<Element> Clone() const;
@@ -558,15 +564,49 @@ private:
     std::uint16_t key;
     Element* elem;
   };
-  /// Ends an owned element: deleted, or only destroyed when its block belongs to an arena.
+  /// Ends an owned element: deleted, or, when its block belongs to an arena, destroyed only if it
+  /// may hold anything outside the arena; else only its children are ended (the arena goes whole).
   static void Destroy(Element* e) noexcept {
     if (!e) return;
-    if (e->in_arena_) e->~Element();
-    else delete e;
+    if (!e->in_arena_) delete e;
+    else if (e->holds_outside_) e->~Element();
+    else EndChildren(e);
   }
+  static void EndChildren(Element* e) noexcept {
+    assert(!e->HoldsOutsideArena());
+    for (const Child& c : e->children_) {
+      Element* k = c.elem;
+      if (k->in_arena_ && !k->holds_outside_) {
+        if (!k->children_.empty()) EndChildren(k);
+        else assert(!k->HoldsOutsideArena());
+      } else {
+        Destroy(k);
+      }
+    }
+  }
+  /// Whether destroying the element would free anything but its children: its own name, kept
+  /// parts, a text longer than the string's inline buffer, pool arrays, owned values or foreign
+  /// attribute names. Every place that gives an element such storage sets holds_outside_; this is
+  /// the check of that in debug builds.
+  bool HoldsOutsideArena() const noexcept {
+    if (name_ || kept_ || attrs_.owns_storage() || children_.owns_storage() || text_.capacity() > kInlineText)
+      return true;
+    for (const Attr& a : attrs_)
+      if (a.owned || a.name) return true;
+    return false;
+  }
+  /// Marks the element as holding storage outside its part's arena (set before that storage is
+  /// taken; never cleared).
+  void TakesOutside() noexcept { holds_outside_ = true; }
+  static constexpr std::size_t kInlineText = std::string().capacity();
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
-  const AttrInfo& attr_info(int slot) const;
+  const AttrInfo& attr_info(int slot) const {
+    if (!type_ || slot < 0 || slot >= type_->attr_count) [[unlikely]]
+      BadAttributeSlot();
+    return type_->attrs[slot];
+  }
+  [[noreturn]] static void BadAttributeSlot();
   void insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e);
 
   const TypeInfo* type_ = nullptr;
@@ -580,6 +620,7 @@ private:
   std::int16_t slot_ = -1;
   bool is_text_ = false;
   bool in_arena_ = false;                  // the block belongs to a loaded part's arena
+  bool holds_outside_ = false;             // may hold storage outside the arena: destroy it when it ends
 };
 
 inline AttributeView Element::attribute(std::size_t i) const {

@@ -481,7 +481,23 @@ TEST(XmlBinding, LoadedTreesTakeEditsAndReadAlikeThroughEitherWalk) {
                    "<p:txBody xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
                    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:bodyPr/><a:p/></p:txBody>",
                    body));
+  // Edits that give elements of the arena storage of their own, each freed with the tree (the
+  // sanitizer build's leak check sees any that is not): a second part read into an arena element,
+  // a long text, a foreign attribute, a new name, a child array grown past its loaded size.
+  auto& body0 = *tree->item_sp(0)->get_txBody();
+  ASSERT_TRUE(Load(scope,
+                   "<p:txBody xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                   "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:bodyPr/><a:p/></p:txBody>",
+                   body0));
+  sbind::Element* run = tree->item_sp(1)->get_txBody()->node(1)->node(0);
+  ASSERT_NE(run, nullptr);
+  run->node(1)->set_text_utf8(std::string(200, 'x'));
+  run->set_foreign_attribute("urn:example", "ex", "mark", "a value of its own");
+  tree->item_sp(1)->get_nvSpPr()->SetQName("urn:example", "ex", "renamed-element-with-a-long-name");
+  for (int i = 0; i < 6; ++i) tree->item_sp(1)->get_spPr()->node(0)->append_node("urn:example", "ex", "n");
   std::string xml = Save(scope, *sld);
+  EXPECT_NE(xml.find(std::string(200, 'x')), std::string::npos);
+  EXPECT_NE(xml.find("ex:mark=\"a value of its own\""), std::string::npos);
   EXPECT_NE(xml.find("name=\"a name longer than the view it replaces\""), std::string::npos);
   EXPECT_NE(xml.find("<a:off x=\"7\""), std::string::npos);
   EXPECT_NE(xml.find("id=\"39\""), std::string::npos);
