@@ -514,26 +514,29 @@ bool CPRich_Ctrl_Helper::SetPlainTextFromModel() {
 
 // ---- RTF ----
 
-bool CPRich_Ctrl_Helper::StreamIn(IPTextBuffer* buffer) {
-  if (!buffer || !services_) return false;
-  if (buffer->Begin(CPTextBufferImpl::kReading) != CPTextBufferImpl::kReading) return false;
+namespace {
+// Streams RTF between the rich edit and a buffer that accepts the direction.
+template <class SendFn>
+bool StreamRtf(IPTextBuffer* buffer, bool out, SendFn send) {
+  const auto mode = out ? CPTextBufferImpl::kWriting : CPTextBufferImpl::kReading;
+  if (!buffer || buffer->Begin(mode) != mode) return false;
   EDITSTREAM es;
   es.dwCookie = reinterpret_cast<std::uintptr_t>(buffer);
-  es.pfnCallback = &ReadBuffer;
-  Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
-  buffer->End(CPTextBufferImpl::kReading);
+  es.pfnCallback = out ? &WriteBuffer : &ReadBuffer;
+  send(out ? EM_STREAMOUT : EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
+  buffer->End(mode);
   return true;
+}
+}  // namespace
+
+bool CPRich_Ctrl_Helper::StreamIn(IPTextBuffer* buffer) {
+  if (!services_) return false;
+  return StreamRtf(buffer, false, [this](UINT m, WPARAM w, LPARAM l) { Send(m, w, l); });
 }
 
 bool CPRich_Ctrl_Helper::StreamOut(IPTextBuffer* buffer) {
-  if (!buffer || !services_) return false;
-  if (buffer->Begin(CPTextBufferImpl::kWriting) != CPTextBufferImpl::kWriting) return false;
-  EDITSTREAM es;
-  es.dwCookie = reinterpret_cast<std::uintptr_t>(buffer);
-  es.pfnCallback = &WriteBuffer;
-  Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&es));
-  buffer->End(CPTextBufferImpl::kWriting);
-  return true;
+  if (!services_) return false;
+  return StreamRtf(buffer, true, [this](UINT m, WPARAM w, LPARAM l) { Send(m, w, l); });
 }
 
 bool CPRich_Ctrl_Helper::StreamInFromText() {
