@@ -10,7 +10,9 @@
 namespace sbind::utils {
 
 namespace {
-std::string_view Trim(std::string_view s) {
+inline std::string_view Trim(std::string_view s) {
+  // Most values have no blanks around them: one test of each end.
+  if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ') return s;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);

@@ -37,9 +37,12 @@ bool AllBlank(const char* s) {
 // A qualified name split at its first ':', with the name-index hash of the local part (before
 // the namespace is mixed in).
 struct QName {
-  std::string_view prefix, local;
+  const char* name;  // prefix (when qualified), ':' and local name
+  std::uint32_t prefix_size, local_size;
   std::uint32_t hash;
   bool qualified;
+  std::string_view prefix() const { return {name, prefix_size}; }
+  std::string_view local() const { return {name + (qualified ? prefix_size + 1 : 0), local_size}; }
 };
 inline QName Split(const char* q) {
   std::uint32_t h = detail::kNameHashBasis;
@@ -49,12 +52,11 @@ inline QName Split(const char* q) {
     if (c <= ':' && (c == 0 || c == ':')) break;  // one test for most name characters
     h = detail::NameHashStep(h, static_cast<char>(c));
   }
-  if (!*p) return {{}, std::string_view(q, static_cast<std::size_t>(p - q)), h, false};
+  if (!*p) return {q, 0, static_cast<std::uint32_t>(p - q), h, false};
   const char* local = p + 1;
   h = detail::kNameHashBasis;
   for (p = local; *p; ++p) h = detail::NameHashStep(h, *p);  // later colons belong to the local name
-  return {std::string_view(q, static_cast<std::size_t>(local - 1 - q)), std::string_view(local, static_cast<std::size_t>(p - local)),
-          h, true};
+  return {q, static_cast<std::uint32_t>(local - 1 - q), static_cast<std::uint32_t>(p - local), h, true};
 }
 
 // pugixml's parsed nodes as the library lays them out (1.x, not the compact mode). The builder
@@ -175,10 +177,14 @@ void UseCopiedTree(bool on) { g_use_copied_tree.store(on, std::memory_order_rela
 }  // namespace detail
 
 class TreeBuilder {
+  // 32 bytes: the stack's size arithmetic stays a shift.
   struct Decl {
-    std::string_view prefix;
-    std::string_view uri;
+    const char* prefix_data;
+    const char* uri_data;
+    std::uint32_t prefix_size, uri_size;
     std::uint16_t id;
+    std::string_view prefix() const { return {prefix_data, prefix_size}; }
+    std::string_view uri() const { return {uri_data, uri_size}; }
   };
 
 public:
@@ -242,16 +248,17 @@ public:
   };
   Name Resolve(const char* qname, bool attribute) const { return Resolve(Split(qname), attribute); }
   Name Resolve(const QName& q, bool attribute) const {
-    if (q.prefix.empty() && attribute) return {ns::none, {}, {}, q.local, q.hash};
-    if (cache_gen_ == gen_ && SameView(cache_.prefix, q.prefix)) return {cache_.id, cache_.uri, q.prefix, q.local, q.hash};
-    if (q.prefix.size() == 3 && q.prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, q.prefix, q.local, q.hash};
+    std::string_view prefix = q.prefix(), local = q.local();
+    if (prefix.empty() && attribute) return {ns::none, {}, {}, local, q.hash};
+    if (cache_gen_ == gen_ && SameView(cache_.prefix(), prefix)) return {cache_.id, cache_.uri(), prefix, local, q.hash};
+    if (prefix.size() == 3 && prefix == "xml") return {ns::xml, Namespace(ns::xml).uri, prefix, local, q.hash};
     for (std::size_t i = decls_.size(); i-- > 0;)
-      if (SameView(decls_[i].prefix, q.prefix)) {
+      if (SameView(decls_[i].prefix(), prefix)) {
         cache_ = decls_[i];
         cache_gen_ = gen_;
-        return {decls_[i].id, decls_[i].uri, q.prefix, q.local, q.hash};
+        return {decls_[i].id, decls_[i].uri(), prefix, local, q.hash};
       }
-    return {q.prefix.empty() ? ns::none : ns::foreign, {}, q.prefix, q.local, q.hash};
+    return {prefix.empty() ? ns::none : ns::foreign, {}, prefix, local, q.hash};
   }
 
   // One pass over the attributes: namespace declarations, then mc:Ignorable under whatever prefix
@@ -261,6 +268,7 @@ public:
     QName name;
     const char* value;
   };
+  static_assert(sizeof(Decl) == 32 && sizeof(RawAttr) == 32, "entries a power of two in size");
 
   void PushDeclarations(const PNode* src) {
     bool any_ignorable = false;
@@ -271,18 +279,19 @@ public:
       if (!*n) continue;  // parsed attributes have names
       const char* v = Str(a->value);
       if (IsXmlns(n)) {
-        std::string_view uri = v;
-        decls_.push_back(Decl{n[5] ? std::string_view(n + 6) : std::string_view(), uri, NamespaceId(uri)});
+        std::string_view uri = v, prefix = n[5] ? std::string_view(n + 6) : std::string_view();
+        decls_.push_back(Decl{prefix.data(), uri.data(), static_cast<std::uint32_t>(prefix.size()),
+                              static_cast<std::uint32_t>(uri.size()), NamespaceId(uri)});
         ++gen_;
         continue;
       }
       raw_.push_back(RawAttr{Split(n), v});
-      any_ignorable |= raw_.back().name.qualified && raw_.back().name.local == "Ignorable";
+      any_ignorable |= raw_.back().name.qualified && raw_.back().name.local() == "Ignorable";
     }
     if (!any_ignorable) return;
     const RawAttr* ignorable = nullptr;
     for (const RawAttr& r : raw_)  // the last one counts
-      if (r.name.qualified && r.name.local == "Ignorable") ignorable = &r;
+      if (r.name.qualified && r.name.local() == "Ignorable") ignorable = &r;
     if (Resolve(ignorable->name, true).ns != ns::mc) return;
     std::string_view rest(ignorable->value);
     while (!rest.empty()) {
@@ -290,8 +299,8 @@ public:
       std::string_view p = rest.substr(0, sp);
       if (!p.empty())
         for (std::size_t i = decls_.size(); i-- > 0;)
-          if (SameView(decls_[i].prefix, p)) {
-            if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri);
+          if (SameView(decls_[i].prefix(), p)) {
+            if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri());
             break;
           }
       if (sp == std::string_view::npos) break;
@@ -331,6 +340,14 @@ public:
     for (const RawAttr& a : raw_) {
       std::size_t len = std::strlen(a.value);
       if (len > sax::kMaxAttributeBytes) throw Refused("an attribute value is larger than 64 MiB");
+      if (!a.name.qualified && t && views_) {  // most attributes: no prefix, a slot of the type, a view
+        int slot = detail::FindAttributeSlot(*t, ns::none, a.name.local(), detail::NameHashFinish(a.name.hash, ns::none));
+        if (slot >= 0) {
+          into.attrs_.push_back(
+              Element::Attr{a.value, static_cast<std::uint32_t>(len), static_cast<std::int16_t>(slot), false, nullptr});
+          continue;
+        }
+      }
       Name r = Resolve(a.name, true);
       if (r.ns == ns::mc) continue;  // Ignorable, MustUnderstand, ProcessContent: handled here
       if (r.ns == ns::foreign && Ignorable(r.uri)) continue;
@@ -349,7 +366,7 @@ public:
   }
 
   bool Understood(const Decl& d) const {
-    if (scope_) return scope_->Understands(d.uri);
+    if (scope_) return scope_->Understands(d.uri());
     return d.id != ns::foreign && d.id != ns::wml && d.id != ns::none;
   }
 
@@ -363,7 +380,7 @@ public:
       if (!p.empty()) {
         const Decl* d = nullptr;
         for (std::size_t i = decls_.size(); i-- > 0;)
-          if (SameView(decls_[i].prefix, p)) {
+          if (SameView(decls_[i].prefix(), p)) {
             d = &decls_[i];
             break;
           }
@@ -506,8 +523,8 @@ public:
       e.e->ns_ = r.ns;
       e.e->local_ = e.e->name_->local;
     }
-    // Declarations of c are already pushed by the caller.
-    ReadAttributes(c, *e.e);
+    // Declarations of c are already pushed by the caller (and its attributes read, often none).
+    if (raw_node_ != c || !raw_.empty()) ReadAttributes(c, *e.e);
     bool saved = type_globals_;
     if (verbatim && t) type_globals_ = false;  // verbatim content stays verbatim; node trees keep typing
     ReadChildren(c, *e.e, depth);
