@@ -7,12 +7,16 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
 
@@ -26,7 +30,7 @@ constexpr char16_t kLineBreak = 0x000B;      // a break inside a paragraph
 constexpr char16_t kLineSeparator = 0x2028;  // what Qt breaks lines at
 constexpr char16_t kBullet = 0x2022;
 constexpr double kTabPlaceholder = 1.0e7;   // parks the rest of a line while one tab is measured
-constexpr double kTabNudge = 1.0 / 16;       // a stop must lie beyond the pen for Qt to take it
+constexpr double kTabNudge = 1.0 / 16;       // a stop must lie beyond the pen for Qt to take it (units)
 constexpr int kMaxDefaultStops = 400;
 constexpr double kExactBaseline = 0.8;      // of an exactly spaced line, above its baseline
 
@@ -48,11 +52,32 @@ QStringList EastAsianFaces(LCID lcid) {
 
 }  // namespace
 
-// The font of one character format, in twips: a font whose pixel size is the height in twips.
+// A paragraph is laid out in units of `unit` twips, with fonts of 1/unit the size: Qt keeps the
+// metrics of a glyph only while they fit in a byte or so (an advance under 128 pixels), and asks
+// FreeType again for every glyph it shapes otherwise. The unit is a power of two that divides the
+// paragraph's font sizes, so that pixel sizes stay whole, and brings them under kMaxLayoutPixels
+// where it can; positions stay far finer than a twip.
+constexpr int kMaxUnit = 16;
+constexpr int kMaxLayoutPixels = 120;
+
+bool IsScript(const CharProps& cp) { return (cp.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT)) != 0; }
+LONG HeightOf(const CharProps& cp) { return cp.height > 0 ? std::min<LONG>(cp.height, 32000) : 200; }
+
+// The size a format is drawn at, twips, in a paragraph of the given unit: raised and lowered runs
+// take two thirds of theirs, rounded to whole units.
+int PixelsOf(const CharProps& cp, int unit) {
+  LONG height = HeightOf(cp);
+  if (!IsScript(cp)) return std::max(1, static_cast<int>(height));
+  return unit * std::max(1, static_cast<int>(std::lround(height * 2.0 / 3.0 / unit)));
+}
+
+// The font of one character format at one layout unit.
 struct FontInfo {
-  QFont font;
-  QTextCharFormat format;  // the font as a run format, built once
-  double ascent = 0;
+  QFont font;              // to lay out with: its pixel size is the format's size in units
+  QFont full;              // at one pixel per twip: the metrics below and the bullet
+  QTextCharFormat format;  // font as a run format, built once
+  int pixels = 0;          // the size, twips
+  double ascent = 0;       // twips
   double descent = 0;
   double shift = 0;  // raise of the baseline, twips
   double spaceWidth = 0;
@@ -63,19 +88,18 @@ struct FontInfo {
 
 namespace {
 
-std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
+std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp, int unit) {
   auto fi = std::make_shared<FontInfo>();
-  LONG height = cp.height > 0 ? std::min<LONG>(cp.height, 32000) : 200;
-  bool script = cp.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT);
-  int pixels = std::max(1, static_cast<int>(std::lround(script ? height * 2.0 / 3.0 : height)));
+  LONG height = HeightOf(cp);
+  fi->pixels = PixelsOf(cp, unit);
   QStringList families{QString::fromUtf16(cp.face.data(), static_cast<qsizetype>(cp.face.size()))};
   families += EastAsianFaces(cp.lcid);
-  QFont& f = fi->font;
+  QFont& f = fi->full;
   // Qt lower-cases the families of a run's font every time it looks its engine up, and matches
   // them regardless of case: names already in lower case spare it that copy.
   for (QString& s : families) s = s.toLower();
   f.setFamilies(families);
-  f.setPixelSize(pixels);
+  f.setPixelSize(fi->pixels);
   int weight = std::clamp<int>(cp.weight ? cp.weight : FW_NORMAL, 1, 1000);
   if ((cp.effects & CFE_BOLD) && weight < FW_BOLD) weight = FW_BOLD;
   f.setWeight(static_cast<QFont::Weight>(weight));
@@ -84,8 +108,10 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);  // as the classic engine draws: no pair kerning
-  fi->format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
-  fi->raw = QRawFont::fromFont(f);
+  fi->font = f;
+  if (unit != 1) fi->font.setPixelSize(std::max(1, fi->pixels / unit));
+  fi->format.setFont(fi->font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  fi->raw = QRawFont::fromFont(fi->font);
   QFontMetricsF fm(f);
   fi->ascent = fm.ascent();
   fi->descent = fm.descent();
@@ -99,28 +125,35 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp) {
   return fi;
 }
 
-// Fonts by character format, shared by every layout on the application's thread, so that a new
-// layout (a text box drawn for the first time) finds its fonts and metrics ready. Emptied when the
-// application goes, since fonts must not outlive it.
+int UnitSlot(int unit) {
+  int slot = 0;
+  while (slot < 4 && (1 << slot) < unit) ++slot;
+  return slot;
+}
+
+// Fonts by character format and unit, shared by every layout on the application's thread, so
+// that a new layout (a text box drawn for the first time) finds its fonts and metrics ready.
+// Emptied when the application goes, since fonts must not outlive it.
 class SharedFonts {
 public:
-  static std::shared_ptr<const FontInfo> Get(const CharProps& cp) {
+  static std::shared_ptr<const FontInfo> Get(const CharProps& cp, int unit) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return MakeFontInfo(cp);
+    if (!app || QThread::currentThread() != app->thread()) return MakeFontInfo(cp, unit);
     SharedFonts& s = Instance();
     if (s.app_ != app) {
-      s.map_.clear();
+      s.Clear();
       s.app_ = app;
       if (!s.hooked_) {
-        qAddPostRoutine([] { Instance().map_.clear(); Instance().app_ = nullptr; });
+        qAddPostRoutine([] { Instance().Clear(); Instance().app_ = nullptr; });
         s.hooked_ = true;
       }
     }
-    auto it = s.map_.find(cp);
-    if (it != s.map_.end()) return it->second;
-    if (s.map_.size() >= kLimit) s.map_.clear();  // a bound, not an eviction policy
-    auto fi = MakeFontInfo(cp);
-    s.map_.emplace(cp, fi);
+    auto& map = s.maps_[UnitSlot(unit)];
+    auto it = map.find(cp);
+    if (it != map.end()) return it->second;
+    if (map.size() >= kLimit) map.clear();  // a bound, not an eviction policy
+    auto fi = MakeFontInfo(cp, unit);
+    map.emplace(cp, fi);
     return fi;
   }
 
@@ -130,7 +163,10 @@ private:
     static SharedFonts s;
     return s;
   }
-  std::unordered_map<CharProps, std::shared_ptr<const FontInfo>, CharPropsHash> map_;
+  void Clear() {
+    for (auto& m : maps_) m.clear();
+  }
+  std::unordered_map<CharProps, std::shared_ptr<const FontInfo>, CharPropsHash> maps_[5];
   QCoreApplication* app_ = nullptr;
   bool hooked_ = false;
 };
@@ -138,13 +174,14 @@ private:
 }  // namespace
 
 struct StoryLayout::Fonts {
-  std::vector<std::shared_ptr<const FontInfo>> byId;
+  std::vector<std::shared_ptr<const FontInfo>> byId[5];  // by unit slot
 
-  const FontInfo& Get(const Formats& formats, std::uint32_t id) {
+  const FontInfo& Get(const Formats& formats, std::uint32_t id, int unit) {
     if (id >= formats.chars.Size()) id = 0;
-    if (id >= byId.size()) byId.resize(formats.chars.Size());
-    if (!byId[id]) byId[id] = SharedFonts::Get(formats.chars.Get(id));
-    return *byId[id];
+    auto& v = byId[UnitSlot(unit)];
+    if (id >= v.size()) v.resize(formats.chars.Size());
+    if (!v[id]) v[id] = SharedFonts::Get(formats.chars.Get(id), unit);
+    return *v[id];
   }
 };
 
@@ -173,12 +210,14 @@ struct StoryLayout::Para {
   std::uint32_t markFormat = 0;
 
   // The result.
+  std::unique_ptr<QTextDocument> doc;  // holds the text main lays out; outlives it
   std::unique_ptr<QTextLayout> main;
   std::vector<std::unique_ptr<QTextLayout>> own;
   // The paragraph layout's options: [0] for lines without resolved tab stops, then one for each
   // line with them. Qt measures tabs when a line is queried, so a line is queried with its own.
   std::vector<QTextOption> options;
   mutable int current = 0;  // the option set on the paragraph layout
+  int unit = 1;              // twips per layout unit: Qt's figures are in these
   std::vector<Range> ranges;
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
@@ -238,33 +277,62 @@ QTextOption::Tab LeftStop(double pos, bool plain) {
   return QTextOption::Tab(pos, QTextOption::DelimiterTab, QChar(kNoDelimiter));
 }
 
-QTextOption BaseOption(bool wrap, bool justify) {
+// Options in a paragraph's units (twips / unit).
+QTextOption BaseOption(bool wrap, bool justify, int unit) {
   QTextOption o;
   o.setUseDesignMetrics(true);
   o.setTextDirection(Qt::LeftToRight);
   o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   o.setAlignment(justify ? Qt::AlignJustify : Qt::AlignLeft);
-  o.setTabStopDistance(kDefaultTabInterval);
+  o.setTabStopDistance(kDefaultTabInterval / unit);
   return o;
 }
 
 // Left stops for breaking a paragraph's lines: explicit stops and the default ones after them, as
 // Qt measures tabs, from the start of the line.
 QTextOption BreakOption(const std::vector<TabStop>& stops, double lineX, double width, bool wrap, bool justify,
-                        bool plainStops) {
-  QTextOption o = BaseOption(wrap, justify);
+                        bool plainStops, int unit) {
+  QTextOption o = BaseOption(wrap, justify, unit);
   QList<QTextOption::Tab> tabs;
   double last = 0;
   for (const TabStop& s : stops) {
-    if (s.pos > lineX) tabs.append(LeftStop(s.pos - lineX, plainStops));
+    if (s.pos > lineX) tabs.append(LeftStop((s.pos - lineX) / unit, plainStops));
     last = s.pos;
   }
   double limit = std::min(width, kNoWrap / 2) + kDefaultTabInterval;
   double d = (std::floor(last / kDefaultTabInterval) + 1) * kDefaultTabInterval;
   for (int n = 0; d <= limit && n < kMaxDefaultStops; d += kDefaultTabInterval, ++n)
-    if (d > lineX) tabs.append(LeftStop(d - lineX, plainStops));
+    if (d > lineX) tabs.append(LeftStop((d - lineX) / unit, plainStops));
   o.setTabs(tabs);
   return o;
+}
+
+// A paragraph's text is laid out from a document of its own rather than from a string with format
+// ranges: Qt then takes each run's font, engine included, from the run's format as it stands,
+// where for format ranges it rebuilds and looks up the font again for every item each time it
+// shapes, measures or draws one. The document lays nothing out itself.
+class NoDocumentLayout final : public QAbstractTextDocumentLayout {
+public:
+  explicit NoDocumentLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc) {}
+  void draw(QPainter*, const PaintContext&) override {}
+  int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+  int pageCount() const override { return 1; }
+  QSizeF documentSize() const override { return {}; }
+  QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+  QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+  void documentChanged(int, int, int) override {}
+};
+
+// Characters a document would take for paragraph or frame breaks, replaced by ones that a layout
+// treats alike: line breaks for breaks, the replacement character for the frame markers.
+QChar DocumentSafe(QChar c) {
+  switch (c.unicode()) {
+    case u'\n': case u'\r': case 0x2029: return QChar(kLineSeparator);
+    case 0xFDD0: case 0xFDD1: return QChar(QChar::ReplacementCharacter);
+    default: return c;
+  }
 }
 
 void LayOneLine(QTextLayout& tl, double width) {
@@ -278,7 +346,8 @@ void LayOneLine(QTextLayout& tl, double width) {
 }
 
 QList<QTextLayout::FormatRange> FormatRanges(const std::vector<StoryLayout::Para::Range>& ranges,
-                                             StoryLayout::Fonts& fonts, const Formats& formats, int from, int to) {
+                                             StoryLayout::Fonts& fonts, const Formats& formats, int from, int to,
+                                             int unit) {
   QList<QTextLayout::FormatRange> out;
   for (const auto& r : ranges) {
     int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
@@ -286,7 +355,7 @@ QList<QTextLayout::FormatRange> FormatRanges(const std::vector<StoryLayout::Para
     QTextLayout::FormatRange fr;
     fr.start = a - from;
     fr.length = b - a;
-    fr.format = fonts.Get(formats, r.format).format;
+    fr.format = fonts.Get(formats, r.format, unit).format;
     out.append(fr);
   }
   return out;
@@ -300,6 +369,25 @@ StoryLayout::~StoryLayout() = default;
 bool StoryLayout::Available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 namespace {
+
+// The unit a paragraph is laid out in: the largest power of two up to kMaxUnit that divides the
+// sizes of its runs, but none larger than it takes to bring the largest under kMaxLayoutPixels.
+int UnitOf(const Formats& formats, const std::vector<StoryLayout::Para::Range>& ranges, std::uint32_t first) {
+  int unit = kMaxUnit;
+  LONG largest = 0;
+  auto take = [&](std::uint32_t id) {
+    const CharProps& cp = formats.chars.Get(id < formats.chars.Size() ? id : 0);
+    LONG h = HeightOf(cp);
+    largest = std::max(largest, IsScript(cp) ? (h * 2 + 2) / 3 : h);
+    if (!IsScript(cp))
+      while (unit > 1 && h % unit != 0) unit /= 2;
+  };
+  take(first);
+  for (const auto& r : ranges) take(r.format);
+  int fit = 1;
+  while (fit < kMaxUnit && largest > static_cast<LONG>(fit) * kMaxLayoutPixels) fit *= 2;
+  return std::min(unit, fit);
+}
 
 // Lays out one paragraph of the story.
 std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t index, double width,
@@ -343,6 +431,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   const bool justify = pp.alignment == PFA_JUSTIFY;
   const std::vector<TabStop> stops = TabStopsOf(pp);
   const std::uint32_t firstFormat = n > 0 ? p->ranges.front().format : p->markFormat;
+  const int unit = UnitOf(formats, p->ranges, firstFormat);
+  const double u = unit;
+  p->unit = unit;
 
   // Indents: the first line starts at the start indent, the others at start indent + offset. A
   // bullet sits at the start indent and pushes the first line's text to the hanging position (the
@@ -351,8 +442,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   double startN = std::max<double>(static_cast<double>(pp.startIndent) + pp.offset, 0);
   double bulletW = 0;
   if (pp.numbering != 0) {
-    const FontInfo& bf = fonts.Get(formats, firstFormat);
-    p->bulletFont = bf.font;
+    const FontInfo& bf = fonts.Get(formats, firstFormat, unit);
+    p->bulletFont = bf.full;
     p->bulletFont.setUnderline(false);
     p->bulletFont.setStrikeOut(false);
     p->bulletColor = bf.color;
@@ -362,11 +453,23 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   }
   auto avail = [&](double x) { return wrap ? std::max(width - pp.rightIndent - x, 1.0) : kNoWrap; };
 
-  p->main = std::make_unique<QTextLayout>(qs, fonts.Get(formats, firstFormat).font);
+  p->doc = std::make_unique<QTextDocument>();
+  p->doc->setUndoRedoEnabled(false);
+  p->doc->setDocumentLayout(new NoDocumentLayout(p->doc.get()));
+  {
+    QTextCursor cursor(p->doc.get());
+    cursor.beginEditBlock();  // else the cursor lays the block out after every insertion
+    cursor.setBlockCharFormat(fonts.Get(formats, firstFormat, unit).format);
+    QString docText = qs;
+    for (QChar& c : docText) c = DocumentSafe(c);
+    for (const auto& r : p->ranges)
+      cursor.insertText(QStringView(docText).mid(r.start, r.length).toString(), fonts.Get(formats, r.format, unit).format);
+    cursor.endEditBlock();
+  }
+  p->main = std::make_unique<QTextLayout>(p->doc->begin());
   p->main->setCacheEnabled(true);
-  p->main->setFormats(FormatRanges(p->ranges, fonts, formats, 0, n));
-  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops);
-  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops);
+  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops, unit);
+  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops, unit);
   std::vector<std::pair<int, int>> breaks;
   p->main->setTextOption(opt1);
   p->main->beginLayout();
@@ -375,7 +478,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     if (breaks.size() == 1) p->main->setTextOption(optN);
     QTextLine l = p->main->createLine();
     if (!l.isValid()) break;
-    l.setLineWidth(avail(x));
+    l.setLineWidth(avail(x) / u);
     l.setPosition(QPointF(0, 0));
     breaks.emplace_back(l.textStart(), l.textLength());
   }
@@ -414,7 +517,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       if (justify && mainSafe) p->main->setTextOption(unjustified);
       for (int i = from; i < from + len && !ownTabs; ++i)
         if (qs[i] == QChar(u'\t')) {
-          double x = ml.cursorToX(i);
+          double x = ml.cursorToX(i) * u;
           checked.push_back(x);
           ownTabs = NextStop(stops, lineX + x).type != 0;
         }
@@ -432,9 +535,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       if (onMain && justify) beforeUnjustified = true;
       std::unique_ptr<QTextLayout> tl;
       if (!onMain) {
-        tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat).font);
+        tl = std::make_unique<QTextLayout>(qs.mid(from, len), fonts.Get(formats, firstFormat, unit).font);
         tl->setCacheEnabled(true);
-        tl->setFormats(FormatRanges(p->ranges, fonts, formats, from, from + len));
+        tl->setFormats(FormatRanges(p->ranges, fonts, formats, from, from + len, unit));
       }
       std::vector<int> tabAt;
       int trimmed = len;
@@ -445,16 +548,17 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       const int probeLine = onMain ? static_cast<int>(k) : 0;
       const int probeBase = onMain ? from : 0;
       QList<QTextOption::Tab> resolved;
+      const double nudge = kTabNudge * u;
       bool asBroken = true;  // every stop so far as the breaking layout has it
       for (std::size_t t = 0; t < tabAt.size(); ++t) {
-        QTextOption o = BaseOption(false, false);
+        QTextOption o = BaseOption(false, false, unit);
         QList<QTextOption::Tab> probe = resolved;
-        probe.append(LeftStop(kTabPlaceholder, plainStops));
+        probe.append(LeftStop(kTabPlaceholder / u, plainStops));
         o.setTabs(probe);
         probeLayout->setTextOption(o);
-        if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder);
+        if (t == 0 && !onMain) LayOneLine(*tl, 3 * kTabPlaceholder / u);
         QTextLine ql = probeLayout->lineAt(probeLine);
-        auto xAt = [&](int i) { return ql.cursorToX(probeBase + i); };
+        auto xAt = [&](int i) { return ql.cursorToX(probeBase + i) * u; };
         // A tab measured on the paragraph layout with the breaking stops stands where it stands now
         // while every tab before it met the same explicit left stop.
         double pen = onMain && asBroken && t < checked.size() ? checked[t] : xAt(tabAt[t]);
@@ -471,10 +575,10 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
             if (qs[from + i] == QChar(u'.')) dot = i;
           want -= dot >= 0 ? xAt(dot) - kTabPlaceholder : segW();
         }
-        resolved.append(LeftStop(std::max(want, pen + kTabNudge), plainStops));
-        asBroken = asBroken && stop.type == 0 && !stop.byDefault && want > pen + kTabNudge;
+        resolved.append(LeftStop(std::max(want, pen + nudge) / u, plainStops));
+        asBroken = asBroken && stop.type == 0 && !stop.byDefault && want > pen + nudge;
       }
-      QTextOption o = BaseOption(false, false);
+      QTextOption o = BaseOption(false, false, unit);
       o.setTabs(resolved);
       if (onMain) {
         // The width as a layout of the line's own text measures it: white space before a line
@@ -488,28 +592,28 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         QTextLine ml = p->main->lineAt(static_cast<int>(k));
         double overhang = ml.naturalTextWidth() - ml.horizontalAdvance();
         p->main->setTextOption(o);
-        natural = ml.cursorToX(from + end) + overhang;
+        natural = (ml.cursorToX(from + end) + overhang) * u;
         p->main->setTextOption(p->options.front());
       } else {
         tl->setTextOption(o);
-        LayOneLine(*tl, 3 * kTabPlaceholder);
+        LayOneLine(*tl, 3 * kTabPlaceholder / u);
         line.layout = tl.get();
         line.qtLine = 0;
         line.base = from;
-        natural = tl->lineAt(0).naturalTextWidth();
+        natural = tl->lineAt(0).naturalTextWidth() * u;
         p->own.push_back(std::move(tl));
       }
     } else {
-      natural = p->main->lineAt(static_cast<int>(k)).naturalTextWidth();
+      natural = p->main->lineAt(static_cast<int>(k)).naturalTextWidth() * u;
     }
     QTextLine ql = line.layout->lineAt(line.qtLine);
-    line.qtAscent = ql.ascent();
+    line.qtAscent = ql.ascent() * u;
 
     // Heights: the tallest run on the line (raised and lowered runs included); an empty line takes
     // the paragraph mark's font, the first line the bullet's as well.
     double asc = 0, desc = 0;
     auto take = [&](std::uint32_t fmt) {
-      const FontInfo& fi = fonts.Get(formats, fmt);
+      const FontInfo& fi = fonts.Get(formats, fmt, unit);
       asc = std::max(asc, fi.ascent + fi.shift);
       desc = std::max(desc, fi.descent - fi.shift);
     };
@@ -694,7 +798,7 @@ double StoryLayout::XOfPosition(LONG cp) const {
   const Para& p = *paras_[info.paragraph];
   const Para::Line& line = p.lines[lineInPara_[li]];
   LONG local = std::clamp<LONG>(cp - paraStarts_[info.paragraph], 0, static_cast<LONG>(p.text.size()));
-  return line.x + p.Query(line).cursorToX(local - line.base);
+  return line.x + p.Query(line).cursorToX(local - line.base) * p.unit;
 }
 
 LONG StoryLayout::HitTest(double x, double y) const {
@@ -705,7 +809,7 @@ LONG StoryLayout::HitTest(double x, double y) const {
   const Para& p = *paras_[info.paragraph];
   const Para::Line& line = p.lines[lineInPara_[li]];
   QTextLine ql = p.Query(line);
-  int local = ql.xToCursor(x - line.x, QTextLine::CursorBetweenCharacters) + line.base;
+  int local = ql.xToCursor((x - line.x) / p.unit, QTextLine::CursorBetweenCharacters) + line.base;
   // A line break ends its line: a click past the end lands before it.
   int lineEnd = line.info.start + (line.info.end - line.info.start);
   if (local >= lineEnd && lineEnd > line.info.start && p.text[lineEnd - 1] == kLineBreak) local = lineEnd - 1;
@@ -731,12 +835,14 @@ std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
     const Para& p = *paras_[info.paragraph];
     const Para::Line& line = p.lines[lineInPara_[li]];
     QTextLine ql = p.Query(line);
+    const double u = p.unit;
     LONG ps = paraStarts_[info.paragraph];
     LONG textEnd = ps + static_cast<LONG>(p.text.size());
     LONG a = std::max(start, info.start), b = std::min({end, info.end, textEnd});
     std::vector<std::pair<double, double>> spans;
     int la = static_cast<int>(a - ps) - line.base, lb = static_cast<int>(b - ps) - line.base;
-    const QString& lt = line.layout->text();
+    // The line's layout text: the paragraph's from the layout's first character.
+    const QStringView lt = QStringView(p.text).mid(line.base);
     bool mixed = std::any_of(lt.begin() + std::clamp(la, 0, static_cast<int>(lt.size())),
                              lt.begin() + std::clamp(lb, 0, static_cast<int>(lt.size())), [](QChar ch) {
                                auto d = ch.direction();
@@ -744,7 +850,7 @@ std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
                              });
     if (!mixed) {
       // Left to right throughout: positions are unambiguous (and include justification).
-      if (la < lb) spans.emplace_back(line.x + ql.cursorToX(la), line.x + ql.cursorToX(lb));
+      if (la < lb) spans.emplace_back(line.x + ql.cursorToX(la) * u, line.x + ql.cursorToX(lb) * u);
     } else if (la < lb) {
       // Directions mixed: each glyph run is one visual piece; tabs have no glyphs and take the
       // room between their neighbours.
@@ -756,14 +862,14 @@ std::vector<RectF> StoryLayout::SelectionRects(LONG start, LONG end) const {
           x1 = std::min(x1, pos[k].x());
           x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
         }
-        if (x1 <= x2) spans.emplace_back(line.x + x1, line.x + x2);
+        if (x1 <= x2) spans.emplace_back(line.x + x1 * u, line.x + x2 * u);
       }
       for (int i = la; i < lb; ++i)
-        if (lt[i] == QChar(u'\t')) spans.emplace_back(line.x + ql.cursorToX(i), line.x + ql.cursorToX(i + 1));
+        if (lt[i] == QChar(u'\t')) spans.emplace_back(line.x + ql.cursorToX(i) * u, line.x + ql.cursorToX(i + 1) * u);
     }
     if (end > textEnd && info.end > textEnd) {  // the paragraph mark: a space's width at the end
-      double x = line.x + ql.cursorToX(static_cast<int>(textEnd - ps) - line.base);
-      spans.emplace_back(x, x + fonts_->Get(*formats_, p.markFormat).spaceWidth);
+      double x = line.x + ql.cursorToX(static_cast<int>(textEnd - ps) - line.base) * u;
+      spans.emplace_back(x, x + fonts_->Get(*formats_, p.markFormat, p.unit).spaceWidth);
     }
     std::sort(spans.begin(), spans.end());
     for (const auto& s : spans) {
@@ -782,7 +888,15 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   QPainter* painter = gfx::qt::BeginNative(dc);
   if (!painter) return;
   painter->save();
-  painter->setTransform(QTransform(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY));
+  const QTransform twips(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY);
+  painter->setTransform(twips);
+  // Lines are drawn in their paragraph's units.
+  int unit = 1;
+  auto useUnit = [&](int u) {
+    if (u == unit) return;
+    painter->setTransform(QTransform::fromScale(u, u) * twips);
+    unit = u;
+  };
   painter->setRenderHint(QPainter::TextAntialiasing, true);
 
   double yMin = -1e18, yMax = 1e18;
@@ -817,8 +931,8 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   // Qt draws the underline and strike-out of a glyph run through the transform twice, far from the
   // run: a decorated run is drawn without them and they are filled here, from its first glyph to
   // the end of its last, at the face's underline position and a third of its ascent up, at least
-  // a device pixel thick.
-  const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;
+  // a device pixel thick. Positions are in the current unit.
+  const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;  // twips
   auto drawRun = [&](const QGlyphRun& g, double x, double y, const QColor& pen) {
     if (!(g.underline() || g.strikeOut()) || g.positions().isEmpty()) {
       painter->drawGlyphRun(QPointF(x, y), g);
@@ -837,15 +951,18 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
       x2 = std::max(x2, pos[k].x() + (k < adv.size() ? adv[k].x() : 0));
     }
     double base = y + pos.front().y();
-    double t = std::max(raw.lineThickness(), minThickness);
+    double t = std::max(raw.lineThickness(), minThickness / unit);
     auto fill = [&](double at) { painter->fillRect(QRectF(x + x1, at - t / 2, x2 - x1, t), pen); };
     if (g.underline()) fill(base + raw.underlinePosition());
     if (g.strikeOut()) fill(base - raw.ascent() / 3);
   };
+  // x and y in twips, size the font's in twips.
   auto drawRuns = [&](const QGlyphRun* runs, qsizetype count, double x, double y, const QColor& color,
                       DWORD effects, double size) {
     const QGlyphRun* end = runs + count;
-    double d = std::max(size / 16.0, 1.0);
+    x /= unit;
+    y /= unit;
+    double d = std::max(size / 16.0, 1.0) / unit;
     const QColor grey(0x80, 0x80, 0x80), white(0xFF, 0xFF, 0xFF);
     if (effects & CFE_SHADOW) {
       usePen(grey);
@@ -901,6 +1018,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     const Para& p = *paras_[info.paragraph];
     const Para::Line& line = p.lines[lineInPara_[li]];
     QTextLine ql = p.Query(line);
+    useUnit(p.unit);
     LONG ps = paraStarts_[info.paragraph];
     int from = line.info.start, to = std::min<int>(line.info.end, static_cast<int>(p.text.size()));
     if (!p.bidi && !(selA < selB && selA - ps < to && selB - ps > from)) {
@@ -910,7 +1028,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
       for (const auto& r : p.ranges) {
         int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
         if (a >= b) continue;
-        const FontInfo& fi = fonts_->Get(*formats_, r.format);
+        const FontInfo& fi = fonts_->Get(*formats_, r.format, p.unit);
         bool ink = false;
         apart = fi.raw.isValid();
         for (int i = a; i < b && apart; ++i) {
@@ -932,8 +1050,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
           for (const Piece& pc : pieces) {
             if (pc.count == 0) continue;
             double y = info.baseline - line.qtAscent - pc.fi->shift;
-            drawRuns(runs.constData() + pc.first, pc.count, line.x, y, pc.fi->color, pc.fi->effects,
-                     pc.fi->font.pixelSize());
+            drawRuns(runs.constData() + pc.first, pc.count, line.x, y, pc.fi->color, pc.fi->effects, pc.fi->pixels);
           }
           continue;
         }
@@ -942,7 +1059,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     for (const auto& r : p.ranges) {
       int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
       if (a >= b) continue;
-      const FontInfo& fi = fonts_->Get(*formats_, r.format);
+      const FontInfo& fi = fonts_->Get(*formats_, r.format, p.unit);
       double y = info.baseline - line.qtAscent - fi.shift;
       // Split at the selection so that selected glyphs take the highlight colour.
       int cuts[4] = {a, std::clamp<int>(static_cast<int>(selA - ps), a, b), std::clamp<int>(static_cast<int>(selB - ps), a, b), b};
@@ -951,7 +1068,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
         bool selected = c == 1 && selA < selB;
         QList<QGlyphRun> runs = ql.glyphRuns(cuts[c] - line.base, cuts[c + 1] - cuts[c]);
         drawRuns(runs.constData(), runs.size(), line.x, y, selected ? ToQColor(dp.highlightText) : fi.color, fi.effects,
-                 fi.font.pixelSize());
+                 fi.pixels);
       }
     }
   }

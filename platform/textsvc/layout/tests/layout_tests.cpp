@@ -213,6 +213,34 @@ TEST(StoryLayout, AlignmentAndJustification) {
   }
 }
 
+// Small and large sizes, sizes that share no power of two, and a paragraph that mixes them: every
+// caret position follows the font's own advances, and the line's height its own metrics.
+TEST(StoryLayout, PositionsFollowTheFontAtEverySize) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  const std::u16string text = u"Sphinx of black quartz, judge my vow!";
+  for (LONG size : {150, 201, 240, 480, 880, 1920, 4000}) {
+    SCOPED_TRACE(size);
+    Story s(text, Font(u"Liberation Sans", size), ParaProps{});
+    StoryLayout l;
+    l.Layout(s.story, kNoWrap);
+    ASSERT_EQ(l.Lines().size(), 1u);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      double expected = f.Width(std::u16string_view(text).substr(0, i), size);
+      EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(i)), expected, kTol + expected * 2e-4) << i;
+    }
+    EXPECT_NEAR(l.Lines()[0].baseline, f.Ascent(size), kTol + size / 100.0);
+  }
+  Story mixed(text, Font(u"Liberation Sans", 880), ParaProps{});
+  mixed.Chars(7, 12, [](CharProps& p) { p.height = 201; });  // "black"
+  StoryLayout l;
+  l.Layout(mixed.story, kNoWrap);
+  const std::u16string_view t(text);
+  double atQuartz = f.Width(t.substr(0, 7), 880) + f.Width(t.substr(7, 5), 201);
+  EXPECT_NEAR(l.XOfPosition(12), atQuartz, kTol);
+  EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(text.size())), atQuartz + f.Width(t.substr(12), 880), 2 * kTol);
+}
+
 TEST(StoryLayout, ExactSpacingPutsBaselinesTwentyPointsApartWhateverTheSize) {
   RequireFonts();
   ParaProps pp;
