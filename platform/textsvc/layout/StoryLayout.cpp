@@ -210,7 +210,7 @@ struct StoryLayout::Para {
   std::uint32_t markFormat = 0;
 
   // The result.
-  std::unique_ptr<QTextDocument> doc;  // holds the text main lays out; outlives it
+  std::unique_ptr<QTextDocument> doc;  // holds the text main lays out, where runs differ in font
   std::unique_ptr<QTextLayout> main;
   std::vector<std::unique_ptr<QTextLayout>> own;
   // The paragraph layout's options: [0] for lines without resolved tab stops, then one for each
@@ -453,10 +453,18 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   }
   auto avail = [&](double x) { return wrap ? std::max(width - pp.rightIndent - x, 1.0) : kNoWrap; };
 
-  p->doc = std::make_unique<QTextDocument>();
-  p->doc->setUndoRedoEnabled(false);
-  p->doc->setDocumentLayout(new NoDocumentLayout(p->doc.get()));
-  {
+  // Runs that all share one font (they may differ in colour) need no formats at all: the layout's
+  // own font then serves every item, its engine already found.
+  const QFont& firstFont = fonts.Get(formats, firstFormat, unit).font;
+  const bool oneFont = std::all_of(p->ranges.begin(), p->ranges.end(), [&](const Para::Range& r) {
+    return fonts.Get(formats, r.format, unit).font == firstFont;
+  });
+  if (oneFont) {
+    p->main = std::make_unique<QTextLayout>(qs, firstFont);
+  } else {
+    p->doc = std::make_unique<QTextDocument>();
+    p->doc->setUndoRedoEnabled(false);
+    p->doc->setDocumentLayout(new NoDocumentLayout(p->doc.get()));
     QTextCursor cursor(p->doc.get());
     cursor.beginEditBlock();  // else the cursor lays the block out after every insertion
     cursor.setBlockCharFormat(fonts.Get(formats, firstFormat, unit).format);
@@ -465,8 +473,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     for (const auto& r : p->ranges)
       cursor.insertText(QStringView(docText).mid(r.start, r.length).toString(), fonts.Get(formats, r.format, unit).format);
     cursor.endEditBlock();
+    p->main = std::make_unique<QTextLayout>(p->doc->begin());
   }
-  p->main = std::make_unique<QTextLayout>(p->doc->begin());
   p->main->setCacheEnabled(true);
   const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops, unit);
   const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops, unit);
