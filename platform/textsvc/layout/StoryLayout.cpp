@@ -22,6 +22,7 @@
 
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/qt/QtBridge.h"
+#include "platform/textsvc/layout/GlyphBlit.h"
 
 namespace textsvc::layout {
 namespace {
@@ -895,6 +896,7 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   if (lines_.empty() || !formats_) return;
   QPainter* painter = gfx::qt::BeginNative(dc);
   if (!painter) return;
+  GlyphBlitter blitter(*painter);  // reads the clip while the transform is the identity
   painter->save();
   const QTransform twips(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY);
   painter->setTransform(twips);
@@ -941,15 +943,18 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   // the end of its last, at the face's underline position and a third of its ascent up, at least
   // a device pixel thick. Positions are in the current unit.
   const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;  // twips
+  auto glyphs = [&](const QPointF& at, const QGlyphRun& g, const QColor& pen) {
+    if (!blitter.Usable() || !blitter.Draw(at, g, pen.rgba())) painter->drawGlyphRun(at, g);
+  };
   auto drawRun = [&](const QGlyphRun& g, double x, double y, const QColor& pen) {
     if (!(g.underline() || g.strikeOut()) || g.positions().isEmpty()) {
-      painter->drawGlyphRun(QPointF(x, y), g);
+      glyphs(QPointF(x, y), g, pen);
       return;
     }
     QGlyphRun plain = g;
     plain.setUnderline(false);
     plain.setStrikeOut(false);
-    painter->drawGlyphRun(QPointF(x, y), plain);
+    glyphs(QPointF(x, y), plain, pen);
     const QRawFont raw = g.rawFont();
     const QList<QPointF> pos = g.positions();
     const QList<QPointF> adv = raw.advancesForGlyphIndexes(g.glyphIndexes(), QRawFont::UseDesignMetrics);
