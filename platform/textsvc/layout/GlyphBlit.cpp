@@ -22,7 +22,7 @@ namespace {
 constexpr qreal kMaxCachedGlyphPixels = 64;
 
 // x * a / 255 per channel, rounded as Qt's raster engine rounds it.
-inline quint32 ByteMul(quint32 x, quint32 a) {
+[[gnu::always_inline]] inline quint32 ByteMul(quint32 x, quint32 a) {
   quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
   t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
   t &= 0x00ff00ff00ff00ffull;
@@ -30,7 +30,7 @@ inline quint32 ByteMul(quint32 x, quint32 a) {
 }
 
 // The same on 16-bit lanes.
-inline __m128i ByteMul(__m128i v, __m128i a) {
+[[gnu::always_inline]] inline __m128i ByteMul(__m128i v, __m128i a) {
   __m128i t = _mm_mullo_epi16(v, a);
   t = _mm_add_epi16(t, _mm_add_epi16(_mm_srli_epi16(t, 8), _mm_set1_epi16(0x80)));
   return _mm_srli_epi16(t, 8);
@@ -40,7 +40,7 @@ inline __m128i ByteMul(__m128i v, __m128i a) {
 // becomes colour * a / 255 + pixel * (255 - a) / 255 for a coverage a, which keeps the pixel at 0
 // and takes the colour at 255 (the colour's alpha at coverage a is a itself). Four pixels at a
 // time without branching on the coverage, which changes too often to predict.
-void BlendRow(quint32* dst, const uchar* coverage, int n, quint32 color) {
+[[gnu::always_inline]] inline void BlendRow(quint32* dst, const uchar* coverage, int n, quint32 color) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
   const __m128i full = _mm_set1_epi16(255);
@@ -67,6 +67,35 @@ void BlendRow(quint32* dst, const uchar* coverage, int n, quint32 color) {
     }
     const quint32 s = ByteMul(color, a);
     dst[i] = s + ByteMul(dst[i], 255 - (s >> 24));
+  }
+}
+
+// A glyph mask placed on the device.
+struct Mask {
+  const uchar* data;
+  int pitch;
+  QRect box;
+};
+
+// A run's masks, each within each clip rectangle. Built for AVX2 and AVX besides the baseline and
+// chosen when the program loads: SSE-encoded vector code that runs after AVX code has left the
+// upper halves of the vector registers in use (the C library's string functions do) can run
+// several times slower, and VEX-encoded code does not.
+__attribute__((target_clones("avx2", "avx", "default"))) void BlendMasks(uchar* bits, qsizetype stride,
+                                                                         const Mask* masks, qsizetype count,
+                                                                         const QRect* clips, std::size_t clipCount,
+                                                                         quint32 color) {
+  for (qsizetype k = 0; k < count; ++k) {
+    const Mask& m = masks[k];
+    for (std::size_t i = 0; i < clipCount; ++i) {
+      const QRect r = m.box & clips[i];
+      if (r.isEmpty()) continue;
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride) + r.left();
+        const uchar* mask = m.data + (y - m.box.top()) * m.pitch + (r.left() - m.box.left());
+        BlendRow(row, mask, r.width(), color);
+      }
+    }
   }
 }
 
@@ -108,14 +137,10 @@ bool GlyphBlitter::Draw(const QPointF& position, const QGlyphRun& run, QRgb colo
   const qreal pixels = fe->fontDef.pixelSize;
   if (pixels * pixels * std::abs(m.determinant()) >= kMaxCachedGlyphPixels * kMaxCachedGlyphPixels) return false;
 
-  struct Placed {
-    const QFontEngine::Glyph* glyph;
-    int x, y;
-  };
   const QList<quint32> glyphs = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
   const qsizetype n = std::min(glyphs.size(), positions.size());
-  QVarLengthArray<Placed, 64> placed;
+  QVarLengthArray<Mask, 64> placed;
   for (qsizetype i = 0; i < n; ++i) {
     // Where the raster engine puts a cached glyph: the device position in 26.6 fixed point, its
     // horizontal sub-pixel phase picking the mask, the mask's offset from the pixel below.
@@ -126,25 +151,14 @@ bool GlyphBlitter::Draw(const QPointF& position, const QGlyphRun& run, QRgb colo
     if (!g) continue;
     if (g->format != QFontEngine::Format_A8) return false;
     if (!g->data || g->width == 0 || g->height == 0) continue;
-    placed.append({g, at.x.floor().toInt() + g->x, at.y.round().toInt() - g->y});
+    placed.append({g->data, (g->width + 3) & ~3,
+                   QRect(at.x.floor().toInt() + g->x, at.y.round().toInt() - g->y, g->width, g->height)});
   }
 
-  const quint32 c = color;  // opaque, so premultiplied as it stands
-  uchar* bits = const_cast<uchar*>(image_->constBits());  // the buffer the painter draws into
-  const qsizetype stride = image_->bytesPerLine();
-  for (const Placed& p : placed) {
-    const QRect box(p.x, p.y, p.glyph->width, p.glyph->height);
-    const int pitch = (p.glyph->width + 3) & ~3;
-    for (const QRect& clip : clip_) {
-      const QRect r = box & clip;
-      if (r.isEmpty()) continue;
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + y * stride) + r.left();
-        const uchar* mask = p.glyph->data + (y - box.top()) * pitch + (r.left() - box.left());
-        BlendRow(row, mask, r.width(), c);
-      }
-    }
-  }
+  // The colour is opaque, so premultiplied as it stands; the image's buffer is the one the
+  // painter draws into.
+  BlendMasks(const_cast<uchar*>(image_->constBits()), image_->bytesPerLine(), placed.constData(), placed.size(),
+             clip_.data(), clip_.size(), color);
   return true;
 }
 
