@@ -326,14 +326,15 @@ protected:
   void documentChanged(int, int, int) override {}
 };
 
-// Characters a document would take for paragraph or frame breaks, replaced by ones that a layout
-// treats alike: line breaks for breaks, the replacement character for the frame markers.
-QChar DocumentSafe(QChar c) {
-  switch (c.unicode()) {
-    case u'\n': case u'\r': case 0x2029: return QChar(kLineSeparator);
-    case 0xFDD0: case 0xFDD1: return QChar(QChar::ReplacementCharacter);
-    default: return c;
-  }
+// Characters a document takes for paragraph or frame breaks or embedded objects: a paragraph
+// holding one is laid out from its text and format ranges instead, as a document would change it.
+bool DocumentSafe(QStringView text) {
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    switch (c.unicode()) {
+      case u'\n': case u'\r': case 0x2029: case 0xFDD0: case 0xFDD1: case 0xFFFC: return true;
+      default: return false;
+    }
+  });
 }
 
 void LayOneLine(QTextLayout& tl, double width) {
@@ -462,6 +463,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   });
   if (oneFont) {
     p->main = std::make_unique<QTextLayout>(qs, firstFont);
+  } else if (!DocumentSafe(qs)) {
+    p->main = std::make_unique<QTextLayout>(qs, firstFont);
+    p->main->setFormats(FormatRanges(p->ranges, fonts, formats, 0, n, unit));
   } else {
     p->doc = std::make_unique<QTextDocument>();
     p->doc->setUndoRedoEnabled(false);
@@ -469,10 +473,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     QTextCursor cursor(p->doc.get());
     cursor.beginEditBlock();  // else the cursor lays the block out after every insertion
     cursor.setBlockCharFormat(fonts.Get(formats, firstFormat, unit).format);
-    QString docText = qs;
-    for (QChar& c : docText) c = DocumentSafe(c);
     for (const auto& r : p->ranges)
-      cursor.insertText(QStringView(docText).mid(r.start, r.length).toString(), fonts.Get(formats, r.format, unit).format);
+      cursor.insertText(QStringView(qs).mid(r.start, r.length).toString(), fonts.Get(formats, r.format, unit).format);
     cursor.endEditBlock();
     p->main = std::make_unique<QTextLayout>(p->doc->begin());
   }

@@ -384,6 +384,35 @@ TEST(StoryLayout, RelayoutShapesOnlyChangedParagraphs) {
   EXPECT_EQ(l.ParagraphsShapedLastTime(), 6u);
 }
 
+// Paragraphs in one font and in several are laid out by different means; characters that a
+// rich-text document would take as paragraph or frame breaks, or as an embedded object, give both
+// the same lines and positions, and draw.
+TEST(StoryLayout, SpecialCharactersLayOutAlikeInOneFontAndInSeveral) {
+  RequireFonts();
+  const std::u16string text = u"one\u2029two\uFDD0three\uFDD1four\uFFFCfive\u0001six";
+  Story one(text, Font(u"Liberation Sans", 240), ParaProps{});
+  Story several(text, Font(u"Liberation Sans", 240), ParaProps{});
+  several.Chars(0, 3, [](CharProps& p) { p.color = RGB(200, 0, 0); });  // a run in the same font
+  several.Chars(8, 13, [](CharProps& p) { p.effects |= CFE_BOLD; });   // "three", in another
+  StoryLayout a, b;
+  a.Layout(one.story, 3000);
+  b.Layout(several.story, 3000);
+  ASSERT_EQ(a.Lines().size(), b.Lines().size());
+  for (std::size_t i = 0; i < a.Lines().size(); ++i) EXPECT_EQ(a.Lines()[i].start, b.Lines()[i].start);
+  // Up to the bold run both lay out the same font.
+  for (LONG cp = 0; cp <= 8; ++cp) EXPECT_NEAR(a.XOfPosition(cp), b.XOfPosition(cp), 1e-6) << cp;
+  for (const StoryLayout* l : {&a, &b}) {
+    gfx::Bitmap bitmap(300, 200);
+    auto dc = gfx::Dc::ForBitmap(bitmap);
+    DrawParams p;
+    p.scaleX = p.scaleY = 96.0 / 1440;
+    p.selStart = 2;
+    p.selEnd = 20;
+    l->Draw(*dc, p);
+    EXPECT_EQ(l->HitTest(0, 0), 0);
+  }
+}
+
 TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
   RequireFonts();
   struct Case {
