@@ -104,8 +104,16 @@ void BM_RelayoutAfterTypingOneCharacter(benchmark::State& state) {
   layout::StoryLayout l;
   l.Layout(s, kBoxWidth);
   LONG at = s.Length() / 2;
+  // A character typed, then erased: the box stays at its size however many iterations run, so
+  // the figure does not grow with them.
+  bool typed = false;
   for (auto _ : state) {
-    s.Replace(at, at, u"x", s.InsertionFormatAt(at));
+    if (typed) {
+      s.Replace(at, at + 1, u"", s.InsertionFormatAt(at));
+    } else {
+      s.Replace(at, at, u"x", s.InsertionFormatAt(at));
+    }
+    typed = !typed;
     l.Layout(s, kBoxWidth);
     benchmark::DoNotOptimize(l.Height());
   }
@@ -145,8 +153,11 @@ void BM_ServicesTypeAndMeasure(benchmark::State& state) {
   ts->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT, nullptr, &w, &h);
   LONG at = ts->Story().Length() / 2;
   ts->ExSetSel({at, at});
+  bool typed = false;  // typed, then erased, as above
   for (auto _ : state) {
-    ts->ReplaceSel(u"x", true);
+    if (typed) ts->ExSetSel({at, at + 1});
+    ts->ReplaceSel(typed ? u"" : u"x", true);
+    typed = !typed;
     w = 400;
     ts->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT, nullptr, &w, &h);
     benchmark::DoNotOptimize(h);
