@@ -39,7 +39,8 @@ constexpr qreal kMaxCachedGlyphPixels = 64;
 // One row of a glyph mask blended onto premultiplied pixels in an opaque colour: each channel
 // becomes colour * a / 255 + pixel * (255 - a) / 255 for a coverage a, which keeps the pixel at 0
 // and takes the colour at 255 (the colour's alpha at coverage a is a itself). Four pixels at a
-// time without branching on the coverage, which changes too often to predict.
+// time, whatever their coverage (it changes too often for branches on it to pay), skipping only
+// groups with none; the last pixels of a row one at a time.
 [[gnu::always_inline]] inline void BlendRow(quint32* dst, const uchar* coverage, int n, quint32 color) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
