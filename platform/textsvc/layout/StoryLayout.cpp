@@ -523,8 +523,11 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       // right and decimal stops need the line laid out again.
       // The paragraph layout answers with the later lines' stops, so a first line indented
       // differently always gets its own.
+      // A justified paragraph's lines with tabs are not justified, which Qt would do to them on
+      // the paragraph layout at their first query with its option: they are resolved stop by
+      // stop, and so queried with options of their own, whatever stops they meet.
       QTextLine ml = p->main->lineAt(static_cast<int>(k));
-      ownTabs = k == 0 && breaks.size() > 1 && start1 != startN;
+      ownTabs = (k == 0 && breaks.size() > 1 && start1 != startN) || justify;
       if (justify && mainSafe) p->main->setTextOption(unjustified);
       for (int i = from; i < from + len && !ownTabs; ++i)
         if (qs[i] == QChar(u'\t')) {
@@ -591,19 +594,19 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       }
       QTextOption o = BaseOption(false, false, unit);
       o.setTabs(resolved);
+      // The width as the paragraph layout measures a line: white space where the line wraps or
+      // breaks is left out, that at the end of the paragraph counts.
+      int visible = len;
+      if (k + 1 < breaks.size())
+        while (visible > 0 && qs[from + visible - 1].isSpace()) --visible;
       if (onMain) {
-        // The width as a layout of the line's own text measures it: white space before a line
-        // break is left out, that at the end of the text counts.
-        int end = len;
-        if (len > 0 && qs[from + len - 1] == QChar(kLineSeparator))
-          while (end > 0 && qs[from + end - 1].isSpace()) --end;
         line.option = static_cast<int>(p->options.size());
         p->options.push_back(o);
         // Qt adds the overhang of the last glyph (an italic's) to the width as it lays out.
         QTextLine ml = p->main->lineAt(static_cast<int>(k));
         double overhang = ml.naturalTextWidth() - ml.horizontalAdvance();
         p->main->setTextOption(o);
-        natural = (ml.cursorToX(from + end) + overhang) * u;
+        natural = (ml.cursorToX(from + visible) + overhang) * u;
         p->main->setTextOption(p->options.front());
       } else {
         tl->setTextOption(o);
@@ -611,7 +614,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
         line.layout = tl.get();
         line.qtLine = 0;
         line.base = from;
-        natural = tl->lineAt(0).naturalTextWidth() * u;
+        QTextLine own = tl->lineAt(0);
+        natural = (visible < len ? own.cursorToX(visible) + own.naturalTextWidth() - own.horizontalAdvance()
+                                 : own.naturalTextWidth()) * u;
         p->own.push_back(std::move(tl));
       }
     } else {

@@ -241,6 +241,47 @@ TEST(StoryLayout, PositionsFollowTheFontAtEverySize) {
   EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(text.size())), atQuartz + f.Width(t.substr(12), 880), 2 * kTol);
 }
 
+// Justification leaves lines with tabs at their natural width, whatever stops their tabs meet,
+// and what is drawn and hit agrees with the line's figures.
+TEST(StoryLayout, JustifiedLinesWithTabsKeepTheirNaturalWidth) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  const std::u16string text =
+      u"alpha\tbeta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma";
+  for (int second : {0, 1}) {  // the tab on the first line, or on one after a justified line
+    SCOPED_TRACE(second);
+    std::u16string t = second ? u"words that fill a justified line before the tab comes, " + text : text;
+    ParaProps pp;
+    pp.alignment = PFA_JUSTIFY;
+    pp.tabCount = 1;
+    pp.tabs[0] = 1440;
+    Story s(t, Font(u"Liberation Sans", 240), pp);
+    StoryLayout l;
+    l.Layout(s.story, 4000);
+    ASSERT_GE(l.Lines().size(), 3u);
+    LONG tab = static_cast<LONG>(t.find(u'\t'));
+    std::size_t k = l.LineOf(tab);
+    ASSERT_LT(k + 1, l.Lines().size());  // not the last line
+    const LineInfo& li = l.Lines()[k];
+    LONG visibleEnd = li.end;
+    while (visibleEnd > li.start && t[visibleEnd - 1] == u' ') --visibleEnd;
+    const std::u16string_view tv(t);
+    double pen = li.left + f.Width(tv.substr(li.start, tab - li.start), 240);
+    double stop = pen < 1440 ? 1440 : (std::floor(pen / 720) + 1) * 720;
+    double after = f.Width(tv.substr(tab + 1, visibleEnd - tab - 1), 240);
+    EXPECT_NEAR(l.XOfPosition(tab), pen, kTol);
+    EXPECT_NEAR(l.XOfPosition(tab + 1), stop, kTol);
+    EXPECT_NEAR(l.XOfPosition(visibleEnd), stop + after, kTol);
+    EXPECT_NEAR(li.left + li.width, stop + after, kTol);
+    if (k > 0) {  // the line before is justified
+      const LineInfo& before = l.Lines()[k - 1];
+      LONG end = before.end;
+      while (end > before.start && t[end - 1] == u' ') --end;
+      EXPECT_NEAR(l.XOfPosition(end), 4000, kTol);
+    }
+  }
+}
+
 TEST(StoryLayout, ExactSpacingPutsBaselinesTwentyPointsApartWhateverTheSize) {
   RequireFonts();
   ParaProps pp;
