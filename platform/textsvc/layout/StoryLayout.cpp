@@ -289,15 +289,28 @@ QTextOption BaseOption(bool wrap, bool justify, int unit) {
   return o;
 }
 
-// Left stops for breaking a paragraph's lines: explicit stops and the default ones after them, as
-// Qt measures tabs, from the start of the line.
+// Stops for breaking a paragraph's lines: explicit stops and the default ones after them, as Qt
+// measures tabs, from the start of the line. Centre, right and decimal stops are given as such, so
+// that text after them wraps only where it does not fit as they place it; a decimal stop in a
+// paragraph without a full stop ends the text there, as a right stop does.
 QTextOption BreakOption(const std::vector<TabStop>& stops, double lineX, double width, bool wrap, bool justify,
-                        bool plainStops, int unit) {
+                        bool plainStops, bool hasDot, int unit) {
   QTextOption o = BaseOption(wrap, justify, unit);
   QList<QTextOption::Tab> tabs;
   double last = 0;
   for (const TabStop& s : stops) {
-    if (s.pos > lineX) tabs.append(LeftStop((s.pos - lineX) / unit, plainStops));
+    if (s.pos > lineX) {
+      const double at = (s.pos - lineX) / unit;
+      switch (s.type) {
+        case 1: tabs.append(QTextOption::Tab(at, QTextOption::CenterTab)); break;
+        case 2: tabs.append(QTextOption::Tab(at, QTextOption::RightTab)); break;
+        case 3:
+          tabs.append(hasDot ? QTextOption::Tab(at, QTextOption::DelimiterTab, QChar(u'.'))
+                             : QTextOption::Tab(at, QTextOption::RightTab));
+          break;
+        default: tabs.append(LeftStop(at, plainStops)); break;
+      }
+    }
     last = s.pos;
   }
   double limit = std::min(width, kNoWrap / 2) + kDefaultTabInterval;
@@ -479,8 +492,9 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     p->main = std::make_unique<QTextLayout>(p->doc->begin());
   }
   p->main->setCacheEnabled(true);
-  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops, unit);
-  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops, unit);
+  const bool hasDot = qs.contains(QChar(u'.'));
+  const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops, hasDot, unit);
+  const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops, hasDot, unit);
   std::vector<std::pair<int, int>> breaks;
   p->main->setTextOption(opt1);
   p->main->beginLayout();

@@ -241,6 +241,44 @@ TEST(StoryLayout, PositionsFollowTheFontAtEverySize) {
   EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(text.size())), atQuartz + f.Width(t.substr(12), 880), 2 * kTol);
 }
 
+// Text after a centre, right or decimal stop near the right edge stays on its line where it fits
+// as the stop places it; it wraps only where it does not.
+TEST(StoryLayout, TextAfterCentreRightAndDecimalStopsWrapsOnlyWhereItDoesNotFit) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  struct Case {
+    int type;
+    LONG at;
+    const char16_t* after;
+  } cases[] = {{1, 5000, u"centred words"},
+               {2, 5500, u"words up to the right stop"},
+               {3, 5500, u"1234.5"},
+               {3, 5500, u"no full stop"}};  // ends at the stop
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ParaProps pp;
+    pp.tabCount = 1;
+    pp.tabs[0] = (c.type << 24) | c.at;
+    const std::u16string fits = std::u16string(u"Label\t") + c.after;
+    Story s(fits, Font(u"Liberation Sans", 240), pp);
+    StoryLayout l;
+    l.Layout(s.story, 6000);
+    EXPECT_EQ(l.Lines().size(), 1u);
+    const double w = f.Width(c.after, 240);
+    const std::u16string_view a(c.after);
+    const std::size_t dot = a.find(u'.');
+    const double start = c.type == 1 ? c.at - w / 2
+                         : c.type == 3 && dot != a.npos ? c.at - f.Width(a.substr(0, dot), 240)
+                                                        : c.at - w;
+    EXPECT_NEAR(l.XOfPosition(6), start, kTol);
+    // Far more than fits before the stop still wraps.
+    const std::u16string wide = std::u16string(u"Label\t") + u"a great many words that cannot fit before the stop at all";
+    Story t(wide, Font(u"Liberation Sans", 240), pp);
+    l.Layout(t.story, 6000);
+    EXPECT_GE(l.Lines().size(), 2u);
+  }
+}
+
 // Justification leaves lines with tabs at their natural width, whatever stops their tabs meet,
 // and what is drawn and hit agrees with the line's figures.
 TEST(StoryLayout, JustifiedLinesWithTabsKeepTheirNaturalWidth) {
