@@ -86,3 +86,34 @@ function(vl_embed target symbol file)
   target_sources(${target} PRIVATE "${src}")
   target_include_directories(${target} PUBLIC "${gen_dir}")
 endfunction()
+
+# A libFuzzer target, built only with VL_FUZZ (clang):
+#   vl_fuzzer(NAME rtf_fuzzer SOURCES fuzz/rtf_fuzzer.cpp DEPS vl_textsvc COVERAGE vl_textsvc
+#             SEEDS fuzz/seeds/rtf [QT Gui])
+# COVERAGE names the libraries whose own code the fuzzer steers by (compiled with
+# -fsanitize=fuzzer-no-link). With tests on, ctest replays every seed once (`<name>_seeds`), so a
+# finding that was fixed stays fixed; seeds are small files committed beside the fuzzer.
+function(vl_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;DEPS;COVERAGE;QT" ${ARGN})
+  if(NOT VL_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VL_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  foreach(lib IN LISTS F_COVERAGE)
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(${F_NAME} ${F_SOURCES})
+  _vl_qt_targets(qt_libs ${F_QT})
+  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS} ${qt_libs})
+  target_include_directories(${F_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  if(F_SEEDS AND VL_BUILD_TESTS)
+    get_filename_component(seeds "${F_SEEDS}" ABSOLUTE)
+    # -runs=0 runs every file of the seed folder once and stops.
+    add_test(NAME ${F_NAME}_seeds COMMAND ${F_NAME} -runs=0 "${seeds}")
+    set_tests_properties(${F_NAME}_seeds PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
+endfunction()
