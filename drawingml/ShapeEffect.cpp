@@ -174,6 +174,7 @@ std::unique_ptr<sbind::Element> ShapeEffect::SaveXml() {
 
 std::unique_ptr<sbind::Element> ShapeEffect::SaveEffectStyle() {
   auto style = NewElement<a::C_CT_EffectStyleItem>(scope);
+  SetDmlName(style.get(), "effectStyle");
   auto list = SaveXml();
   if (list) style->set_effectLst(std::unique_ptr<a::C_CT_EffectList>(static_cast<a::C_CT_EffectList*>(list.release())));
   return style;

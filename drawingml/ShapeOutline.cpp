@@ -37,6 +37,13 @@ std::int32_t Truncated(double v) {
   return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// EMU of a width computed from float points: a value within float noise of a whole EMU is that EMU
+// (so 12345 EMU read as points writes 12345 again); any other value is truncated toward zero.
+std::int32_t WidthEmu(double v) {
+  const double nearest = std::round(v);
+  return Truncated(std::fabs(v - nearest) < 0.01 ? nearest : v);
+}
+
 void ReadEnd(const a::C_CT_LineEndProperties* end, std::optional<std::int32_t>& length, std::optional<std::int32_t>& type,
              std::optional<std::int32_t>& width) {
   if (!end) return;
@@ -191,6 +198,7 @@ void ShapeOutline::ExtractThemeStyle(std::int32_t id, ThemeProvider* context, At
 std::unique_ptr<sbind::Element> ShapeOutline::SaveLine() {
   if (fillKind && *fillKind == -1) return nullptr;
   auto ln = NewElement<a::C_CT_LineProperties>(scope);
+  SetDmlName(ln.get(), "ln");
   if (fillKind && *fillKind == 0) {
     ln->ensure_noFill();
     return ln;
@@ -201,7 +209,7 @@ std::unique_ptr<sbind::Element> ShapeOutline::SaveLine() {
     auto& solid = ln->ensure_solidFill();
     if (auto c = XML_color::Save(scope ? scope->GetIoScope() : nullptr, color)) solid.adopt_node(std::move(c));
   }
-  if (width) ln->set_w(Truncated(*width));
+  if (width) ln->set_w(WidthEmu(*width));
   Reverse(maps::LineCap(), cap, [&](int t) { ln->set_cap(t); });
   Reverse(maps::CompoundLine(), compound, [&](int t) { ln->set_cmpd(t); });
   auto& prst = ln->ensure_prstDash();
@@ -301,7 +309,7 @@ std::unique_ptr<sbind::Element> ShapeOutline::BuildStroke() {
     if (texts.color) stroke->set_color(*texts.color);
     if (texts.opacity) stroke->set_opacity(*texts.opacity);
   }
-  if (width) stroke->set_weight(base::Latin1ToUtf16(sbind::utils::FormatVmlLength(Truncated(*width))));
+  if (width) stroke->set_weight(base::Latin1ToUtf16(sbind::utils::FormatVmlLength(WidthEmu(*width))));
   stroke->set_on(!(fillKind && *fillKind == 0));
   if (join) {
     if (auto token = maps::VmlJoinStyle().FindByValue(*join)) {
