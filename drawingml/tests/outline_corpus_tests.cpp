@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "drawingml/ShapeEffect.h"
@@ -173,6 +174,8 @@ struct Validator {
                        << "<xsd:element name=\"ln\" type=\"CT_LineProperties\"/>\n"
                        << "<xsd:element name=\"effectLst\" type=\"CT_EffectList\"/>\n</xsd:schema>\n";
     std::ofstream(vml) << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+                       << "<xsd:import namespace=\"http://www.w3.org/XML/1998/namespace\" schemaLocation=\""
+                       << (xsd / "xml.xsd").string() << "\"/>\n"
                        << "<xsd:import namespace=\"urn:schemas-microsoft-com:vml\" schemaLocation=\"" << (xsd / "vml-main.xsd").string() << "\"/>\n"
                        << "<xsd:import namespace=\"urn:schemas-microsoft-com:office:office\" schemaLocation=\""
                        << (xsd / "vml-officeDrawing.xsd").string() << "\"/>\n</xsd:schema>\n";
@@ -389,6 +392,174 @@ TEST_F(OutlineCorpus, LinesAgreeWithXmllintAndComeBackAndShadowsComeBack) {
   EXPECT_LE(skippedParts, 5u);
   std::printf("%zu lines of %zu parts, %zu parts left out (mc:AlternateContent), %zu shadows\n", lines, parts, skippedParts, shadows);
   EXPECT_GE(shadows, 100u);
+  validator.Check();
+}
+
+// A VML colour text as the writer gives it back: lower-case "#rrggbb", "#rgb" expanded, the names of
+// the colour table as their hexadecimal values, scheme colours and unknown names as "#000000".
+std::string NormalisedVmlColour(std::string t) {
+  static const std::map<std::string, std::string> kNames = {
+      {"aqua", "#00ffff"}, {"teal", "#008080"}, {"blue", "#0000ff"}, {"navy", "#000080"}, {"yellow", "#ffff00"},
+      {"olive", "#808000"}, {"lime", "#00ff00"}, {"green", "#008000"}, {"fuchsia", "#ff00ff"}, {"purple", "#800080"},
+      {"red", "#ff0000"}, {"maroon", "#800000"}, {"white", "#ffffff"}, {"gray", "#808080"}, {"silver", "#c0c0c0"},
+      {"black", "#000000"}};
+  if (!t.empty() && t[0] == '#') {
+    if (t.size() == 4) t = std::string{'#', t[1], t[1], t[2], t[2], t[3], t[3]};
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  }
+  auto it = kNames.find(t);
+  return it == kNames.end() ? "#000000" : it->second;
+}
+
+double VmlNumber(const std::optional<std::u16string>& text, double fallback) {
+  if (!text || text->empty()) return fallback;
+  return sbind::utils::ParseVmlNumber(base::Utf16ToUtf8(*text)).value_or(fallback);
+}
+
+std::optional<std::string> Attribute(const sbind::Element* e, std::string_view local) {
+  for (std::size_t i = 0; i < e->attribute_count(); ++i)
+    if (e->attribute(i).local == local) return std::string(e->attribute(i).value);
+  return std::nullopt;
+}
+
+TEST_F(OutlineCorpus, VmlFillsAndStrokesComeBack) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  Validator validator(shared);
+  std::size_t drawings = 0, shapes = 0, fills = 0, strokes = 0;
+  // One VML shape: read, apply, extract and write, against what its markup says.
+  auto check = [&](const sbind::Element* shape, CScope* scope, const std::string& where) {
+    const v::C_CT_Fill* vfill = nullptr;
+    const v::C_CT_Stroke* vstroke = nullptr;
+    for (std::size_t i = 0; i < shape->node_count(); ++i) {
+      if (auto* f = sbind::cast<v::C_CT_Fill>(shape->node(i)); f && shape->node(i)->local_name() == "fill") vfill = f;
+      if (auto* s = sbind::cast<v::C_CT_Stroke>(shape->node(i)); s && shape->node(i)->local_name() == "stroke") vstroke = s;
+    }
+    const auto fillcolor = Attribute(shape, "fillcolor"), filled = Attribute(shape, "filled");
+    const auto strokecolor = Attribute(shape, "strokecolor"), stroked = Attribute(shape, "stroked"),
+               strokeweight = Attribute(shape, "strokeweight");
+    if (!shape->type() || (!vfill && !vstroke && !fillcolor && !filled && !strokecolor && !stroked && !strokeweight)) return;
+    ++shapes;
+    SCOPED_TRACE(where);
+
+    auto* fill = scope->GetFactory()->CreateShapeFill(scope);
+    fill->LoadVmlAttributes(shape);
+    fill->LoadVmlChildren(shape);
+    auto* outline = scope->GetFactory()->CreateShapeOutline(scope);
+    outline->LoadVmlAttributes(shape);
+    outline->LoadVmlChildren(shape);
+    AttrSet set = run.NewSet();
+    fill->ApplyTo(&run.context, set, {});
+    outline->ApplyTo(&run.context, set, {});
+    auto* fillBack = scope->GetFactory()->CreateShapeFill(scope);
+    fillBack->ExtractFrom(&run.context, set);
+    auto* outlineBack = scope->GetFactory()->CreateShapeOutline(scope);
+    outlineBack->ExtractFrom(&run.context, set);
+    auto writtenFill = fillBack->SaveVml();
+    auto writtenStroke = outlineBack->SaveVml();
+    if (writtenFill) validator.Add(run.io, *writtenFill, false);
+    ASSERT_TRUE(writtenStroke);
+    validator.Add(run.io, *writtenStroke, false);
+    auto* wf = sbind::cast<v::C_CT_Fill>(writtenFill.get());
+    auto* ws = sbind::cast<v::C_CT_Stroke>(writtenStroke.get());
+
+    // The fill: a v:fill is applied after the shape's attributes, and its `on` (true when absent)
+    // replaces "filled". A fill switched off is written as v:fill on="f" without colour.
+    bool on = vfill ? vfill->get_on().value_or(1) != 0 : !filled || sbind::utils::ParseBool(*filled).value_or(true);
+    std::optional<std::string> colour = fillcolor;
+    if (vfill && vfill->get_color()) colour = base::Utf16ToUtf8(*vfill->get_color());
+    const double opacity = vfill ? VmlNumber(vfill->get_opacity(), 1.0) : 1.0;
+    if (!on) {
+      ASSERT_TRUE(wf);
+      EXPECT_EQ(wf->get_on(), 0);
+      EXPECT_FALSE(wf->get_color());
+      ++fills;
+    } else if (colour) {
+      ASSERT_TRUE(wf);
+      EXPECT_EQ(base::Utf16ToUtf8(wf->get_color().value_or(u"")), NormalisedVmlColour(*colour));
+      EXPECT_NEAR(VmlNumber(wf->get_opacity(), 1.0), opacity, 1e-3);
+      EXPECT_EQ(WordOf(v::C_CT_Fill::kType, "type", wf->get_type()),
+                vfill && vfill->get_type() ? WordOf(v::C_CT_Fill::kType, "type", vfill->get_type()) : "solid");
+      ++fills;
+    } else if (opacity == 1.0) {
+      EXPECT_FALSE(wf);  // nothing of its own to write
+    }
+
+    // The stroke: v:stroke after the attributes; with the line on, its colour, weight, dash and
+    // arrows come back.
+    std::optional<bool> lineOn;
+    if (stroked) lineOn = sbind::utils::ParseBool(*stroked);
+    if (vstroke && vstroke->get_on()) lineOn = *vstroke->get_on() != 0;
+    ++strokes;
+    EXPECT_EQ(ws->get_on(), lineOn.value_or(true) ? 1 : 0);
+    if (!lineOn.value_or(true)) return;
+    std::optional<std::string> lineColour = strokecolor;
+    if (vstroke && vstroke->get_color()) lineColour = base::Utf16ToUtf8(*vstroke->get_color());
+    if (lineColour) EXPECT_EQ(base::Utf16ToUtf8(ws->get_color().value_or(u"")), NormalisedVmlColour(*lineColour));
+    std::optional<std::string> weight = strokeweight;
+    if (vstroke && vstroke->get_weight()) weight = base::Utf16ToUtf8(*vstroke->get_weight());
+    if (weight) {
+      ASSERT_TRUE(ws->get_weight());
+      EXPECT_NEAR(static_cast<double>(*sbind::utils::ParseVmlLength(base::Utf16ToUtf8(*ws->get_weight()))),
+                  static_cast<double>(sbind::utils::ParseVmlLength(*weight).value_or(0)), 2);
+    }
+    if (!vstroke) return;
+    if (auto d = vstroke->get_dashstyle()) {
+      std::string lower = base::Utf16ToUtf8(*d);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      static const std::set<std::string> kNames = {"solid", "shortdash", "3 1", "shortdashdot", "shortdashdotdot", "1 1",
+                                                   "dash", "longdash", "dashdot", "longdashdot", "longdashdotdot"};
+      EXPECT_EQ(base::Utf16ToUtf8(ws->get_dashstyle().value_or(u"")), kNames.count(lower) ? lower : "solid");
+    }
+    const char* arrows[] = {"startarrow", "startarrowwidth", "startarrowlength", "endarrow", "endarrowwidth", "endarrowlength"};
+    for (const char* attr : arrows) {
+      auto want = Attribute(vstroke, attr), got = Attribute(ws, attr);
+      EXPECT_EQ(got.value_or(""), want.value_or("")) << attr;
+    }
+  };
+  for (const fs::path& file : Packages(shared)) {
+    auto pkg = opc::zip_package(file);
+    if (!pkg || !pkg->valid()) continue;
+    for (opc::Part* part : pkg->parts()) {
+      const std::u16string name = part->uri().str();
+      if (name.size() < 4 || name.substr(name.size() - 4) != u".vml") continue;
+      ++drawings;
+      auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(Bytes(part), "vml"));
+      auto root = sbind::sax::vml_load_node_tree(run.io, nullptr, stream.get());
+      ASSERT_TRUE(root) << base::Utf16ToUtf8(name);
+      vlo::smart_pointer<CScope> scope;
+      CScope::Create(scope, run.scope.get(), part, nullptr);
+      std::vector<const sbind::Element*> todo{root.get()};
+      while (!todo.empty()) {
+        const sbind::Element* shape = todo.back();
+        todo.pop_back();
+        for (std::size_t i = 0; i < shape->node_count(); ++i) todo.push_back(shape->node(i));
+        check(shape, scope.get(), file.filename().string() + base::Utf16ToUtf8(name) + " " + std::string(shape->local_name()));
+      }
+    }
+  }
+  EXPECT_EQ(drawings, 27u);
+  const std::size_t fromCorpus = shapes;
+  EXPECT_GE(fromCorpus, 27u);
+  // The corpus's VML shapes are plain (lines and fills switched off): shapes written by hand add
+  // colour names and forms, opacities, weights, dash names and arrows.
+  const char* byHand[] = {
+      "<v:shape fillcolor=\"#abc\" strokecolor=\"navy\" strokeweight=\"2.5pt\"><v:fill color=\"Red\" opacity=\"0.5\"/>"
+      "<v:stroke dashstyle=\"LongDashDot\" startarrow=\"block\" startarrowwidth=\"wide\" endarrow=\"oval\" "
+      "endarrowlength=\"short\" opacity=\"0.25\"/></v:shape>",
+      "<v:shape fillcolor=\"#4F81BD\" stroked=\"t\" strokecolor=\"black [3213]\"><v:stroke weight=\"1mm\" dashstyle=\"3 1\"/></v:shape>",
+      "<v:shape filled=\"t\" fillcolor=\"[5]\"><v:stroke dashstyle=\"dotted\" endarrow=\"classic\" endarrowwidth=\"narrow\"/></v:shape>",
+      "<v:shape><v:fill type=\"gradient\" color=\"#ff0000\" color2=\"blue\" angle=\"-45\" o:opacity2=\"0.5\"/></v:shape>",
+      "<v:shape><v:fill type=\"gradientRadial\" color=\"lime\" color2=\"#123\"/><v:stroke on=\"f\" color=\"red\"/></v:shape>",
+      "<v:shape fillcolor=\"silver\" filled=\"f\" strokecolor=\"#ABCDEF\"/>",
+  };
+  for (const char* xml : byHand) {
+    auto shape = dmltest::Parse<v::C_CT_Shape>(run.io, xml);
+    check(shape.get(), run.scope.get(), xml);
+  }
+  EXPECT_EQ(shapes, fromCorpus + std::size(byHand));
+  std::printf("%zu VML drawings, %zu shapes, %zu fills and %zu strokes compared\n", drawings, shapes, fills, strokes);
   validator.Check();
 }
 
