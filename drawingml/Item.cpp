@@ -2,11 +2,13 @@
 
 #include "drawingml/ShapeEffect.h"
 #include "drawingml/ShapeOutline.h"
+#include "drawingml/Theme.h"
 #include "drawingml/Transform.h"
 #include "drawingml/colour/Color.h"
 #include "drawingml/fill/BlipFill.h"
 #include "drawingml/fill/Images.h"
 #include "drawingml/fill/ShapeFill.h"
+#include "drawingml/text/Font.h"
 
 namespace dgxio {
 
@@ -89,6 +91,10 @@ ShapeOutline* CFactory::CreateShapeOutline(AScope* scope) { return new ShapeOutl
 ShapeEffect* CFactory::CreateShapeEffect(AScope* scope) { return new ShapeEffect(scope); }
 PictureFill* CFactory::CreatePictureFill(AScope* scope) { return new PictureFill(scope); }
 Connection* CFactory::CreateConnection(AScope* scope) { return new Connection(scope); }
+ThemePart* CFactory::CreateThemePart(AScope* scope, opc::Part* part) { return new ThemePart(scope, part); }
+Theme* CFactory::CreateTheme(AScope* scope) { return new Theme(scope); }
+Font* CFactory::CreateFont(AScope* scope) { return new Font(scope); }
+Fonts* CFactory::CreateFonts(AScope* scope) { return new Fonts(scope); }
 
 bool HasLocalName(const sbind::Element* element, std::string_view name) {
   return element && element->local_name() == name;

@@ -31,6 +31,10 @@ class ShapeFill;
 class ShapeOutline;
 class ShapeEffect;
 class PictureFill;
+class Theme;
+class ThemePart;
+class Font;
+class Fonts;
 
 /// Root of every item and part.
 class AAuto {
@@ -147,6 +151,11 @@ public:
   virtual ShapeEffect* CreateShapeEffect(AScope* scope) = 0;
   virtual PictureFill* CreatePictureFill(AScope* scope) = 0;
   virtual Connection* CreateConnection(AScope* scope) = 0;
+  /// A theme part with its own scope below `scope`, bound to `part`; collected by `scope`.
+  virtual ThemePart* CreateThemePart(AScope* scope, opc::Part* part) = 0;
+  virtual Theme* CreateTheme(AScope* scope) = 0;
+  virtual Font* CreateFont(AScope* scope) = 0;
+  virtual Fonts* CreateFonts(AScope* scope) = 0;
 
 protected:
   ~AFactory() = default;
@@ -161,6 +170,10 @@ public:
   ShapeEffect* CreateShapeEffect(AScope* scope) override;
   PictureFill* CreatePictureFill(AScope* scope) override;
   Connection* CreateConnection(AScope* scope) override;
+  ThemePart* CreateThemePart(AScope* scope, opc::Part* part) override;
+  Theme* CreateTheme(AScope* scope) override;
+  Font* CreateFont(AScope* scope) override;
+  Fonts* CreateFonts(AScope* scope) override;
 };
 
 /// Namespace URIs and prefixes the writers name their elements with.
