@@ -36,7 +36,7 @@ struct CharProps {
 
 /// The effect bits a run keeps.
 constexpr DWORD kKeptEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED | CFE_SHADOW |
-                               CFE_EMBOSS | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
+                               CFE_EMBOSS | CFE_HIDDEN | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
 
 /// Every paragraph property the model keeps.
 struct ParaProps {
@@ -44,8 +44,10 @@ struct ParaProps {
   LONG startIndent = 0;  // first line, twips
   LONG rightIndent = 0;
   LONG offset = 0;       // further lines relative to the first
-  WORD numbering = 0;
+  WORD numbering = 0;       // 0 none, PFN_BULLET, or a kind of number (PFN_ARABIC ... PFN_UCROMAN)
   WORD numberingTab = 0;
+  WORD numberingStart = 0;  // the first number of a numbered list (0 counts as 1)
+  WORD numberingStyle = 0;  // PFNS_ ...
   SHORT tabCount = 0;
   std::array<LONG, MAX_TAB_STOPS> tabs{};  // unused entries stay 0
   LONG spaceBefore = 0;
@@ -100,6 +102,11 @@ struct Paragraph {
   std::uint32_t format = 0;
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
+
+/// The label of the n-th paragraph (counted from 0) of a numbered list: the number in the kind of
+/// the numbering (arabic, letters a ... z, aa ..., roman up to 3999, arabic beyond), from the
+/// list's start (0 counts as 1), with what the style puts around it; U+2022 for bullets.
+std::u16string NumberLabel(const ParaProps& para, int n);
 
 /// Word classes used by word breaks and the word unit.
 enum class WordClass { Space, Break, Word, Punct };
