@@ -43,6 +43,7 @@ FontFile::FontFile(std::initializer_list<std::filesystem::path> candidates) {
     unitsPerEm_ = r.U16(tables["head"] + 18);
     ascender_ = r.S16(tables["hhea"] + 4);
     descender_ = r.S16(tables["hhea"] + 6);
+    lineGap_ = r.S16(tables["hhea"] + 8);
     int metrics = r.U16(tables["hhea"] + 34);
     for (int i = 0; i < metrics; ++i) {
       advances_.push_back(r.U16(tables["hmtx"] + 4 * i));
