@@ -91,11 +91,93 @@ WordClass ClassifyForWords(char16_t c) {
   return c < 0x80 ? WordClass::Punct : WordClass::Word;
 }
 
+void Formats::Attach(TextStory* story) {
+  std::lock_guard<std::mutex> guard(lock_);
+  stories_.push_back(story);
+}
+
+void Formats::Detach(TextStory* story) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = std::find(stories_.rbegin(), stories_.rend(), story);  // the newest go first
+  if (it != stories_.rend()) stories_.erase(std::next(it).base());
+}
+
+bool Formats::Grown() const {
+  return chars.Size() > 2 * charsKept_ + 1024 || paras.Size() > 2 * parasKept_ + 1024;
+}
+
+void Formats::Collect(std::initializer_list<std::uint32_t*> charRoots) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<bool> usedChars(chars.Size()), usedParas(paras.Size());
+  for (const TextStory* s : stories_) {
+    for (const CharRun& r : s->runs_)
+      if (r.format < usedChars.size()) usedChars[r.format] = true;
+    for (const Paragraph& p : s->paras_)
+      if (p.format < usedParas.size()) usedParas[p.format] = true;
+  }
+  for (std::uint32_t* root : charRoots)
+    if (root && *root < usedChars.size()) usedChars[*root] = true;
+  bool all = std::all_of(usedChars.begin(), usedChars.end(), [](bool b) { return b; }) &&
+             std::all_of(usedParas.begin(), usedParas.end(), [](bool b) { return b; });
+  if (!all) {
+    std::vector<std::uint32_t> charMap = chars.Keep(usedChars), paraMap = paras.Keep(usedParas);
+    auto map = [](const std::vector<std::uint32_t>& m, std::uint32_t id) { return id < m.size() ? m[id] : 0u; };
+    for (TextStory* s : stories_) {
+      for (CharRun& r : s->runs_) r.format = map(charMap, r.format);
+      for (Paragraph& p : s->paras_) p.format = map(paraMap, p.format);
+    }
+    for (std::uint32_t* root : charRoots)
+      if (root) *root = map(charMap, *root);
+    ++generation_;
+  }
+  charsKept_ = chars.Size();
+  parasKept_ = paras.Size();
+}
+
 TextStory::TextStory(std::shared_ptr<Formats> formats) : formats_(std::move(formats)) {
   if (!formats_) formats_ = std::make_shared<Formats>();
+  formats_->Attach(this);
   std::uint32_t cf = formats_->chars.Intern(CharProps{});
   std::uint32_t pf = formats_->paras.Intern(ParaProps{});
   SetText(u"", cf, pf);
+}
+
+TextStory::TextStory(const TextStory& other)
+    : formats_(other.formats_), text_(other.text_), runs_(other.runs_), paras_(other.paras_) {
+  formats_->Attach(this);
+}
+
+TextStory::TextStory(TextStory&& other) noexcept
+    : formats_(other.formats_), text_(std::move(other.text_)), runs_(std::move(other.runs_)),
+      paras_(std::move(other.paras_)) {
+  formats_->Attach(this);
+}
+
+TextStory& TextStory::operator=(const TextStory& other) {
+  if (this == &other) return *this;
+  SetFormats(other.formats_);
+  text_ = other.text_;
+  runs_ = other.runs_;
+  paras_ = other.paras_;
+  return *this;
+}
+
+TextStory& TextStory::operator=(TextStory&& other) noexcept {
+  if (this == &other) return *this;
+  SetFormats(other.formats_);
+  text_ = std::move(other.text_);
+  runs_ = std::move(other.runs_);
+  paras_ = std::move(other.paras_);
+  return *this;
+}
+
+TextStory::~TextStory() { formats_->Detach(this); }
+
+void TextStory::SetFormats(const std::shared_ptr<Formats>& formats) {
+  if (formats == formats_) return;
+  formats->Attach(this);
+  formats_->Detach(this);
+  formats_ = formats;
 }
 
 std::size_t TextStory::RunIndexAt(LONG pos) const {

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The text without the control characters the writer leaves out (they carry nothing a reader
-// could use); tabs, line breaks and paragraph marks stay.
+// The text without the control characters the writer leaves out outside symbol fonts (they carry
+// nothing a reader could use); tabs, line breaks and paragraph marks stay.
 std::u16string Visible(const std::u16string& text) {
   std::u16string out;
   for (char16_t c : text)
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!story.Valid()) std::abort();
     textsvc::TextStory again;
     textsvc::ReadRtf(textsvc::WriteRtf(story), again);
-    if (!again.Valid() || again.Text() != Visible(story.Text())) std::abort();
+    if (!again.Valid() || Visible(again.Text()) != Visible(story.Text())) std::abort();
   }
   return 0;
 }

@@ -778,8 +778,10 @@ void StoryLayout::Layout(const TextStory& story, double width) {
   }
   if (!(width > 0)) width = 1;
   width = std::min(width, kNoWrap);
-  if (story.SharedFormats() != formats_) {
+  // Fonts and paragraphs are cached by format index: new tables, or tables renumbered since, void them.
+  if (story.SharedFormats() != formats_ || story.formats().Generation() != generation_) {
     formats_ = story.SharedFormats();
+    generation_ = formats_->Generation();
     fonts_ = std::make_unique<Fonts>();
     paras_.clear();
   }
