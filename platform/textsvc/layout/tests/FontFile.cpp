@@ -106,6 +106,12 @@ const FontFile& LiberationSans() {
   return f;
 }
 
+const FontFile& LiberationMono() {
+  static FontFile f{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                    "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"};
+  return f;
+}
+
 const FontFile& LiberationSerif() {
   static FontFile f{"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
                     "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"};

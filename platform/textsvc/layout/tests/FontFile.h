@@ -41,5 +41,6 @@ private:
 /// The pinned fonts.
 const FontFile& LiberationSans();
 const FontFile& LiberationSerif();
+const FontFile& LiberationMono();
 
 }  // namespace textsvc::layout::test
