@@ -230,12 +230,13 @@ struct StoryLayout::Para {
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
   bool bidi = false;  // whether any character may run right to left
+  std::u16string label;  // the bullet or number of a numbered paragraph
   QFont bulletFont;
   QColor bulletColor;
   double height = 0;
 
-  bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f) const {
-    return format == f && text == t && runs == r;
+  bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f, std::u16string_view l) const {
+    return format == f && text == t && runs == r && label == l;
   }
   /// A laid-out line, its layout set to answer for it.
   QTextLine Query(const Line& line) const {
@@ -421,9 +422,10 @@ int UnitOf(const Formats& formats, const std::vector<StoryLayout::Para::Range>& 
 
 // Lays out one paragraph of the story.
 std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t index, double width,
-                                             StoryLayout::Fonts& fonts) {
+                                             StoryLayout::Fonts& fonts, std::u16string_view label) {
   using Para = StoryLayout::Para;
   auto p = std::make_unique<Para>();
+  p->label = label;
   const Formats& formats = story.formats();
   LONG start = story.ParaStart(index);
   LONG end = story.Paragraphs()[index].end;
@@ -482,7 +484,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     p->bulletFont.setUnderline(false);
     p->bulletFont.setStrikeOut(false);
     p->bulletColor = bf.color;
-    bulletW = QFontMetricsF(p->bulletFont).horizontalAdvance(QChar(kBullet));
+    bulletW = QFontMetricsF(p->bulletFont)
+                  .horizontalAdvance(QString::fromUtf16(p->label.data(), static_cast<qsizetype>(p->label.size())));
     double hang = std::max<double>(pp.offset, pp.numberingTab);
     start1 = std::max<double>(pp.startIndent, 0) + std::max(hang, bulletW);
   }
@@ -795,24 +798,41 @@ void StoryLayout::Layout(const TextStory& story, double width) {
   std::vector<std::unique_ptr<Para>> next;
   next.reserve(story.Paragraphs().size());
   std::vector<CharRun> runs;
+  std::u16string label;
+  int number = 0;  // the place of a numbered paragraph in its list
   for (std::size_t i = 0; i < story.Paragraphs().size(); ++i) {
     LONG start = story.ParaStart(i);
     LONG end = story.Paragraphs()[i].end;
     std::u16string_view text(story.Text().data() + start, static_cast<std::size_t>(std::max<LONG>(end - 1 - start, 0)));
     std::uint32_t format = story.Paragraphs()[i].format;
+    // Bullets, and numbers counted along consecutive paragraphs of one numbering.
+    const ParaProps& pp = story.ParaFormat(format);
+    label.clear();
+    if (pp.numbering != 0) {
+      const bool counted = pp.numbering > PFN_BULLET && pp.numbering <= PFN_UCROMAN;
+      if (counted && i > 0) {
+        const ParaProps& before = story.ParaFormat(story.Paragraphs()[i - 1].format);
+        bool same = before.numbering == pp.numbering && before.numberingStart == pp.numberingStart &&
+                    before.numberingStyle == pp.numberingStyle;
+        number = same ? number + 1 : 0;
+      } else {
+        number = 0;
+      }
+      label = counted ? NumberLabel(pp, number) : std::u16string(1, kBullet);
+    }
     runs.clear();
     for (std::size_t r = story.RunIndexAt(start); r < story.Runs().size() && story.Runs()[r].start < end; ++r)
       runs.push_back({std::max<LONG>(story.Runs()[r].start, start) - start, story.Runs()[r].format});
     std::unique_ptr<Para> reused;
     auto [a, b] = old.equal_range(KeyHash(text, runs, format));
     for (auto it = a; it != b; ++it)
-      if (paras_[it->second] && paras_[it->second]->Matches(text, runs, format)) {
+      if (paras_[it->second] && paras_[it->second]->Matches(text, runs, format, label)) {
         reused = std::move(paras_[it->second]);
         old.erase(it);
         break;
       }
     if (!reused) {
-      reused = BuildPara(story, i, width, *fonts_);
+      reused = BuildPara(story, i, width, *fonts_, label);
       ++shapedLast_;
     }
     next.push_back(std::move(reused));
@@ -1016,7 +1036,8 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     const Para& p = *paras_[b.paragraph];
     painter->setFont(p.bulletFont);
     usePen(p.bulletColor);
-    painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
+    painter->drawText(QPointF(b.left, b.baseline),
+                      QString::fromUtf16(p.label.data(), static_cast<qsizetype>(p.label.size())));
   }
 
   // Qt draws the underline and strike-out of a glyph run through the transform twice, far from the

@@ -574,6 +574,30 @@ TEST(StoryLayout, LongWordsBreakByCharactersAndTheRestByWords) {
   }
 }
 
+// Numbered paragraphs show their labels, counted along the list; a bullet list shows bullets.
+TEST(StoryLayout, NumberedParagraphsShowTheirLabels) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  ParaProps pp;
+  pp.numbering = PFN_UCROMAN;
+  pp.numberingStart = 2;
+  pp.numberingStyle = PFNS_PARENS;
+  Story s(u"one\rtwo\rthree\rdot", Font(u"Liberation Sans", 240), pp);
+  s.story.ApplyParaFormat(14, 17, [](const ParaProps& p) {
+    ParaProps q = p;
+    q.numbering = PFN_BULLET;
+    return q;
+  });
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  ASSERT_EQ(l.Bullets().size(), 4u);
+  const char16_t* labels[] = {u"(II)", u"(III)", u"(IV)", u"\u2022"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(l.Bullets()[i].width, f.Width(labels[i], 240), kTol) << i;
+    EXPECT_NEAR(l.XOfPosition(s.story.ParaStart(i)), f.Width(labels[i], 240), kTol) << i;
+  }
+}
+
 // Hidden text is kept in the story but takes no room and draws nothing.
 TEST(StoryLayout, HiddenTextTakesNoRoomAndDrawsNothing) {
   RequireFonts();
