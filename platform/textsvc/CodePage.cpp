@@ -89,18 +89,19 @@ void DecodeCp1252(std::string_view bytes, std::u16string& out) {
 }
 
 // The glibc name of a code page's converter. The Mac code pages of the East-Asian scripts and of
-// Thai extend the standards they are named after by a few characters only; their standard
-// converters read them.
+// Thai differ from the Windows ones by a few characters only; those converters read them, with
+// ASCII as itself (the standard Shift JIS converter reads 0x5C and 0x7E as yen and overline, and
+// text written as ASCII would not read back).
 std::string IconvName(int cp) {
   switch (cp) {
     case 10000: return "MACINTOSH";
-    case 10001: return "SHIFT_JIS";
-    case 10002: return "BIG5";
-    case 10003: return "EUC-KR";
+    case 10001: return "CP932";
+    case 10002: return "CP950";
+    case 10003: return "CP949";
     case 10007: return "MACCYRILLIC";
-    case 10008: return "GB2312";
+    case 10008: return "CP936";
     case 10017: return "MACUKRAINIAN";
-    case 10021: return "TIS-620";
+    case 10021: return "CP874";
     case 10029: return "MAC-CENTRALEUROPE";
     case 10079: return "MAC-IS";
     case 20127: return "ASCII";

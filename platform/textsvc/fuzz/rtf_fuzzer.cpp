@@ -2,6 +2,7 @@
 // writer makes of it reads back as a valid story with the same text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -29,7 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!story.Valid()) std::abort();
     textsvc::TextStory again;
     textsvc::ReadRtf(textsvc::WriteRtf(story), again);
-    if (!again.Valid() || Visible(again.Text()) != Visible(story.Text())) std::abort();
+    if (!again.Valid() || Visible(again.Text()) != Visible(story.Text())) {
+      auto dump = [](const std::u16string& text) {
+        for (char16_t c : text) std::fprintf(stderr, c >= 0x20 && c < 0x7F ? "%c" : "<%x>", static_cast<unsigned>(c));
+        std::fprintf(stderr, "\n");
+      };
+      std::fprintf(stderr, "read:\n");
+      dump(story.Text());
+      std::fprintf(stderr, "read again:\n");
+      dump(again.Text());
+      std::fprintf(stderr, "written:\n%s\n", textsvc::WriteRtf(story).c_str());
+      std::abort();
+    }
   }
   return 0;
 }
