@@ -108,7 +108,7 @@ private:
     auto [p0, p1] = s_.ParasTouched(start_, end_);
     for (std::size_t i = p0; i <= p1; ++i) {
       const ParaProps& pp = s_.ParaFormat(s_.Paragraphs()[i].format);
-      if (pp.numbering == PFN_BULLET && bulletFont_ < 0) {
+      if ((pp.numbering == PFN_BULLET || pp.numbering > PFN_UCROMAN) && bulletFont_ < 0) {
         CharProps symbol;
         symbol.face = u"Symbol";
         symbol.charset = SYMBOL_CHARSET;
@@ -124,7 +124,7 @@ private:
       const ParaProps& pp = s_.ParaFormat(s_.Paragraphs()[i].format);
       if (pp.numbering > PFN_BULLET && pp.numbering <= PFN_UCROMAN) ListOf(pp);
     }
-    numberIndex_.assign(p1 + 1, 0);
+    numberIndex_.assign(s_.Paragraphs().size(), 0);
     for (std::size_t i = 1; i <= p1; ++i) {
       const ParaProps& a = s_.ParaFormat(s_.Paragraphs()[i - 1].format);
       const ParaProps& b = s_.ParaFormat(s_.Paragraphs()[i].format);

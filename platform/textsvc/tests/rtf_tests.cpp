@@ -354,4 +354,14 @@ TEST(Rtf, WritesLabelsAndGroupsRaisedRuns) {
   ASSERT_NE(two, std::string::npos) << rtf;
   EXPECT_EQ(rtf.rfind('{', two), rtf.rfind("{\\plain", two)) << "the raised run is a group of its own";
   EXPECT_EQ(NumberLabel(ParaOf(e.ts->Story(), 12), 26), u"xxvii.");
+
+  // A kind of numbering the model does not know is written as a bullet, in the symbol font.
+  PARAFORMAT2 odd;
+  odd.dwMask = PFM_NUMBERING;
+  odd.wNumbering = 9;
+  e.Select(0, 0);
+  e.ts->SetParaFormat(odd);
+  rtf = StreamOutRtf(e.ts);
+  EXPECT_NE(rtf.find("\\fcharset2 Symbol;"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pnlvlblt"), std::string::npos) << rtf;
 }
