@@ -2,6 +2,7 @@
 
 #include "drawingml/ShapeEffect.h"
 #include "drawingml/ShapeOutline.h"
+#include "drawingml/ShapeStyle.h"
 #include "drawingml/Theme.h"
 #include "drawingml/Transform.h"
 #include "drawingml/colour/Color.h"
@@ -95,6 +96,8 @@ ThemePart* CFactory::CreateThemePart(AScope* scope, opc::Part* part) { return ne
 Theme* CFactory::CreateTheme(AScope* scope) { return new Theme(scope); }
 Font* CFactory::CreateFont(AScope* scope) { return new Font(scope); }
 Fonts* CFactory::CreateFonts(AScope* scope) { return new Fonts(scope); }
+ShapeStyle* CFactory::CreateShapeStyle(AScope* scope) { return new ShapeStyle(scope); }
+ThemeableOutline* CFactory::CreateThemeableOutline(AScope* scope) { return new ThemeableOutline(scope); }
 
 bool HasLocalName(const sbind::Element* element, std::string_view name) {
   return element && element->local_name() == name;

@@ -35,6 +35,8 @@ class Theme;
 class ThemePart;
 class Font;
 class Fonts;
+class ShapeStyle;
+class ThemeableOutline;
 
 /// Root of every item and part.
 class AAuto {
@@ -156,6 +158,8 @@ public:
   virtual Theme* CreateTheme(AScope* scope) = 0;
   virtual Font* CreateFont(AScope* scope) = 0;
   virtual Fonts* CreateFonts(AScope* scope) = 0;
+  virtual ShapeStyle* CreateShapeStyle(AScope* scope) = 0;
+  virtual ThemeableOutline* CreateThemeableOutline(AScope* scope) = 0;
 
 protected:
   ~AFactory() = default;
@@ -174,6 +178,8 @@ public:
   Theme* CreateTheme(AScope* scope) override;
   Font* CreateFont(AScope* scope) override;
   Fonts* CreateFonts(AScope* scope) override;
+  ShapeStyle* CreateShapeStyle(AScope* scope) override;
+  ThemeableOutline* CreateThemeableOutline(AScope* scope) override;
 };
 
 /// Namespace URIs and prefixes the writers name their elements with.
