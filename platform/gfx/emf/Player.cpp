@@ -100,10 +100,21 @@ PlayResult Player::Run() {
   RecordWalker walker(bytes_, header_);
   Record r;
   bool ok = true;
+  if (header_.emfPlus) plus_ = std::make_unique<PlusPlayer>(dc_, placement_ * baseWorld_, pixelBudget_, bytes_.size());
   while (ok && walker.Next(r)) {
-    ok = header_.kind == MetafileKind::kEmf ? PlayEmf(r) : PlayWmf(r);
     ++result.records;
+    if (header_.kind == MetafileKind::kWmf) {
+      ok = PlayWmf(r);
+    } else if (plus_ && IsEmfPlusComment(r)) {
+      ok = plus_->PlayComment(r);
+      if (!ok) error_ = plus_->error();
+    } else if (plus_ && plus_->active() && !plus_->gdiAllowed() && r.type != emr::EOF_) {
+      // Drawn by the EMF+ records: the EMF records are their fallback.
+    } else {
+      ok = PlayEmf(r);
+    }
   }
+  if (plus_) skipped_ += plus_->skipped();
   if (inPath_) dc_.AbortPath();
   dc_.RestoreDC(level);
   result.skipped = skipped_;

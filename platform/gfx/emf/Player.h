@@ -3,6 +3,7 @@
 // its save stack, composed with the target placement into the context's world transform.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/emf/Dib.h"
+#include "platform/gfx/emf/EmfPlus.h"
 #include "platform/gfx/emf/MetafilePlayer.h"
 
 namespace gfx::emf::detail {
@@ -133,6 +135,7 @@ private:
   std::string error_;
   std::size_t skipped_ = 0;
   bool inPath_ = false;
+  std::unique_ptr<PlusPlayer> plus_;  // EMF+ records, when the picture has them
 };
 
 }  // namespace gfx::emf::detail
