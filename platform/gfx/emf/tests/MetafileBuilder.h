@@ -72,9 +72,11 @@ private:
 class EmfPlus {
 public:
   EmfPlus& Rec(std::uint16_t type, std::uint16_t flags, const Bytes& data = {}) {
+    const std::size_t padded = (data.size() + 3) & ~std::size_t{3};  // records keep to 32-bit words
     Put16(b_, type), Put16(b_, flags);
-    Put32(b_, static_cast<std::uint32_t>(12 + data.size())), Put32(b_, static_cast<std::uint32_t>(data.size()));
+    Put32(b_, static_cast<std::uint32_t>(12 + padded)), Put32(b_, static_cast<std::uint32_t>(padded));
     Append(b_, data);
+    b_.resize(b_.size() + padded - data.size(), std::byte{0});
     return *this;
   }
   /// The body of the EMF comment record (data size, the "EMF+" identifier, the records).
