@@ -427,7 +427,7 @@ bool Player::PlayEmf(const Record& r) {
     case emr::SETBKMODE: if (!need(12)) return Fail("record cut short"); dc_.SetBkMode(d.I32(8)); return true;
     case emr::SETPOLYFILLMODE: if (!need(12)) return Fail("record cut short"); dc_.SetPolyFillMode(d.I32(8)); return true;
     case emr::SETROP2: if (!need(12)) return Fail("record cut short"); dc_.SetROP2(d.I32(8)); return true;
-    case emr::SETSTRETCHBLTMODE: if (!need(12)) return Fail("record cut short"); dc_.SetStretchBltMode(d.I32(8)); return true;
+    case emr::SETSTRETCHBLTMODE: return need(12) || Fail("record cut short");  // scaling stays smooth
     case emr::SETTEXTALIGN: if (!need(12)) return Fail("record cut short"); dc_.SetTextAlign(d.U32(8)); return true;
     case emr::SETTEXTCOLOR: if (!need(12)) return Fail("record cut short"); dc_.SetTextColor(d.U32(8)); return true;
     case emr::SETBKCOLOR: if (!need(12)) return Fail("record cut short"); dc_.SetBkColor(d.U32(8)); return true;

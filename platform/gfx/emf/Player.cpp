@@ -93,6 +93,9 @@ PlayResult Player::Run() {
   dc_.SetPolyFillMode(ALTERNATE);
   dc_.SetTextAlign(TA_LEFT | TA_TOP);
   dc_.SetArcDirection(AD_COUNTERCLOCKWISE);
+  // Bitmaps are scaled smoothly, whatever stretching mode the picture names: the programs that show
+  // pictures today all do.
+  dc_.SetStretchBltMode(HALFTONE);
   base::Rect t = target_.Normalized();
   dc_.IntersectClipRect(t.left, t.top, t.right, t.bottom);
   Region clip;

@@ -310,7 +310,7 @@ bool Player::PlayWmf(const Record& r) {
     case meta::SETMAPMODE: if (!need(2)) return Fail("record cut short"); map_.mapMode = d.I16(P); return true;
     case meta::SETROP2: if (!need(2)) return Fail("record cut short"); dc_.SetROP2(d.I16(P)); return true;
     case meta::SETPOLYFILLMODE: if (!need(2)) return Fail("record cut short"); dc_.SetPolyFillMode(d.I16(P)); return true;
-    case meta::SETSTRETCHBLTMODE: if (!need(2)) return Fail("record cut short"); dc_.SetStretchBltMode(d.I16(P)); return true;
+    case meta::SETSTRETCHBLTMODE: return need(2) || Fail("record cut short");  // scaling stays smooth
     case meta::SETTEXTALIGN: if (!need(2)) return Fail("record cut short"); dc_.SetTextAlign(d.U16(P)); return true;
     case meta::SETBKCOLOR: if (!need(4)) return Fail("record cut short"); dc_.SetBkColor(d.U32(P) & 0xFFFFFF); return true;
     case meta::SETTEXTCOLOR: if (!need(4)) return Fail("record cut short"); dc_.SetTextColor(d.U32(P) & 0xFFFFFF); return true;

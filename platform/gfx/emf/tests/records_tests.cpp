@@ -122,9 +122,9 @@ TEST(EmfRecords, JpegAndPngBitmaps) {
       emftest::Emf(1000, 1000).Raw(emr::STRETCHDIBITS, StretchDib(emftest::InfoHeader(2, 2, 0, BI_PNG), png, 2, 2)).Finish(),
       {0, 0, 100, 100});
   EXPECT_TRUE(r.complete) << r.message;
-  EXPECT_EQ(c.At(25, 25), kRed);
-  EXPECT_EQ(c.At(75, 25), 0x00FF00u);
-  EXPECT_EQ(c.At(25, 75), kBlue);
+  EXPECT_TRUE(emftest::Close(c.At(25, 25), kRed));
+  EXPECT_TRUE(emftest::Close(c.At(75, 25), 0x00FF00u));
+  EXPECT_TRUE(emftest::Close(c.At(25, 75), kBlue));
 
   QImage red(16, 16, QImage::Format_RGB32);
   red.fill(qRgb(255, 0, 0));
@@ -284,10 +284,10 @@ TEST(WmfRecords, OldStyleBitmapsAndPatternBrushes) {
   Canvas c(100, 100);
   PlayResult r = c.Play(Box100().Raw(meta::STRETCHBLT, body).Finish(), {0, 0, 100, 100});
   EXPECT_TRUE(r.complete) << r.message;
-  EXPECT_EQ(c.At(25, 25), kRed);
-  EXPECT_EQ(c.At(75, 25), 0x00FF00u);
-  EXPECT_EQ(c.At(25, 75), kBlue);
-  EXPECT_EQ(c.At(75, 75), kWhite);
+  EXPECT_TRUE(emftest::Close(c.At(25, 25), kRed));
+  EXPECT_TRUE(emftest::Close(c.At(75, 25), 0x00FF00u));
+  EXPECT_TRUE(emftest::Close(c.At(25, 75), kBlue));
+  EXPECT_TRUE(emftest::Close(c.At(75, 75), kWhite));
 
   // A monochrome 8 x 8 pattern of stripes, one row set and one clear: black and white rows.
   Bytes pattern;
