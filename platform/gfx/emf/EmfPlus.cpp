@@ -1297,6 +1297,16 @@ struct PlusPlayer::State {
   }
 
   // --- Text -----------------------------------------------------------------------------------
+  /// Whether glyphs of `pixels` drawn through `t` stay within what the font rasteriser can take:
+  /// a glyph larger than a big screen, or squeezed flat, is left out rather than rendered.
+  static bool GlyphsFit(const QTransform& t, double pixels) {
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double p = a * a + b * b + c * c + d * d, q = std::abs(a * d - b * c);
+    const double root = std::sqrt(std::max(0.0, p * p - 4 * q * q));
+    const double big = std::sqrt((p + root) / 2), small = std::sqrt(std::max(0.0, (p - root) / 2));
+    return std::isfinite(big) && big * pixels <= 4096 && small * pixels >= 0.05 && big <= 1000 * std::max(small, 1e-12);
+  }
+
   QFont MakeFont(const PFont& f, double& scale) const {
     QFont font(f.family.isEmpty() ? QStringLiteral("Liberation Sans") : f.family);
     font.setBold(f.style & 1);
@@ -1328,6 +1338,7 @@ struct PlusPlayer::State {
     double scale = 1;
     const QFont font = MakeFont(*f, scale);
     const QTransform shrink = QTransform::fromScale(1.0 / scale, 1.0 / scale);
+    if (!GlyphsFit(shrink * Full(), font.pixelSize())) return Skip();
     QPainter* p = Begin(&shrink);
     p->setFont(font);
     p->setPen(QPen(ToQBrush(brush), 0));
@@ -1381,7 +1392,10 @@ struct PlusPlayer::State {
       for (std::uint16_t gl : glyphs) s.append(QChar(gl));
       indexes = raw.glyphIndexesForString(s);
     } else {
-      for (std::uint16_t gl : glyphs) indexes.append(gl);
+      // Glyph numbers the font does not have are drawn as its missing glyph.
+      const QByteArray maxp = raw.fontTable("maxp");
+      const quint32 count = maxp.size() >= 6 ? (quint32(quint8(maxp[4])) << 8) | quint8(maxp[5]) : 0;
+      for (std::uint16_t gl : glyphs) indexes.append(gl < count ? gl : 0);
     }
     QList<QPointF> positions;
     if (options & 4) {  // realized advance: the first position only
@@ -1401,6 +1415,7 @@ struct PlusPlayer::State {
     run.setUnderline(font.underline());
     run.setStrikeOut(font.strikeOut());
     const QTransform shrink = QTransform::fromScale(1.0 / scale, 1.0 / scale) * m;
+    if (!GlyphsFit(shrink * Full(), font.pixelSize())) return Skip();
     QPainter* p = Begin(&shrink);
     p->setPen(QPen(ToQBrush(brush), 0));
     p->drawGlyphRun(QPointF(0, 0), run);

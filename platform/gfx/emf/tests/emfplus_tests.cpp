@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/gfx/emf/tests/MetafileBuilder.h"
 #include "platform/gfx/emf/tests/PlayerTestSupport.h"
@@ -250,7 +251,20 @@ TEST(EmfPlusHostile, DamagedRecordsEndThePlaybackWithWhatWasDrawn) {
   };
   Bytes region = Data().U(kVersion).U(300);
   for (int k = 0; k < 300; ++k) emftest::Put32(region, 1);  // and-nodes nested beyond reason
+  auto driver = [](std::uint32_t options, std::uint16_t glyph, std::initializer_list<float> matrix) {
+    Bytes d = Data().U(0xFF000000).U(options).U(1).U(1);
+    emftest::Put16(d, glyph);
+    emftest::PutF(d, 10), emftest::PutF(d, 50);
+    for (float v : matrix) emftest::PutF(d, v);
+    return d;
+  };
   const Case cases[] = {
+      // Glyphs a million times their size, or squeezed flat, are left out; so are glyph numbers
+      // beyond the font.
+      {"glyphs of an enormous size", kDrawDriverString, kColor | 2, driver(1, 'A', {1e6f, 0, 0, 1e6f, 0, 0})},
+      {"glyphs squeezed flat", kDrawDriverString, kColor | 2, driver(1, 'A', {1, 0, 0, 1e-7f, 0, 0})},
+      {"a glyph number beyond the font", kDrawDriverString, kColor | 2, driver(0, 60000, {1, 0, 0, 1, 0, 0})},
+      {"a string of an enormous size", kDrawString, kColor | 2, Data().U(0xFF000000).U(63).U(1).Fs({0, 0, 9, 9}).Text(u"A")},
       {"rectangles beyond the record", kFillRects, kColor, Data().U(0xFF000000).U(0x10000000).Fs({0, 0, 1, 1})},
       {"path points beyond the object", kObject, kPathObject | 1, Data().U(kVersion).U(0x7FFFFFFF).U(0)},
       {"gradient colours beyond the object", kObject, kBrushObject | 1,
@@ -265,14 +279,17 @@ TEST(EmfPlusHostile, DamagedRecordsEndThePlaybackWithWhatWasDrawn) {
   for (const Case& k : cases) {
     EmfPlus p = Start();
     p.Rec(kFillRects, kColor, Data().U(0xFF0000FF).U(1).Fs({0, 0, 50, 50}));
+    p.Rec(kObject, kFontObject | 2, FontObject(20));
+    if (std::string(k.name) == "a string of an enormous size") p.Rec(0x402E, 0, Data().Fs({1e5f, 1e5f}));
     p.Rec(k.type, k.flags, k.data);
     p.Rec(kFillRects, kColor, Data().U(0xFF00FF00).U(1).Fs({50, 50, 50, 50}));
     Canvas c(100, 100);
     PlayResult r = c.Play(Picture(p), {0, 0, 100, 100});
     EXPECT_EQ(c.At(25, 25), 0xFF0000u) << k.name;
-    // Either the damage ends the playback with a message, or the record is left out.
+    // Either the damage ends the playback with a message, or the record is left out (a glyph
+    // beyond the font draws as the missing glyph).
     if (!r.complete) EXPECT_FALSE(r.message.empty()) << k.name;
-    else EXPECT_GT(r.skipped, 0u) << k.name;
+    else if (std::string(k.name) != "a glyph number beyond the font") EXPECT_GT(r.skipped, 0u) << k.name;
   }
 
   // A record whose size runs past its comment.
