@@ -233,7 +233,6 @@ DibStatus DecodeCompressed(const ByteView& bits, std::uint32_t compression, std:
   const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
   if (pixels > maxPixels || size.width() > kMaxDimension || size.height() > kMaxDimension)
     return Bad(error, "bitmap larger than the file can hold");
-  reader.setAllocationLimit(int(std::min<std::uint64_t>(pixels * 8 / (1 << 20) + 1, 1024)));
   QImage image = reader.read();
   if (image.isNull()) return unsupported("embedded JPEG or PNG bitmap damaged");
   image = image.convertToFormat(QImage::Format_ARGB32);

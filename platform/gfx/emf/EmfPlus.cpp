@@ -960,7 +960,6 @@ struct PlusPlayer::State {
     if (!size.isValid() || size.isEmpty()) return false;
     const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
     if (pixels > pixelBudget) return false;
-    reader.setAllocationLimit(int(std::min<std::uint64_t>(pixels * 8 / (1 << 20) + 1, 1024)));
     out = reader.read();
     if (out.isNull()) return false;
     pixelBudget -= std::min<std::size_t>(pixelBudget, std::size_t(out.width()) * out.height());
