@@ -411,7 +411,9 @@ struct PlusPlayer::State {
     // Concentric copies of the boundary, scaled towards the centre, from the boundary's colour to
     // the centre's; the focus scales keep the centre colour over the inner part.
     const QRectF dev = p->transform().mapRect(boundary.boundingRect());
-    const int steps = std::clamp(int(std::max(dev.width(), dev.height()) / 3), 8, 192);
+    int steps = std::clamp(int(std::max(dev.width(), dev.height()) / 3), 8, 192);
+    // Keep the work bounded for boundaries of many points.
+    steps = std::min(steps, std::max(2, int(400000 / std::max<qsizetype>(ring.size(), 1))));
     const double focus = std::clamp(std::max(b.focus.x(), b.focus.y()), 0.0, 0.999);
     const bool oneColour = b.surround.size() <= 1 ||
                            std::all_of(b.surround.begin(), b.surround.end(), [&](const QColor& c) { return c == b.surround[0]; });
@@ -599,7 +601,7 @@ struct PlusPlayer::State {
     const QTransform full = p->transform();
     QPen q = ToQPen(pen, full);
     const double width = q.isCosmetic() ? 0 : q.widthF();
-    if (!pen.compound.empty() && pen.compound.size() >= 2 && width > 0) {
+    if (!pen.compound.empty() && pen.compound.size() >= 2 && width > 0 && path.elementCount() <= 2000) {
       // Compound lines: stripes across the pen, each the band between two distances from the middle.
       QPainterPathStroker st;
       st.setCapStyle(q.capStyle()), st.setJoinStyle(q.joinStyle()), st.setMiterLimit(q.miterLimit());

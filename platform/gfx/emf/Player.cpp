@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include <QFont>
 #include <QImage>
@@ -530,15 +533,22 @@ std::u16string Player::GlyphText(std::span<const std::uint16_t> glyphs, std::vec
   std::u16string key = lf.faceName;
   key += lf.weight >= FW_BOLD ? u"/b" : u"/";
   key += lf.italic ? u"i" : u"";
-  auto it = glyphChars_.find(key);
-  if (it == glyphChars_.end()) {
-    // The font's character map read backwards, once for each font.
+  // The font's character map read backwards, once for each font in the process.
+  static std::mutex mutex;
+  static std::map<std::u16string, std::shared_ptr<const std::map<std::uint32_t, char16_t>>> cache;
+  std::shared_ptr<const std::map<std::uint32_t, char16_t>> map;
+  {
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) map = it->second;
+  }
+  if (!map) {
     QFont font(lf.faceName.empty() ? QStringLiteral("Liberation Sans") : QString::fromStdU16String(lf.faceName));
     font.setWeight(QFont::Weight(std::clamp(lf.weight == FW_DONTCARE ? FW_NORMAL : lf.weight, 100, 900)));
     font.setItalic(lf.italic);
     font.setPixelSize(64);
     const QRawFont raw = QRawFont::fromFont(font);
-    std::map<std::uint32_t, char16_t> chars;
+    auto chars = std::make_shared<std::map<std::uint32_t, char16_t>>();
     if (raw.isValid()) {
       QString all;
       all.reserve(0xFFFF);
@@ -546,17 +556,19 @@ std::u16string Player::GlyphText(std::span<const std::uint16_t> glyphs, std::vec
         if (c < 0xD800 || c > 0xDFFF) all.append(QChar(char16_t(c)));
       const QList<quint32> indexes = raw.glyphIndexesForString(all);
       for (qsizetype i = 0; i < indexes.size() && i < all.size(); ++i)
-        if (indexes[i] != 0) chars.emplace(indexes[i], all[i].unicode());
+        if (indexes[i] != 0) chars->emplace(indexes[i], all[i].unicode());
     }
-    if (glyphChars_.size() > 64) glyphChars_.clear();
-    it = glyphChars_.emplace(key, std::move(chars)).first;
+    map = chars;
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 64) cache.clear();
+    cache.emplace(key, map);
   }
   std::u16string text;
   std::vector<int> merged;
   const bool haveDx = dx.size() >= glyphs.size();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    auto c = it->second.find(glyphs[i]);
-    if (c != it->second.end()) {
+    auto c = map->find(glyphs[i]);
+    if (c != map->end()) {
       text.push_back(c->second);
       if (haveDx) merged.push_back(dx[i]);
     } else if (haveDx && !merged.empty()) {

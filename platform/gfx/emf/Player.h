@@ -164,7 +164,6 @@ private:
   // WMF text spacing: extra space after every character, and the justification of the next texts.
   int charExtra_ = 0;
   int breakExtra_ = 0, breakCount_ = 0;
-  std::map<std::u16string, std::map<std::uint32_t, char16_t>> glyphChars_;  // by font
   std::unique_ptr<PlusPlayer> plus_;  // EMF+ records, when the picture has them
 };
 
