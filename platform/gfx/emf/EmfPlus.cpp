@@ -470,10 +470,31 @@ struct PlusPlayer::State {
     p->restore();
   }
 
+  // A filled shape reaching far beyond the canvas is cut to the canvas first: the rasteriser's
+  // work grows with the shape's extent, not with the pixels it covers.
+  static QPainterPath OnCanvas(QPainter* p, const QPainterPath& path) {
+    const QPaintDevice* dev = p->device();
+    if (!dev) return path;
+    const QRectF area(-4, -4, dev->width() + 8.0, dev->height() + 8.0);
+    const QTransform t = p->transform();
+    const QRectF box = t.mapRect(path.controlPointRect());
+    const double limit = 16.0 * (area.width() + area.height()) + 4096;
+    if (box.width() <= limit && box.height() <= limit) return path;
+    bool invertible = false;
+    const QTransform back = t.inverted(&invertible);
+    if (!invertible) return QPainterPath();
+    QPainterPath frame;
+    frame.addPolygon(back.map(QPolygonF(area)));
+    frame.closeSubpath();
+    QPainterPath cut = path.intersected(frame);
+    return cut;
+  }
+
   void Fill(QPainter* p, const QPainterPath& path, const PBrush& b) {
     if (b.kind == PBrush::kPathGradient) return FillPathGradient(p, path, b);
-    if (b.kind == PBrush::kHatch && b.back.alpha() > 0) p->fillPath(path, b.back);
-    p->fillPath(path, ToQBrush(b));
+    const QPainterPath shape = OnCanvas(p, path);
+    if (b.kind == PBrush::kHatch && b.back.alpha() > 0) p->fillPath(shape, b.back);
+    p->fillPath(shape, ToQBrush(b));
   }
 
   bool BrushFor(std::uint16_t flags, std::uint32_t field, PBrush& out) {
@@ -617,7 +638,7 @@ struct PlusPlayer::State {
           band = band.subtracted(st.createStroke(path));
         }
         band.setFillRule(Qt::WindingFill);
-        p->fillPath(band, q.brush());
+        p->fillPath(OnCanvas(p, band), q.brush());
       }
     } else {
       const bool anchored = open && (pen.startCap >= 0x10 || pen.endCap >= 0x10 || pen.startCap == 3 || pen.endCap == 3);

@@ -402,14 +402,15 @@ bool Player::RasterBlit(int x, int y, int w, int h, const RgbaImage* src, int sx
   const QImage* pattern = brush.style == BS_PATTERN && brush.pattern ? &qt::ImageOf(*brush.pattern) : nullptr;
   const std::uint32_t solid = brush.IsNull() ? 0 : ((brush.color & 0xFF) << 16) | (brush.color & 0xFF00) | ((brush.color >> 16) & 0xFF);
   QImage out = canvas.copy(area).convertToFormat(QImage::Format_RGB32);
-  const int asw = std::abs(sw), ash = std::abs(sh);
-  const int sx0 = sw < 0 ? sx + sw : sx, sy0 = sh < 0 ? sy + sh : sy;
+  // Source and mask positions in 64 bits: the record's fields may be anywhere in the int range.
+  const std::int64_t asw = std::abs(std::int64_t{sw}), ash = std::abs(std::int64_t{sh});
+  const std::int64_t sx0 = sw < 0 ? std::int64_t{sx} + sw : sx, sy0 = sh < 0 ? std::int64_t{sy} + sh : sy;
   for (int py = 0; py < out.height(); ++py) {
     auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(py));
     const int dy = area.top() + py;
     double v = dev.height() > 0 ? (dy + 0.5 - dev.top()) / dev.height() : 0;
     if (flipY) v = 1 - v;
-    const int srow = src ? std::clamp(sy0 + int(v * ash), 0, src->height - 1) : 0;
+    const std::int64_t srow = src ? std::clamp<std::int64_t>(sy0 + std::int64_t(v * double(ash)), 0, src->height - 1) : 0;
     for (int px = 0; px < out.width(); ++px) {
       const int dx = area.left() + px;
       double u = dev.width() > 0 ? (dx + 0.5 - dev.left()) / dev.width() : 0;
@@ -417,12 +418,12 @@ bool Player::RasterBlit(int x, int y, int w, int h, const RgbaImage* src, int sx
       std::uint32_t s = 0;
       bool on = true;
       if (src) {
-        const int scol = std::clamp(sx0 + int(u * asw), 0, src->width - 1);
-        s = src->pixels[std::size_t(srow) * src->width + scol] & 0xFFFFFF;
+        const std::int64_t scol = std::clamp<std::int64_t>(sx0 + std::int64_t(u * double(asw)), 0, src->width - 1);
+        s = src->pixels[std::size_t(srow) * src->width + std::size_t(scol)] & 0xFFFFFF;
         if (mask && mask->width > 0 && mask->height > 0) {
-          const int mxp = mx + (scol - sx0), myp = my + (srow - sy0);
+          const std::int64_t mxp = mx + (scol - sx0), myp = my + (srow - sy0);
           on = mxp >= 0 && myp >= 0 && mxp < mask->width && myp < mask->height &&
-               (mask->pixels[std::size_t(myp) * mask->width + mxp] & 0xFFFFFF) != 0;
+               (mask->pixels[std::size_t(myp) * mask->width + std::size_t(mxp)] & 0xFFFFFF) != 0;
         }
       }
       std::uint32_t pat = solid;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -319,4 +320,32 @@ TEST(EmfPlusHostile, PicturesInsidePicturesStayBounded) {
   Canvas c(100, 100);
   PlayResult r = c.Play(inner, {0, 0, 100, 100});
   EXPECT_TRUE(r.complete) << r.message;
+}
+
+TEST(EmfPlusHostile, ShapesFarBeyondTheCanvasAreCutToIt) {
+  // A square frame ten million pixels across with a hole on the canvas, and a compound line of
+  // the same length (a fuzzing finding: the fill took seconds). Both are cut to the canvas: the
+  // playback is prompt and the hole stays a hole.
+  EmfPlus p = Start();
+  const float far = 1e7f;
+  p.Rec(kObject, kPathObject | 1,
+        Data().U(kVersion).U(8).U(0).Fs({-far, -far, far, -far, far, far, -far, far, 20, 20, 80, 20, 80, 80, 20, 80})
+            .Raw(emftest::ToBytes({0, 1, 1, 0x81, 0, 1, 1, 0x81})));
+  p.Rec(kFillPath, kColor | 1, Data().U(0xFF0000FF));
+  p.Rec(kObject, kPenObject | 2, Data().U(kVersion).U(0).U(0x400).U(2).F(6).U(4).Fs({0, 0.3f, 0.6f, 1}).Raw(SolidBrush(0xFF00FF00)));
+  p.Rec(kDrawLines, 2, Data().U(2).Fs({30, 50, far, 50}));
+  Canvas c(100, 100);
+  const auto start = std::chrono::steady_clock::now();
+  PlayResult r = c.Play(Picture(p), {0, 0, 100, 100});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(c.At(5, 5), 0xFF0000u);
+  EXPECT_EQ(c.At(95, 95), 0xFF0000u);
+  EXPECT_EQ(c.At(40, 30), kWhite);
+  int green = 0;
+  for (int y = 44; y < 57; ++y) green += c.At(60, y) == 0x00FF00u;
+  EXPECT_GE(green, 3);                 // the stripes of the line
+  EXPECT_LE(green, 6);
+  EXPECT_EQ(c.At(25, 48), kWhite);     // the line starts at x = 30
 }

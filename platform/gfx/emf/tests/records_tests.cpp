@@ -181,6 +181,21 @@ TEST(EmfRecords, RasterOperationsBeyondTheCommonOnesAndMasks) {
   EXPECT_EQ(m.At(25, 25), kRed);
   EXPECT_EQ(m.At(75, 25), kWhite);
   EXPECT_EQ(m.At(25, 75), kWhite);
+
+  // STRETCHBLT with "destination and not source" from a source origin and width near the int range's
+  // end (a fuzzing finding: the source column overflowed); the column stays on the bitmap.
+  Bytes stretch = Cat({Words({0, 0, 99, 99, 0, 0, 1, 1, 0x00220326, 0x7FFFFFF0, 0}), Words({0x3F800000, 0, 0, 0x3F800000, 0, 0}),
+                       Words({0, 0, 108, 40, 148, 4, 0x7FFFFFFF, 1}), info, red});
+  emf = emftest::Emf(1000, 1000)
+            .Rec(emr::SETMAPMODE, {gfx::MM_ANISOTROPIC})
+            .Rec(emr::SETWINDOWEXTEX, {1, 1})
+            .Rec(emr::SETVIEWPORTEXTEX, {100, 100})
+            .Raw(emr::STRETCHBLT, stretch)
+            .Finish();
+  Canvas s(100, 100);
+  r = s.Play(emf, {0, 0, 100, 100});
+  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_EQ(s.At(50, 50), 0xFFFF00u);
 }
 
 TEST(EmfRecords, ShortAndGlyphNumberedTextDrawLikeThePlainText) {
