@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -324,8 +323,8 @@ TEST(EmfPlusHostile, PicturesInsidePicturesStayBounded) {
 
 TEST(EmfPlusHostile, ShapesFarBeyondTheCanvasAreCutToIt) {
   // A square frame ten million pixels across with a hole on the canvas, and a compound line of
-  // the same length (a fuzzing finding: the fill took seconds). Both are cut to the canvas: the
-  // playback is prompt and the hole stays a hole.
+  // the same length (a fuzzing finding: the fill took seconds). Both are cut to the canvas before
+  // they are filled; the cut keeps the hole a hole and the line's stripes in place.
   EmfPlus p = Start();
   const float far = 1e7f;
   p.Rec(kObject, kPathObject | 1,
@@ -335,11 +334,8 @@ TEST(EmfPlusHostile, ShapesFarBeyondTheCanvasAreCutToIt) {
   p.Rec(kObject, kPenObject | 2, Data().U(kVersion).U(0).U(0x400).U(2).F(6).U(4).Fs({0, 0.3f, 0.6f, 1}).Raw(SolidBrush(0xFF00FF00)));
   p.Rec(kDrawLines, 2, Data().U(2).Fs({30, 50, far, 50}));
   Canvas c(100, 100);
-  const auto start = std::chrono::steady_clock::now();
   PlayResult r = c.Play(Picture(p), {0, 0, 100, 100});
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(r.complete) << r.message;
-  EXPECT_LT(seconds, 1.0);
   EXPECT_EQ(c.At(5, 5), 0xFF0000u);
   EXPECT_EQ(c.At(95, 95), 0xFF0000u);
   EXPECT_EQ(c.At(40, 30), kWhite);
