@@ -264,7 +264,9 @@ TEST(EmfCorpus, LibreOfficesOwnExportsOfSlidesPlayLikeItsRendering) {
       p.bytes.resize(bytes.size());
       std::memcpy(p.bytes.data(), bytes.data(), bytes.size());
       ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header)) << p.name;
-      if (std::string(target) == "emf") EXPECT_TRUE(p.header.emfPlus) << p.name << " is no EMF+ file";
+      if (std::string(target) == "emf") {
+        EXPECT_TRUE(p.header.emfPlus) << p.name << " is no EMF+ file";
+      }
       pictures.push_back(std::move(p));
     }
   }

@@ -288,8 +288,11 @@ TEST(EmfPlusHostile, DamagedRecordsEndThePlaybackWithWhatWasDrawn) {
     EXPECT_EQ(c.At(25, 25), 0xFF0000u) << k.name;
     // Either the damage ends the playback with a message, or the record is left out (a glyph
     // beyond the font draws as the missing glyph).
-    if (!r.complete) EXPECT_FALSE(r.message.empty()) << k.name;
-    else if (std::string(k.name) != "a glyph number beyond the font") EXPECT_GT(r.skipped, 0u) << k.name;
+    if (!r.complete) {
+      EXPECT_FALSE(r.message.empty()) << k.name;
+    } else if (std::string(k.name) != "a glyph number beyond the font") {
+      EXPECT_GT(r.skipped, 0u) << k.name;
+    }
   }
 
   // A record whose size runs past its comment.
