@@ -253,11 +253,13 @@ public:
   FreeFormDrawing();
   HRESULT BeginSubpath(float x, float y, ISubpath** out) override;
   HRESULT NewOutline() override;
+  HRESULT SetOutlineFrame(float left, float top, float right, float bottom) override;
   HRESULT GetPathData(std::vector<std::uint8_t>* block) override;
   IDrawing* MakeClone() override;
 
   // Used by the subpath faces.
   HRESULT Append(std::size_t path, const geom::Segment& segment);
+  HRESULT SetStyle(std::size_t path, geom::PathFill fill, bool stroked);
   std::size_t PathCount() const { return path_.paths.size(); }
 
 protected:
@@ -268,8 +270,12 @@ protected:
 private:
   FreeFormDrawing(const FreeFormDrawing& other) = default;
   void FitBoundsToPath();
+  /// Brings the points into the space of the current bounds.
+  void MapPathToBounds();
   geom::Outline path_;     // in the coordinates of pathFrame_
   geom::RectF pathFrame_;
+  std::vector<bool> styled_;    // per subpath: its fill and stroke were given (SetStyle)
+  bool frameDeclared_ = false;  // the bounds are a declared frame, not the outline's extent
 };
 
 /// Bytes of the path data block for an outline in the given frame.

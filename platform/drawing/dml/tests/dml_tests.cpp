@@ -132,24 +132,40 @@ TEST(DmlGuides, BadFormulasAreRefused) {
   EXPECT_EQ(Guide(b, u"x", u"val 3"), 0);
 }
 
-TEST(DmlGuides, EvaluationFailuresFailTheBuild) {
+TEST(DmlGuides, DivisionByZeroGivesZero) {
+  // Files of other programs rely on it: presets divide by the frame's width or height.
   struct Case {
     const char16_t* formula;
     double x2, y2;
-    const char* message;
   } cases[] = {
-      {u"*/ 1 1 0", 10, 10, "'g' divides by zero"},
-      {u"+/ 1 1 h", 10, 0, "'g' divides by zero"},  // a frame of no height
+      {u"*/ 1 1 0", 10, 10},
+      {u"+/ 1 1 h", 10, 0},  // a frame of no height
   };
   for (const auto& c : cases) {
     CGBuilder12 b;
     Guide(b, u"g", c.formula);
+    std::int32_t at = -1;
+    ASSERT_EQ(b.AddGuide(u"after", u"+- g 5 0", &at), S_OK);
     geom::Geometry g;
-    g.sites.push_back({});
-    EXPECT_EQ(b.Build(0, 0, c.x2, c.y2, &g), E_FAIL);
-    EXPECT_NE(b.LastError().find(c.message), std::string::npos) << b.LastError();
-    EXPECT_EQ(g.sites.size(), 1u);  // untouched
+    ASSERT_EQ(b.Build(0, 0, c.x2, c.y2, &g), S_OK) << b.LastError();
+    EXPECT_EQ(b.Values()[0], 0.0);
+    EXPECT_EQ(b.Values()[1], 5.0);
   }
+}
+
+TEST(DmlGuides, ValuesThatAreNotFiniteFailTheBuild) {
+  CGBuilder12 b;
+  Guide(b, u"g", u"*/ 1000000000 1000000000 1");
+  Guide(b, u"h2", u"*/ g g 1");
+  Guide(b, u"h3", u"*/ h2 h2 1");
+  Guide(b, u"h4", u"*/ h3 h3 1");
+  Guide(b, u"h5", u"*/ h4 h4 1");
+  Guide(b, u"h6", u"*/ h5 h5 1");
+  geom::Geometry g;
+  g.sites.push_back({});
+  EXPECT_EQ(b.Build(0, 0, 10, 10, &g), E_FAIL);
+  EXPECT_NE(b.LastError().find("no finite value"), std::string::npos) << b.LastError();
+  EXPECT_EQ(g.sites.size(), 1u);  // untouched
 }
 
 TEST(DmlPaths, BadCommandsFailTheBuild) {
@@ -347,13 +363,14 @@ TEST(DmlPresets, EveryPresetBuildsAnOutlineAtSeveralSizes) {
               << std::string(preset.name.begin(), preset.name.end()) << " " << p.x << "," << p.y;
         }
     }
-    // Frames without width or height must neither crash nor hang; a refusal says why.
-    for (const geom::RectF& f : {geom::RectF{0, 0, 100, 0}, geom::RectF{0, 0, 0, 0}}) {
+    // Frames without width or height build too (a division by zero gives 0), with finite points.
+    for (const geom::RectF& f : {geom::RectF{0, 0, 100, 0}, geom::RectF{0, 0, 0, 0}, geom::RectF{0, 0, 0, 80}}) {
       geom::Geometry g;
       std::string error;
-      if (FAILED(BuildPreset(preset, f, {}, &g, &error))) {
-        EXPECT_NE(error.find("divides by zero"), std::string::npos);
-      }
+      ASSERT_EQ(BuildPreset(preset, f, {}, &g, &error), S_OK)
+          << std::string(preset.name.begin(), preset.name.end()) << ": " << error;
+      for (const auto& line : geom::Flatten(g.outline, 0.05))
+        for (auto p : line) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     }
   }
 }
