@@ -288,3 +288,23 @@ TEST(PresetGeometryItem, KeptPresetsAreWrittenBackAsRead) {
   EXPECT_EQ(base::Utf16ToUtf8(PresetNameOf(*written->PresetOrdinal())), "rightArrow");
   EXPECT_FALSE(written->Guides().empty());
 }
+
+TEST(PresetGeometryItem, FreeFormsKeepTheFrameTheirOutlineDoesNotFill) {
+  // blockArc, arc, chord and mathEqual reach no side or not every side of their frame; the object's
+  // bounds are still the frame (the shape's position and size in the file).
+  geotest::RegisterLibrary();
+  for (const char* prst : {"blockArc", "arc", "chord", "mathEqual"}) {
+    CGScope scope;
+    geotest::Xml<a::C_CT_PresetGeometry2D> xml(std::string("<a:prstGeom prst=\"") + prst + "\"/>");
+    auto* item = scope.New<PresetGeometry>();
+    item->LoadXml(xml.root());
+    auto d = geotest::FreeForm();
+    ASSERT_TRUE(item->Build(d.get(), RectD{0, 0, 100, 60})) << prst;
+    float l, t, r, b;
+    d->GetBounds(&l, &t, &r, &b);
+    EXPECT_EQ(l, 0) << prst;
+    EXPECT_EQ(t, 0) << prst;
+    EXPECT_EQ(r, 100) << prst;
+    EXPECT_EQ(b, 60) << prst;
+  }
+}

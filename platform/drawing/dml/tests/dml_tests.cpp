@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/base/Resources.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/drawing/Drawing.h"
 #include "platform/drawing/dml/CGBuilder12.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 #include "platform/drawing/dml/PresetShapes.h"
 
 namespace {
@@ -500,3 +504,51 @@ TEST(DmlPresets, DefinitionsDocumentIsReadSafely) {
 }
 
 }  // namespace
+
+TEST(DmlFace, FlagsAndFrameReachTheFreeForm) {
+  // A geometry of a filled-only body, a darker face and a stroked-only open line, built into a free
+  // form: each figure keeps its fill and stroke, and the bounds are the frame, not the points' extent.
+  drawing::RegisterClasses();
+  geom::Outline outline;
+  auto figure = [](std::initializer_list<geom::PointF> pts, geom::PathFill fill, bool stroked, bool close) {
+    geom::SubPath p;
+    p.fill = fill;
+    p.stroked = stroked;
+    bool first = true;
+    for (auto q : pts) {
+      p.segments.push_back({first ? geom::SegmentKind::MoveTo : geom::SegmentKind::LineTo, {q}});
+      first = false;
+    }
+    if (close) p.segments.push_back({geom::SegmentKind::Close, {}});
+    return p;
+  };
+  outline.paths.push_back(figure({{20, 20}, {80, 20}, {80, 50}}, geom::PathFill::Normal, false, true));
+  outline.paths.push_back(figure({{20, 20}, {50, 40}, {20, 50}}, geom::PathFill::Darken, false, true));
+  outline.paths.push_back(figure({{30, 30}, {60, 45}}, geom::PathFill::None, true, false));
+  IDrawing* d = nullptr;
+  ASSERT_EQ(com::CreateInstance(drawing::CLSID_LineDrawing, &d), S_OK);
+  ICurve* curve = nullptr;
+  ASSERT_EQ(d->QueryInterface(ICurve::kIID, reinterpret_cast<void**>(&curve)), S_OK);
+  const geom::RectF frame{10, 10, 110, 70};
+  ASSERT_EQ(drawing::dml::WriteOutlineToCurve(curve, outline, &frame), S_OK);
+  float l, t, r, b;
+  d->GetBounds(&l, &t, &r, &b);
+  EXPECT_EQ((std::array<float, 4>{l, t, r, b}), (std::array<float, 4>{10, 10, 110, 70}));
+  const geom::Geometry g = drawing::AsDrawing(d)->GeometryInSlideSpace();
+  ASSERT_EQ(g.outline.paths.size(), 3u);
+  EXPECT_EQ(g.outline.paths[0].fill, geom::PathFill::Normal);
+  EXPECT_FALSE(g.outline.paths[0].stroked);
+  EXPECT_EQ(g.outline.paths[1].fill, geom::PathFill::Darken);
+  EXPECT_EQ(g.outline.paths[2].fill, geom::PathFill::None);
+  EXPECT_TRUE(g.outline.paths[2].stroked);
+  EXPECT_EQ(g.outline.paths[0].segments[1].p[0], (geom::PointF{80, 20}));  // points stay where they were
+  // Moving the frame maps the outline along.
+  d->SetBounds(110, 10, 210, 70);
+  EXPECT_EQ(drawing::AsDrawing(d)->GeometryInSlideSpace().outline.paths[0].segments[1].p[0], (geom::PointF{180, 20}));
+  // Without a frame the bounds follow the points.
+  ASSERT_EQ(drawing::dml::WriteOutlineToCurve(curve, outline), S_OK);
+  d->GetBounds(&l, &t, &r, &b);
+  EXPECT_EQ((std::array<float, 4>{l, t, r, b}), (std::array<float, 4>{20, 20, 80, 50}));
+  curve->Release();
+  d->Release();
+}

@@ -20,6 +20,7 @@
 #include "platform/drawing/PropertyIds.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/paint/GradientConvention.h"
+#include "platform/drawing/paint/Painter.h"
 #include "platform/drawing/tests/Support.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
