@@ -728,7 +728,7 @@ public:
     if (!close) return S_OK;
     return owner_->Append(path_, {geom::SegmentKind::Close, {}});
   }
-  HRESULT SetStyle(std::int32_t fill, BOOL stroke) override {
+  HRESULT SetStyle(std::int32_t fill, BOOL stroke, BOOL withPrevious) override {
     geom::PathFill f = geom::PathFill::Normal;
     switch (fill) {
       case 2: f = geom::PathFill::None; break;
@@ -738,7 +738,7 @@ public:
       case 7: f = geom::PathFill::DarkenLess; break;
       default: break;
     }
-    return owner_->SetStyle(path_, f, stroke != 0);
+    return owner_->SetStyle(path_, f, stroke != 0, withPrevious != 0);
   }
 
 private:
@@ -757,6 +757,7 @@ IDrawing* FreeFormDrawing::MakeClone() { auto* copy = new FreeFormDrawing(*this)
 HRESULT FreeFormDrawing::NewOutline() {
   path_.paths.clear();
   styled_.clear();
+  joined_.clear();
   pathFrame_ = {};
   frameDeclared_ = false;
   NotifyBoundsChanged();
@@ -796,6 +797,7 @@ HRESULT FreeFormDrawing::BeginSubpath(float x, float y, ISubpath** out) {
   sub.segments.push_back({geom::SegmentKind::MoveTo, {{x, y}, {}, {}}});
   path_.paths.push_back(std::move(sub));
   styled_.push_back(false);
+  joined_.push_back(false);
   FitBoundsToPath();
   *out = com::MakeObject<SubpathFace>(this, path_.paths.size() - 1);
   return S_OK;
@@ -811,11 +813,12 @@ HRESULT FreeFormDrawing::Append(std::size_t path, const geom::Segment& segment) 
   return S_OK;
 }
 
-HRESULT FreeFormDrawing::SetStyle(std::size_t path, geom::PathFill fill, bool stroked) {
+HRESULT FreeFormDrawing::SetStyle(std::size_t path, geom::PathFill fill, bool stroked, bool withPrevious) {
   if (path >= path_.paths.size()) return E_FAIL;
   path_.paths[path].fill = fill;
   path_.paths[path].stroked = stroked;
   styled_[path] = true;
+  joined_[path] = withPrevious && path > 0;
   NotifyBoundsChanged();  // the outline drawn changed
   return S_OK;
 }
@@ -843,15 +846,25 @@ void FreeFormDrawing::FitBoundsToPath() {
 
 geom::Geometry FreeFormDrawing::BuildLocalGeometry(const geom::RectF& frame) {
   geom::Geometry g;
-  g.outline = path_;
   RectMap m = RectMap::Between(pathFrame_, frame);
+  // Figures joined to the one before form one path with it.
+  std::vector<bool> styled;
+  for (std::size_t i = 0; i < path_.paths.size(); ++i) {
+    if (i < joined_.size() && joined_[i] && !g.outline.paths.empty()) {
+      auto& into = g.outline.paths.back().segments;
+      into.insert(into.end(), path_.paths[i].segments.begin(), path_.paths[i].segments.end());
+      continue;
+    }
+    g.outline.paths.push_back(path_.paths[i]);
+    styled.push_back(i < styled_.size() && styled_[i]);
+  }
   for (std::size_t i = 0; i < g.outline.paths.size(); ++i) {
     auto& p = g.outline.paths[i];
     bool closed = std::any_of(p.segments.begin(), p.segments.end(),
                               [](const geom::Segment& s) { return s.kind == geom::SegmentKind::Close; });
     // A subpath with a style of its own is filled as the style says (a geometry's open paths are
     // filled too); the others are filled only when closed.
-    if (!closed && !(i < styled_.size() && styled_[i])) p.fill = geom::PathFill::None;
+    if (!closed && !styled[i]) p.fill = geom::PathFill::None;
     for (auto& s : p.segments)
       for (auto& pt : s.p) pt = m(pt);
   }

@@ -259,7 +259,7 @@ public:
 
   // Used by the subpath faces.
   HRESULT Append(std::size_t path, const geom::Segment& segment);
-  HRESULT SetStyle(std::size_t path, geom::PathFill fill, bool stroked);
+  HRESULT SetStyle(std::size_t path, geom::PathFill fill, bool stroked, bool withPrevious);
   std::size_t PathCount() const { return path_.paths.size(); }
 
 protected:
@@ -275,6 +275,7 @@ private:
   geom::Outline path_;     // in the coordinates of pathFrame_
   geom::RectF pathFrame_;
   std::vector<bool> styled_;    // per subpath: its fill and stroke were given (SetStyle)
+  std::vector<bool> joined_;    // per subpath: a further figure of the previous subpath's path
   bool frameDeclared_ = false;  // the bounds are a declared frame, not the outline's extent
 };
 

@@ -224,8 +224,9 @@ struct ISubpath : IUnknown {
   /// How this subpath is painted: `fill` is a path fill code (2 none, 3 norm, 4 lighten, 5 lightenLess,
   /// 6 darken, 7 darkenLess; anything else counts as 3) and `stroke` whether its line is drawn. A
   /// subpath given a style is filled also when it is not closed; one without keeps the free form's
-  /// rule (filled when closed, stroked always).
-  virtual HRESULT SetStyle(std::int32_t fill, BOOL stroke) = 0;
+  /// rule (filled when closed, stroked always). With `withPrevious` the subpath is a further figure of
+  /// the previous one's path: filled together with it by the even-odd rule (a hole), in its style.
+  virtual HRESULT SetStyle(std::int32_t fill, BOOL stroke, BOOL withPrevious) = 0;
 };
 
 /// The outline of a free-form drawing, in slide points. The drawing's bounds follow the outline,

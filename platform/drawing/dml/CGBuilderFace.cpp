@@ -76,11 +76,13 @@ HRESULT WriteOutlineToCurve(ICurve* curve, const geom::Outline& outline, const g
   for (const auto& figure : outline.paths) {
     vlo::T_com_ptr_0<ISubpath> sub;
     geom::PointF start, last;
+    bool firstOfPath = true;  // later figures of the path are filled together with the first
     auto open = [&](const geom::PointF& at) -> HRESULT {
       if (sub) return S_OK;
       HRESULT hr = curve->BeginSubpath(static_cast<float>(at.x), static_cast<float>(at.y), sub.Receive());
       if (SUCCEEDED(hr) && !sub) hr = E_FAIL;
-      if (SUCCEEDED(hr)) hr = sub->SetStyle(PathFillCode(figure.fill), figure.stroked ? 1 : 0);
+      if (SUCCEEDED(hr)) hr = sub->SetStyle(PathFillCode(figure.fill), figure.stroked ? 1 : 0, firstOfPath ? 0 : 1);
+      firstOfPath = false;
       start = at;
       return hr;
     };

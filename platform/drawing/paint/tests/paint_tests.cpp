@@ -847,6 +847,7 @@ struct Figure {
   std::vector<std::pair<float, float>> points;
   std::int32_t fill;
   bool stroke;
+  bool withPrevious = false;  // a further figure of the previous one's path
 };
 Ref<IDrawing> FreeForm(const std::vector<Figure>& figures) {
   auto d = drawtest::Make(drawing::CLSID_LineDrawing);
@@ -860,7 +861,7 @@ Ref<IDrawing> FreeForm(const std::vector<Figure>& figures) {
       sub->AddLines(&pt, 1);
     }
     sub->Close(1);
-    sub->SetStyle(f.fill, f.stroke ? 1 : 0);
+    sub->SetStyle(f.fill, f.stroke ? 1 : 0, f.withPrevious ? 1 : 0);
   }
   return d;
 }
@@ -884,6 +885,15 @@ TEST(PaintShape, EachPathFillsAndStrokesByItsOwnFlags) {
   EXPECT_PIXEL(c, 70, 50, kBlack, 0);              // the second square's line
   EXPECT_PIXEL(c, 90, 50, kBlack, 0);              // the open figure is stroked ...
   EXPECT_PIXEL(c, 86, 30, kWhite, 0);              // ... and not filled
+
+  // Figures of one path fill together by the even-odd rule: the inner square is a hole.
+  Canvas h(100, 100);
+  auto ring = FreeForm({{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, 3, false},
+                        {{{30, 30}, {70, 30}, {70, 70}, {30, 70}}, 3, false, true}});
+  Attrs(ring.p)->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(kRed));
+  h.Paint(ring.p);
+  EXPECT_PIXEL(h, 20, 20, kRed, 0);
+  EXPECT_PIXEL(h, 50, 50, kWhite, 0);
 }
 
 TEST(PaintShape, PathGradientsRadiateAsTheirKindSays) {
