@@ -264,7 +264,8 @@ const DrawingBase::Cache& DrawingBase::EnsureCache() {
   c.geometry = GeometryInSlideSpace();
   geom::RectF frame = bounds_.Normalized();
   c.textRect = c.geometry.textRects.empty() ? frame : c.geometry.textRects.front();
-  for (const auto& path : c.geometry.outline.paths) {
+  for (std::size_t index = 0; index < c.geometry.outline.paths.size(); ++index) {
+    const auto& path = c.geometry.outline.paths[index];
     geom::Outline one;
     one.paths.push_back(path);
     bool closed = std::any_of(path.segments.begin(), path.segments.end(),
@@ -273,6 +274,7 @@ const DrawingBase::Cache& DrawingBase::EnsureCache() {
       c.polys.push_back(std::move(poly));
       c.polyFilled.push_back(path.fill != geom::PathFill::None);
       c.polyClosed.push_back(closed);
+      c.polyPath.push_back(index);
     }
   }
   bool lineOn = attrs_->WordOr(prop::kLine, 1) != 0;
@@ -388,7 +390,8 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
     return S_OK;
   geom::PointF p = Unrotate({x, y});
   double reach = tolerance + c.halfLine;
-  bool inside = false;
+  // Even-odd within each sub-path; the interior is that of any of them.
+  std::vector<bool> oddIn(c.geometry.outline.paths.size(), false);
   for (std::size_t i = 0; i < c.polys.size(); ++i) {
     const auto& poly = c.polys[i];
     std::size_t n = poly.size();
@@ -409,8 +412,9 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
       const auto& b = poly[j];
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) odd = !odd;
     }
-    if (odd) inside = !inside;
+    if (odd) oddIn[c.polyPath[i]] = !oddIn[c.polyPath[i]];
   }
+  const bool inside = std::find(oddIn.begin(), oddIn.end(), true) != oddIn.end();
   if (HasText() && sink_ && Contains(c.textRect, p.x, p.y)) {
     std::int32_t flags = 0;
     bool ask = shapeType_ == 75;

@@ -114,6 +114,7 @@ protected:
     std::vector<std::vector<geom::PointF>> polys;   // flattened outline, same space
     std::vector<bool> polyFilled;                   // per polyline: takes part in the interior test
     std::vector<bool> polyClosed;
+    std::vector<std::size_t> polyPath;              // per polyline: the sub-path it comes from
     geom::RectF textRect;                           // unrotated slide space
     geom::RectF outer;                              // slide space, including the line
     double halfLine = 0;
