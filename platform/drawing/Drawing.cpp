@@ -390,8 +390,10 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
     return S_OK;
   geom::PointF p = Unrotate({x, y});
   double reach = tolerance + c.halfLine;
-  // Even-odd within each sub-path; the interior is that of any of them.
-  std::vector<bool> oddIn(c.geometry.outline.paths.size(), false);
+  // Even-odd within each sub-path (its polylines come one after another); the interior is that of
+  // any of them.
+  bool inside = false, oddInPath = false;
+  std::size_t currentPath = 0;
   for (std::size_t i = 0; i < c.polys.size(); ++i) {
     const auto& poly = c.polys[i];
     std::size_t n = poly.size();
@@ -412,9 +414,14 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
       const auto& b = poly[j];
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) odd = !odd;
     }
-    if (odd) oddIn[c.polyPath[i]] = !oddIn[c.polyPath[i]];
+    if (c.polyPath[i] != currentPath) {
+      inside = inside || oddInPath;
+      oddInPath = false;
+      currentPath = c.polyPath[i];
+    }
+    if (odd) oddInPath = !oddInPath;
   }
-  const bool inside = std::find(oddIn.begin(), oddIn.end(), true) != oddIn.end();
+  inside = inside || oddInPath;
   if (HasText() && sink_ && Contains(c.textRect, p.x, p.y)) {
     std::int32_t flags = 0;
     bool ask = shapeType_ == 75;

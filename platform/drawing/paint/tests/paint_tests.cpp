@@ -885,6 +885,7 @@ TEST(PaintShape, EachPathFillsAndStrokesByItsOwnFlags) {
   EXPECT_PIXEL(c, 70, 50, kBlack, 0);              // the second square's line
   EXPECT_PIXEL(c, 90, 50, kBlack, 0);              // the open figure is stroked ...
   EXPECT_PIXEL(c, 86, 30, kWhite, 0);              // ... and not filled
+  EXPECT_EQ(drawtest::Hit(d.p, 40, 40, 0), drawing::kHitInterior);  // the overlap is inside both
 
   // Figures of one path fill together by the even-odd rule: the inner square is a hole.
   Canvas h(100, 100);
@@ -894,6 +895,7 @@ TEST(PaintShape, EachPathFillsAndStrokesByItsOwnFlags) {
   h.Paint(ring.p);
   EXPECT_PIXEL(h, 20, 20, kRed, 0);
   EXPECT_PIXEL(h, 50, 50, kWhite, 0);
+  EXPECT_EQ(drawtest::Hit(ring.p, 50, 50, 0), drawing::kHitNone);  // the hole is not
 }
 
 TEST(PaintShape, PathGradientsRadiateAsTheirKindSays) {
