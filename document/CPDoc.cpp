@@ -381,8 +381,9 @@ std::int32_t CPDoc::XSlideSite::Remove(CPSlide* slide) {
   auto change = doc_->ChangeScope();
   const std::int32_t pos = PositionOf(slide);
   if (pos < 0) return -1;  // not this collection's slide (a notes page shares its slide's id)
-  Own().Remove(CPRef<CPSlide>(slide));
+  CPRef<CPSlide> keep(slide);  // the collection may have held the last reference
   slide->SetRemoved(true);
+  Own().Remove(keep);
   return masters_ ? -1 : pos;
 }
 
