@@ -171,10 +171,17 @@ public:
   virtual CPSlide* NewSlide(std::int32_t layoutKind, bool select, bool notify);
   /// The slide view's add: the current slide's layout (a title slide is followed by title and body).
   CPSlide* InsertNewSlide();
-  /// The notes master, made on first use.
-  CPSlide* GetNotesMaster();
-  /// The slide's notes page, made when it has none (null when it cannot be made).
-  CPSlide* CreateNotesPage(CPSlide* slide);
+  /// The notes master, made on first use with the next slide id. `import` makes it for an import
+  /// (import factory, InitForImport and the follow-master `flags`).
+  CPSlide* GetNotesMaster(std::uint32_t flags = 0, bool import = false);
+  /// The slide's notes page, made when it has none (null when it cannot be made); it has the slide's id
+  /// and site and follows the notes master. `flags` and `import` as for GetNotesMaster.
+  CPSlide* CreateNotesPage(CPSlide* slide, std::uint32_t flags = 0, bool import = false);
+  /// The activation host of the first registered observer that has one (a slide editing view).
+  IPObjectActivationHost* GetActivationHost() const;
+  /// Whether the slide is one of the document's: a normal slide, master or layout in its collection,
+  /// the notes master, or the notes page of a normal slide in the collection.
+  bool HoldsSlide(const CPSlide* slide) const;
   void OnDuplicateSlide();
   void OnUpdateDuplicateSlide(framework::CCmdUI* ui) { ui->Enable(!MastersCurrent()); }
   void GoToPreviousSlide() { GoToStep(-1); }
@@ -229,11 +236,15 @@ private:
   void OnEditRedo() { Redo(); }
   void OnUpdateEditUndo(framework::CCmdUI* ui) { ui->Enable(undo_.CanUndo()); }
   void OnUpdateEditRedo(framework::CCmdUI* ui) { ui->Enable(undo_.CanRedo()); }
-  /// Undo or redo with recording suspended.
-  void Replay(bool redo, std::uint32_t value);
+  /// Undo or redo with recording suspended. A plain replay clears the object selection first; one in
+  /// a context keeps it, less the objects the replay takes off their slide.
+  void Replay(bool redo, bool plain, std::uint32_t value);
   void ApplyPageRecord(CPUndoCommandData& record, bool redo);
   void QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect);
-  CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo);
+  /// Steps shared by every slide creation: the drawing, site, master, id, factory and update position,
+  /// then Init (or, for an import, the follow flags and InitForImport).
+  CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo, CPSlide* master = nullptr,
+                           bool import = false, std::uint32_t flags = 0);
 
   class XSlideSite : public IPSSlide {
   public:
@@ -248,10 +259,16 @@ private:
     std::int32_t Move(CPSlide* slide, std::int32_t steps) override;
     CPSlide* FindMaster(std::int32_t masterId) override;
     std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) override;
-    bool CreateNotesPage(CPSlide* slide, std::uint32_t, bool) override { return doc_->CreateNotesPage(slide) != nullptr; }
+    CPRef<CPSlide> CreateSlide() override;
+    bool CreateNotesPage(CPSlide* slide, std::uint32_t flags, bool import) override {
+      return doc_->CreateNotesPage(slide, flags, import) != nullptr;
+    }
+    IPObjectActivationHost* GetActivationHost() override { return doc_->GetActivationHost(); }
 
   private:
     CPSlideCollection& Own() { return masters_ ? *doc_->masters_ : *doc_->slides_; }
+    /// The slide's position when this very slide is in the site's collection (not merely its id), else -1.
+    std::int32_t PositionOf(const CPSlide* slide);
     CPDoc* doc_;
     bool masters_;
   };
@@ -265,6 +282,7 @@ private:
     void Notify(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
     void NotifyAndSelect(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
     void Add(IPDocObserver* observer);
+    IPObjectActivationHost* FirstActivationHost() const;
 
   private:
     CPDoc* doc_;

@@ -29,7 +29,11 @@ CPUndoCommandData* CPSelection::OpenBracket(std::uint32_t code) {
 CPSlide* CPSelection::GetCurrentSlide() const { return slides_->GetLast().get(); }
 
 std::int32_t CPSelection::AddObject(CPSlideObject* object) {
-  if (!object || !GetCurrentSlide() || object->GetSlide() != GetCurrentSlide()) return -1;
+  CPSlide* current = GetCurrentSlide();
+  if (!object || !current || object->GetSlide() != current) return -1;
+  // Only an object that lies on the slide: a deleted one (a redone deletion selects its object
+  // again) is refused like one of another slide.
+  if (current->GetObjectById(object->GetClientId()) != object) return -1;
   return objects_->Add(CPRef<CPSlideObject>(object)) < 0 ? 1 : 2;
 }
 
@@ -95,6 +99,33 @@ void CPSelection::SelectSlide(CPSlide* slide, std::uint32_t flags) {
 }
 
 void CPSelection::NotifySchemeColors() const { scheme_colors::Notify(GetCurrentSlide()); }
+
+void CPSelection::DropSlide(CPSlide* slide, CPSlide* replacement) {
+  if (!slide || slides_->Find(slide->GetId()).get() != slide) return;
+  CPRef<CPSlide> keep(slide);
+  const bool current = GetCurrentSlide() == slide;
+  slide->OnDeselect();
+  slides_->Remove(keep);
+  if (current) DropObjects();
+  if (slides_->IsEmpty()) {
+    if (replacement && replacement != slide) SelectSlide(replacement, select_flags::kReplace);
+  } else if (current) {
+    NotifySchemeColors();
+  }
+}
+
+void CPSelection::DropVanishedObjects() {
+  CPSlide* current = GetCurrentSlide();
+  std::vector<CPRef<CPSlideObject>> gone;
+  for (std::int32_t i = 0; i < objects_->GetCount(); ++i)
+    if (CPRef<CPSlideObject> o = objects_->GetAt(i);
+        o && (!current || current->GetObjectById(o->GetClientId()) != o.get()))
+      gone.push_back(o);
+  for (auto& o : gone) {
+    o->Deactivate();
+    objects_->Remove(o);
+  }
+}
 
 void CPSelection::ClearObjectSelection(std::uint32_t flags) {
   DropObjects();

@@ -144,6 +144,13 @@ public:
   bool AreSlidesHidden() const;
   /// Ends in-place activity of every selected object; they stay selected.
   void EndObjectActivity();
+  /// A slide left the document without a deletion through the selection (undo, redo): it is no longer
+  /// selected, its objects neither when it was current, and when no slide remains selected
+  /// `replacement` (may be null) becomes the only one.
+  void DropSlide(CPSlide* slide, CPSlide* replacement);
+  /// Drops the selected objects that are no longer on the current slide (after a replay that kept the
+  /// selection).
+  void DropVanishedObjects();
 
   bool OnCmdMsg(framework::CmdMsg& msg) override;
   IPTrackHost* TrackHostFace() { return &xTrackHost_; }

@@ -651,7 +651,6 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
     bool in_place = ParsedInPlace(root, kept->text);
     if (!in_place) std::string().swap(kept->text);  // the values are copied
     kept->arena.Expect(in_place ? kept->text.size() : 0);
-    detail::KeptText& store = *kept;
     TreeBuilder::Keep(*element, std::move(kept));
     try {
       b.ForgetDeclarations();
@@ -694,7 +693,6 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   bool in_place = ParsedInPlace(root, kept->text);
   if (!in_place) std::string().swap(kept->text);
   kept->arena.Expect(in_place ? kept->text.size() : 0);
-  detail::KeptText& store = *kept;
   TreeBuilder::Keep(*e, std::move(kept));
   try {
     b.ForgetDeclarations();
