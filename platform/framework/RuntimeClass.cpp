@@ -49,9 +49,9 @@ const RuntimeClass* FindRuntimeClass(std::string_view name) {
 }
 
 std::unique_ptr<IMP_commands_base> CreateHandlerForOwner(std::string_view name, void* owner,
-                                                         const std::type_info& type) {
+                                                         const void* ownerType) {
   const RuntimeClass* cls = FindRuntimeClass(name);
-  if (cls && cls->createFor && cls->ownerType && *cls->ownerType == type) {
+  if (cls && cls->createFor && cls->ownerType && cls->ownerType == ownerType) {
     CCmdTarget* made = cls->createFor(owner);
     if (auto* handler = dynamic_cast<IMP_commands_base*>(made)) return std::unique_ptr<IMP_commands_base>(handler);
     delete made;

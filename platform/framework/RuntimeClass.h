@@ -5,12 +5,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/framework/CmdTarget.h"
 
 namespace framework {
+
+/// A key per type that works for incomplete types too (an owner may be only declared where its
+/// handlers are registered).
+template <typename T>
+const void* TypeKey() {
+  static const char key = 0;
+  return &key;
+}
 
 /// One registered class: a default-constructed instance, and for command handlers one made for an
 /// owner of the given type.
@@ -18,7 +25,7 @@ struct RuntimeClass {
   std::string name;
   CCmdTarget* (*create)() = nullptr;
   CCmdTarget* (*createFor)(void* owner) = nullptr;
-  const std::type_info* ownerType = nullptr;
+  const void* ownerType = nullptr;
 
   /// A new default-constructed object (one external reference), or null when the class has none.
   CCmdTarget* CreateObject() const { return create ? create() : nullptr; }
@@ -44,16 +51,16 @@ template <typename T, typename Owner>
 const RuntimeClass* RegisterHandlerClass(std::string name) {
   return RegisterRuntimeClass({std::move(name), []() -> CCmdTarget* { return new T(); },
                                [](void* owner) -> CCmdTarget* { return new T(static_cast<Owner*>(owner)); },
-                               &typeid(Owner)});
+                               TypeKey<Owner>()});
 }
 
 /// The handler of class `name` made for `owner`. A class that is not registered, or that is registered
 /// for another owner type, gives an empty handler (it answers nothing), so a model without the shell
 /// keeps working.
-std::unique_ptr<IMP_commands_base> CreateHandlerForOwner(std::string_view name, void* owner, const std::type_info& type);
+std::unique_ptr<IMP_commands_base> CreateHandlerForOwner(std::string_view name, void* owner, const void* ownerType);
 template <typename Owner>
 std::unique_ptr<IMP_commands_base> CreateHandler(std::string_view name, Owner* owner) {
-  return CreateHandlerForOwner(name, owner, typeid(Owner));
+  return CreateHandlerForOwner(name, owner, TypeKey<Owner>());
 }
 
 /// The route trace: a debug hook told of every target whose message maps are searched for a message,

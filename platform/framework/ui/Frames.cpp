@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -120,10 +121,21 @@ int CVLApp::Run() {
   return ExitInstance();
 }
 
+bool IsCommandLineSwitch(const std::u16string& arg) {
+  if (arg.size() < 2) return false;
+  if (arg[0] == u'-') return true;
+  if (arg[0] != u'/') return false;
+  for (std::size_t i = 1; i < arg.size(); ++i) {
+    const char16_t c = arg[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+  }
+  return !QFileInfo::exists(QString::fromStdU16String(arg));
+}
+
 void CVLApp::ParseCommandLine(CCommandLineInfo& info) const {
   info = CCommandLineInfo{};
   for (const std::u16string& a : args_) {
-    if (!a.empty() && (a[0] == u'/' || a[0] == u'-')) {
+    if (IsCommandLineSwitch(a)) {
       const std::u16string name = a.substr(1);
       if (name == u"nologo") info.showSplash = false;
       continue;

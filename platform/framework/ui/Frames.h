@@ -43,6 +43,10 @@ struct CCommandLineInfo {
   ShellCommand shellCommand = FileNew;
 };
 
+/// Whether a command-line argument is a switch: "-name", or "/name" of letters alone that names no
+/// existing file (so that "/tmp/a.pptx" and "/tmp" stay file names).
+bool IsCommandLineSwitch(const std::u16string& arg);
+
 /// Ids of the framework's own strings.
 namespace framework_strings {
 constexpr std::uint32_t kNoDocumentWindow = 17230;
@@ -98,8 +102,8 @@ public:
   void SetArguments(std::vector<std::u16string> args) { args_ = std::move(args); }
   /// The arguments after the program name.
   const std::vector<std::u16string>& Arguments() const { return args_; }
-  /// The first argument that is no switch names the file (then the shell command is open); switches
-  /// begin with "/" or "-" ("/nologo" and "-nologo" turn the splash off).
+  /// The first argument that is no switch names the file (then the shell command is open); "/nologo"
+  /// and "-nologo" turn the splash off.
   void ParseCommandLine(CCommandLineInfo& info) const;
   /// New document or open the named file. A file that cannot be opened gets a message, and the start
   /// goes on; false only when the command itself cannot run.
