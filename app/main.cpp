@@ -20,6 +20,9 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
+      // The bench reads this line: the first paint has happened.
+      std::fputs("first-paint\n", stdout);
+      std::fflush(stdout);
       QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
     }
     return false;

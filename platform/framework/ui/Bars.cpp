@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QWidgetAction>
 
 #include "platform/base/Resources.h"
@@ -64,6 +65,28 @@ void CVLStatusBar::SetupZoom(std::uint32_t command, std::uint32_t sliderId, int 
 
 // ---- colour popup ---------------------------------------------------------------------------------
 
+namespace {
+/// One colour of the popup, painted by hand (style sheets on every cell make the frame slow to build).
+class ColorCell final : public QToolButton {
+public:
+  ColorCell(std::uint32_t c, QWidget* parent) : QToolButton(parent), colour_(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) {
+    setFixedSize(18, 18);
+    setAutoRaise(true);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect().adjusted(2, 2, -2, -2), colour_);
+    p.setPen(underMouse() ? Qt::black : Qt::gray);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
+
+private:
+  QColor colour_;
+};
+}  // namespace
+
 const std::vector<std::uint32_t>& CVLColorPopup::Palette() {
   // 0x00BBGGRR: black, greys, white, then the common hues in two rows.
   static const std::vector<std::uint32_t> colours = {
@@ -82,12 +105,8 @@ CVLColorPopup::CVLColorPopup(std::uint32_t controlId, ICommandSink* sink, QWidge
   grid->setContentsMargins(4, 4, 4, 4);
   int i = 0;
   for (std::uint32_t c : Palette()) {
-    auto* cell = new QToolButton(this);
-    cell->setFixedSize(18, 18);
-    cell->setAutoRaise(true);
+    auto* cell = new ColorCell(c, this);
     cell->setProperty("vlColor", QVariant::fromValue(static_cast<quint32>(c)));
-    const QColor q(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    cell->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(q.name()));
     cell->installEventFilter(this);
     QObject::connect(cell, &QToolButton::clicked, this, [this, c] {
       chosen_ = static_cast<std::int32_t>(c);
