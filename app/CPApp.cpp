@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSessionManager>
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +118,10 @@ bool CPApp::InitInstance() {
   docTemplate->SetContainerInfo(app_ids::kContainer);
   AddDocTemplate(std::move(docTemplate));
   if (!CreateMainFrame(true)) return false;
+  // The desktop session ends: the documents are saved (as their users answer) and closed.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(), [this](QSessionManager&) {
+    if (frame_) frame_->OnEndSession(true);
+  });
   return ProcessShellCommand(info);
 }
 
@@ -161,7 +168,26 @@ void CPApp::OnAppAbout() {
                      base::MessageButtons::Ok, base::MessageIcon::Information);
 }
 
-void CPApp::OnFilePrintSetup() {}
+void CPApp::OnFilePrintSetup() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, frame_.get());
+  dialog.setOptions({});  // the print-setup form: no page ranges, no selection, no print to file
+  dialog.exec();
+}
+
+bool CPApp::FillFormats(std::vector<DocFormatItem>& out, int first, int last, bool saving) {
+  out.clear();
+  for (int i = first; i <= last; ++i) {
+    if (saving && (i == 5 || i == 6)) continue;
+    DocFormatItem item;
+    if (FormatFields(i, item.description, item.extensions)) out.push_back(std::move(item));
+  }
+  return true;
+}
+
+void CPApp::ShowViewOptions() {
+  if (frame_) frame_->ExecuteCommand(40476);
+}
 
 bool CPApp::OnRecentFile(std::uint32_t) { return false; }  // no recent-file list yet
 

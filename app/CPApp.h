@@ -61,6 +61,19 @@ public:
   /// The dialog filter ("description|*.ext;*.ext2|...") of the open (formats 0-6 and all files) or
   /// save (formats 1-4) dialog, and the default extension (the first format's first, without its dot).
   static std::u16string BuildFilter(bool open, std::u16string* defaultExtension);
+  /// One entry of a format list: the extension field and the description.
+  struct DocFormatItem {
+    std::u16string extensions;
+    std::u16string description;
+  };
+  /// The framework's format lists: open 0-6, save 1-4, type 1-6 (formats lacking a field are left
+  /// out). Always true.
+  bool GetOpenFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 0, 6, false); }
+  bool GetSaveFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 1, 6, true); }
+  bool GetTypeFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 1, 6, false); }
+  /// Runs command 40476 (the view options) in the main frame.
+  void ShowViewOptions();
+
   /// The file prompt; true when a name was chosen (then `name` holds the path and `format` its index).
   bool DoPromptFileName(std::u16string& name, std::uint32_t titleId, std::uint32_t flags, bool open, int& format);
   bool DoPromptFileNameInFolder(const std::u16string& folder, std::u16string& name, std::uint32_t titleId,
@@ -81,6 +94,7 @@ protected:
   const framework::MessageMap* GetMessageMap() const override;
 
 private:
+  static bool FillFormats(std::vector<DocFormatItem>& out, int first, int last, bool saving);
   bool StartShowOnly(const framework::ui::CCommandLineInfo& info);
   bool CreateMainFrame(bool show);
   void OnAppAbout();

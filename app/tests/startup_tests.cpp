@@ -77,6 +77,16 @@ TEST_F(Formats, TheSaveFilterListsFormatsOneToFourAndTheOpenFilterAllSevenThenAl
   EXPECT_EQ(parts[14], QStringLiteral("All Files (*.*)"));
   EXPECT_EQ(parts[15], QStringLiteral("*.*"));
   EXPECT_TRUE(open.endsWith(QLatin1String("||")));
+
+  CPApp app;
+  std::vector<CPApp::DocFormatItem> list;
+  EXPECT_TRUE(app.GetSaveFormats(list));
+  EXPECT_EQ(list.size(), 4u);
+  EXPECT_TRUE(app.GetOpenFormats(list));
+  EXPECT_EQ(list.size(), 7u);
+  EXPECT_TRUE(app.GetTypeFormats(list));
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[2].extensions, u".pptx");
 }
 
 // A document window of the tests' own.
