@@ -33,11 +33,14 @@ CVLMultiDocTemplate::CVLMultiDocTemplate(std::uint32_t resourceId, std::string d
       viewClass_(std::move(viewClass)) {}
 
 CVLMultiDocTemplate::~CVLMultiDocTemplate() {
-  const std::vector<CVLDoc*> docs = documents_;
-  documents_.clear();
-  for (CVLDoc* d : docs) {
-    d->SetOwner(nullptr);
-    d->ExternalRelease();
+  // Each document closes as usual: its views let go of it before it is released.
+  while (!documents_.empty()) {
+    CVLDoc* d = documents_.back();
+    d->OnCloseDocument();
+    if (!documents_.empty() && documents_.back() == d) {  // it had no owner link any more
+      documents_.pop_back();
+      d->ExternalRelease();
+    }
   }
 }
 
@@ -70,7 +73,7 @@ CVLDoc* CVLMultiDocTemplate::OpenDocumentFile(const std::u16string& path, bool m
   if (!ok) {
     // The document goes with its window; nothing of it stays in the list.
     document->OnCloseDocument();
-    if (!main) delete frame;
+    if (!frame->SubWindow()) delete frame;  // never shown in the MDI area
     if (!path.empty())
       base::DoMessageBox(framework_strings::kCannotOpenFile, base::MessageButtons::Ok, base::MessageIcon::Error,
                          {path});
