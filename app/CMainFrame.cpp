@@ -118,6 +118,8 @@ void CMainFrame::RestoreWindowPosition() {
   bool onScreen = false;
   for (QScreen* s : QGuiApplication::screens()) onScreen = onScreen || s->availableGeometry().intersects(rect);
   if (!ok || !onScreen) {
+    // Maximised; the screen's size first, for desktops without a window manager to do it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     showMaximized();
     return;
   }
