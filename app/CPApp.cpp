@@ -95,7 +95,7 @@ bool CPApp::InitInstance() {
   if (kind == StartKind::RegisterOnly) {
     // The desktop's share of the registration: this program's own entry, types and icons, nothing
     // of another program's removed. Then the start is refused: the process ends without a window.
-    vl::RegisterWithDesktop();
+    refusedExitCode_ = vl::RegisterWithDesktop() ? 0 : 1;
     return false;
   }
   if (kind == StartKind::NoShowComponent) {

@@ -51,6 +51,9 @@ public:
   bool OnCmdMsg(framework::CmdMsg& msg) override;
 
   bool IsShowOnly() const { return showOnly_; }
+  /// The exit code of a start that InitInstance refused: 0 after a register-only start that wrote
+  /// everything, 1 otherwise.
+  int RefusedStartExitCode() const { return refusedExitCode_; }
   CMainFrame* MainFrame() const;
 
   /// The index 1 to 6 of the first format whose extensions hold the path's (lower-cased) extension,
@@ -109,4 +112,5 @@ private:
   bool showOnly_ = false;
   bool logoAllowed_ = false;
   bool settingsLoaded_ = false;
+  int refusedExitCode_ = 1;
 };

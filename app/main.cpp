@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
   for (const QString& a : QApplication::arguments().mid(1))
     if (a != QLatin1String("--bench-first-paint")) args.push_back(a.toStdU16String());
   app.SetArguments(std::move(args));
-  if (!app.InitInstance()) return app.ExitInstance() == 0 ? 1 : 1;
+  if (!app.InitInstance()) {
+    app.ExitInstance();
+    return app.RefusedStartExitCode();
+  }
   FirstPaintQuit quit;
   if (benchFirstPaint && app.MainFrame()) app.MainFrame()->installEventFilter(&quit);
   QApplication::exec();

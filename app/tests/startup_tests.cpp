@@ -258,7 +258,7 @@ TEST(Desktop, RegisterOnlyWritesTheEntryTypesAndAssociationsIntoTheUsersFolders)
     p.setProcessEnvironment(env);
     p.start(Program(), {QStringLiteral("/registeronly")});
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1) << "the start is refused after the registration";
+    EXPECT_EQ(p.exitCode(), 0) << "the registration was written; the start is refused without a window";
   }
   const QString entry = data + QStringLiteral("/applications/vlpresent.desktop");
   EXPECT_EQ(QDir(data + QStringLiteral("/applications")).entryList({QStringLiteral("*.desktop")}).size(), 1);
