@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -510,12 +511,14 @@ CXHelpPropertySheet::CXHelpPropertySheet(const QString& caption, QWidget* parent
 }
 
 CXHelpPropertySheet::~CXHelpPropertySheet() {
-  // Pages belong to their creators: take them out before the stack deletes its children.
-  for (CXHelpPropertyPage* p : pages_)
-    if (p->parentWidget() == stack_) {
-      stack_->removeWidget(p);
-      p->setParent(nullptr);
-    }
+  // Pages belong to their creators: take those still in the stack out before it deletes its
+  // children (a page that went first has left the stack by itself).
+  for (int i = stack_->count() - 1; i >= 0; --i) {
+    auto* w = dynamic_cast<CXHelpPropertyPage*>(stack_->widget(i));  // alive: still a child
+    if (!w || std::find(pages_.begin(), pages_.end(), w) == pages_.end()) continue;
+    stack_->removeWidget(w);
+    w->setParent(nullptr);
+  }
 }
 
 QPushButton* CXHelpPropertySheet::AddButton(int id, const QString& text) {
