@@ -464,9 +464,9 @@ CXHelpPropertySheet::CXHelpPropertySheet(const QString& caption, QWidget* parent
     : QDialog(parent), first_(firstPage), tree_(tree) {
   setWindowTitle(caption);
   auto* outer = new QVBoxLayout(this);
-  auto* body = new QHBoxLayout();
   stack_ = new QStackedWidget(this);
   if (tree_) {
+    auto* body = new QHBoxLayout();
     treeWidget_ = new QTreeWidget(this);
     treeWidget_->setHeaderHidden(true);
     treeWidget_->setObjectName(QStringLiteral("PageTree"));
