@@ -268,7 +268,9 @@ TEST_F(OutlineCorpus, LinesAgreeWithXmllintAndComeBackAndShadowsComeBack) {
         }
         auto near = [](std::optional<double> got, std::optional<double> want, double tolerance) {
           EXPECT_EQ(got.has_value(), want.has_value());
-          if (got && want) EXPECT_NEAR(*got, *want, tolerance);
+          if (got && want) {
+            EXPECT_NEAR(*got, *want, tolerance);
+          }
         };
         auto asDouble = [](std::optional<std::int32_t> v) { return v ? std::optional<double>(*v) : std::nullopt; };
         near(written->get_sx(), original->get_sx(), 1e-3);
@@ -373,7 +375,9 @@ TEST_F(OutlineCorpus, LinesAgreeWithXmllintAndComeBackAndShadowsComeBack) {
         EXPECT_EQ(!!ln->get_bevel(), x.bevel != "0");
         EXPECT_EQ(!!ln->get_round(), x.round != "0");
         EXPECT_EQ(!!ln->get_miter(), x.miter != "0");
-        if (!x.lim.empty()) EXPECT_NEAR(ln->get_miter()->get_lim().value_or(-1), std::stod(x.lim) / 100000.0, 1e-4);
+        if (!x.lim.empty()) {
+          EXPECT_NEAR(ln->get_miter()->get_lim().value_or(-1), std::stod(x.lim) / 100000.0, 1e-4);
+        }
         auto end = [](const a::C_CT_LineEndProperties* e, const char* attr, std::optional<int> (a::C_CT_LineEndProperties::*get)() const) {
           return e ? WordOf(a::C_CT_LineEndProperties::kType, attr, (e->*get)()) : std::string();
         };
@@ -496,7 +500,9 @@ TEST_F(OutlineCorpus, VmlFillsAndStrokesComeBack) {
     if (!lineOn.value_or(true)) return;
     std::optional<std::string> lineColour = strokecolor;
     if (vstroke && vstroke->get_color()) lineColour = base::Utf16ToUtf8(*vstroke->get_color());
-    if (lineColour) EXPECT_EQ(base::Utf16ToUtf8(ws->get_color().value_or(u"")), NormalisedVmlColour(*lineColour));
+    if (lineColour) {
+      EXPECT_EQ(base::Utf16ToUtf8(ws->get_color().value_or(u"")), NormalisedVmlColour(*lineColour));
+    }
     std::optional<std::string> weight = strokeweight;
     if (vstroke && vstroke->get_weight()) weight = base::Utf16ToUtf8(*vstroke->get_weight());
     if (weight) {

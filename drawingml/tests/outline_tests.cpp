@@ -302,8 +302,9 @@ TEST_F(Effects, BadInputReadsAndStaysFinite) {
   auto finite = [&](const AttrSet& s) {
     for (const auto& entry : drawing::AttributeSet::EntriesOf(s.get())) {
       std::int32_t bits = std::get<std::int32_t>(entry.value);
-      if (entry.id == pid::kLineWidth || entry.id == pid::kShadowOffsetX || entry.id == pid::kShadowOffsetY)
+      if (entry.id == pid::kLineWidth || entry.id == pid::kShadowOffsetX || entry.id == pid::kShadowOffsetY) {
         EXPECT_TRUE(std::isfinite(drawing::prop::BitsFloat(bits))) << std::hex << entry.id;
+      }
     }
   };
   vlo::smart_pointer<color::Manager> m;

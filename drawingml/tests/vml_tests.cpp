@@ -78,7 +78,6 @@ TEST_F(Vml, ColourTexts) {
   EXPECT_EQ(Rgba(red).r, 1.0f);
   EXPECT_EQ(Mods(red), (std::vector<std::pair<std::string, float>>{{"alpha", 0.5f}}));
   auto capital = Parse(u"Red", u"0.5");
-  color::RGBA black{0, 0, 0, 1};
   color::RGBA c;
   capital->Resolve(c, nullptr);
   EXPECT_EQ(c.r, 0.0f);
