@@ -2,12 +2,14 @@
 
 #include "document/CPGlobalSettings.h"
 #include "document/DrawingUtils.h"
+#include "platform/framework/RuntimeClass.h"
 
 CPDoc::CPDoc() {
   slides_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   masters_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   current_ = slides_.get();
   block_ = CPRefPtr<CPUpdateCommandBlock>(new CPUpdateCommandBlock);
+  documentCommands_ = framework::CreateHandler("IMP_commands_document", this);
   // A part of the drawing library that cannot be made leaves its member null: slide creation and the
   // picture operations then fail.
   if (provider_.CreateInstance(drawing::CLSID_DrawingProvider) != S_OK) provider_.Release();
@@ -79,8 +81,8 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
 
 bool CPDoc::OnCmdMsg(framework::CmdMsg& msg) {
   if (selection_ && selection_->OnCmdMsg(msg)) return true;
-  if (documentCommands_.OnCmdMsg(msg) || slideCommands_.OnCmdMsg(msg)) return true;
-  return CCmdTarget::OnCmdMsg(msg);
+  if (documentCommands_->OnCmdMsg(msg) || slideCommands_.OnCmdMsg(msg)) return true;
+  return CVLDoc::OnCmdMsg(msg);
 }
 
 const framework::MessageMap* IMP_commands_document_slides::GetMessageMap() const {
@@ -211,10 +213,10 @@ void CPDoc::SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* set
 void CPDoc::GetDisplayName(std::u16string& out) const {
   if (!pathBeingSaved_.empty())
     out = pathBeingSaved_;
-  else if (!pathName_.empty())
-    out = pathName_;
+  else if (!GetPathName().empty())
+    out = GetPathName();
   else
-    out = title_;
+    out = GetTitle();
 }
 
 void CPDoc::NotifyObservers(std::uint32_t h, std::uintptr_t parameter) { xSObserver_.Notify(nullptr, h, parameter); }

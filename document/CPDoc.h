@@ -19,6 +19,7 @@
 #include "text/CPFontTable.h"
 #include "objects/CPTextStyle.h"
 #include "platform/base/Locks.h"
+#include "platform/framework/VLDoc.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
 using CPSlideIterator = CPSlideCollection::Iterator;
@@ -40,21 +41,14 @@ struct CPPageSetup {
 
 class CPDoc;
 
-/// The document's command handlers of the application shell, offered every command after the
-/// selection and in this order. The document commands themselves come with the shell.
-class IMP_commands_document : public framework::CCmdTarget {
-public:
-  explicit IMP_commands_document(CPDoc* document) : document_(document) {}
-
-protected:
-  CPDoc* document_;
-};
-
-/// The slide commands of the document: going to the previous, next, first and last slide.
-class IMP_commands_document_slides : public framework::CCmdTarget {
+/// The slide commands of the document: going to the previous, next, first and last slide. (The
+/// document's other handler, IMP_commands_document, is a class of the application shell made by
+/// run-time class; without the shell it is an empty handler.)
+class IMP_commands_document_slides : public IMP_commands_base {
 public:
   static constexpr std::uint32_t ID_GOTO_PREVIOUS_SLIDE = 40249, ID_GOTO_NEXT_SLIDE = 40250,
                                  ID_GOTO_FIRST_SLIDE = 40251, ID_GOTO_LAST_SLIDE = 40252;
+  IMP_commands_document_slides() : document_(nullptr) {}
   explicit IMP_commands_document_slides(CPDoc* document) : document_(document) {}
 
 protected:
@@ -65,7 +59,7 @@ private:
   CPDoc* document_;
 };
 
-class CPDoc : public framework::CCmdTarget, public IPUndoCommandProvider {
+class CPDoc : public framework::CVLDoc, public IPUndoCommandProvider {
 public:
   using CPUndoImpl = ::CPUndoImpl;
   /// The runtime class of a slide kind: makes a default-constructed slide with one reference.
@@ -207,11 +201,6 @@ public:
   /// Keeps a copy (null removes it); other kinds are ignored.
   void SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* settings);
 
-  bool IsModified() const { return modified_; }
-  void SetModifiedFlag(bool on = true) { modified_ = on; }
-  void SetPathName(std::u16string path) { pathName_ = std::move(path); }
-  void SetTitle(std::u16string t) { title_ = std::move(t); }
-
   base::DocumentLock& Lock() { return lock_; }
   /// Whether the caller runs on the document's own (UI) thread, the only one that changes the model.
   bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
@@ -299,7 +288,7 @@ private:
   CPRef<CPTextStyle> defaultStyle_;
   CPRef<CPSlide> notesMaster_;
   CPUndoImpl undo_;
-  std::u16string pathBeingSaved_, pathName_, title_;
+  std::u16string pathBeingSaved_;
   XSlideSite xNormalSite_{this, false};
   XSlideSite xMasterSite_{this, true};
   XSObserver xSObserver_{this};
@@ -313,8 +302,7 @@ private:
   CPDocSettings settings_;
   std::unique_ptr<CPHeaderFooterSettings> slidesHeaderFooter_, notesHeaderFooter_;
   CPRef<CPFontTable> fonts_;
-  bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();
-  IMP_commands_document documentCommands_{this};
+  std::unique_ptr<IMP_commands_base> documentCommands_;
   IMP_commands_document_slides slideCommands_{this};
 };

@@ -6,11 +6,16 @@
 #include "document/CPDoc.h"
 #include "document/IPSchemeColors.h"
 #include "document/CPUndoCommandData.h"
+#include "platform/framework/RuntimeClass.h"
 
 CPSelection::CPSelection(CPDoc* document)
     : objects_(new ObjectCollection()), slides_(new SlideCollection()), document_(document) {
   objects_->AddRefCount();
   slides_->AddRefCount();
+  commands_ = framework::CreateHandler("IMP_commands_selection", this);
+  arrange_ = framework::CreateHandler("IMP_commands_selection_objects_arrange", this);
+  slideCommands_ = framework::CreateHandler("IMP_commands_selection_slide", this);
+  transition_ = framework::CreateHandler("IMP_commands_selection_transition", this);
 }
 
 CPSelection::~CPSelection() {
@@ -262,8 +267,8 @@ bool CPSelection::OnCmdMsg(framework::CmdMsg& msg) {
   for (auto& o : objects) handled = o->OnCmdMsg(msg) || handled;  // every object sees the message
   if (handled) return true;
   if (CPSlide* s = GetCurrentSlide(); s && s->OnCmdMsg(msg)) return true;
-  for (framework::CCmdTarget* t : std::initializer_list<framework::CCmdTarget*>{&commands_, &arrange_, &slideCommands_,
-                                                                                &transition_})
+  for (framework::CCmdTarget* t : std::initializer_list<framework::CCmdTarget*>{commands_.get(), arrange_.get(),
+                                                                                slideCommands_.get(), transition_.get()})
     if (t->OnCmdMsg(msg)) return true;
   return CCmdTarget::OnCmdMsg(msg);
 }
