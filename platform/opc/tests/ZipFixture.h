@@ -77,6 +77,53 @@ inline void PatchDeclaredSize(const std::filesystem::path& path, const std::stri
   WriteFile(path, b);
 }
 
+/// Rewrites the compressed size the central directory gives for the entries of a name.
+inline void PatchCompressedSize(const std::filesystem::path& path, const std::string& name, std::uint32_t size) {
+  std::string b = ReadFile(path);
+  auto eocd = b.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos) throw std::runtime_error("no end of central directory");
+  std::size_t count = Get16(b, eocd + 10), at = Get32(b, eocd + 16);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t name_len = Get16(b, at + 28), extra = Get16(b, at + 30), comment = Get16(b, at + 32);
+    if (b.compare(at + 46, name_len, name) == 0) Put32(b, at + 20, size);
+    at += 46 + name_len + extra + comment;
+  }
+  WriteFile(path, b);
+}
+
+/// The overlapping-entry bomb: the central directory lists the entry of `name` `copies` more times
+/// under other names of the same length, all pointing at its one local header and data.
+inline void AddOverlappingCopies(const std::filesystem::path& path, const std::string& name, int copies) {
+  std::string b = ReadFile(path);
+  auto eocd = b.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos) throw std::runtime_error("no end of central directory");
+  std::size_t count = Get16(b, eocd + 10), cd = Get32(b, eocd + 16), at = cd;
+  std::string entry;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t name_len = Get16(b, at + 28), extra = Get16(b, at + 30), comment = Get16(b, at + 32);
+    if (b.compare(at + 46, name_len, name) == 0) entry = b.substr(at, 46 + name_len + extra + comment);
+    at += 46 + name_len + extra + comment;
+  }
+  if (entry.empty() || name.size() < 4) throw std::runtime_error("no entry " + name);
+  std::string added;
+  for (int c = 0; c < copies; ++c) {
+    std::string e = entry;
+    std::string tag = std::to_string(1000 + c).substr(1);
+    e.replace(46 + name.size() - 3, 3, tag);
+    added += e;
+  }
+  std::string out = b.substr(0, at) + added + b.substr(at);
+  std::size_t new_eocd = eocd + added.size();
+  auto put16 = [&](std::size_t pos, std::size_t v) {
+    out.at(pos) = static_cast<char>(v & 0xFF);
+    out.at(pos + 1) = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put16(new_eocd + 8, count + copies);
+  put16(new_eocd + 10, count + copies);
+  Put32(out, new_eocd + 12, static_cast<std::uint32_t>(at - cd + added.size()));
+  WriteFile(path, out);
+}
+
 inline const char kContentTypes[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"

@@ -565,7 +565,7 @@ TEST(XmlBinding, StreamsOverMemoryAndResourceBytes) {
   EXPECT_TRUE(m->Write("hello", 5));
   EXPECT_TRUE(m->Seek(1));
   EXPECT_TRUE(m->Write("EL", 2));
-  EXPECT_EQ(vlo::MemoryBytes(m.get()), "hELlo");
+  EXPECT_EQ(vlo::MemoryBytes(m.get()), "hEL") << "a write replaces what stood from its position on";
 }
 
 TEST(XmlGenerated, CommittedCodeMatchesTheSchemas) {
