@@ -240,6 +240,55 @@ TEST(XmlBinding, MarkupCompatibilityChoosesAnUnderstoodBranch) {
   EXPECT_EQ(xml.find("Ignorable"), std::string::npos);
 }
 
+TEST(XmlBinding, MarkupCompatibilityProcessesContentAndRefusesWhatMustBeUnderstood) {
+  const std::string mc = " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+                         " xmlns:w9=\"http://example.org/wrapping\" mc:Ignorable=\"w9\"";
+  auto shape = [](const char* name) {
+    return std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"") + name +
+           "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  };
+  {
+    // The content of a processed element of an ignorable namespace stays in its place.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    std::string content = shape("first") + "<w9:wrap>" + shape("wrapped") + "</w9:wrap><w9:other>" + shape("dropped") +
+                          "</w9:other>" + shape("last");
+    ASSERT_TRUE(Load(scope, Slide(content, mc + " mc:ProcessContent=\"w9:wrap\""), *sld));
+    auto* tree = sld->get_cSld()->get_spTree();
+    ASSERT_EQ(tree->count_sp(), 3u);
+    EXPECT_EQ(tree->item_sp(0)->get_nvSpPr()->get_cNvPr()->get_name(), u"first");
+    EXPECT_EQ(tree->item_sp(1)->get_nvSpPr()->get_cNvPr()->get_name(), u"wrapped");
+    EXPECT_EQ(tree->item_sp(2)->get_nvSpPr()->get_cNvPr()->get_name(), u"last");
+    std::string saved = Save(scope, *sld);
+    EXPECT_EQ(saved.find("w9:"), std::string::npos) << saved;
+  }
+  {
+    // "prefix:*" processes every element of the namespace.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    ASSERT_TRUE(Load(scope, Slide("<w9:a>" + shape("x") + "</w9:a><w9:b>" + shape("y") + "</w9:b>", mc + " mc:ProcessContent=\"w9:*\""), *sld));
+    EXPECT_EQ(sld->get_cSld()->get_spTree()->count_sp(), 2u);
+  }
+  {
+    // A namespace the part says must be understood and this program does not: the part fails.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    EXPECT_FALSE(Load(scope, Slide(shape("s"), mc + " mc:MustUnderstand=\"w9\""), *sld));
+    ASSERT_EQ(scope->failures().size(), 1u);
+    EXPECT_NE(scope->failures()[0].message.find("http://example.org/wrapping"), std::string::npos) << scope->failures()[0].message;
+    EXPECT_NE(scope->failures()[0].message.find("does not understand"), std::string::npos);
+  }
+  {
+    // Deeper in the part, and in a namespace this program binds.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    EXPECT_FALSE(Load(scope, Slide("<p:sp mc:MustUnderstand=\"w9\"/>", mc), *sld));
+    Scope scope2;
+    auto ok = scope2->Create<p::C_CT_Slide>();
+    EXPECT_TRUE(Load(scope2, Slide(shape("s"), mc + " mc:MustUnderstand=\"a p\""), *ok));
+  }
+}
+
 TEST(XmlBinding, ForeignContentIsKeptInOrderAndWrittenBack) {
   const std::string input = Slide(
       "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"n\" q:extra=\"1\" xmlns:q=\"urn:example:q\"/><p:cNvSpPr/><p:nvPr/>"

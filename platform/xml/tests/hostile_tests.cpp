@@ -49,7 +49,10 @@ std::vector<Case> Cases() {
        "<!DOCTYPE p:sld [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><p:sld" + ns + "><p:cSld name=\"&e;\"/></p:sld>",
        "document type declarations are not accepted"},
       {"nesting beyond 256", Deep(300), "nested deeper than 256"},
-      {"attribute over 64 MiB", "<p:sld" + ns + "><p:cSld name=\"" + big + "\"/></p:sld>", "larger than 64 MiB"},
+      // Beyond the part's memory budget where the address space is limited, else beyond the
+      // attribute limit.
+      {"attribute over 64 MiB", "<p:sld" + ns + "><p:cSld name=\"" + big + "\"/></p:sld>",
+       kCanLimitAddressSpace ? "too large to read" : "larger than 64 MiB"},
       {"malformed", "<p:sld" + ns + "><p:cSld></p:sld>", "malformed XML"},
       {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "malformed XML"},
   };
