@@ -6,6 +6,7 @@
 // generated 12 MB slide part.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -272,8 +273,16 @@ void BM_TreeMemoryOfGeneratedDeck(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeMemoryOfGeneratedDeck)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Minor page faults so far: memory taken fresh from the system costs a fault per page on first use.
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 void BM_LargePartPlainParse(benchmark::State& state) {
   const Part& p = LargePart();
+  long faults = MinorFaults();
   for (auto _ : state) {
     std::string copy = p.bytes;
     pugi::xml_document d;
@@ -281,15 +290,25 @@ void BM_LargePartPlainParse(benchmark::State& state) {
     benchmark::DoNotOptimize(d.first_child());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.bytes.size()));
+  state.counters["faults_per_xml_MB"] =
+      double(MinorFaults() - faults) / double(state.iterations()) / (double(p.bytes.size()) / 1e6);
 }
 BENCHMARK(BM_LargePartPlainParse)->Unit(benchmark::kMillisecond);
 
 void BM_LargePartBindingLoad(benchmark::State& state) {
   const Part& p = LargePart();
-  sbind::impl::IOSCOPE* scope = msox::create_ioscope();
-  for (auto _ : state) benchmark::DoNotOptimize(LoadOne(scope, p));
-  scope->Release();
+  long faults = MinorFaults();
+  for (auto _ : state) {
+    sbind::impl::IOSCOPE* scope = msox::create_ioscope();  // one import run each: the budget starts afresh
+    auto e = LoadOne(scope, p);
+    if (!scope->failures().empty()) return state.SkipWithError(scope->failures()[0].message.c_str());
+    benchmark::DoNotOptimize(e);
+    e.reset();
+    scope->Release();
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.bytes.size()));
+  state.counters["faults_per_xml_MB"] =
+      double(MinorFaults() - faults) / double(state.iterations()) / (double(p.bytes.size()) / 1e6);
 }
 BENCHMARK(BM_LargePartBindingLoad)->Unit(benchmark::kMillisecond);
 

@@ -673,9 +673,9 @@ std::string Mib(std::size_t bytes) { return std::to_string((bytes + (std::size_t
 // start tag becomes at most one element and one text node in the parser's records and one element
 // in the tree, each '=' at most one attribute in both. The stream's bytes and the kept copy of the
 // text count too. Two scans at memory speed, before anything is built.
-std::size_t Estimate(std::string_view text) {
+constexpr std::size_t kTreeNode = sizeof(Element) + 16, kTreeAttr = 24;
+std::size_t Estimate(std::string_view text, std::size_t* tree) {
   constexpr std::size_t kParserNode = 64, kParserAttr = 40;
-  constexpr std::size_t kTreeNode = sizeof(Element) + 16, kTreeAttr = 24;
   std::size_t starts = 0, eqs = 0;
   const char* end = text.data() + text.size();
   for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));) {
@@ -686,6 +686,7 @@ std::size_t Estimate(std::string_view text) {
     ++p;
     ++eqs;
   }
+  *tree = starts * kTreeNode + eqs * kTreeAttr;
   return text.size() * 2 + starts * (2 * kParserNode + kTreeNode) + eqs * (kParserAttr + kTreeAttr);
 }
 
@@ -705,12 +706,13 @@ std::string OverBudget(std::size_t need, std::size_t budget) {
 
 // Reads and parses; answers an error message (empty when the document parsed whole). A document that
 // fails to parse still leaves the nodes read before the error in `doc`.
-std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& doc, bool vml, std::size_t budget) {
+std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& doc, bool vml, std::size_t budget,
+                  std::size_t* tree) {
   std::uint64_t size = stream->Size();
   if (size <= sax::kMaxDocumentBytes && size * 2 > budget) return OverBudget(static_cast<std::size_t>(size) * 2, budget);
   if (!vlo::ReadAll(*stream, data, sax::kMaxDocumentBytes)) return "the part is larger than 512 MiB or cannot be read";
   if (vml) data = sax::RepairVml(data);
-  if (std::size_t need = Estimate(data); need > budget) {
+  if (std::size_t need = Estimate(data, tree); need > budget) {
     std::string().swap(data);
     return OverBudget(need, budget);
   }
@@ -742,7 +744,8 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
   auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
   const std::size_t budget = Budget(scope, static_cast<std::size_t>(std::min<std::uint64_t>(stream->Size(), sax::kMaxDocumentBytes)));
-  std::string error = Parse(stream, kept->text, doc, false, budget);
+  std::size_t tree_bytes = 0;
+  std::string error = Parse(stream, kept->text, doc, false, budget, &tree_bytes);
   if (pugi::xml_node root_node = doc.document_element()) {
     std::unique_ptr<CopiedTree> copy;
     const PNode* root = RootNode(root_node, copy);
@@ -766,7 +769,7 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
     // Kept before reading: a partial tree keeps its views and its arena. The builder goes first.
     bool in_place = ParsedInPlace(root, kept->text);
     if (!in_place) std::string().swap(kept->text);  // the values are copied
-    kept->arena.Expect(in_place ? kept->text.size() : 0);
+    kept->arena.Expect(tree_bytes);
     kept->arena.Limit(budget - std::min(budget, kept->text.size() * 2));
     detail::KeptText& store = *kept;
     TreeBuilder::Keep(*element, std::move(kept));
@@ -794,7 +797,8 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
   const std::size_t budget = Budget(scope, static_cast<std::size_t>(std::min<std::uint64_t>(stream->Size(), sax::kMaxDocumentBytes)));
-  std::string error = Parse(stream, kept->text, doc, vml, budget);
+  std::size_t tree_bytes = 0;
+  std::string error = Parse(stream, kept->text, doc, vml, budget, &tree_bytes);
   if (!error.empty()) {
     Fail(scope, stream, error);
     return nullptr;
@@ -818,7 +822,7 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   e->SetQName(n.uri, n.prefix, n.local);
   bool in_place = ParsedInPlace(root, kept->text);
   if (!in_place) std::string().swap(kept->text);
-  kept->arena.Expect(in_place ? kept->text.size() : 0);
+  kept->arena.Expect(tree_bytes);
   kept->arena.Limit(budget - std::min(budget, kept->text.size() * 2));
   detail::KeptText& store = *kept;
   TreeBuilder::Keep(*e, std::move(kept));

@@ -57,9 +57,9 @@ Arena::~Arena() {
   }
 }
 
-void Arena::Expect(std::size_t text_bytes) {
-  // Elements and their arrays take about twice the bytes of the text they are read from.
-  std::size_t want = text_bytes * 2 + kArenaHeader;
+void Arena::Expect(std::size_t tree_bytes) {
+  // The loader's estimate is an upper bound for most parts: one chunk of it holds the tree.
+  std::size_t want = tree_bytes + kArenaHeader;
   next_size_ = want < (std::size_t{4} << 10) ? (std::size_t{4} << 10) : want > kArenaMaxChunk ? kArenaMaxChunk : want;
 }
 

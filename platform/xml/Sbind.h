@@ -307,8 +307,8 @@ public:
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
-  /// The size of the first chunk, from the size of the part's text.
-  void Expect(std::size_t text_bytes);
+  /// The size of the first chunk, from the bytes the tree is expected to take.
+  void Expect(std::size_t tree_bytes);
   /// The most the arena may take; beyond it an allocation throws sbind::exception.
   void Limit(std::size_t bytes) { limit_ = bytes; }
   /// The bytes taken from the heap so far.

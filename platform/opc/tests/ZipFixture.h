@@ -17,6 +17,7 @@ struct ZipEntry {
   std::string name;
   std::string data;
   bool deflate = true;
+  int level = 9;
 };
 
 inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
@@ -27,7 +28,8 @@ inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEnt
     zip_source_t* s = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
     zip_int64_t i = zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_UTF_8);
     if (i < 0) throw std::runtime_error("zip_file_add failed: " + e.name);
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             static_cast<zip_uint32_t>(e.level));
   }
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
 }
