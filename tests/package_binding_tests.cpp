@@ -11,6 +11,7 @@
 #include "platform/opc/PartStream.h"
 #include "platform/xml/Sbind.h"
 #include "platform/xml/generated/msox_all.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -31,22 +32,12 @@ bool IsXmlPart(const opc::Part& part) {
          type == u"application/vnd.openxmlformats-officedocument.vmlDrawing";
 }
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
 TEST(PackageBinding, CorpusPackagesGiveTheOutcomeOfTheirClass) {
   VL_REQUIRE_SHARED(shared);
   std::size_t opened = 0, refused = 0, parts = 0, strictParts = 0;
   for (const auto& entry : fs::recursive_directory_iterator(shared / "corpus")) {
     auto ext = base::ToLowerAscii(entry.path().extension().string());
-    if (ext.size() != 5 || ext.rfind(".pp", 0) != 0 && ext.rfind(".po", 0) != 0) continue;
+    if (ext.size() != 5 || (ext.rfind(".pp", 0) != 0 && ext.rfind(".po", 0) != 0)) continue;
     auto package = opc::zip_package(entry.path());
     if (!package->valid()) {
       // Only what is not a package at all is refused: the encrypted deck says it is encrypted.
@@ -89,8 +80,7 @@ void SaveInto(sbind::impl::IOSCOPE* scope, opc::Part* part, const sbind::Element
 }
 
 TEST(PackageBinding, PackageWrittenFromScratchOpensInAnIndependentReader) {
-  if (!vltest::HaveProgram("soffice") || !vltest::HaveProgram("pdftotext") || !vltest::HaveProgram("pdfinfo"))
-    GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
   fs::path dir = vltest::TempDir("from-scratch");
   fs::path file = dir / "hello.pptx";
   {
@@ -139,14 +129,13 @@ TEST(PackageBinding, PackageWrittenFromScratchOpensInAnIndependentReader) {
     SaveInto(scope, slidePart, *sld);
     ASSERT_TRUE(package->commit()) << package->status();
   }
-  fs::path home = dir / "home";
-  fs::create_directories(home);
-  std::string convert = "cd '" + dir.string() + "' && HOME='" + home.string() +
-                        "' timeout 180 soffice --headless --convert-to pdf hello.pptx >/dev/null 2>&1";
-  ASSERT_EQ(std::system(convert.c_str()), 0);
-  ASSERT_TRUE(fs::exists(dir / "hello.pdf"));
-  EXPECT_NE(RunCommand("pdfinfo '" + (dir / "hello.pdf").string() + "'").find("Pages:           1"), std::string::npos);
-  EXPECT_NE(RunCommand("pdftotext '" + (dir / "hello.pdf").string() + "' -").find("Hello from VLPresent"), std::string::npos);
+  const oracles::Conversion c = oracles::Convert({file}, "pdf");
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  std::vector<oracles::PdfPage> pages;
+  bool found = false;
+  for (const auto& w : oracles::WordBoxes(c[0].output, &pages)) found |= w.text == "VLPresent";
+  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(found) << "the slide's text is on the page";
 }
 
 }  // namespace

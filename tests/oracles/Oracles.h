@@ -74,14 +74,14 @@ double BudgetUsedSeconds();
 /// Benches: whole conversions, timed, without the cache, one process per conversion.
 struct Timing {
   double seconds = 0;   ///< the whole conversion, process start to exit
-  double startup = 0;   ///< LibreOffice's bare start-up: converting an empty presentation, same run
+  double startup = 0;   ///< LibreOffice's bare start-up: converting an empty presentation, just before
   double net() const { return seconds - startup; }
   bool ok = false;
   std::string message;
 };
-/// Times the conversion of one file; `startup` comes from BareStartupSeconds() (measured once per
-/// process, on first use).
+/// Times the conversion of one file; `startup` is BareStartupSeconds() measured right before it.
 Timing TimeConversion(const fs::path& input, const std::string& target);
+/// One conversion of an empty presentation, over the benches' profile (made and warmed once).
 double BareStartupSeconds();
 
 /// PDF pages as images, through pdftoppm, each scaled to exactly width x height pixels (height 0:

@@ -1,5 +1,5 @@
 // RTF exchanged with an independent program (LibreOffice), in both directions. Skipped where it is
-// not installed. Each test runs one conversion.
+// not installed. Each test runs one conversion, through the oracles' cache.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "platform/base/Utf.h"
 #include "platform/textsvc/Rtf.h"
 #include "platform/textsvc/tests/TestHost.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 
 using namespace textsvc;
@@ -23,15 +24,12 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
-// Converts one file with LibreOffice into dir; the result's path, or empty on failure.
-fs::path Convert(const fs::path& file, const std::string& to, const fs::path& dir) {
-  std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' timeout 180 soffice --headless " +
-                    "-env:UserInstallation=file://" + (dir / "profile").string() + " --convert-to " + to +
-                    " --outdir '" + dir.string() + "' '" + file.string() + "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return {};
-  fs::path out = dir / file.filename();
-  out.replace_extension(to);
-  return fs::exists(out) ? out : fs::path{};
+// Converts one file with LibreOffice through the oracles (cached by content); the result's path, or
+// empty on failure with the reason in `why`.
+fs::path Convert(const fs::path& file, const std::string& to, std::string& why) {
+  const oracles::Conversion c = oracles::Convert({file}, to);
+  why = c[0].message;
+  return c[0].ok() ? c[0].output : fs::path{};
 }
 
 const char* kFodt = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -64,12 +62,13 @@ LONG Find(const TextStory& s, std::u16string_view what) {
 }  // namespace
 
 TEST(RtfOracle, ReadsWhatLibreOfficeWrites) {
-  if (!vltest::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
   fs::path dir = vltest::TempDir("rtf_from_lo");
   fs::path src = dir / "made.fodt";
   std::ofstream(src, std::ios::binary) << kFodt;
-  fs::path rtf = Convert(src, "rtf", dir);
-  ASSERT_FALSE(rtf.empty()) << "the conversion failed";
+  std::string why;
+  fs::path rtf = Convert(src, "rtf", why);
+  ASSERT_FALSE(rtf.empty()) << why;
 
   TextStory s;
   RtfReadStatus st = ReadRtf(Slurp(rtf), s);
@@ -100,7 +99,7 @@ TEST(RtfOracle, ReadsWhatLibreOfficeWrites) {
 }
 
 TEST(RtfOracle, LibreOfficeReadsWhatWeWrite) {
-  if (!vltest::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
   test::Engine e;
   e.ts->TxSetText(u"Bold italic red\rbullet item\rleft\tright\rGrüße Ωμέγα 日本語");
   auto charFormat = [&](LONG a, LONG b, CHARFORMAT2W cf) {
@@ -141,8 +140,9 @@ TEST(RtfOracle, LibreOfficeReadsWhatWeWrite) {
   fs::path dir = vltest::TempDir("rtf_to_lo");
   fs::path ours = dir / "ours.rtf";
   std::ofstream(ours, std::ios::binary) << test::StreamOutRtf(e.ts);
-  fs::path odf = Convert(ours, "fodt", dir);
-  ASSERT_FALSE(odf.empty()) << "the conversion failed";
+  std::string why;
+  fs::path odf = Convert(ours, "fodt", why);
+  ASSERT_FALSE(odf.empty()) << why;
   std::string xml = Slurp(odf);
 
   // The text, with the markup taken out of the body.

@@ -18,6 +18,7 @@
 #include "platform/gfx/emf/MetafilePlayer.h"
 #include "platform/gfx/emf/tests/MetafileBuilder.h"
 #include "platform/gfx/emf/tests/PlayerTestSupport.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,9 @@ using emftest::Bytes;
 
 namespace {
 
-// After a 3 x 3 box blur, a pixel differs when one channel is off by more than kTolerance; a
-// picture fails when more than kMaxDiffering of its pixels differ. Our drawing is aliased and the
-// reference smooths its edges and places text by its own metrics, which the blur and the tolerance
-// absorb; a missing or misplaced shape shows well above the threshold.
-constexpr int kTolerance = 64;
-constexpr double kMaxDiffering = 0.10;
+// Compared through the oracles' rendering comparison; a picture may differ as much as a slide with
+// text (pictures carry text), unless it is listed below with its reason.
+constexpr double kMaxDiffering = oracles::kTextThreshold;
 
 // Pictures where the reference reads the file differently, with the bound that still holds.
 struct KnownDifference {
@@ -38,10 +36,23 @@ struct KnownDifference {
   double maxDiffering;
   const char* why;
 };
+constexpr const char* kAliased =
+    "thin aliased lines and small text placed by our metrics, against the reference's smoothed "
+    "rendering: the blur of the comparison absorbs a one-pixel fringe, not a hairline drawn a pixel off";
+constexpr const char* kIconAlpha = "an OLE icon: its 32-bit bitmap's alpha is not kept yet, so the icon shows on a black box";
 constexpr KnownDifference kKnown[] = {
-    {"openxml-sdk__o09_Performance_typical/image4.wmf", 0.35,
+    {"openxml-sdk__o09_Performance_typical/image4.wmf", 0.40,
      "sets its window extent twice; we map the last one onto the box, the reference keeps the first, "
      "so its text comes out a quarter smaller"},
+    {"lo74-resave__openxml-sdk__typical/image3.wmf", 0.08, kAliased},
+    {"openxml-sdk__typical/image3.wmf", 0.08, kAliased},
+    {"openxml-sdk__o09_Performance_typical/image5.wmf", 0.14, kAliased},
+    {"openxml-sdk__o09_Performance_typical/image7.wmf", 0.09, kAliased},
+    {"openxml-sdk__o09_Performance_typical/image8.wmf", 0.12, kAliased},
+    {"shapecrawler__009_table/image5.wmf", 0.12, kAliased},
+    {"shapecrawler__022/image7.emf", 0.07, kAliased},
+    {"python-pptx__act-props/image1.emf", 0.15, kIconAlpha},
+    {"python-pptx__shp-access-ole-object/image1.emf", 0.22, kIconAlpha},
 };
 
 double AllowedShare(const std::string& name) {
@@ -122,50 +133,6 @@ Bytes ForReference(const Picture& p, double& w, double& h) {
   return b;
 }
 
-QImage Blur(const QImage& in) {
-  QImage out(in.size(), QImage::Format_RGB32);
-  for (int y = 0; y < in.height(); ++y)
-    for (int x = 0; x < in.width(); ++x) {
-      int r = 0, g = 0, b = 0, n = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          int xx = x + dx, yy = y + dy;
-          if (xx < 0 || yy < 0 || xx >= in.width() || yy >= in.height()) continue;
-          QRgb c = in.pixel(xx, yy);
-          r += qRed(c), g += qGreen(c), b += qBlue(c), ++n;
-        }
-      out.setPixel(x, y, qRgb(r / n, g / n, b / n));
-    }
-  return out;
-}
-
-double DifferingShare(const QImage& a, const QImage& b) {
-  QImage ba = Blur(a), bb = Blur(b);
-  long differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      QRgb p = ba.pixel(x, y), q = bb.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > kTolerance || std::abs(qGreen(p) - qGreen(q)) > kTolerance ||
-          std::abs(qBlue(p) - qBlue(q)) > kTolerance)
-        ++differing;
-    }
-  return double(differing) / (double(a.width()) * a.height());
-}
-
-// The reference on white (its PNG may be transparent where nothing was drawn).
-QImage OnWhite(const QImage& png) {
-  QImage out(png.size(), QImage::Format_RGB32);
-  out.fill(Qt::white);
-  for (int y = 0; y < png.height(); ++y)
-    for (int x = 0; x < png.width(); ++x) {
-      QColor c = png.pixelColor(x, y);
-      double a = c.alphaF();
-      out.setPixel(x, y, qRgb(int(c.red() * a + 255 * (1 - a)), int(c.green() * a + 255 * (1 - a)),
-                              int(c.blue() * a + 255 * (1 - a))));
-    }
-  return out;
-}
-
 long Ink(const QImage& img) {
   long n = 0;
   for (int y = 0; y < img.height(); ++y)
@@ -182,34 +149,36 @@ TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
   // Every one is a metafile we read, whatever its part name says.
   for (Picture& p : pictures) ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header)) << p.name;
 
-  if (!vltest::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
   const fs::path dir = vltest::TempDir("emf-corpus");
-  std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                        "' soffice --headless --convert-to png --outdir out";
-  std::map<std::string, const Picture*> byFile;
-  std::map<std::string, std::pair<double, double>> natural;
-  int n = 0;
+  std::vector<fs::path> files;
+  std::vector<const Picture*> byFile;
+  std::vector<std::pair<double, double>> natural;
   for (const Picture& p : pictures) {
     if (!DrawsSomething(p)) continue;
-    std::string file = "pic" + std::to_string(++n) + (p.header.kind == gfx::emf::MetafileKind::kEmf ? ".emf" : ".wmf");
+    const std::string file =
+        "pic" + std::to_string(files.size() + 1) + (p.header.kind == gfx::emf::MetafileKind::kEmf ? ".emf" : ".wmf");
     double w = 0, h = 0;
     const Bytes given = ForReference(p, w, h);
-    natural[file] = {w, h};
+    natural.push_back({w, h});
     std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(given.data()), given.size());
-    command += " " + file;
-    byFile[file] = &p;
+    files.push_back(dir / file);
+    byFile.push_back(&p);
   }
-  command += " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const oracles::Conversion converted = oracles::Convert(files, "png");
 
   const char* keep = std::getenv("VL_EMF_KEEP_RENDERINGS");  // a folder to look at both renderings
-  for (const auto& [file, p] : byFile) {
-    QImage ref(QString::fromStdString((dir / "out" / fs::path(file).replace_extension(".png")).string()));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Picture* p = byFile[i];
+    const std::string file = files[i].filename().string();
+    if (converted[i].status == oracles::Converted::Status::kLeftOut) continue;
+    ASSERT_TRUE(converted[i].ok()) << p->name << ": " << converted[i].message;
+    QImage ref(QString::fromStdString(converted[i].output.string()));
     ASSERT_FALSE(ref.isNull()) << p->name << ": no reference rendering";
-    ref = OnWhite(ref);
+    ref = oracles::OnWhite(ref);
     // The reference is a page with the picture at its natural size (96 pixels per inch) in the
     // middle, made smaller to fit when it is larger than the page less its margins of 1 cm.
-    auto [w, h] = natural[file];
+    auto [w, h] = natural[i];
     const double margins = 2 * 96 / 2.54;
     const double fit = std::min({1.0, (ref.width() - margins) / w, (ref.height() - margins) / h});
     w *= fit, h *= fit;
@@ -231,7 +200,7 @@ TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
       ref.save(QString::fromStdString(std::string(keep) + "/" + file + ".ref.png"));
     }
     EXPECT_GT(Ink(ours), 0) << p->name << " draws nothing inside its bounds";
-    double share = DifferingShare(ours, ref);
+    const double share = oracles::Compare(ours, ref).fraction;
     EXPECT_LT(share, AllowedShare(p->name)) << p->name << " (" << file << ") differs from the reference";
     std::printf("%-56s %-9s %4dx%-4d differing %.4f\n", p->name.c_str(), file.c_str(), ref.width(), ref.height(), share);
   }
