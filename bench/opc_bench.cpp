@@ -22,6 +22,7 @@ const fs::path& Deck() {
 }
 
 void BM_OpenDeckWithPictures(benchmark::State& state) {
+  Deck();  // made before the timing
   std::uint64_t inflated = 0, total = 0;
   for (auto _ : state) {
     auto pkg = opc::zip_package(Deck());
@@ -36,6 +37,7 @@ void BM_OpenDeckWithPictures(benchmark::State& state) {
 BENCHMARK(BM_OpenDeckWithPictures)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDeckAndReadSlides(benchmark::State& state) {
+  Deck();
   std::uint64_t inflated = 0;
   for (auto _ : state) {
     auto pkg = opc::zip_package(Deck());
@@ -49,6 +51,7 @@ BENCHMARK(BM_OpenDeckAndReadSlides)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDeckCopyingPicturesThrough(benchmark::State& state) {
   fs::path copy = fs::temp_directory_path() / "vl-opc-bench-300-copy.pptx";
+  Deck();
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(Deck(), copy, fs::copy_options::overwrite_existing);

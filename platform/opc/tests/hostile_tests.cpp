@@ -324,8 +324,16 @@ TEST(OpcHostile, ExternalTargetsAreRecordedNotOpened) {
   EXPECT_EQ(r->target().str(), u"file:///etc/passwd");
 }
 
-TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
+#define VL_ASAN 1
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+#define VL_ASAN 1
+#endif
+#endif
+
+TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
+#if defined(VL_ASAN)
   GTEST_SKIP() << "the address sanitizer reserves far more address space than it uses";
 #else
   for (std::size_t i = 0; i < RefusedCases().size(); ++i) Make("refused", i, RefusedCases()[i].make);
