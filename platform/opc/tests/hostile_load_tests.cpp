@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -135,18 +136,19 @@ void WriteRawZip(const fs::path& path, const std::vector<RawEntry>& entries) {
 }
 
 void FourLargeMedia(const fs::path& p) {
-  // One 511 MiB medium (zeros with a random byte every 2 KiB: about 250 times smaller deflated).
+  // One 511 MiB medium (zeros with a random byte every KiB: about 220 times smaller deflated, so
+  // the four make a file of about 10 MB).
   const std::uint64_t size = 511ull << 20;
   fs::path one = p.parent_path() / "one-medium.zip";
   {
     std::string data(size, '\0');
     std::mt19937 rng(5);
-    for (std::size_t i = 0; i < data.size(); i += 2048) data[i] = static_cast<char>(rng());
+    for (std::size_t i = 0; i < data.size(); i += 1024) data[i] = static_cast<char>(rng());
     int err = 0;
     zip_t* z = zip_open(one.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
     zip_int64_t i = zip_file_add(z, "m", s, 0);
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
     if (zip_close(z) != 0) throw std::runtime_error("zip_close");
   }
   int err = 0;
@@ -312,7 +314,9 @@ const std::vector<Case>& Cases() {
        }},
       {"a slide of millions of tiny elements",
        [](const fs::path& p) {
-         auto e = Deck({SlideWith(TinyElements(40u << 20)), SlideWith("")});
+         // About 1.9 million elements in 12 MB of XML, 0.7 MB deflated: small enough a text, but
+         // refused by what its elements would take.
+         auto e = Deck({SlideWith(TinyElements(12u << 20)), SlideWith("")});
          e[4].level = 1;
          WriteZip(p, e);
        },
@@ -371,6 +375,8 @@ TEST(OpcHostileLoad, EachCaseIsRefusedOrDegradedWithItsMessageInOneGibibyte) {
     std::string died;
     Outcome o = InChild(p, &died);
     ASSERT_TRUE(died.empty()) << died;
+    std::printf("%s: %s, peak memory +%ld KiB, %llu bytes inflated\n", c.name, o.valid ? "opened" : o.error.c_str(),
+                o.peak_growth_kib, static_cast<unsigned long long>(o.inflated));
     EXPECT_EQ(c.check(o), "");
     if (c.after) c.after(p);
   }

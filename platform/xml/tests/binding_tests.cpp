@@ -289,6 +289,27 @@ TEST(XmlBinding, MarkupCompatibilityProcessesContentAndRefusesWhatMustBeUndersto
   }
 }
 
+// A part whose elements would take more than its share of the scope's limit fails before anything
+// is built; the parts after it still load, and what they keep is counted.
+TEST(XmlBinding, APartBeyondItsMemoryBudgetFailsAndTheRestLoads) {
+  Scope scope;
+  scope->SetTreeLimit(std::size_t{16} << 20);  // a quarter of it per part at most
+  std::string tiny;
+  for (int i = 0; i < 100'000; ++i) tiny += "<p:sp/>";
+  auto big = scope->Create<p::C_CT_Slide>();
+  EXPECT_FALSE(Load(scope, Slide(tiny), *big));
+  ASSERT_EQ(scope->failures().size(), 1u);
+  EXPECT_NE(scope->failures()[0].message.find("more than the 4 MiB allowed for one part"), std::string::npos)
+      << scope->failures()[0].message;
+  EXPECT_EQ(big->get_cSld(), nullptr) << "nothing was built";
+  const std::size_t before = scope->tree_used();
+  auto small = scope->Create<p::C_CT_Slide>();
+  EXPECT_TRUE(Load(scope, Slide(kShape), *small));
+  EXPECT_EQ(small->get_cSld()->get_spTree()->count_sp(), 1u);
+  EXPECT_GT(scope->tree_used(), before);
+  EXPECT_LE(scope->PartBudget(1000), std::size_t{4} << 20);
+}
+
 TEST(XmlBinding, ForeignContentIsKeptInOrderAndWrittenBack) {
   const std::string input = Slide(
       "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"n\" q:extra=\"1\" xmlns:q=\"urn:example:q\"/><p:cNvSpPr/><p:nvPr/>"
