@@ -120,6 +120,26 @@ void BM_RelayoutAfterTypingOneCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutAfterTypingOneCharacter)->Unit(benchmark::kMicrosecond);
 
+// One word of n characters without a break opportunity, laid out in a box: lines break by
+// characters, so the time grows with n, not with its square.
+void BM_LayOutOneLongWord(benchmark::State& state) {
+  TextStory s;
+  CharProps cp;
+  cp.face = u"Liberation Sans";
+  cp.height = 240;
+  s.SetText(std::u16string(static_cast<std::size_t>(state.range(0)), u'x'), s.formats().chars.Intern(cp),
+            s.formats().paras.Intern(ParaProps{}));
+  for (auto _ : state) {
+    layout::StoryLayout l;
+    l.Layout(s, kBoxWidth);
+    benchmark::DoNotOptimize(l.Lines().size());
+  }
+  state.counters["per_char"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LayOutOneLongWord)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
 // The same through the text services: an undoable insertion, then the natural size.
 struct Host : textsvc::test::TestHost {
   HRESULT TxGetExtent(base::Size* s) override {

@@ -1,5 +1,7 @@
 #include "drawingml/AttrSet.h"
 
+#include <algorithm>
+
 #include "objects/CPRectF.h"
 #include "platform/drawing/AttributeSet.h"
 #include "platform/drawing/PropertyIds.h"
@@ -84,7 +86,12 @@ void T_com_ptr_0<IAttributeSet>::CopyFrom(IAttributeSet* source) {
 
 namespace dgxio {
 
-std::int32_t ToFixed(double v) { return CPFloatToFixed(static_cast<float>(v)); }
+std::int32_t ToFixed(double v) {
+  // Values read from files may lie outside what 16.16 holds: they saturate (NaN gives 0).
+  if (!(v == v)) return 0;
+  v = std::clamp(v, -32768.0, 32767.0);
+  return CPFloatToFixed(static_cast<float>(v));
+}
 double FromFixed(std::int32_t v) { return CPFixedToFloat(v); }
 
 }  // namespace dgxio

@@ -80,10 +80,17 @@ constexpr std::int32_t kFillType = 0x180, kFillColor = 0x181, kFillOpacity = 0x1
 /// The gradient's "turns with the shape" flag.
 constexpr std::int32_t kFillRotateWithShape = 0x1BA;
 constexpr std::int32_t kFilled = 0x1BB;
-constexpr std::int32_t kLineWidth = 0x1CB;
+constexpr std::int32_t kLineColor = 0x1C0, kLineOpacity = 0x1C1, kLineBackColor = 0x1C2, kLineWidth = 0x1CB,
+                       kLineMiterLimit = 0x1CC, kLineStyle = 0x1CD, kLineDashing = 0x1CE, kLineStartArrowhead = 0x1D0,
+                       kLineEndArrowhead = 0x1D1, kLineStartArrowWidth = 0x1D2, kLineStartArrowLength = 0x1D3,
+                       kLineEndArrowWidth = 0x1D4, kLineEndArrowLength = 0x1D5, kLineJoinStyle = 0x1D6,
+                       kLineEndCapStyle = 0x1D7, kLine = 0x1FC;
+constexpr std::int32_t kShadowColor = 0x201, kShadowOpacity = 0x204, kShadowOffsetX = 0x205, kShadowOffsetY = 0x206,
+                       kShadowScaleXToX = 0x209, kShadowScaleYToX = 0x20A, kShadowScaleXToY = 0x20B,
+                       kShadowScaleYToY = 0x20C, kShadow = 0x23E;
 }  // namespace pid
 
-/// 16.16 fixed point of a double narrowed to float first.
+/// 16.16 fixed point of a double narrowed to float first; saturates outside [-32768, 32767].
 std::int32_t ToFixed(double v);
 double FromFixed(std::int32_t v);
 

@@ -1,5 +1,7 @@
 #include "drawingml/Item.h"
 
+#include "drawingml/ShapeEffect.h"
+#include "drawingml/ShapeOutline.h"
 #include "drawingml/Transform.h"
 #include "drawingml/colour/Color.h"
 #include "drawingml/fill/BlipFill.h"
@@ -83,6 +85,8 @@ CFactory* CFactory::Instance() {
 
 Transform2D* CFactory::CreateTransform2D(AScope* scope) { return new Transform2D(scope); }
 ShapeFill* CFactory::CreateShapeFill(AScope* scope) { return new ShapeFill(scope); }
+ShapeOutline* CFactory::CreateShapeOutline(AScope* scope) { return new ShapeOutline(scope); }
+ShapeEffect* CFactory::CreateShapeEffect(AScope* scope) { return new ShapeEffect(scope); }
 PictureFill* CFactory::CreatePictureFill(AScope* scope) { return new PictureFill(scope); }
 Connection* CFactory::CreateConnection(AScope* scope) { return new Connection(scope); }
 

@@ -28,6 +28,8 @@ class AFactory;
 class Transform2D;
 class Connection;
 class ShapeFill;
+class ShapeOutline;
+class ShapeEffect;
 class PictureFill;
 
 /// Root of every item and part.
@@ -141,6 +143,8 @@ class AFactory {
 public:
   virtual Transform2D* CreateTransform2D(AScope* scope) = 0;
   virtual ShapeFill* CreateShapeFill(AScope* scope) = 0;
+  virtual ShapeOutline* CreateShapeOutline(AScope* scope) = 0;
+  virtual ShapeEffect* CreateShapeEffect(AScope* scope) = 0;
   virtual PictureFill* CreatePictureFill(AScope* scope) = 0;
   virtual Connection* CreateConnection(AScope* scope) = 0;
 
@@ -153,6 +157,8 @@ public:
   static CFactory* Instance();
   Transform2D* CreateTransform2D(AScope* scope) override;
   ShapeFill* CreateShapeFill(AScope* scope) override;
+  ShapeOutline* CreateShapeOutline(AScope* scope) override;
+  ShapeEffect* CreateShapeEffect(AScope* scope) override;
   PictureFill* CreatePictureFill(AScope* scope) override;
   Connection* CreateConnection(AScope* scope) override;
 };

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_vml.h"
+#include "platform/xml/generated/msox_w10.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
+namespace v = msox::vml;
+namespace w10 = msox::office::word;
 
 namespace dgxio {
 
@@ -65,6 +69,85 @@ std::string_view EnumWord(const sbind::TypeInfo& type, std::string_view attr, st
 }
 
 namespace maps {
+
+const TokenMap& LineCap() {
+  static const TokenMap m = ByWords(a::C_CT_LineProperties::kType, "cap", {{"rnd", 0}, {"sq", 1}, {"flat", 2}});
+  return m;
+}
+
+const TokenMap& CompoundLine() {
+  static const TokenMap m = ByWords(a::C_CT_LineProperties::kType, "cmpd", {
+      {"sng", 0}, {"dbl", 1}, {"thickThin", 2}, {"thinThick", 3}, {"tri", 4}});
+  return m;
+}
+
+const TokenMap& BorderCompound() {
+  static const TokenMap m = ByWords(w10::C_CT_Border::kType, "type", {
+      {"double", 1}, {"thinThick", 3}, {"thickThin", 2}, {"triple", 4}});
+  return m;
+}
+
+const TokenMap& LineEndLength() {
+  static const TokenMap m = ByWords(a::C_CT_LineEndProperties::kType, "len", {{"sm", 0}, {"med", 1}, {"lg", 2}});
+  return m;
+}
+
+const TokenMap& LineEndType() {
+  static const TokenMap m = ByWords(a::C_CT_LineEndProperties::kType, "type", {
+      {"none", 0}, {"triangle", 1}, {"stealth", 2}, {"diamond", 3}, {"oval", 4}, {"arrow", 5}});
+  return m;
+}
+
+const TokenMap& LineEndWidth() {
+  static const TokenMap m = ByWords(a::C_CT_LineEndProperties::kType, "w", {{"sm", 0}, {"med", 1}, {"lg", 2}});
+  return m;
+}
+
+const TokenMap& PresetDash() {
+  static const TokenMap m = ByWords(a::C_CT_PresetLineDashProperties::kType, "val", {
+      {"solid", 0}, {"dot", 5}, {"dash", 6}, {"lgDash", 7}, {"dashDot", 8}, {"lgDashDot", 9}, {"lgDashDotDot", 10},
+      {"sysDash", 1}, {"sysDot", 2}, {"sysDashDot", 3}, {"sysDashDotDot", 4}});
+  return m;
+}
+
+const TokenMap& BorderDash() {
+  static const TokenMap m = ByWords(w10::C_CT_Border::kType, "type", {
+      {"none", -1}, {"single", 0}, {"dot", 5}, {"dashedSmall", 6}, {"dash", 7}, {"dotDash", 8},
+      {"dashDotDot", 10}, {"dashDotStroked", 3}});
+  return m;
+}
+
+const TokenMap& VmlEndCap() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "endcap", {{"flat", 2}, {"square", 1}, {"round", 0}});
+  return m;
+}
+
+const TokenMap& VmlJoinStyle() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "joinstyle", {{"round", 2}, {"bevel", 0}, {"miter", 1}});
+  return m;
+}
+
+const TokenMap& VmlLineStyle() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "linestyle", {
+      {"single", 0}, {"thinThin", 1}, {"thinThick", 2}, {"thickThin", 3}, {"thickBetweenThin", 4}});
+  return m;
+}
+
+const TokenMap& VmlArrowType() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "startarrow", {
+      {"none", 0}, {"classic", 1}, {"block", 2}, {"diamond", 3}, {"oval", 4}, {"open", 5}});
+  return m;
+}
+
+const TokenMap& VmlArrowLength() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "startarrowlength", {{"short", 0}, {"medium", 1}, {"long", 2}});
+  return m;
+}
+
+const TokenMap& VmlArrowWidth() {
+  static const TokenMap m = ByWords(v::C_CT_Stroke::kType, "startarrowwidth", {{"narrow", 0}, {"medium", 1}, {"wide", 2}});
+  return m;
+}
 
 const TokenMap& SystemColor() {
   static const TokenMap m = ByWords(a::C_CT_SystemColor::kType, "val", {

@@ -38,6 +38,37 @@ std::int32_t EnumToken(const sbind::TypeInfo& type, std::string_view attr, std::
 std::string_view EnumWord(const sbind::TypeInfo& type, std::string_view attr, std::int32_t token);
 
 namespace maps {
+// The line maps: DrawingML a:ln and its ends, the VML v:stroke and the Word border elements of a
+// VML shape, to the drawing library's line properties.
+/// a:ln cap -> lineEndCapStyle (0 round, 1 square, 2 flat).
+const TokenMap& LineCap();
+/// a:ln cmpd -> lineStyle (0 simple, 1 double, 2 thick-thin, 3 thin-thick, 4 triple).
+const TokenMap& CompoundLine();
+/// w10 border type -> lineStyle (double, thickThin, thinThick and triple only).
+const TokenMap& BorderCompound();
+/// a:headEnd/a:tailEnd len -> arrow length 0-2.
+const TokenMap& LineEndLength();
+/// a:headEnd/a:tailEnd type -> arrowhead 0-5.
+const TokenMap& LineEndType();
+/// a:headEnd/a:tailEnd w -> arrow width 0-2.
+const TokenMap& LineEndWidth();
+/// a:prstDash val -> lineDashing 0-10.
+const TokenMap& PresetDash();
+/// w10 border type -> lineDashing (none gives -1).
+const TokenMap& BorderDash();
+/// v:stroke endcap -> lineEndCapStyle.
+const TokenMap& VmlEndCap();
+/// v:stroke joinstyle -> lineJoinStyle (0 bevel, 1 miter, 2 round).
+const TokenMap& VmlJoinStyle();
+/// v:stroke linestyle -> lineStyle.
+const TokenMap& VmlLineStyle();
+/// v:stroke startarrow/endarrow -> arrowhead.
+const TokenMap& VmlArrowType();
+/// v:stroke start/endarrowlength -> arrow length.
+const TokenMap& VmlArrowLength();
+/// v:stroke start/endarrowwidth -> arrow width.
+const TokenMap& VmlArrowWidth();
+
 /// a:sysClr val -> Windows system colour index.
 const TokenMap& SystemColor();
 /// a:schemeClr val -> scheme index 0-16.

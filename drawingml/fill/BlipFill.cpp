@@ -4,8 +4,10 @@
 #include "drawingml/fill/Images.h"
 #include "platform/opc/Package.h"
 #include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_vml.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
+namespace v = msox::vml;
 
 namespace dgxio {
 
@@ -22,6 +24,15 @@ void BlipFill::LoadXml(const sbind::Element* element) {
     cropLeft = src->get_l();
     cropRight = src->get_r();
   }
+}
+
+void BlipFill::LoadVml(const sbind::Element* element) {
+  auto* e = sbind::cast<v::C_CT_Fill>(element);
+  if (!e) return;
+  if (auto o = e->get_on()) on = *o != 0;
+  else on.reset();
+  if (auto id = e->get_relid()) relId = *id;
+  else if (auto rid = e->get_rel_id()) relId = *rid;
 }
 
 bool BlipFill::Import(std::optional<std::int32_t>& id) {

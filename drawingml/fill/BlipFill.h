@@ -16,6 +16,9 @@ public:
   void ExtractFrom(ThemeProvider* context, AttrSet& set) override;
   bool HasLocalFill(AttrSet& set) override;
   void ExtractThemeStyle(std::int32_t, ThemeProvider*, AttrSet&) override {}
+  void LoadVmlAttributes(const sbind::Element*) override {}
+  /// A v:fill of type tile or frame: `on` and the picture's relationship id (o:relid, else r:id).
+  void LoadVml(const sbind::Element* fill) override;
   std::unique_ptr<sbind::Element> SaveXml() override;
   /// The a:blipFill element, unnamed.
   virtual std::unique_ptr<sbind::Element> BuildXml();

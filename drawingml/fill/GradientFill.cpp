@@ -5,6 +5,7 @@
 #include "drawingml/TokenMap.h"
 #include "drawingml/colour/XmlColor.h"
 #include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_vml.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
 
@@ -157,6 +158,8 @@ void GradientFill::ExtractThemeStyle(std::int32_t code, ThemeProvider* context, 
   angle = 270.0;
   scaled = code != 3;
 }
+
+std::unique_ptr<sbind::Element> GradientFill::CreateVmlFill() { return NewElement<msox::vml::C_CT_Fill>(scope); }
 
 std::unique_ptr<sbind::Element> GradientFill::SaveXml() {
   auto e = NewElement<a::C_CT_GradientFillProperties>(scope);

@@ -25,6 +25,8 @@ public:
   void LoadXml(const sbind::Element* element) override;
   bool HasLocalFill(AttrSet& set) override;
   void ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set) override;
+  /// An empty v:fill: the VML form of a shade is the VML gradient's.
+  std::unique_ptr<sbind::Element> CreateVmlFill() override;
 
   std::vector<GradientStop> stops;
   std::vector<GradientStop> threeStops;

@@ -1,11 +1,14 @@
 #include "drawingml/fill/PatternFill.h"
 
 #include "drawingml/TokenMap.h"
+#include "drawingml/colour/VmlColor.h"
 #include "drawingml/colour/XmlColor.h"
 #include "drawingml/fill/Images.h"
 #include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_vml.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
+namespace v = msox::vml;
 
 namespace dgxio {
 
@@ -83,6 +86,45 @@ std::unique_ptr<sbind::Element> PatternFill::SaveXml() {
   sbind::impl::IOSCOPE* io = scope ? scope->GetIoScope() : nullptr;
   if (auto c = XML_color::Save(io, color)) e->ensure_fgClr().adopt_node(std::move(c));
   if (auto c = XML_color::Save(io, backColor)) e->ensure_bgClr().adopt_node(std::move(c));
+  return e;
+}
+
+void PatternFill::LoadVml(const sbind::Element* element) {
+  auto* e = sbind::cast<v::C_CT_Fill>(element);
+  if (!e) return;
+  if (auto o = e->get_on()) on = *o != 0;
+  else on.reset();
+  sbind::impl::IOSCOPE* io = scope->GetIoScope();
+  VML_color reader(GetColorManager());
+  std::u16string opacityText = e->get_opacity().value_or(u""), opacity2Text = e->get_opacity2().value_or(u"");
+  reader.Parse(color, io, e->get_color().value_or(u""), opacityText);
+  reader.Parse(backColor, io, e->get_color2().value_or(u""), opacity2Text);
+  picture = new BlipFill(scope);
+  picture->LoadVml(e);
+  opacity = VML_color::ParseNumber(io, opacityText);
+  backOpacity = VML_color::ParseNumber(io, opacity2Text);
+}
+
+std::unique_ptr<sbind::Element> PatternFill::CreateVmlFill() {
+  auto e = NewElement<v::C_CT_Fill>(scope);
+  WriteVmlFillCommon(*e);
+  e->set_type(EnumToken(v::C_CT_Fill::kType, "type", "pattern"));
+  // A pattern read from DrawingML or exported with a preset has no picture: no o:relid then.
+  if (picture) {
+    std::u16string id;
+    if (picture->pictureId && scope && scope->GetImages())
+      if (opc::Relationship* rel = scope->GetImages()->ExportPicture(*picture->pictureId, scope->GetPart()))
+        id = rel->id();
+    e->set_relid(id);
+  }
+  e->set_on(true);
+  sbind::impl::IOSCOPE* io = scope ? scope->GetIoScope() : nullptr;
+  VML_color::Texts fore = VML_color::Save(io, color);
+  if (fore.color) e->set_color(*fore.color);
+  if (fore.opacity) e->set_opacity(*fore.opacity);
+  VML_color::Texts back = VML_color::Save(io, backColor);
+  if (back.color) e->set_color2(*back.color);
+  if (back.opacity) e->set_opacity2(*back.opacity);
   return e;
 }
 

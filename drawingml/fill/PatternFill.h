@@ -13,6 +13,9 @@ public:
   std::unique_ptr<sbind::Element> SaveXml() override;
   void LoadXml(const sbind::Element* element) override;
   bool HasLocalFill(AttrSet& set) override;
+  /// A v:fill of type pattern: the colours, their opacities and the pattern picture.
+  void LoadVml(const sbind::Element* fill) override;
+  std::unique_ptr<sbind::Element> CreateVmlFill() override;
 
   color::Value backColor;
   std::optional<double> backOpacity;

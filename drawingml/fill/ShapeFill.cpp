@@ -4,13 +4,33 @@
 #include "drawingml/fill/GradientFill.h"
 #include "drawingml/fill/PatternFill.h"
 #include "drawingml/fill/SolidFill.h"
+#include "drawingml/fill/VmlGradientFill.h"
+#include "drawingml/TokenMap.h"
+#include "drawingml/colour/VmlColor.h"
 #include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_vml.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
+namespace v = msox::vml;
 
 namespace dgxio {
 
 void ConcreteFill::ApplyFilled(AttrSet& set) const { set.Set(pid::kFilled, on.has_value() && !*on ? 0 : 1); }
+
+std::unique_ptr<sbind::Element> ConcreteFill::SaveVml() {
+  auto e = CreateVmlFill();
+  SetElementQName(e.get(), kVmlNamespace, "vml", "fill");
+  return e;
+}
+
+void ConcreteFill::WriteVmlFillCommon(v::C_CT_Fill& fill) const {
+  if (color) {
+    VML_color::Texts texts = VML_color::Save(scope ? scope->GetIoScope() : nullptr, color);
+    if (texts.color) fill.set_color(*texts.color);
+    if (texts.opacity) fill.set_opacity(*texts.opacity);
+  }
+  if (on) fill.set_on(*on);
+}
 
 color::RGBA ConcreteFill::Resolve(ThemeProvider* context, const color::Value& value, const color::Value& placeholder) {
   color::RGBA c{0, 0, 0, 1};
@@ -42,6 +62,12 @@ color::Value ConcreteFill::Translate(ThemeProvider* context, AttrSet& set, std::
 std::unique_ptr<sbind::Element> NoFill::SaveXml() {
   auto e = NewElement<a::C_CT_NoFillProperties>(scope);
   SetDmlName(e.get(), "noFill");
+  return e;
+}
+
+std::unique_ptr<sbind::Element> NoFill::CreateVmlFill() {
+  auto e = NewElement<v::C_CT_Fill>(scope);
+  WriteVmlFillCommon(*e);
   return e;
 }
 
@@ -98,8 +124,10 @@ void ShapeFill::ExtractFrom(ThemeProvider* context, AttrSet& set) {
     if (t == 0) fill = new SolidFill(scope);
     else if (t == 1) fill = new PatternFill(scope);
     else if (t == 2 || t == 3) fill = new BlipFill(scope);
-    else if (t >= 4 && t <= 8) fill = new GradientFill(scope);
-    // The VML form of a shade is made with the VML gradient fill.
+    else if (t >= 4 && t <= 8) {
+      fill = new GradientFill(scope);
+      vmlFill = new VmlGradientFill(scope);
+    }
   }
   for (ConcreteFill** f : {&fill, &vmlFill}) {
     if (!*f) continue;
@@ -114,6 +142,39 @@ void ShapeFill::ExtractThemeStyle(std::int32_t code, ThemeProvider* context, Att
   if (code == 2 || code == 3 || code == 0x202 || code == 0x203) fill = new GradientFill(scope);
   else fill = new SolidFill(scope);
   fill->ExtractThemeStyle(code, context, set);
+}
+
+void ShapeFill::LoadVmlAttributes(const sbind::Element* shape) {
+  if (!shape) return;
+  attributeFill = new SolidFill(scope);
+  attributeFill->LoadVmlAttributes(shape);
+}
+
+std::unique_ptr<sbind::Element> ShapeFill::SaveVml() {
+  if (vmlFill) return vmlFill->SaveVml();
+  if (fill) return fill->SaveVml();
+  return nullptr;
+}
+
+void ShapeFill::LoadVml(const sbind::Element* element) {
+  auto* e = sbind::cast<v::C_CT_Fill>(element);
+  if (!e) return;
+  auto is = [&](const char* word) { return e->get_type() == EnumToken(v::C_CT_Fill::kType, "type", word); };
+  ConcreteFill* made = nullptr;
+  if (is("gradient") || is("gradientRadial")) made = new VmlGradientFill(scope);
+  else if (is("tile") || is("frame")) made = new BlipFill(scope);
+  else if (is("pattern")) made = new PatternFill(scope);
+  else made = new SolidFill(scope);
+  vmlFill = made;
+  vmlFill->LoadVml(e);
+}
+
+void ShapeFill::LoadVmlChildren(const sbind::Element* shape) {
+  if (!shape) return;
+  for (std::size_t i = 0; i < shape->node_count(); ++i) {
+    const sbind::Element* child = shape->node(i);
+    if (HasLocalName(child, "fill") && sbind::cast<v::C_CT_Fill>(child)) LoadVml(child);
+  }
 }
 
 }  // namespace dgxio

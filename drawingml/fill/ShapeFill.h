@@ -1,6 +1,7 @@
 #pragma once
 // The base of the shape-property items, the concrete fills' common part, no fill, and the fill
-// holder that picks the concrete fill from DrawingML or from an attribute set on export.
+// holder that picks the concrete fill from DrawingML, from VML (v:fill and the fill attributes of a
+// VML shape) or from an attribute set on export.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,10 @@
 #include "drawingml/AttrSet.h"
 #include "drawingml/Item.h"
 #include "drawingml/colour/Color.h"
+
+namespace msox::vml {
+class C_CT_Fill;
+}
 
 namespace dgxio {
 
@@ -31,10 +36,17 @@ public:
   /// True when the set itself holds a property this kind of fill exports.
   virtual bool HasLocalFill(AttrSet& set) = 0;
   virtual void ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set) {}
+  /// Reads a v:fill element (nothing for null).
   virtual void LoadVml(const sbind::Element* fill) {}
+  /// A new, unnamed v:fill holding the fill.
+  virtual std::unique_ptr<sbind::Element> CreateVmlFill() = 0;
+  /// CreateVmlFill's element named v:fill.
+  std::unique_ptr<sbind::Element> SaveVml() override;
 
   /// fFilled: false only when `on` is set and false.
   void ApplyFilled(AttrSet& set) const;
+  /// What every v:fill starts with: `color` and `opacity` from the colour, then `on`.
+  void WriteVmlFillCommon(msox::vml::C_CT_Fill& fill) const;
 
   color::Value color;
   std::optional<bool> on;
@@ -59,6 +71,7 @@ public:
   std::unique_ptr<sbind::Element> SaveXml() override;
   void LoadXml(const sbind::Element*) override {}
   bool HasLocalFill(AttrSet&) override { return true; }
+  std::unique_ptr<sbind::Element> CreateVmlFill() override;
 };
 
 class ShapeFill final : public ShapePropsBase {
@@ -75,6 +88,14 @@ public:
   std::unique_ptr<sbind::Element> SaveXml() override;
   /// The built-in theme's fill styles: gradients for codes 2, 3, 0x202 and 0x203, else solid.
   void ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set);
+  /// The solid fill of the VML shape's own "fillcolor" and "filled".
+  void LoadVmlAttributes(const sbind::Element* shape) override;
+  /// The v:fill of the VML fill, else of the main fill.
+  std::unique_ptr<sbind::Element> SaveVml() override;
+  /// The VML fill of a v:fill, chosen by its type.
+  void LoadVml(const sbind::Element* fill);
+  /// Every v:fill child of a VML shape in turn; a later one replaces an earlier one.
+  void LoadVmlChildren(const sbind::Element* shape);
 
   ConcreteFill* fill = nullptr;
   ConcreteFill* vmlFill = nullptr;

@@ -16,7 +16,9 @@
 namespace dmltest {
 
 inline const char* kNs = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-                         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+                         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+                         " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+                         " xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
 
 /// Loads `<a:name ...>` text (namespaces added) into a new element of type T.
 template <typename T>

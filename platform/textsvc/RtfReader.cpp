@@ -18,8 +18,12 @@ constexpr std::size_t kMaxFonts = 16384;
 constexpr std::size_t kMaxColours = 16384;
 constexpr std::size_t kMaxFontName = 256;
 constexpr LONG kMaxTwips = 0x7FFFFF;
+constexpr std::size_t kMaxLists = 4096;
+constexpr std::size_t kMaxListLevels = 9;
+constexpr std::size_t kMaxLevelText = 64;
 
-enum class Dest { Text, Skip, FontTable, ColourTable, Pn, ListText };
+enum class Dest { Text, Skip, FontTable, ColourTable, Pn, PnTextBefore, PnTextAfter, ListText, ListTable, LevelText,
+                  ListOverrideTable };
 
 enum class Kw {
   None,
@@ -32,12 +36,14 @@ enum class Kw {
   // colour table
   Red, Green, Blue,
   // characters
-  Plain, B, I, Ul, UlNone, Strike, StrikeD, Fs, F, Cf, Super, Sub, NoSuperSub, Up, Dn, Lang, Protect, Shad, Embo,
+  Plain, B, I, Ul, UlKind, UlNone, Hidden, Strike, StrikeD, Fs, F, Cf, Super, Sub, NoSuperSub, Up, Dn, Lang, Protect, Shad, Embo,
   Weight,
   // paragraphs
-  Pard, Par, Line, Tab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqc, Tqr, Tqdec, Ls, Cell, Row,
+  Pard, Par, Line, Tab, NumTab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqc, Tqr, Tqdec, Ls, Cell, Row,
   // numbering inside \pn
-  PnLvlBlt, PnLvlBody, PnLvlCont, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm, PnIndent, PnTxt,
+  PnLvlBlt, PnLvlBody, PnLvlCont, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm, PnIndent, PnStart, PnTxtB, PnTxtA,
+  // list tables
+  ListTable, List, ListLevel, LevelNfc, LevelStartAt, LevelText, ListId, ListOverrideTable, ListOverride, ILvl,
   // special characters
   EmDash, EnDash, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, EmSpace, EnSpace, QmSpace, Zwj, Zwnj, Bin,
 };
@@ -53,29 +59,37 @@ const std::unordered_map<std::string_view, Kw>& Keywords() {
         {"fscript", Kw::FScript}, {"fdecor", Kw::FDecor}, {"ftech", Kw::FTech}, {"fbidi", Kw::FBidi},
         {"fcharset", Kw::FCharset}, {"fprq", Kw::FPrq}, {"cpg", Kw::Cpg},
         {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
-        {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone},
+        {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone}, {"v", Kw::Hidden},
         {"strike", Kw::Strike}, {"striked", Kw::StrikeD}, {"fs", Kw::Fs}, {"f", Kw::F}, {"cf", Kw::Cf},
         {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::NoSuperSub}, {"up", Kw::Up}, {"dn", Kw::Dn},
         {"lang", Kw::Lang}, {"protect", Kw::Protect}, {"shad", Kw::Shad}, {"embo", Kw::Embo},
         {"vlweight", Kw::Weight},
-        {"pard", Kw::Pard}, {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
+        {"pard", Kw::Pard}, {"vlnumtab", Kw::NumTab}, {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
         {"tab", Kw::Tab}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj}, {"qd", Kw::Qj},
         {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl},
         {"slmult", Kw::SlMult}, {"tx", Kw::Tx}, {"tb", Kw::Tb}, {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr},
         {"tqdec", Kw::Tqdec}, {"ls", Kw::Ls}, {"cell", Kw::Cell}, {"row", Kw::Row},
         {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
         {"pndec", Kw::PnDec}, {"pnlcltr", Kw::PnLcLtr}, {"pnucltr", Kw::PnUcLtr}, {"pnlcrm", Kw::PnLcRm},
-        {"pnucrm", Kw::PnUcRm}, {"pnindent", Kw::PnIndent}, {"pntxtb", Kw::PnTxt}, {"pntxta", Kw::PnTxt},
+        {"pnucrm", Kw::PnUcRm}, {"pnindent", Kw::PnIndent}, {"pnstart", Kw::PnStart}, {"pntxtb", Kw::PnTxtB}, {"pntxta", Kw::PnTxtA},
+        {"listtable", Kw::ListTable}, {"list", Kw::List}, {"listlevel", Kw::ListLevel}, {"levelnfc", Kw::LevelNfc},
+        {"levelnfcn", Kw::LevelNfc}, {"levelstartat", Kw::LevelStartAt}, {"leveltext", Kw::LevelText},
+        {"listid", Kw::ListId}, {"listoverridetable", Kw::ListOverrideTable}, {"listoverride", Kw::ListOverride},
+        {"ilvl", Kw::ILvl},
         {"emdash", Kw::EmDash}, {"endash", Kw::EnDash}, {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote},
         {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote},
         {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace}, {"qmspace", Kw::QmSpace}, {"zwj", Kw::Zwj},
         {"zwnj", Kw::Zwnj}, {"bin", Kw::Bin},
     };
+    // The kinds of underline: the model keeps one.
+    for (std::string_view u : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+                               "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
+      m.emplace(u, Kw::UlKind);
     // Destinations whose content is not text of the story.
     for (std::string_view d :
          {"stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-          "footerr", "footerf", "footnote", "annotation", "fldinst", "listtable", "listoverridetable", "revtbl",
-          "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator",
+          "footerr", "footerf", "footnote", "annotation", "fldinst", "revtbl",
+          "rsidtbl", "xmlnstbl", "levelnumbers", "listname", "liststylename", "themedata", "colorschememapping", "datastore", "latentstyles", "generator",
           "pgdsctbl", "bkmkstart", "bkmkend", "shpinst", "nonshppict", "shppict", "mmathPr", "ftnsep", "ftnsepc",
           "aftnsep", "aftnsepc", "private", "filetbl", "userprops", "docvar", "atnid", "atnauthor", "listpicture",
           "pnseclvl", "template", "upr", "xe", "tc", "txe", "rxe", "objdata", "result", "sp", "sv", "sn",
@@ -95,6 +109,38 @@ struct FontEntry {
   int codePage = 0;  // from \cpg, or 0
 };
 
+// One level of a list of the list table: the kind of number, its start and what follows it.
+struct ListLevel {
+  WORD numbering = PFN_BULLET;
+  WORD start = 1;
+  WORD style = PFNS_PERIOD;
+};
+struct ListDef {
+  int id = 0;
+  std::vector<ListLevel> levels;
+};
+
+// The numbering style that text around a number stands for: "(" before it and ")" after it, ")",
+// ".", or nothing.
+WORD NumberingStyleOf(std::u16string_view before, std::u16string_view after) {
+  if (after.empty()) return PFNS_PLAIN;
+  if (after.front() == u')') return before.find(u'(') != std::u16string_view::npos ? PFNS_PARENS : PFNS_PAREN;
+  return PFNS_PERIOD;
+}
+
+// RTF's number formats (\levelnfc) as the model's kinds.
+WORD NumberingOfNfc(int nfc) {
+  switch (nfc) {
+    case 1: return PFN_UCROMAN;
+    case 2: return PFN_LCROMAN;
+    case 3: return PFN_UCLETTER;
+    case 4: return PFN_LCLETTER;
+    case 23: return PFN_BULLET;
+    case 255: return 0;  // no number
+    default: return PFN_ARABIC;
+  }
+}
+
 struct State {
   Dest dest = Dest::Text;
   CharProps chars;
@@ -106,9 +152,11 @@ struct State {
   bool slMult = false;
   int tabAlign = 0;
   int ls = 0;
+  int ilvl = 0;
   // \pn results, carried to the enclosing group when the \pn group ends.
   WORD pnNumbering = 0;
   WORD pnTab = 0;
+  WORD pnStart = 0;
   bool pnBullet = false;
 };
 
@@ -152,7 +200,19 @@ private:
 
   std::uint32_t ParaIndex(const State& s) {
     ParaProps p = s.para;
-    if (p.numbering == 0 && (listText_ || s.ls > 0)) p.numbering = listTextDigits_ ? 2 : PFN_BULLET;
+    if (p.numbering == 0 && s.ls > 0) {
+      if (const ListLevel* level = LevelOf(s.ls, s.ilvl)) {
+        p.numbering = level->numbering;
+        if (p.numbering > PFN_BULLET) {
+          p.numberingStart = level->start;
+          p.numberingStyle = level->style;
+        }
+      } else {
+        p.numbering = listTextDigits_ ? PFN_ARABIC : PFN_BULLET;
+      }
+    } else if (p.numbering == 0 && listText_) {
+      p.numbering = listTextDigits_ ? PFN_ARABIC : PFN_BULLET;
+    }
     if (haveLastPara_ && p == lastPara_) return lastParaIndex_;
     lastPara_ = p;
     haveLastPara_ = true;
@@ -160,9 +220,33 @@ private:
     return lastParaIndex_;
   }
 
+  // The level of a list that a paragraph's \ls and \ilvl name, when the tables have it.
+  const ListLevel* LevelOf(int ls, int ilvl) const {
+    auto o = overrides_.find(ls);
+    if (o == overrides_.end()) return nullptr;
+    for (const ListDef& l : lists_)
+      if (l.id == o->second) {
+        if (l.levels.empty()) return nullptr;
+        return &l.levels[static_cast<std::size_t>(std::clamp<int>(ilvl, 0, static_cast<int>(l.levels.size()) - 1))];
+      }
+    return nullptr;
+  }
+
+  ListLevel* CurrentLevel() {
+    if (lists_.empty() || lists_.back().levels.empty() || !inList_) return nullptr;
+    return &lists_.back().levels.back();
+  }
+
   void FlushBytes() {
     if (bytes_.empty()) return;
     State& s = top();
+    if (s.dest == Dest::LevelText || s.dest == Dest::PnTextBefore || s.dest == Dest::PnTextAfter) {
+      std::u16string& to = s.dest == Dest::LevelText ? levelText_ : s.dest == Dest::PnTextBefore ? pnBefore_ : pnAfter_;
+      for (unsigned char b : bytes_)
+        if (to.size() < kMaxLevelText) to.push_back(b);
+      bytes_.clear();
+      return;
+    }
     if (s.dest == Dest::Text) {
       DecodeBytes(utf8_ && s.codePage != kCodePageSymbol ? kCodePageUtf8 : s.codePage, bytes_, text_);
     } else if (s.dest == Dest::FontTable) {
@@ -177,8 +261,40 @@ private:
   void FlushText() {
     FlushBytes();
     if (text_.empty()) return;
-    story_.Append(text_, CharIndex(top().chars));
+    std::uint32_t cf = CharIndex(top().chars);
+    // Paragraph and object marks that arrive as text (\'0d, \u13, a converter's output) never go
+    // into a run: CR, LF, CR LF and U+2029 end the paragraph, U+2028 breaks the line, and object
+    // placeholders and NULs, which stand for nothing here, are dropped.
+    static constexpr std::u16string_view kMarks(u"\r\n\u2028\u2029\uFFFC\0", 6);
+    std::size_t mark = text_.find_first_of(kMarks);
+    if (mark == std::u16string::npos) {
+      story_.Append(text_, cf);
+      text_.clear();
+      return;
+    }
+    std::u16string piece;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      char16_t c = text_[i];
+      switch (c) {
+        case u'\r': case u'\n': case 0x2029:
+          story_.Append(piece, cf);
+          piece.clear();
+          story_.EndParagraph(cf, ParaIndex(top()));
+          ResetListText();
+          if (c == u'\r' && i + 1 < text_.size() && text_[i + 1] == u'\n') ++i;
+          break;
+        case 0x2028: piece.push_back(u'\v'); break;
+        case 0xFFFC: case 0: break;
+        default: piece.push_back(c); break;
+      }
+    }
+    story_.Append(piece, cf);
     text_.clear();
+  }
+
+  void ResetListText() {
+    listText_ = false;
+    listTextDigits_ = false;
   }
 
   void AddUnit(char16_t c) {
@@ -190,6 +306,8 @@ private:
       fontName_.push_back(c);
     } else if (s.dest == Dest::ListText && c >= u'0' && c <= u'9') {
       listTextDigits_ = true;
+    } else if (s.dest == Dest::LevelText && levelText_.size() < kMaxLevelText) {
+      levelText_.push_back(c);
     }
   }
 
@@ -197,8 +315,7 @@ private:
     FlushText();
     if (top().dest != Dest::Text) return;
     story_.EndParagraph(CharIndex(top().chars), ParaIndex(top()));
-    listText_ = false;
-    listTextDigits_ = false;
+    ResetListText();
   }
 
   void OpenGroup() {
@@ -211,6 +328,7 @@ private:
     ++depth_;
     State s = top();
     s.pnNumbering = 0;
+    s.pnStart = 0;
     s.pnBullet = false;
     states_.push_back(std::move(s));
     skipCount_ = 0;
@@ -228,6 +346,8 @@ private:
       return;
     }
     if (top().dest == Dest::FontTable) EndFont();
+    if (top().dest == Dest::LevelText && (states_.size() < 2 || states_[states_.size() - 2].dest != Dest::LevelText))
+      EndLevelText();
     State closing = std::move(states_.back());
     if (depth_ == 1) {
       // The document group itself: its state gives the final mark.
@@ -243,8 +363,38 @@ private:
     if (closing.dest == Dest::Pn && s.dest == Dest::Text) {
       s.para.numbering = closing.pnBullet ? PFN_BULLET : closing.pnNumbering;
       s.para.numberingTab = closing.pnTab;
+      if (s.para.numbering > PFN_BULLET) {
+        s.para.numberingStart = std::max<WORD>(closing.pnStart, 1);
+        s.para.numberingStyle = NumberingStyleOf(pnBefore_, pnAfter_);
+      } else {
+        s.para.numberingStart = 0;
+        s.para.numberingStyle = 0;
+      }
     }
+    if (closing.dest == Dest::ListTable && s.dest != Dest::ListTable) inList_ = false;
     if (closing.dest == Dest::FontTable && s.dest != Dest::FontTable) ApplyDefaultFont(s);
+  }
+
+  // {\leveltext \'02\'00.;}: a count, then the text with the level numbers as bytes 0 to 8; what
+  // follows the last number tells the style.
+  void EndLevelText() {
+    FlushBytes();
+    ListLevel* level = CurrentLevel();
+    std::u16string t = std::move(levelText_);
+    levelText_.clear();
+    if (!level || t.empty()) return;
+    std::size_t n = std::min<std::size_t>(t[0], t.size() - 1);
+    std::u16string_view body = std::u16string_view(t).substr(1, n);
+    std::size_t first = std::u16string_view::npos, last = std::u16string_view::npos;
+    for (std::size_t i = 0; i < body.size(); ++i)
+      if (body[i] < 9) {
+        if (first == std::u16string_view::npos) first = i;
+        last = i;
+      }
+    if (first == std::u16string_view::npos) return;
+    std::u16string_view after = body.substr(last + 1);
+    if (!after.empty() && after.back() == u';') after.remove_suffix(1);
+    level->style = NumberingStyleOf(body.substr(0, first), after);
   }
 
   void ApplyDefaultFont(State& s) {
@@ -282,6 +432,7 @@ private:
     std::size_t lead = 0;
     while (lead < name.size() && name[lead] == u' ') ++lead;
     name.erase(0, lead);
+    name.erase(std::remove_if(name.begin(), name.end(), [](char16_t c) { return c < 0x20; }), name.end());
     if (name.size() > LF_FACESIZE - 1) name.resize(LF_FACESIZE - 1);
     font_.face = name;
     if (fonts_.size() < kMaxFonts || fonts_.count(fontNumber_)) fonts_[fontNumber_] = font_;
@@ -317,6 +468,7 @@ private:
         listText_ = true;
         if (c >= '0' && c <= '9') listTextDigits_ = true;
         break;
+      case Dest::LevelText: case Dest::PnTextBefore: case Dest::PnTextAfter: bytes_.push_back(c); break;
       default: break;
     }
   }
@@ -467,7 +619,8 @@ private:
       std::size_t e = s;
       while (e < in_.size() && ((in_[e] >= 'a' && in_[e] <= 'z') || (in_[e] >= 'A' && in_[e] <= 'Z'))) ++e;
       std::string_view word = in_.substr(s, e - s);
-      if (word == "pn" || word == "fldrslt" || word == "listtext" || word == "pntext") {
+      if (word == "pn" || word == "fldrslt" || word == "listtext" || word == "pntext" || word == "listtable" ||
+          word == "listoverridetable") {
         pos_ = save;
         pendingStar_ = false;
         return;
@@ -486,13 +639,11 @@ private:
     switch (kw) {
       case Kw::None: break;
       case Kw::Ansi: ansiCodePage_ = 1252; break;
-      case Kw::Mac: case Kw::Pc: case Kw::Pca: ansiCodePage_ = 1252; break;
+      case Kw::Mac: SetDocumentCodePage(10000); break;
+      case Kw::Pc: SetDocumentCodePage(437); break;
+      case Kw::Pca: SetDocumentCodePage(850); break;
       case Kw::AnsiCpg:
-        if (hasParam && v > 0 && v < 70000) {
-          ansiCodePage_ = v;
-          for (State& o : states_)
-            if (!o.fontSet) o.codePage = v;
-        }
+        if (hasParam && v > 0 && v < 70000) SetDocumentCodePage(v);
         break;
       case Kw::Deff: if (hasParam) deff_ = v; break;
       case Kw::Uc: if (hasParam) s.uc = std::clamp(v, 0, 16); break;
@@ -507,7 +658,11 @@ private:
       case Kw::ColourTable: s.dest = Dest::ColourTable; red_ = green_ = blue_ = 0; colourSet_ = false; break;
       case Kw::SkipDest: s.dest = Dest::Skip; break;
       case Kw::Pn:
-        if (s.dest == Dest::Text) s.dest = Dest::Pn;
+        if (s.dest == Dest::Text) {
+          s.dest = Dest::Pn;
+          pnBefore_.clear();
+          pnAfter_.clear();
+        }
         break;
       case Kw::PnText: case Kw::ListText:
         if (s.dest == Dest::Text) {
@@ -568,7 +723,8 @@ private:
         if (hasParam && v >= 1 && v <= 1000) s.chars.weight = static_cast<WORD>(v);
         break;
       case Kw::I: SetEffect(s, CFE_ITALIC, on); break;
-      case Kw::Ul: SetEffect(s, CFE_UNDERLINE, on); break;
+      case Kw::Ul: case Kw::UlKind: SetEffect(s, CFE_UNDERLINE, on); break;
+      case Kw::Hidden: SetEffect(s, CFE_HIDDEN, on); break;
       case Kw::UlNone: SetEffect(s, CFE_UNDERLINE, false); break;
       case Kw::Strike: case Kw::StrikeD: SetEffect(s, CFE_STRIKEOUT, on); break;
       case Kw::Protect: SetEffect(s, CFE_PROTECTED, on); break;
@@ -591,6 +747,7 @@ private:
         s.slMult = false;
         s.tabAlign = 0;
         s.ls = 0;
+        s.ilvl = 0;
         break;
       case Kw::Par: case Kw::Row: EndParagraph(); break;
       case Kw::Line: AddUnit(u'\v'); break;
@@ -610,13 +767,59 @@ private:
       case Kw::Tqr: s.tabAlign = 2; break;
       case Kw::Tqdec: s.tabAlign = 3; break;
       case Kw::Tx: case Kw::Tb:
-        if (hasParam && v >= 0 && s.para.tabCount < MAX_TAB_STOPS) {
+        if (hasParam && v > 0 && s.para.tabCount < MAX_TAB_STOPS) {
           int align = kw == Kw::Tb ? 4 : s.tabAlign;
           s.para.tabs[s.para.tabCount++] = (align << 24) | (std::min(v, 0xFFFFFF) & 0xFFFFFF);
         }
         s.tabAlign = 0;
         break;
-      case Kw::Ls: if (hasParam) s.ls = v; break;
+      case Kw::NumTab: if (hasParam) s.para.numberingTab = static_cast<WORD>(std::clamp(v, 0, 0xFFFF)); break;
+      case Kw::Ls:
+        if (hasParam && s.dest == Dest::ListOverrideTable) {
+          if (overrides_.size() < kMaxLists) overrides_[v] = overrideList_;
+        } else if (hasParam) {
+          s.ls = v;
+        }
+        break;
+      case Kw::ILvl: if (hasParam) s.ilvl = std::clamp(v, 0, static_cast<int>(kMaxListLevels) - 1); break;
+      // The list table: lists of levels, and the overrides that paragraphs name with \ls.
+      case Kw::ListTable:
+        if (s.dest == Dest::Text || s.dest == Dest::Skip) s.dest = Dest::ListTable;
+        break;
+      case Kw::List:
+        if (s.dest == Dest::ListTable) {
+          inList_ = lists_.size() < kMaxLists;
+          if (inList_) lists_.emplace_back();
+        }
+        break;
+      case Kw::ListLevel:
+        if (s.dest == Dest::ListTable && inList_ && lists_.back().levels.size() < kMaxListLevels)
+          lists_.back().levels.emplace_back();
+        break;
+      case Kw::LevelNfc:
+        if (s.dest == Dest::ListTable && hasParam)
+          if (ListLevel* l = CurrentLevel()) l->numbering = NumberingOfNfc(v);
+        break;
+      case Kw::LevelStartAt:
+        if (s.dest == Dest::ListTable && hasParam)
+          if (ListLevel* l = CurrentLevel()) l->start = static_cast<WORD>(std::clamp(v, 0, 0xFFFF));
+        break;
+      case Kw::LevelText:
+        if (s.dest == Dest::ListTable) {
+          s.dest = Dest::LevelText;
+          levelText_.clear();
+        }
+        break;
+      case Kw::ListId:
+        if (hasParam && s.dest == Dest::ListTable && inList_) lists_.back().id = v;
+        if (hasParam && s.dest == Dest::ListOverrideTable) overrideList_ = v;
+        break;
+      case Kw::ListOverrideTable:
+        if (s.dest == Dest::Text || s.dest == Dest::Skip) s.dest = Dest::ListOverrideTable;
+        break;
+      case Kw::ListOverride:
+        if (s.dest == Dest::ListOverrideTable) overrideList_ = 0;
+        break;
       // Numbering in \pn.
       case Kw::PnLvlBlt: if (s.dest == Dest::Pn) s.pnBullet = true; break;
       case Kw::PnLvlBody: case Kw::PnLvlCont: break;
@@ -626,7 +829,9 @@ private:
       case Kw::PnLcRm: if (s.dest == Dest::Pn) s.pnNumbering = 5; break;
       case Kw::PnUcRm: if (s.dest == Dest::Pn) s.pnNumbering = 6; break;
       case Kw::PnIndent: if (s.dest == Dest::Pn && hasParam) s.pnTab = static_cast<WORD>(std::clamp(v, 0, 0xFFFF)); break;
-      case Kw::PnTxt: if (s.dest == Dest::Pn) s.dest = Dest::Skip; break;
+      case Kw::PnStart: if (s.dest == Dest::Pn && hasParam) s.pnStart = static_cast<WORD>(std::clamp(v, 0, 0xFFFF)); break;
+      case Kw::PnTxtB: if (s.dest == Dest::Pn) s.dest = Dest::PnTextBefore; break;
+      case Kw::PnTxtA: if (s.dest == Dest::Pn) s.dest = Dest::PnTextAfter; break;
       // Special characters.
       case Kw::EmDash: AddUnit(0x2014); break;
       case Kw::EnDash: AddUnit(0x2013); break;
@@ -641,6 +846,13 @@ private:
       case Kw::Zwj: AddUnit(0x200D); break;
       case Kw::Zwnj: AddUnit(0x200C); break;
     }
+  }
+
+  // The code page of text in no font of its own.
+  void SetDocumentCodePage(int cp) {
+    ansiCodePage_ = cp;
+    for (State& o : states_)
+      if (!o.fontSet) o.codePage = cp;
   }
 
   static void SetEffect(State& s, DWORD bit, bool on) {
@@ -703,6 +915,12 @@ private:
   std::vector<COLORREF> colours_;
   int red_ = 0, green_ = 0, blue_ = 0;
   bool colourSet_ = false;
+  std::vector<ListDef> lists_;
+  bool inList_ = false;
+  std::unordered_map<int, int> overrides_;  // \ls number -> list id
+  int overrideList_ = 0;
+  std::u16string levelText_;
+  std::u16string pnBefore_, pnAfter_;
   bool listText_ = false;
   bool listTextDigits_ = false;
   CharProps lastChar_;

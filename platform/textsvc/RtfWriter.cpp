@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -70,6 +71,7 @@ public:
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
     WriteFontTable(out);
     WriteColourTable(out);
+    WriteListTables(out);
     out += '\n';
     WriteBody(out);
     out += "}\n";
@@ -104,15 +106,32 @@ private:
       ColourIndex(c.color);
     }
     auto [p0, p1] = s_.ParasTouched(start_, end_);
-    for (std::size_t i = p0; i <= p1; ++i)
-      if (s_.ParaFormat(s_.Paragraphs()[i].format).numbering != 0) {
+    for (std::size_t i = p0; i <= p1; ++i) {
+      const ParaProps& pp = s_.ParaFormat(s_.Paragraphs()[i].format);
+      if ((pp.numbering == PFN_BULLET || pp.numbering > PFN_UCROMAN) && bulletFont_ < 0) {
         CharProps symbol;
         symbol.face = u"Symbol";
         symbol.charset = SYMBOL_CHARSET;
         symbol.pitchFamily = 0x50 | 0x2;
         bulletFont_ = FontIndex(symbol);
-        break;
       }
+      if (pp.numbering > PFN_BULLET && pp.numbering <= PFN_UCROMAN)
+        FontIndex(s_.CharFormat(s_.CharFormatAt(s_.ParaStart(i))));  // the label's
+    }
+    // Where each numbered paragraph stands in its list: consecutive paragraphs of one numbering
+    // count on, from the start of the story so that a part of it numbers as the whole does.
+    for (std::size_t i = p0; i <= p1; ++i) {
+      const ParaProps& pp = s_.ParaFormat(s_.Paragraphs()[i].format);
+      if (pp.numbering > PFN_BULLET && pp.numbering <= PFN_UCROMAN) ListOf(pp);
+    }
+    numberIndex_.assign(s_.Paragraphs().size(), 0);
+    for (std::size_t i = 1; i <= p1; ++i) {
+      const ParaProps& a = s_.ParaFormat(s_.Paragraphs()[i - 1].format);
+      const ParaProps& b = s_.ParaFormat(s_.Paragraphs()[i].format);
+      if (b.numbering > PFN_BULLET && a.numbering == b.numbering && a.numberingStyle == b.numberingStyle &&
+          a.numberingStart == b.numberingStart)
+        numberIndex_[i] = numberIndex_[i - 1] + 1;
+    }
   }
 
   void WriteFontTable(std::string& out) {
@@ -130,6 +149,66 @@ private:
       out += ' ';
       Escaped(out, face, false);
       out += ";}";
+    }
+    out += "}";
+  }
+
+  using ListKey = std::tuple<WORD, WORD, WORD>;  // kind, start, style
+  static ListKey KeyOf(const ParaProps& p) {
+    return {p.numbering, std::max<WORD>(p.numberingStart, 1), static_cast<WORD>(p.numberingStyle & 0xF00)};
+  }
+  // The list (and its override, of the same number) of a numbering, from 1.
+  int ListOf(const ParaProps& p) {
+    ListKey key = KeyOf(p);
+    auto it = lists_.find(key);
+    if (it != lists_.end()) return it->second;
+    int id = static_cast<int>(listOrder_.size()) + 1;
+    lists_.emplace(key, id);
+    listOrder_.push_back(key);
+    return id;
+  }
+
+  // One list of one level per numbering: its kind, start and the text around the number.
+  void WriteListTables(std::string& out) {
+    if (listOrder_.empty()) return;
+    out += "{\\*\\listtable";
+    for (std::size_t i = 0; i < listOrder_.size(); ++i) {
+      const auto& [kind, start, style] = listOrder_[i];
+      int nfc = 0;
+      switch (kind) {
+        case PFN_UCROMAN: nfc = 1; break;
+        case PFN_LCROMAN: nfc = 2; break;
+        case PFN_UCLETTER: nfc = 3; break;
+        case PFN_LCLETTER: nfc = 4; break;
+        default: nfc = 0; break;
+      }
+      const char* before = style == PFNS_PARENS ? "(" : "";
+      const char* after = style == PFNS_PERIOD ? "." : style == PFNS_PLAIN ? "" : ")";
+      std::size_t length = std::strlen(before) + 1 + std::strlen(after);
+      out += "{\\list";
+      Kw(out, "listtemplateid", static_cast<long long>(i + 1));
+      out += "{\\listlevel";
+      Kw(out, "levelnfc", nfc);
+      out += "\\leveljc0";
+      Kw(out, "levelstartat", start);
+      out += "\\levelfollow0{\\leveltext ";
+      HexByte(out, static_cast<unsigned char>(length));
+      out += before;
+      out += "\\'00";
+      out += after;
+      out += ";}{\\levelnumbers";
+      HexByte(out, static_cast<unsigned char>(std::strlen(before) + 1));
+      out += ";}}";
+      Kw(out, "listid", static_cast<long long>(i + 1));
+      out += "}";
+    }
+    out += "}{\\listoverridetable";
+    for (std::size_t i = 0; i < listOrder_.size(); ++i) {
+      out += "{\\listoverride";
+      Kw(out, "listid", static_cast<long long>(i + 1));
+      out += "\\listoverridecount0";
+      Kw(out, "ls", static_cast<long long>(i + 1));
+      out += "}";
     }
     out += "}";
   }
@@ -158,6 +237,7 @@ private:
     if (c.effects & CFE_PROTECTED) out += "\\protect";
     if (c.effects & CFE_SHADOW) out += "\\shad";
     if (c.effects & CFE_EMBOSS) out += "\\embo";
+    if (c.effects & CFE_HIDDEN) out += "\\v";
     if (c.effects & CFE_SUPERSCRIPT) out += "\\super";
     if (c.effects & CFE_SUBSCRIPT) out += "\\sub";
     if (c.offset > 0) Kw(out, "up", (c.offset + 5) / 10);
@@ -167,7 +247,8 @@ private:
     out += ' ';
   }
 
-  void WritePara(std::string& out, const ParaProps& p) {
+  // A paragraph's properties, its numbering included.
+  void WritePara(std::string& out, const ParaProps& p, std::size_t index) {
     out += "\\pard";
     switch (p.alignment) {
       case PFA_CENTER: out += "\\qc"; break;
@@ -208,25 +289,25 @@ private:
       if (align == 3) out += "\\tqdec";
       Kw(out, "tx", pos);
     }
-    if (p.numbering != 0) {
-      // The bullet text first, for readers that do not know numbering, then the numbering itself.
+    if (p.numbering == PFN_BULLET || p.numbering > PFN_UCROMAN) {
+      // The bullet first, for readers that do not know numbering, then the numbering itself.
       out += "{\\pntext";
       Kw(out, "f", bulletFont_);
-      out += p.numbering == PFN_BULLET ? "\\'b7" : "1.";
-      out += "\\tab}{\\*\\pn";
-      switch (p.numbering) {
-        case PFN_BULLET: out += "\\pnlvlblt"; break;
-        case 2: out += "\\pnlvlbody\\pndec"; break;
-        case 3: out += "\\pnlvlbody\\pnlcltr"; break;
-        case 4: out += "\\pnlvlbody\\pnucltr"; break;
-        case 5: out += "\\pnlvlbody\\pnlcrm"; break;
-        case 6: out += "\\pnlvlbody\\pnucrm"; break;
-        default: out += "\\pnlvlbody\\pndec"; break;
-      }
+      out += "\\'b7\\tab}{\\*\\pn\\pnlvlblt";
       Kw(out, "pnf", bulletFont_);
       Kw(out, "pnindent", p.numberingTab);
-      if (p.numbering == PFN_BULLET) out += "{\\pntxtb\\'b7}";
-      out += "}";
+      out += "{\\pntxtb\\'b7}}";
+    } else if (p.numbering != 0) {
+      // Numbers go through the list table (readers take the old \pn form for a new list at every
+      // paragraph), with the label for readers that do not number, in the first run's font.
+      Kw(out, "ls", ListOf(p));
+      out += "\\ilvl0";
+      if (p.numberingTab) Kw(out, "vlnumtab", p.numberingTab);
+      out += "{\\listtext\\pard\\plain";
+      Kw(out, "f", FontIndex(s_.CharFormat(s_.CharFormatAt(s_.ParaStart(index)))));
+      out += ' ';  // the label is not part of the control word
+      Escaped(out, NumberLabel(p, numberIndex_[index]), false);
+      out += "\\tab}";
     }
     if (out.back() != '}') out += ' ';  // a space after a group would be text
   }
@@ -243,8 +324,9 @@ private:
     for (LONG p = start_; p < end_;) {
       if (paraStart) {
         std::uint32_t pf = s_.Paragraphs()[pi].format;
-        if (pf != lastPara) {
-          WritePara(out, s_.ParaFormat(pf));
+        // A numbered paragraph has a label of its own.
+        if (pf != lastPara || s_.ParaFormat(pf).numbering != 0) {
+          WritePara(out, s_.ParaFormat(pf), pi);
           lastPara = pf;
           lastChar = UINT32_MAX;  // the numbering group may have changed nothing, but be plain
         }
@@ -252,19 +334,29 @@ private:
       }
       while (ri + 1 < runs.size() && runs[ri + 1].start <= p) ++ri;
       std::uint32_t cf = runs[ri].format;
-      if (cf != lastChar) {
-        WriteChar(out, s_.CharFormat(cf));
+      const CharProps& props = s_.CharFormat(cf);
+      // Raised and lowered runs are groups of their own: not every reader ends them at \plain.
+      const bool script = props.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT);
+      if (script) {
+        out += '{';
+        WriteChar(out, props);
+      } else if (cf != lastChar) {
+        WriteChar(out, props);
         lastChar = cf;
       }
       LONG runEnd = std::min(s_.RunEnd(ri), end_);
       LONG q = p;
       while (q < runEnd && text[q] != u'\r') ++q;
-      Escaped(out, std::u16string_view(text).substr(p, q - p), s_.CharFormat(cf).charset == SYMBOL_CHARSET);
+      Escaped(out, std::u16string_view(text).substr(p, q - p), props.charset == SYMBOL_CHARSET);
+      if (script) {
+        out += '}';
+        lastChar = UINT32_MAX;
+      }
       if (q < runEnd) {
         // A paragraph mark; the story's final mark is implied by the end of the document.
         if (q != finalMark) out += "\\par\n";
         ++q;
-        ++pi;
+        if (pi + 1 < s_.Paragraphs().size()) ++pi;  // never past the list, whatever the text holds
         paraStart = true;
       }
       p = q;
@@ -277,7 +369,10 @@ private:
   std::vector<FontKey> fontOrder_;
   std::map<COLORREF, int> colours_;
   std::vector<COLORREF> colourOrder_;
-  int bulletFont_ = 0;
+  int bulletFont_ = -1;
+  std::vector<int> numberIndex_;  // per paragraph: its place in its numbered list
+  std::map<ListKey, int> lists_;
+  std::vector<ListKey> listOrder_;
 };
 
 }  // namespace

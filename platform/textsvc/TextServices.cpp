@@ -431,8 +431,10 @@ private:
   }
 
   // After every change: the saved state, the change notification (not for loads) and the height.
+  // Formats no text uses any more are dropped once the tables have grown enough.
   void Changed(bool notify) {
     saved_ = false;
+    if (story_.formats().Grown()) CollectFormats();
     if (notify && host_ && (eventMask_ & ENM_CHANGE)) host_->TxNotify(EN_CHANGE, nullptr);
     CheckHeight(false);
   }
@@ -455,12 +457,20 @@ private:
     host_->TxNotify(EN_REQUESTRESIZE, &rr);
   }
 
-  // A new content as a whole (plain text or a stream): no undo, no change notification.
+  void CollectFormats() {
+    std::uint32_t pending = pendingFormat_.value_or(0);
+    story_.formats().Collect({&pending});
+    if (pendingFormat_) pendingFormat_ = pending;
+  }
+
+  // A new content as a whole (plain text or a stream): no undo, no change notification; the
+  // formats of what was there before go.
   void Loaded() {
     undo_.clear();
     redo_.clear();
     sel_ = {0, 0};
     pendingFormat_.reset();
+    CollectFormats();
     for (RangeBase* r : ranges_) r->Set({0, 0});
     Changed(false);
   }
@@ -857,6 +867,9 @@ LRESULT TextServicesImpl::StreamIn(WPARAM format, EDITSTREAM& es) {
     SelectionFace& sel = selection_;
     InsertPiece(sel, piece);
   } else {
+    // A whole content longer than the host allows is cut at its limit.
+    if (DWORD max = MaxLength(); max > 0 && piece.Length() - 1 > static_cast<LONG>(std::min<DWORD>(max, 0x7FFFFFFF)))
+      piece = piece.Slice(0, static_cast<LONG>(max));
     story_ = std::move(piece);
     Loaded();
   }

@@ -31,10 +31,55 @@ std::size_t ParaPropsHash::operator()(const ParaProps& p) const {
   std::size_t h = p.alignment;
   for (LONG v : {p.startIndent, p.rightIndent, p.offset, p.spaceBefore, p.spaceAfter, p.lineSpacing})
     HashMix(h, static_cast<std::uint32_t>(v));
-  HashMix(h, p.numbering | (static_cast<std::size_t>(p.numberingTab) << 16));
+  HashMix(h, p.numbering | (static_cast<std::size_t>(p.numberingTab) << 16) |
+                 (static_cast<std::size_t>(p.numberingStart) << 32) | (static_cast<std::size_t>(p.numberingStyle) << 48));
   HashMix(h, static_cast<std::size_t>(p.tabCount) | (static_cast<std::size_t>(p.lineSpacingRule) << 16));
   for (int i = 0; i < p.tabCount && i < MAX_TAB_STOPS; ++i) HashMix(h, static_cast<std::uint32_t>(p.tabs[i]));
   return h;
+}
+
+std::u16string NumberLabel(const ParaProps& para, int n) {
+  if (para.numbering == PFN_BULLET || para.numbering < PFN_ARABIC || para.numbering > PFN_UCROMAN) return u"\u2022";
+  // A start of 0 is the one a record that names none leaves: lists start at 1 then.
+  long long value = static_cast<long long>(std::max<WORD>(para.numberingStart, 1)) + std::max(n, 0);
+  std::u16string number;
+  auto arabic = [&] {
+    for (char c : std::to_string(value)) number.push_back(static_cast<char16_t>(c));
+  };
+  switch (para.numbering) {
+    case PFN_LCLETTER: case PFN_UCLETTER: {
+      // a ... z, aa ... zz, aaa ...: one letter, repeated once more for every round of the alphabet
+      char16_t first = para.numbering == PFN_LCLETTER ? u'a' : u'A';
+      long long repeat = (value - 1) / 26 + 1;
+      number.assign(static_cast<std::size_t>(std::min<long long>(repeat, 64)), static_cast<char16_t>(first + (value - 1) % 26));
+      break;
+    }
+    case PFN_LCROMAN: case PFN_UCROMAN: {
+      if (value > 3999) {
+        arabic();
+        break;
+      }
+      static const std::pair<int, const char*> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                           {1, "i"}};
+      long long left = value;
+      for (const auto& [v, s] : kRoman)
+        while (left >= v) {
+          for (const char* p = s; *p; ++p)
+            number.push_back(static_cast<char16_t>(para.numbering == PFN_UCROMAN ? *p - 'a' + 'A' : *p));
+          left -= v;
+        }
+      break;
+    }
+    default: arabic(); break;
+  }
+  switch (para.numberingStyle & 0xF00) {
+    case PFNS_PARENS: return u"(" + number + u")";
+    case PFNS_PERIOD: return number + u".";
+    case PFNS_PLAIN: return number;
+    default: return number + u")";
+  }
 }
 
 WordClass ClassifyForWords(char16_t c) {
@@ -46,11 +91,93 @@ WordClass ClassifyForWords(char16_t c) {
   return c < 0x80 ? WordClass::Punct : WordClass::Word;
 }
 
+void Formats::Attach(TextStory* story) {
+  std::lock_guard<std::mutex> guard(lock_);
+  stories_.push_back(story);
+}
+
+void Formats::Detach(TextStory* story) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = std::find(stories_.rbegin(), stories_.rend(), story);  // the newest go first
+  if (it != stories_.rend()) stories_.erase(std::next(it).base());
+}
+
+bool Formats::Grown() const {
+  return chars.Size() > 2 * charsKept_ + 1024 || paras.Size() > 2 * parasKept_ + 1024;
+}
+
+void Formats::Collect(std::initializer_list<std::uint32_t*> charRoots) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<bool> usedChars(chars.Size()), usedParas(paras.Size());
+  for (const TextStory* s : stories_) {
+    for (const CharRun& r : s->runs_)
+      if (r.format < usedChars.size()) usedChars[r.format] = true;
+    for (const Paragraph& p : s->paras_)
+      if (p.format < usedParas.size()) usedParas[p.format] = true;
+  }
+  for (std::uint32_t* root : charRoots)
+    if (root && *root < usedChars.size()) usedChars[*root] = true;
+  bool all = std::all_of(usedChars.begin(), usedChars.end(), [](bool b) { return b; }) &&
+             std::all_of(usedParas.begin(), usedParas.end(), [](bool b) { return b; });
+  if (!all) {
+    std::vector<std::uint32_t> charMap = chars.Keep(usedChars), paraMap = paras.Keep(usedParas);
+    auto map = [](const std::vector<std::uint32_t>& m, std::uint32_t id) { return id < m.size() ? m[id] : 0u; };
+    for (TextStory* s : stories_) {
+      for (CharRun& r : s->runs_) r.format = map(charMap, r.format);
+      for (Paragraph& p : s->paras_) p.format = map(paraMap, p.format);
+    }
+    for (std::uint32_t* root : charRoots)
+      if (root) *root = map(charMap, *root);
+    ++generation_;
+  }
+  charsKept_ = chars.Size();
+  parasKept_ = paras.Size();
+}
+
 TextStory::TextStory(std::shared_ptr<Formats> formats) : formats_(std::move(formats)) {
   if (!formats_) formats_ = std::make_shared<Formats>();
+  formats_->Attach(this);
   std::uint32_t cf = formats_->chars.Intern(CharProps{});
   std::uint32_t pf = formats_->paras.Intern(ParaProps{});
   SetText(u"", cf, pf);
+}
+
+TextStory::TextStory(const TextStory& other)
+    : formats_(other.formats_), text_(other.text_), runs_(other.runs_), paras_(other.paras_) {
+  formats_->Attach(this);
+}
+
+TextStory::TextStory(TextStory&& other) noexcept
+    : formats_(other.formats_), text_(std::move(other.text_)), runs_(std::move(other.runs_)),
+      paras_(std::move(other.paras_)) {
+  formats_->Attach(this);
+}
+
+TextStory& TextStory::operator=(const TextStory& other) {
+  if (this == &other) return *this;
+  SetFormats(other.formats_);
+  text_ = other.text_;
+  runs_ = other.runs_;
+  paras_ = other.paras_;
+  return *this;
+}
+
+TextStory& TextStory::operator=(TextStory&& other) noexcept {
+  if (this == &other) return *this;
+  SetFormats(other.formats_);
+  text_ = std::move(other.text_);
+  runs_ = std::move(other.runs_);
+  paras_ = std::move(other.paras_);
+  return *this;
+}
+
+TextStory::~TextStory() { formats_->Detach(this); }
+
+void TextStory::SetFormats(const std::shared_ptr<Formats>& formats) {
+  if (formats == formats_) return;
+  formats->Attach(this);
+  formats_->Detach(this);
+  formats_ = formats;
 }
 
 std::size_t TextStory::RunIndexAt(LONG pos) const {
@@ -436,7 +563,7 @@ void ApplyCharFormatRecord(CharProps& p, const CHARFORMATW& cf) {
   if (m & CFM_BOLD) p.weight = (cf.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
   if (!wide) return;
   const auto& c2 = static_cast<const CHARFORMAT2W&>(cf);
-  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS})
+  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_HIDDEN})
     if (m & bit) SetEffect(p, bit, cf.dwEffects & bit);
   if (m & CFM_SUBSCRIPT) {
     // One of the two at a time; both asked for means superscript.
@@ -478,7 +605,7 @@ DWORD SameCharFields(const CharProps& a, const CharProps& b, bool wide) {
   for (DWORD bit : {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT, CFE_PROTECTED})
     if (!(diff & bit)) m |= bit;
   if (!wide) return m;
-  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS})
+  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_HIDDEN})
     if (!(diff & bit)) m |= bit;
   if (!(diff & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT))) m |= CFM_SUBSCRIPT;
   if (a.weight == b.weight) m |= CFM_WEIGHT;
@@ -512,6 +639,9 @@ void ApplyParaFormatRecord(ParaProps& p, const PARAFORMAT& pf) {
     p.lineSpacing = std::clamp<LONG>(p2.dyLineSpacing, -kMaxIndent, kMaxIndent);
   }
   if (m & PFM_NUMBERINGTAB) p.numberingTab = p2.wNumberingTab;
+  if (m & PFM_NUMBERINGSTART) p.numberingStart = p2.wNumberingStart;
+  if ((m & PFM_NUMBERINGSTYLE) && (p2.wNumberingStyle & 0xFF) == 0 && p2.wNumberingStyle <= PFNS_PLAIN)
+    p.numberingStyle = p2.wNumberingStyle;
 }
 
 void FillParaFormatRecord(const ParaProps& p, PARAFORMAT& pf) {
@@ -529,6 +659,8 @@ void FillParaFormatRecord(const ParaProps& p, PARAFORMAT& pf) {
   p2.dyLineSpacing = p.lineSpacing;
   p2.bLineSpacingRule = p.lineSpacingRule;
   p2.wNumberingTab = p.numberingTab;
+  p2.wNumberingStart = p.numberingStart;
+  p2.wNumberingStyle = p.numberingStyle;
 }
 
 DWORD SameParaFields(const ParaProps& a, const ParaProps& b, bool wide) {
@@ -544,6 +676,8 @@ DWORD SameParaFields(const ParaProps& a, const ParaProps& b, bool wide) {
   if (a.spaceAfter == b.spaceAfter) m |= PFM_SPACEAFTER;
   if (a.lineSpacing == b.lineSpacing && a.lineSpacingRule == b.lineSpacingRule) m |= PFM_LINESPACING;
   if (a.numberingTab == b.numberingTab) m |= PFM_NUMBERINGTAB;
+  if (a.numberingStart == b.numberingStart) m |= PFM_NUMBERINGSTART;
+  if (a.numberingStyle == b.numberingStyle) m |= PFM_NUMBERINGSTYLE;
   return m;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,7 @@ struct CharProps {
 
 /// The effect bits a run keeps.
 constexpr DWORD kKeptEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED | CFE_SHADOW |
-                               CFE_EMBOSS | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
+                               CFE_EMBOSS | CFE_HIDDEN | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
 
 /// Every paragraph property the model keeps.
 struct ParaProps {
@@ -44,8 +45,10 @@ struct ParaProps {
   LONG startIndent = 0;  // first line, twips
   LONG rightIndent = 0;
   LONG offset = 0;       // further lines relative to the first
-  WORD numbering = 0;
+  WORD numbering = 0;       // 0 none, PFN_BULLET, or a kind of number (PFN_ARABIC ... PFN_UCROMAN)
   WORD numberingTab = 0;
+  WORD numberingStart = 0;  // the first number of a numbered list (0 counts as 1)
+  WORD numberingStyle = 0;  // PFNS_ ...
   SHORT tabCount = 0;
   std::array<LONG, MAX_TAB_STOPS> tabs{};  // unused entries stay 0
   LONG spaceBefore = 0;
@@ -62,7 +65,8 @@ struct ParaPropsHash {
   std::size_t operator()(const ParaProps& p) const;
 };
 
-/// Interned formats: an index per distinct value, never removed.
+/// Interned formats: an index per distinct value. Formats no story uses any more are dropped by
+/// Formats::Collect, which renumbers the rest.
 template <typename T, typename Hash>
 class FormatTable {
 public:
@@ -77,14 +81,59 @@ public:
   const T& Get(std::uint32_t id) const { return items_[id]; }
   std::size_t Size() const { return items_.size(); }
 
+  /// Keeps the formats marked used, in their order, and answers the new index of each old one
+  /// (kDropped for the others).
+  static constexpr std::uint32_t kDropped = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> Keep(const std::vector<bool>& used) {
+    std::vector<std::uint32_t> remap(items_.size(), kDropped);
+    std::vector<T> kept;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (i < used.size() && used[i]) {
+        remap[i] = static_cast<std::uint32_t>(kept.size());
+        kept.push_back(std::move(items_[i]));
+      }
+    items_ = std::move(kept);  // the old block goes with the dropped formats
+    std::unordered_map<T, std::uint32_t, Hash> index;
+    index.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) index.emplace(items_[i], static_cast<std::uint32_t>(i));
+    index_.swap(index);
+    return remap;
+  }
+
 private:
   std::vector<T> items_;
   std::unordered_map<T, std::uint32_t, Hash> index_;
 };
 
+class TextStory;
+
+/// The format tables of the stories of one engine, and the stories that use them.
 struct Formats {
+  Formats() = default;
+  Formats(const Formats&) = delete;
+  Formats& operator=(const Formats&) = delete;
+
   FormatTable<CharProps, CharPropsHash> chars;
   FormatTable<ParaProps, ParaPropsHash> paras;
+
+  /// Drops the formats that none of the stories on these tables uses, nor any of the character
+  /// formats `charRoots` point to, and renumbers the rest: the stories and the roots are rewritten.
+  /// Indices held anywhere else are void afterwards; Generation() tells those who cache by index.
+  void Collect(std::initializer_list<std::uint32_t*> charRoots = {});
+  /// Whether the tables have grown enough since the last collection for another to be worth it.
+  bool Grown() const;
+  /// Changes at every collection that renumbered formats.
+  std::uint64_t Generation() const { return generation_; }
+
+private:
+  friend class TextStory;
+  void Attach(TextStory* story);
+  void Detach(TextStory* story);
+
+  std::mutex lock_;  // the list of stories
+  std::vector<TextStory*> stories_;
+  std::size_t charsKept_ = 0, parasKept_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 /// A run of characters of one format: from start up to the next run's start.
@@ -101,6 +150,11 @@ struct Paragraph {
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
 
+/// The label of the n-th paragraph (counted from 0) of a numbered list: the number in the kind of
+/// the numbering (arabic, letters a ... z, aa ..., roman up to 3999, arabic beyond), from the
+/// list's start (0 counts as 1), with what the style puts around it; U+2022 for bullets.
+std::u16string NumberLabel(const ParaProps& para, int n);
+
 /// Word classes used by word breaks and the word unit.
 enum class WordClass { Space, Break, Word, Punct };
 WordClass ClassifyForWords(char16_t c);
@@ -108,6 +162,11 @@ WordClass ClassifyForWords(char16_t c);
 class TextStory {
 public:
   explicit TextStory(std::shared_ptr<Formats> formats = std::make_shared<Formats>());
+  TextStory(const TextStory& other);
+  TextStory(TextStory&& other) noexcept;
+  TextStory& operator=(const TextStory& other);
+  TextStory& operator=(TextStory&& other) noexcept;
+  ~TextStory();
 
   // Reading.
   const std::u16string& Text() const { return text_; }
@@ -177,6 +236,8 @@ public:
   bool Valid() const;
 
 private:
+  friend struct Formats;
+  void SetFormats(const std::shared_ptr<Formats>& formats);
   void MergeRuns();
   void SpliceRuns(LONG start, LONG end, LONG newLen, const std::vector<CharRun>& piece);
   void SpliceParas(LONG start, LONG end, std::u16string_view inserted, const std::vector<Paragraph>* pieceParas,

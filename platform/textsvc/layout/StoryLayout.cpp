@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -34,6 +35,10 @@ constexpr double kTabPlaceholder = 1.0e7;   // parks the rest of a line while on
 constexpr double kTabNudge = 1.0 / 16;       // a stop must lie beyond the pen for Qt to take it (units)
 constexpr int kMaxDefaultStops = 400;
 constexpr double kExactBaseline = 0.8;      // of an exactly spaced line, above its baseline
+constexpr char16_t kHiddenStandIn = 0x2060;  // word joiner: no width, no break, for hidden text
+// Text without a break opportunity for longer than this is broken by characters directly: Qt
+// measures a word to its end before it falls back to breaking it anywhere, at every line.
+constexpr int kLongWord = 256;
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -80,6 +85,7 @@ struct FontInfo {
   int pixels = 0;          // the size, twips
   double ascent = 0;       // twips
   double descent = 0;
+  double leading = 0;      // the font's line gap: with ascent and descent, its line spacing
   double shift = 0;  // raise of the baseline, twips
   double spaceWidth = 0;
   QColor color;
@@ -116,6 +122,7 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp, int unit) {
   QFontMetricsF fm(f);
   fi->ascent = fm.ascent();
   fi->descent = fm.descent();
+  fi->leading = std::max(0.0, fm.leading());
   fi->spaceWidth = fm.horizontalAdvance(QChar(u' '));
   double offset = std::clamp<double>(cp.offset, -height * 4.0, height * 4.0);
   if (offset == 0 && (cp.effects & CFE_SUPERSCRIPT)) offset = height / 3.0;
@@ -223,12 +230,13 @@ struct StoryLayout::Para {
   std::vector<Line> lines;
   std::optional<BulletInfo> bullet;
   bool bidi = false;  // whether any character may run right to left
+  std::u16string label;  // the bullet or number of a numbered paragraph
   QFont bulletFont;
   QColor bulletColor;
   double height = 0;
 
-  bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f) const {
-    return format == f && text == t && runs == r;
+  bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f, std::u16string_view l) const {
+    return format == f && text == t && runs == r && label == l;
   }
   /// A laid-out line, its layout set to answer for it.
   QTextLine Query(const Line& line) const {
@@ -360,11 +368,19 @@ void LayOneLine(QTextLayout& tl, double width) {
   tl.endLayout();
 }
 
+// The first of a paragraph's ranges (ordered, apart) that ends after from.
+std::size_t FirstRangeAfter(const std::vector<StoryLayout::Para::Range>& ranges, int from) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), from,
+                             [](int f, const StoryLayout::Para::Range& r) { return f < r.start + r.length; });
+  return static_cast<std::size_t>(it - ranges.begin());
+}
+
 QList<QTextLayout::FormatRange> FormatRanges(const std::vector<StoryLayout::Para::Range>& ranges,
                                              StoryLayout::Fonts& fonts, const Formats& formats, int from, int to,
                                              int unit) {
   QList<QTextLayout::FormatRange> out;
-  for (const auto& r : ranges) {
+  for (std::size_t i = FirstRangeAfter(ranges, from); i < ranges.size() && ranges[i].start < to; ++i) {
+    const auto& r = ranges[i];
     int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
     if (a >= b) continue;
     QTextLayout::FormatRange fr;
@@ -406,9 +422,10 @@ int UnitOf(const Formats& formats, const std::vector<StoryLayout::Para::Range>& 
 
 // Lays out one paragraph of the story.
 std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t index, double width,
-                                             StoryLayout::Fonts& fonts) {
+                                             StoryLayout::Fonts& fonts, std::u16string_view label) {
   using Para = StoryLayout::Para;
   auto p = std::make_unique<Para>();
+  p->label = label;
   const Formats& formats = story.formats();
   LONG start = story.ParaStart(index);
   LONG end = story.Paragraphs()[index].end;
@@ -430,6 +447,11 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   QString qs = QString::fromUtf16(p->text.data(), n);
   for (QChar& c : qs)
     if (c.unicode() == kLineBreak) c = QChar(kLineSeparator);
+  // Hidden text takes no room and breaks nothing: each of its units stands for a zero-width
+  // joiner, so positions stay those of the story.
+  for (const auto& r : p->ranges)
+    if (formats.chars.Get(r.format < formats.chars.Size() ? r.format : 0).effects & CFE_HIDDEN)
+      for (int i = r.start; i < r.start + r.length; ++i) qs[i] = QChar(kHiddenStandIn);
 
   const bool plainStops = qs.contains(QChar(kNoDelimiter));
   // Whether any character may take a right-to-left level or an explicit embedding.
@@ -462,7 +484,8 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     p->bulletFont.setUnderline(false);
     p->bulletFont.setStrikeOut(false);
     p->bulletColor = bf.color;
-    bulletW = QFontMetricsF(p->bulletFont).horizontalAdvance(QChar(kBullet));
+    bulletW = QFontMetricsF(p->bulletFont)
+                  .horizontalAdvance(QString::fromUtf16(p->label.data(), static_cast<qsizetype>(p->label.size())));
     double hang = std::max<double>(pp.offset, pp.numberingTab);
     start1 = std::max<double>(pp.startIndent, 0) + std::max(hang, bulletW);
   }
@@ -496,14 +519,49 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   const QTextOption opt1 = BreakOption(stops, start1, width, wrap, justify, plainStops, hasDot, unit);
   const QTextOption optN = BreakOption(stops, startN, width, wrap, justify, plainStops, hasDot, unit);
   std::vector<std::pair<int, int>> breaks;
+  // Where lines may break, when the paragraph is long enough to hold a word longer than kLongWord.
+  std::vector<int> opportunities;
+  if (wrap && n > kLongWord) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, qs);
+    for (qsizetype b = finder.toNextBoundary(); b >= 0; b = finder.toNextBoundary()) opportunities.push_back(int(b));
+    bool any = false;
+    int last = 0;
+    for (int b : opportunities) {
+      any = any || b - last > kLongWord;
+      last = b;
+    }
+    if (!any) opportunities.clear();
+  }
+  auto anywhere = [](QTextOption o) {
+    o.setWrapMode(QTextOption::WrapAnywhere);
+    return o;
+  };
+  const QTextOption any1 = anywhere(opt1), anyN = anywhere(optN);
   p->main->setTextOption(opt1);
   p->main->beginLayout();
   for (;;) {
     double x = breaks.empty() ? start1 : startN;
+    const QTextOption& wordOpt = breaks.empty() ? opt1 : optN;
     if (breaks.size() == 1) p->main->setTextOption(optN);
     QTextLine l = p->main->createLine();
     if (!l.isValid()) break;
-    l.setLineWidth(avail(x) / u);
+    int segEnd = -1;
+    if (!opportunities.empty()) {
+      int from = breaks.empty() ? 0 : breaks.back().first + breaks.back().second;
+      auto it = std::upper_bound(opportunities.begin(), opportunities.end(), from);
+      segEnd = it == opportunities.end() ? n : *it;
+      if (segEnd - from <= kLongWord) segEnd = -1;
+    }
+    if (segEnd >= 0) {
+      // Inside a long word: break it by characters, as the word mode does in the end once the word
+      // does not fit. Where the rest of the word fits after all, the line is laid out again by words.
+      p->main->setTextOption(breaks.empty() ? any1 : anyN);
+      l.setLineWidth(avail(x) / u);
+      p->main->setTextOption(wordOpt);
+      if (l.textStart() + l.textLength() >= segEnd) l.setLineWidth(avail(x) / u);
+    } else {
+      l.setLineWidth(avail(x) / u);
+    }
     l.setPosition(QPointF(0, 0));
     breaks.emplace_back(l.textStart(), l.textLength());
   }
@@ -639,23 +697,26 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     QTextLine ql = line.layout->lineAt(line.qtLine);
     line.qtAscent = ql.ascent() * u;
 
-    // Heights: the tallest run on the line (raised and lowered runs included); an empty line takes
-    // the paragraph mark's font, the first line the bullet's as well.
-    double asc = 0, desc = 0;
+    // Heights: the tallest run on the line (raised and lowered runs included) and the largest line
+    // gap of its fonts; an empty line takes the paragraph mark's font, the first line the bullet's
+    // as well.
+    double asc = 0, desc = 0, gap = 0;
     auto take = [&](std::uint32_t fmt) {
       const FontInfo& fi = fonts.Get(formats, fmt, unit);
       asc = std::max(asc, fi.ascent + fi.shift);
       desc = std::max(desc, fi.descent - fi.shift);
+      gap = std::max(gap, fi.leading);
     };
     bool any = false;
-    for (const auto& r : p->ranges)
-      if (r.start < from + len && r.start + r.length > from) {
-        take(r.format);
+    for (std::size_t i = FirstRangeAfter(p->ranges, from); i < p->ranges.size() && p->ranges[i].start < from + len; ++i)
+      if (!(fonts.Get(formats, p->ranges[i].format, unit).effects & CFE_HIDDEN)) {
+        take(p->ranges[i].format);
         any = true;
       }
     if (!any) take(p->markFormat);
     if (k == 0 && pp.numbering != 0) take(firstFormat);
-    double single = asc + desc;
+    // Single spacing is the font's own line spacing, its line gap above the text.
+    double single = gap + asc + desc;
     double h = single;
     double v = pp.lineSpacing;
     switch (pp.lineSpacingRule) {
@@ -720,8 +781,10 @@ void StoryLayout::Layout(const TextStory& story, double width) {
   }
   if (!(width > 0)) width = 1;
   width = std::min(width, kNoWrap);
-  if (story.SharedFormats() != formats_) {
+  // Fonts and paragraphs are cached by format index: new tables, or tables renumbered since, void them.
+  if (story.SharedFormats() != formats_ || story.formats().Generation() != generation_) {
     formats_ = story.SharedFormats();
+    generation_ = formats_->Generation();
     fonts_ = std::make_unique<Fonts>();
     paras_.clear();
   }
@@ -735,24 +798,41 @@ void StoryLayout::Layout(const TextStory& story, double width) {
   std::vector<std::unique_ptr<Para>> next;
   next.reserve(story.Paragraphs().size());
   std::vector<CharRun> runs;
+  std::u16string label;
+  int number = 0;  // the place of a numbered paragraph in its list
   for (std::size_t i = 0; i < story.Paragraphs().size(); ++i) {
     LONG start = story.ParaStart(i);
     LONG end = story.Paragraphs()[i].end;
     std::u16string_view text(story.Text().data() + start, static_cast<std::size_t>(std::max<LONG>(end - 1 - start, 0)));
     std::uint32_t format = story.Paragraphs()[i].format;
+    // Bullets, and numbers counted along consecutive paragraphs of one numbering.
+    const ParaProps& pp = story.ParaFormat(format);
+    label.clear();
+    if (pp.numbering != 0) {
+      const bool counted = pp.numbering > PFN_BULLET && pp.numbering <= PFN_UCROMAN;
+      if (counted && i > 0) {
+        const ParaProps& before = story.ParaFormat(story.Paragraphs()[i - 1].format);
+        bool same = before.numbering == pp.numbering && before.numberingStart == pp.numberingStart &&
+                    before.numberingStyle == pp.numberingStyle;
+        number = same ? number + 1 : 0;
+      } else {
+        number = 0;
+      }
+      label = counted ? NumberLabel(pp, number) : std::u16string(1, kBullet);
+    }
     runs.clear();
     for (std::size_t r = story.RunIndexAt(start); r < story.Runs().size() && story.Runs()[r].start < end; ++r)
       runs.push_back({std::max<LONG>(story.Runs()[r].start, start) - start, story.Runs()[r].format});
     std::unique_ptr<Para> reused;
     auto [a, b] = old.equal_range(KeyHash(text, runs, format));
     for (auto it = a; it != b; ++it)
-      if (paras_[it->second] && paras_[it->second]->Matches(text, runs, format)) {
+      if (paras_[it->second] && paras_[it->second]->Matches(text, runs, format, label)) {
         reused = std::move(paras_[it->second]);
         old.erase(it);
         break;
       }
     if (!reused) {
-      reused = BuildPara(story, i, width, *fonts_);
+      reused = BuildPara(story, i, width, *fonts_, label);
       ++shapedLast_;
     }
     next.push_back(std::move(reused));
@@ -956,7 +1036,8 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
     const Para& p = *paras_[b.paragraph];
     painter->setFont(p.bulletFont);
     usePen(p.bulletColor);
-    painter->drawText(QPointF(b.left, b.baseline), QString(QChar(kBullet)));
+    painter->drawText(QPointF(b.left, b.baseline),
+                      QString::fromUtf16(p.label.data(), static_cast<qsizetype>(p.label.size())));
   }
 
   // Qt draws the underline and strike-out of a glyph run through the transform twice, far from the
@@ -1059,10 +1140,15 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
       pieces.clear();
       bool apart = true;
       const FontInfo* lastInk = nullptr;
-      for (const auto& r : p.ranges) {
+      for (std::size_t ri = FirstRangeAfter(p.ranges, from); ri < p.ranges.size() && p.ranges[ri].start < to; ++ri) {
+        const auto& r = p.ranges[ri];
         int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
         if (a >= b) continue;
         const FontInfo& fi = fonts_->Get(*formats_, r.format, p.unit);
+        if (fi.effects & CFE_HIDDEN) {  // drawn range by range, which leaves it out
+          apart = false;
+          break;
+        }
         bool ink = false;
         apart = fi.raw.isValid();
         for (int i = a; i < b && apart; ++i) {
@@ -1090,10 +1176,12 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
         }
       }
     }
-    for (const auto& r : p.ranges) {
+    for (std::size_t ri = FirstRangeAfter(p.ranges, from); ri < p.ranges.size() && p.ranges[ri].start < to; ++ri) {
+      const auto& r = p.ranges[ri];
       int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
       if (a >= b) continue;
       const FontInfo& fi = fonts_->Get(*formats_, r.format, p.unit);
+      if (fi.effects & CFE_HIDDEN) continue;
       double y = info.baseline - line.qtAscent - fi.shift;
       // Split at the selection so that selected glyphs take the highlight colour.
       int cuts[4] = {a, std::clamp<int>(static_cast<int>(selA - ps), a, b), std::clamp<int>(static_cast<int>(selB - ps), a, b), b};

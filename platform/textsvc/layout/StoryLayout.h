@@ -118,6 +118,7 @@ private:
   void Stack();
 
   std::shared_ptr<Formats> formats_;
+  std::uint64_t generation_ = 0;  // of formats_ when the caches were made
   std::unique_ptr<Fonts> fonts_;
   std::vector<std::unique_ptr<Para>> paras_;
   std::vector<LineInfo> lines_;

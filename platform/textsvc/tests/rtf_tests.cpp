@@ -53,6 +53,7 @@ TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
       {"subscript", [](CHARFORMAT2W& c) { c.dwMask = CFM_SUBSCRIPT; c.dwEffects = CFE_SUBSCRIPT; }},
       {"language", [](CHARFORMAT2W& c) { c.dwMask = CFM_LCID; c.lcid = 0x0411; }},
       {"protected", [](CHARFORMAT2W& c) { c.dwMask = CFM_PROTECTED; c.dwEffects = CFE_PROTECTED; }},
+      {"hidden", [](CHARFORMAT2W& c) { c.dwMask = CFM_HIDDEN; c.dwEffects = CFE_HIDDEN; }},
       {"shadow", [](CHARFORMAT2W& c) { c.dwMask = CFM_SHADOW; c.dwEffects = CFE_SHADOW; }},
       {"emboss", [](CHARFORMAT2W& c) { c.dwMask = CFM_EMBOSS; c.dwEffects = CFE_EMBOSS; }},
   };
@@ -78,6 +79,29 @@ TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
       {"offset", [](PARAFORMAT2& p) { p.dwMask = PFM_OFFSET; p.dxOffset = 540; }},
       {"numbering", [](PARAFORMAT2& p) { p.dwMask = PFM_NUMBERING; p.wNumbering = PFN_BULLET; }},
       {"numbering tab", [](PARAFORMAT2& p) { p.dwMask = PFM_NUMBERING | PFM_NUMBERINGTAB; p.wNumbering = 1; p.wNumberingTab = 300; }},
+      {"lower-case letters from 3 with a period", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE;
+         p.wNumbering = PFN_LCLETTER;
+         p.wNumberingStart = 3;
+         p.wNumberingStyle = PFNS_PERIOD;
+       }},
+      {"upper-case roman in parentheses", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE;
+         p.wNumbering = PFN_UCROMAN;
+         p.wNumberingStart = 4;
+         p.wNumberingStyle = PFNS_PARENS;
+       }},
+      {"arabic with a parenthesis", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART;
+         p.wNumbering = PFN_ARABIC;
+         p.wNumberingStart = 7;
+       }},
+      {"plain upper-case letters", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE;
+         p.wNumbering = PFN_UCLETTER;
+         p.wNumberingStart = 1;
+         p.wNumberingStyle = PFNS_PLAIN;
+       }},
       {"tabs", [](PARAFORMAT2& p) {
          p.dwMask = PFM_TABSTOPS;
          p.cTabCount = 32;
@@ -182,6 +206,14 @@ TEST(Rtf, HostileInputIsReadAsFarAsItIsSane) {
       {"not rtf", "plain\xff text", u"plain", false},
       {"empty", "", u"\r", false},
       {"zero bytes", std::string("{\\rtf1 a\0b}", 11), u"ab", false},
+      // Paragraph and object marks that arrive as text end the paragraph or are dropped.
+      {"CR as a byte", "{\\rtf1 a\\'0db\\par c}", u"a\rb\rc\r", false},
+      {"CR LF as bytes", "{\\rtf1 a\\'0d\\'0ab}", u"a\rb\r", false},
+      {"LF as a byte", "{\\rtf1{\\b a\\'0a}b}", u"a\rb\r", false},
+      {"CR as a Unicode escape", "{\\rtf1\\uc0 a\\u13 b\\u8233 c\\u8232 d}", u"a\rb\rc\vd\r", false},
+      {"object mark", "{\\rtf1\\uc0 a\\u-4b\\u0 c}", u"abc\r", false},
+      {"CR in a list text and a font name", "{\\rtf1{\\fonttbl{\\f0 A\\'0drial;}}{\\listtext \\'0d}\\f0 x}", u"x\r", false},
+      {"CR at the very end", "{\\rtf1 a\\'0d}", u"a\r\r", false},
   };
   for (const Case& c : cases) {
     RtfReadStatus st;
@@ -193,6 +225,10 @@ TEST(Rtf, HostileInputIsReadAsFarAsItIsSane) {
       EXPECT_FALSE(st.message.empty()) << c.name;
     }
     for (const Paragraph& p : s.Paragraphs()) EXPECT_LE(s.ParaFormat(p.format).tabCount, MAX_TAB_STOPS);
+    // Whatever was read streams out and reads back as itself.
+    TextStory again = Read(WriteRtf(s));
+    EXPECT_TRUE(again.Valid()) << c.name;
+    EXPECT_EQ(again.Text(), s.Text()) << c.name;
   }
 }
 
@@ -230,4 +266,102 @@ TEST(Rtf, StreamsInPiecesAndIntoTheSelection) {
   EXPECT_FALSE(CharAt(c.ts, 2).effects & CFE_BOLD);
   EXPECT_EQ(c.ts->ExGetSel(), (CHARRANGE{13, 13}));
   EXPECT_TRUE(c.ts->CanUndo());
+}
+
+TEST(Rtf, CodePagesKeepTheirLastCharacterAndMacCharsetsDecode) {
+  struct Case { const char* name; std::string rtf; std::u16string text; };
+  const std::vector<Case> cases = {
+      // Converters that wait for a combining mark hold the last character of a run back.
+      {"Hebrew", "{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'ec\\'e5\\'ed}", u"\u05e9\u05dc\u05d5\u05dd"},
+      {"Hebrew by charset", "{\\rtf1{\\fonttbl{\\f0\\fcharset177 David;}}\\f0 \\'f9\\'ec\\'e5\\'ed{\\b \\'e0}}",
+       u"\u05e9\u05dc\u05d5\u05dd\u05d0"},
+      {"Vietnamese", "{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea}", u"Vi\u00ea"},
+      {"Vietnamese before an escape", "{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea\\u116 ?}", u"Vi\u00eat"},
+      {"Mac Roman document", "{\\rtf1\\mac caf\\'8e}", u"caf\u00e9"},
+      {"Mac Roman charset", "{\\rtf1{\\fonttbl{\\f0\\fcharset77 Times;}}\\f0 \\'87\\'8e}", u"\u00e1\u00e9"},
+      {"Mac Greek", "{\\rtf1{\\fonttbl{\\f0\\fcharset85 Times;}}\\f0 \\'e1}", u"\u03b1"},
+      {"Mac Turkish", "{\\rtf1{\\fonttbl{\\f0\\fcharset86 Times;}}\\f0 \\'da}", u"\u011e"},
+      {"Mac Arabic", "{\\rtf1{\\fonttbl{\\f0\\fcharset84 Times;}}\\f0 \\'c7}", u"\u0627"},
+      {"Mac Cyrillic", "{\\rtf1{\\fonttbl{\\f0\\fcharset89 Times;}}\\f0 \\'e0}", u"\u0430"},
+      {"Mac Japanese, ASCII as itself", "{\\rtf1{\\fonttbl{\\f0\\fcharset78 Osaka;}}\\f0 \\'82\\'a0~\\\\}",
+       u"\u3042~\\"},
+      {"Mac Central European", "{\\rtf1{\\fonttbl{\\f0\\fcharset88 Times;}}\\f0 \\'88}", u"\u0105"},
+      {"DOS", "{\\rtf1\\pc \\'82}", u"\u00e9"},
+      {"an unknown code page reads as 1252", "{\\rtf1\\ansicpg9999 \\'e9}", u"\u00e9"},
+  };
+  for (const Case& c : cases) {
+    TextStory s = Read(c.rtf);
+    EXPECT_TRUE(s.Valid()) << c.name;
+    EXPECT_EQ(s.Text(), c.text + u"\r") << c.name << ": " << base::Utf16ToUtf8(s.Text());
+  }
+}
+
+TEST(Rtf, ReadsUnderlineKindsHiddenTextAndNumberingKinds) {
+  TextStory s = Read(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext \\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc2{\\leveltext \\'03(\\'01);}}\\listid7}"
+      "{\\list{\\listlevel\\levelnfc1\\levelstartat4{\\leveltext \\'02\\'00);}}\\listid8}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext \\'01\\u8226 ?;}}\\listid9}}"
+      "{\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}{\\listoverride\\listid8\\ls2}"
+      "{\\listoverride\\listid9\\ls3}}"
+      "{\\uldb dbl}{\\ulw w}{\\ulwave v}{\\ulc2 c}{\\ul\\ulnone n}{\\v hid}{\\v\\v0 vis}\\par"
+      "\\pard{\\listtext a.\\tab}\\ls1 alpha\\par"
+      "\\pard{\\listtext (i)\\tab}\\ls1\\ilvl1 sub\\par"
+      "\\pard{\\listtext IV)\\tab}\\ls2 four\\par"
+      "\\pard{\\listtext \\'95\\tab}\\ls3 dot\\par"
+      "\\pard{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart3{\\pntxtb (}{\\pntxta )}}old\\par"
+      "\\pard{\\pntext\\f0 5.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart5{\\pntxta .}}dec}");
+  ASSERT_TRUE(s.Valid());
+  EXPECT_EQ(s.Text(), u"dblwvcnhidvis\ralpha\rsub\rfour\rdot\rold\rdec\r") << base::Utf16ToUtf8(s.Text());
+  for (LONG p : {0, 3, 4}) EXPECT_TRUE(CharOf(s, p).effects & CFE_UNDERLINE) << p;
+  for (LONG p : {5, 6}) EXPECT_FALSE(CharOf(s, p).effects & CFE_UNDERLINE) << p;  // a colour, then off
+  EXPECT_TRUE(CharOf(s, 7).effects & CFE_HIDDEN);
+  EXPECT_FALSE(CharOf(s, 10).effects & CFE_HIDDEN);
+  struct Want { std::u16string_view at; WORD numbering, start, style; };
+  for (const Want& w : {Want{u"alpha", PFN_LCLETTER, 1, PFNS_PERIOD}, Want{u"sub", PFN_LCROMAN, 1, PFNS_PARENS},
+                        Want{u"four", PFN_UCROMAN, 4, PFNS_PAREN}, Want{u"dot", PFN_BULLET, 0, 0},
+                        Want{u"old", PFN_UCLETTER, 3, PFNS_PARENS}, Want{u"dec", PFN_ARABIC, 5, PFNS_PERIOD},
+                        Want{u"dbl", 0, 0, 0}}) {
+    const ParaProps& p = ParaOf(s, static_cast<LONG>(s.Text().find(w.at)));
+    EXPECT_EQ(p.numbering, w.numbering) << base::Utf16ToUtf8(std::u16string(w.at));
+    EXPECT_EQ(p.numberingStart, w.start) << base::Utf16ToUtf8(std::u16string(w.at));
+    EXPECT_EQ(p.numberingStyle, w.style) << base::Utf16ToUtf8(std::u16string(w.at));
+  }
+}
+
+// What other readers need: numbers in the list table, each numbered paragraph's label as text with
+// the font control apart from it, and raised runs that end whatever the reader makes of \plain.
+TEST(Rtf, WritesLabelsAndGroupsRaisedRuns) {
+  Engine e;
+  e.ts->TxSetText(u"E=mc2 after\ra\rb\rc");
+  CHARFORMAT2W sup;
+  sup.dwMask = CFM_SUPERSCRIPT;
+  sup.dwEffects = CFE_SUPERSCRIPT;
+  e.Select(4, 5);
+  e.ts->SetCharFormat(SCF_SELECTION, sup);
+  PARAFORMAT2 num;
+  num.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE;
+  num.wNumbering = PFN_LCROMAN;
+  num.wNumberingStart = 1;
+  num.wNumberingStyle = PFNS_PERIOD;
+  e.Select(12, 17);
+  e.ts->SetParaFormat(num);
+  std::string rtf = StreamOutRtf(e.ts);
+  for (const char* label : {" i.\\tab}", " ii.\\tab}", " iii.\\tab}", "\\levelnfc2", "{\\leveltext \\'02\\'00.;}"})
+    EXPECT_NE(rtf.find(label), std::string::npos) << label << " in " << rtf;
+  std::size_t two = rtf.find("\\super\\cf1 2}");
+  ASSERT_NE(two, std::string::npos) << rtf;
+  EXPECT_EQ(rtf.rfind('{', two), rtf.rfind("{\\plain", two)) << "the raised run is a group of its own";
+  EXPECT_EQ(NumberLabel(ParaOf(e.ts->Story(), 12), 26), u"xxvii.");
+
+  // A kind of numbering the model does not know is written as a bullet, in the symbol font.
+  PARAFORMAT2 odd;
+  odd.dwMask = PFM_NUMBERING;
+  odd.wNumbering = 9;
+  e.Select(0, 0);
+  e.ts->SetParaFormat(odd);
+  rtf = StreamOutRtf(e.ts);
+  EXPECT_NE(rtf.find("\\fcharset2 Symbol;"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pnlvlblt"), std::string::npos) << rtf;
 }

@@ -415,3 +415,49 @@ TEST(TextServices, HtmlPasteKeepsTextAndFormatsAndLoadsNothing) {
   EXPECT_EQ(s.ParaFormat(s.Paragraphs()[1].format).numbering, PFN_BULLET);
   data->Release();
 }
+
+// Formats no text uses any more are released: a new content takes the place of the old one's,
+// and editing that keeps making new formats does not grow the tables without bound. What the text
+// and its undo use stays.
+TEST(TextServices, FormatsNoTextUsesAreReleased) {
+  Engine e;
+  std::string many = "{\\rtf1";
+  for (int i = 1; i <= 3000; ++i) many += "{\\fs" + std::to_string(i) + " x}";
+  test::StreamInRtf(e.ts, many + "}");
+  EXPECT_GE(e.ts->Story().formats().chars.Size(), 3000u);
+  test::StreamInRtf(e.ts, "{\\rtf1 a{\\b b}}");
+  EXPECT_LE(e.ts->Story().formats().chars.Size(), 3u);
+  EXPECT_TRUE(e.ts->Story().CharFormat(e.ts->Story().CharFormatAt(1)).effects & CFE_BOLD);
+
+  e.ts->TxSetText(u"colours");
+  e.ts->SetUndoLimit(3);
+  CHARFORMAT2W cf;
+  cf.dwMask = CFM_COLOR;
+  std::vector<std::string> before;  // the content before each of the last three changes
+  for (int i = 0; i < 20000; ++i) {
+    if (i >= 19997) before.push_back(test::StreamOutRtf(e.ts));
+    cf.crTextColor = static_cast<COLORREF>(i);
+    e.Select(i % 7, i % 7 + 1);
+    e.ts->SetCharFormat(SCF_SELECTION, cf);
+  }
+  EXPECT_LT(e.ts->Story().formats().chars.Size(), 5000u);
+  EXPECT_TRUE(e.ts->Story().Valid());
+  EXPECT_EQ(e.ts->Story().CharFormat(e.ts->Story().CharFormatAt(19999 % 7)).color, 19999u);
+  for (int back = 0; back < 3; ++back) {
+    ASSERT_TRUE(e.ts->Undo());
+    EXPECT_EQ(test::StreamOutRtf(e.ts), before[2 - back]) << back;
+  }
+}
+
+TEST(TextServices, StreamInHonoursTheMaximumLength) {
+  Engine e;
+  e.host.maxLength = 5;
+  test::StreamInRtf(e.ts, "{\\rtf1 abc{\\b defgh}\\par ij}");
+  EXPECT_EQ(e.Text(), u"abcde\r");
+  EXPECT_TRUE(e.ts->Story().Valid());
+  EXPECT_TRUE(e.ts->Story().CharFormat(e.ts->Story().CharFormatAt(4)).effects & CFE_BOLD);
+  // Into the selection, a piece that does not fit is refused whole.
+  e.Select(5, 5);
+  test::StreamInRtf(e.ts, "{\\rtf1 x}", SF_RTF | SFF_SELECTION);
+  EXPECT_EQ(e.Text(), u"abcde\r");
+}

@@ -43,6 +43,7 @@ FontFile::FontFile(std::initializer_list<std::filesystem::path> candidates) {
     unitsPerEm_ = r.U16(tables["head"] + 18);
     ascender_ = r.S16(tables["hhea"] + 4);
     descender_ = r.S16(tables["hhea"] + 6);
+    lineGap_ = r.S16(tables["hhea"] + 8);
     int metrics = r.U16(tables["hhea"] + 34);
     for (int i = 0; i < metrics; ++i) {
       advances_.push_back(r.U16(tables["hmtx"] + 4 * i));
@@ -102,6 +103,12 @@ double FontFile::Width(std::u16string_view text, double size) const {
 const FontFile& LiberationSans() {
   static FontFile f{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+  return f;
+}
+
+const FontFile& LiberationMono() {
+  static FontFile f{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                    "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"};
   return f;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Metrics read straight from a TrueType file, so that layout tests compute their expectations
 // without going through the font engine the layout uses: units per em, the horizontal header's
-// ascender and descender, advance widths and left side bearings by character (cmap format 4).
+// ascender, descender and line gap, advance widths and left side bearings by character (cmap format 4).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +19,9 @@ public:
   /// At a size in twips (the em), in twips.
   double Ascent(double size) const { return ascender_ * size / unitsPerEm_; }
   double Descent(double size) const { return -descender_ * size / unitsPerEm_; }
+  /// The horizontal header's line gap: with ascent and descent, the font's line spacing.
+  double LineGap(double size) const { return lineGap_ * size / unitsPerEm_; }
+  double LineSpacing(double size) const { return Ascent(size) + Descent(size) + LineGap(size); }
   double Advance(char16_t c, double size) const;
   double LeftBearing(char16_t c, double size) const;
   double Width(std::u16string_view text, double size) const;
@@ -29,6 +32,7 @@ private:
   int unitsPerEm_ = 1;
   int ascender_ = 0;
   int descender_ = 0;
+  int lineGap_ = 0;
   std::vector<std::uint16_t> advances_;
   std::vector<std::int16_t> bearings_;
   std::map<char16_t, std::uint16_t> cmap_;
@@ -37,5 +41,6 @@ private:
 /// The pinned fonts.
 const FontFile& LiberationSans();
 const FontFile& LiberationSerif();
+const FontFile& LiberationMono();
 
 }  // namespace textsvc::layout::test

@@ -75,7 +75,7 @@ TEST(StoryLayout, HangingBulletTabsOfEachAlignmentAndOneAndAHalfSpacing) {
   EXPECT_NEAR(l.XOfPosition(17), 7200, kTol);                                 // ... at the point
   EXPECT_NEAR(l.XOfPosition(l.Lines()[1].start), 720, kTol);                  // hanging line
 
-  const double single = f.Ascent(240) + f.Descent(240);
+  const double single = f.LineSpacing(240);  // ascent, descent and line gap
   EXPECT_NEAR(l.Lines()[0].top, 0, kTol);
   EXPECT_NEAR(l.Lines()[0].height, 1.5 * single, kTol);
   EXPECT_NEAR(l.Lines()[0].baseline, 1.5 * single - f.Descent(240), kTol);
@@ -229,7 +229,7 @@ TEST(StoryLayout, PositionsFollowTheFontAtEverySize) {
       double expected = f.Width(std::u16string_view(text).substr(0, i), size);
       EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(i)), expected, kTol + expected * 2e-4) << i;
     }
-    EXPECT_NEAR(l.Lines()[0].baseline, f.Ascent(size), kTol + size / 100.0);
+    EXPECT_NEAR(l.Lines()[0].baseline, f.LineGap(size) + f.Ascent(size), kTol + size / 100.0);  // the gap above
   }
   Story mixed(text, Font(u"Liberation Sans", 880), ParaProps{});
   mixed.Chars(7, 12, [](CharProps& p) { p.height = 201; });  // "black"
@@ -339,7 +339,7 @@ TEST(StoryLayout, ExactSpacingPutsBaselinesTwentyPointsApartWhateverTheSize) {
 TEST(StoryLayout, LineSpacingRulesAndParagraphSpace) {
   RequireFonts();
   const auto& f = LiberationSerif();
-  const double single = f.Ascent(240) + f.Descent(240);
+  const double single = f.LineSpacing(240);  // ascent, descent and line gap
   struct Case {
     BYTE rule;
     LONG value;
@@ -530,6 +530,98 @@ TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
     EXPECT_GE(hit, 0);
     EXPECT_LT(hit, s.story.Length());
   }
+}
+
+// Words longer than a line break by characters, as many as fit on each line; text after such a
+// word goes on by words. Long words are broken without measuring them to their end at every line,
+// also where the rest of one fits on a line.
+TEST(StoryLayout, LongWordsBreakByCharactersAndTheRestByWords) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  const double x = f.Advance(u'x', 240);
+  struct Case {
+    int perLine;  // x's that fit on a line
+    int word;     // x's in the word
+  } cases[] = {{40, 3010}, {300, 590}, {20, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.word << " x's, " << c.perLine << " a line");
+    std::u16string text = u"aaa bbb " + std::u16string(static_cast<std::size_t>(c.word), u'x') + u" ccc ddd";
+    Story s(text, Font(u"Liberation Sans", 240), ParaProps{});
+    StoryLayout l;
+    l.Layout(s.story, (c.perLine + 0.5) * x);
+    const auto& lines = l.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].start, 0);
+    EXPECT_EQ(lines[0].end, 8);  // the word does not fit after "aaa bbb ": it starts a line
+    LONG pos = 8;
+    int left = c.word;
+    std::size_t k = 1;
+    for (; left > c.perLine; ++k, left -= c.perLine, pos += c.perLine) {
+      ASSERT_LT(k, lines.size());
+      EXPECT_EQ(lines[k].start, pos) << "line " << k;
+      EXPECT_EQ(lines[k].end, pos + c.perLine) << "line " << k;
+    }
+    // The rest of the word, then the words after it as far as they fit.
+    ASSERT_LT(k, lines.size());
+    EXPECT_EQ(lines[k].start, pos);
+    bool restFits = left * x + f.Width(u" ccc ddd", 240) < c.perLine * x;
+    if (restFits) {
+      EXPECT_EQ(lines[k].end, static_cast<LONG>(text.size()) + 1) << "the rest fits on the line";
+      EXPECT_EQ(k + 1, lines.size());
+    } else {
+      EXPECT_TRUE(lines[k].end == pos + left + 1 || lines[k].end == pos + left + 5) << lines[k].end;
+    }
+  }
+}
+
+// Numbered paragraphs show their labels, counted along the list; a bullet list shows bullets.
+TEST(StoryLayout, NumberedParagraphsShowTheirLabels) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  ParaProps pp;
+  pp.numbering = PFN_UCROMAN;
+  pp.numberingStart = 2;
+  pp.numberingStyle = PFNS_PARENS;
+  Story s(u"one\rtwo\rthree\rdot", Font(u"Liberation Sans", 240), pp);
+  s.story.ApplyParaFormat(14, 17, [](const ParaProps& p) {
+    ParaProps q = p;
+    q.numbering = PFN_BULLET;
+    return q;
+  });
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  ASSERT_EQ(l.Bullets().size(), 4u);
+  const char16_t* labels[] = {u"(II)", u"(III)", u"(IV)", u"\u2022"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(l.Bullets()[i].width, f.Width(labels[i], 240), kTol) << i;
+    EXPECT_NEAR(l.XOfPosition(s.story.ParaStart(i)), f.Width(labels[i], 240), kTol) << i;
+  }
+}
+
+// Hidden text is kept in the story but takes no room and draws nothing.
+TEST(StoryLayout, HiddenTextTakesNoRoomAndDrawsNothing) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  Story s(u"ab WWWW	W cd", Font(u"Liberation Sans", 480), ParaProps{});
+  s.Chars(2, 10, [](CharProps& p) { p.effects |= CFE_HIDDEN; });
+  s.Chars(0, 12, [](CharProps& p) { p.color = RGB(0, 0, 0); });
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  ASSERT_EQ(l.Lines().size(), 1u);
+  EXPECT_NEAR(l.XOfPosition(10), f.Width(u"ab", 480), kTol);
+  EXPECT_NEAR(l.Lines()[0].width, f.Width(u"abcd", 480), kTol);
+  gfx::Bitmap bm(400, 60);
+  auto dc = gfx::Dc::ForBitmap(bm);
+  dc->FillSolidRect({0, 0, 400, 60}, 0xFFFFFF);
+  DrawParams dp;
+  dp.scaleX = dp.scaleY = 96.0 / 1440;
+  l.Draw(*dc, dp);
+  int inkRight = 0;
+  for (int xp = 0; xp < 400; ++xp)
+    for (int y = 0; y < 60; ++y)
+      if (bm.GetPixel(xp, y) != 0xFFFFFF) inkRight = std::max(inkRight, xp);
+  EXPECT_LE(inkRight, static_cast<int>(std::ceil(f.Width(u"abcd", 480) * dp.scaleX)) + 1);
+  EXPECT_GT(inkRight, static_cast<int>(f.Width(u"abc", 480) * dp.scaleX));  // "cd" is drawn
 }
 
 // Each run's glyphs take its own colour, however the line's runs are gathered for drawing: runs
