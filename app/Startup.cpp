@@ -16,7 +16,10 @@
 #include "platform/drawing/dml/PresetShapes.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "app/CommandHandlers.h"
+#include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
+#include "platform/base/Folders.h"
 #include "text/CPText.h"
 
 namespace vl {
@@ -106,7 +109,21 @@ void InstallDesktopServices() {
   base::SetWaitCursor(std::make_unique<QtWaitCursor>());
   base::SetMachine(std::make_unique<QtMachineFacts>());
   base::SetAppProfile(base::MakeIniProfile(base::UserProfilePath()));
-  GlobalSettings().Load(&base::AppProfile());
+  RegisterCommandHandlers();
+  RegisterUiResources();
+}
+
+std::filesystem::path ProgramDataFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path installed = base::ProgramDataFolder();
+  if (fs::exists(installed / "vlpresent-mime.xml", ec)) return installed;
+#ifdef VL_SOURCE_RESOURCES
+  // A build tree: the sources' resources.
+  const fs::path source = fs::path(VL_SOURCE_RESOURCES) / "desktop";
+  if (fs::exists(source / "vlpresent-mime.xml", ec)) return source;
+#endif
+  return {};
 }
 
 }  // namespace vl

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 
 namespace vl {
 
@@ -7,7 +8,12 @@ namespace vl {
 void RegisterComponents();
 
 /// Installs the desktop services behind the platform interfaces: message boxes, the wait cursor, the
-/// screen facts and the user's profile file. Needs a QApplication.
+/// screen facts and the user's profile file (the application loads its settings from it when it
+/// starts). Needs a QApplication.
 void InstallDesktopServices();
+
+/// The installed data folder when it holds the program's data (share/vlpresent beside bin, or the
+/// build tree's resources); empty when none is found.
+std::filesystem::path ProgramDataFolder();
 
 }  // namespace vl

@@ -1,29 +1,71 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
-#include "app/MainWindow.h"
+#include "app/CMainFrame.h"
+#include "app/CPApp.h"
 #include "app/Startup.h"
 #include "document/CoreInfo.h"
+#include "platform/base/Folders.h"
+
+namespace {
+
+/// Quits the program once the main window has painted for the first time (the start-up bench).
+class FirstPaintQuit final : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      // The bench reads this line: the first paint has happened.
+      std::fputs("first-paint\n", stdout);
+      std::fflush(stdout);
+      QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+    }
+    return false;
+  }
+
+private:
+  bool done_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  bool benchFirstPaint = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("VLPresent %.*s\n", static_cast<int>(vl::Version().size()), vl::Version().data());
-      return 0;
+      const std::filesystem::path data = vl::ProgramDataFolder();
+      std::printf("VLPresent %.*s\ndata: %s\n", static_cast<int>(vl::Version().size()), vl::Version().data(),
+                  data.empty() ? "(not found)" : data.string().c_str());
+      return data.empty() ? 1 : 0;
     }
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: vlpresent [--version] [FILE...]\n");
+      std::printf("Usage: vlpresent [--version] [/registeronly] [FILE]\n");
       return 0;
     }
+    if (std::strcmp(argv[i], "--bench-first-paint") == 0) benchFirstPaint = true;
   }
-  QApplication app(argc, argv);
+  QApplication qt(argc, argv);
   QApplication::setApplicationName("VLPresent");
   QApplication::setOrganizationName("VLPresent");
   vl::RegisterComponents();
   vl::InstallDesktopServices();
-  vl::MainWindow window;
-  window.show();
-  return app.exec();
+
+  CPApp app;
+  std::vector<std::u16string> args;
+  for (const QString& a : QApplication::arguments().mid(1))
+    if (a != QLatin1String("--bench-first-paint")) args.push_back(a.toStdU16String());
+  app.SetArguments(std::move(args));
+  if (!app.InitInstance()) {
+    app.ExitInstance();
+    return app.RefusedStartExitCode();
+  }
+  FirstPaintQuit quit;
+  if (benchFirstPaint && app.MainFrame()) app.MainFrame()->installEventFilter(&quit);
+  QApplication::exec();
+  return app.ExitInstance();
 }

@@ -1,18 +1,70 @@
 // The XML binding over every XML part of the corpus: load through the binding touching every
 // attribute and child through the typed accessors, save back, and a plain pugixml parse of the same
-// bytes for comparison. Bytes per second are reported per direction.
+// bytes for comparison. Bytes per second are reported per direction. The memory a loaded tree
+// keeps, and the most the load takes on the way, per byte of XML, for the corpus's ten largest
+// slide parts and for a generated deck of 1000 slides of dense text; and the load speed of one
+// generated 12 MB slide part.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/DeckGen.h"
 #include "platform/xml/Sbind.h"
+
+// Every allocation counted: the live bytes and their high mark.
+namespace {
+std::atomic<std::size_t> g_live{0}, g_peak{0};
+void Count(void* p) {
+  if (!p) return;
+  std::size_t now = g_live.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  std::size_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+void Uncount(void* p) {
+  if (p) g_live.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+void* CountedMalloc(std::size_t n) {
+  void* p = std::malloc(n);
+  Count(p);
+  return p;
+}
+void CountedFree(void* p) {
+  Uncount(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  Count(p);
+  return p;
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1));
+  if (!p) throw std::bad_alloc();
+  Count(p);
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 namespace {
 
@@ -163,6 +215,103 @@ void BM_BindingSave(benchmark::State& state) {
 }
 BENCHMARK(BM_BindingSave)->Unit(benchmark::kMillisecond);
 
+// Bytes of tree kept per byte of XML, and the high mark during the load, over a set of parts.
+struct Cost {
+  double kept = 0, peak = 0;
+};
+Cost MeasureTrees(const std::vector<const Part*>& parts) {
+  sbind::impl::IOSCOPE* scope = msox::create_ioscope();
+  std::size_t xml = 0, kept = 0, peak = 0;
+  for (const Part* p : parts) {
+    std::size_t before = g_live.load();
+    g_peak.store(before);
+    auto e = LoadOne(scope, *p);
+    kept += g_live.load() - before;
+    peak += g_peak.load() - before;
+    xml += p->bytes.size();
+  }
+  scope->Release();
+  return {double(kept) / double(xml), double(peak) / double(xml)};
+}
+
+const std::vector<Part>& GeneratedDeck() {
+  static const std::vector<Part> parts = [] {
+    std::vector<Part> v;
+    const sbind::TypeInfo* sld = sbind::FindGlobalElement(sbind::ns::pml, "sld")->type;
+    for (int i = 1; i <= 1000; ++i) v.push_back({"slide" + std::to_string(i), deckgen::SlideXml(i), sld});
+    return v;
+  }();
+  return parts;
+}
+
+const Part& LargePart() {
+  static const Part part{"large", deckgen::SlideXml(1, 1700, 8, 4), sbind::FindGlobalElement(sbind::ns::pml, "sld")->type};
+  return part;
+}
+
+void BM_TreeMemoryOfLargestCorpusSlides(benchmark::State& state) {
+  std::vector<const Part*> slides;
+  for (auto& p : Corpus())
+    if (p.name.find("slides/slide") != std::string::npos) slides.push_back(&p);
+  if (slides.empty()) return state.SkipWithError("no corpus (VL_SHARED_DIR)");
+  std::sort(slides.begin(), slides.end(), [](const Part* a, const Part* b) { return a->bytes.size() > b->bytes.size(); });
+  if (slides.size() > 10) slides.resize(10);
+  Cost c;
+  for (auto _ : state) c = MeasureTrees(slides);
+  state.counters["kept_per_xml_byte"] = c.kept;
+  state.counters["peak_per_xml_byte"] = c.peak;
+}
+BENCHMARK(BM_TreeMemoryOfLargestCorpusSlides)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TreeMemoryOfGeneratedDeck(benchmark::State& state) {
+  std::vector<const Part*> slides;
+  for (auto& p : GeneratedDeck()) slides.push_back(&p);
+  Cost c;
+  for (auto _ : state) c = MeasureTrees(slides);
+  state.counters["kept_per_xml_byte"] = c.kept;
+  state.counters["peak_per_xml_byte"] = c.peak;
+}
+BENCHMARK(BM_TreeMemoryOfGeneratedDeck)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Minor page faults so far: memory taken fresh from the system costs a fault per page on first use.
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+void BM_LargePartPlainParse(benchmark::State& state) {
+  const Part& p = LargePart();
+  long faults = MinorFaults();
+  for (auto _ : state) {
+    std::string copy = p.bytes;
+    pugi::xml_document d;
+    d.load_buffer_inplace(copy.data(), copy.size());
+    benchmark::DoNotOptimize(d.first_child());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.bytes.size()));
+  state.counters["faults_per_xml_MB"] =
+      double(MinorFaults() - faults) / double(state.iterations()) / (double(p.bytes.size()) / 1e6);
+}
+BENCHMARK(BM_LargePartPlainParse)->Unit(benchmark::kMillisecond);
+
+void BM_LargePartBindingLoad(benchmark::State& state) {
+  const Part& p = LargePart();
+  long faults = MinorFaults();
+  for (auto _ : state) {
+    sbind::impl::IOSCOPE* scope = msox::create_ioscope();  // one import run each: the budget starts afresh
+    auto e = LoadOne(scope, p);
+    if (!scope->failures().empty()) return state.SkipWithError(scope->failures()[0].message.c_str());
+    benchmark::DoNotOptimize(e);
+    e.reset();
+    scope->Release();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.bytes.size()));
+  state.counters["faults_per_xml_MB"] =
+      double(MinorFaults() - faults) / double(state.iterations()) / (double(p.bytes.size()) / 1e6);
+}
+BENCHMARK(BM_LargePartBindingLoad)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // "--once": one pass of each load, for instruction counts under callgrind:
@@ -175,6 +324,7 @@ int main(int argc, char** argv) {
     BindingLoadPass();
     return 0;
   }
+  pugi::set_memory_management_functions(CountedMalloc, CountedFree);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -34,11 +34,14 @@ function(vl_test)
   _vl_qt_targets(qt_libs ${T_QT})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} vl_testsupport GTest::gtest_main GTest::gmock ${qt_libs})
   target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  # Only one environment entry survives the discovery script (it joins the property list), so the
+  # shared folder, the source tree and the test-output folder reach the tests as compiled-in
+  # defaults (tests/support, tests/oracles), which the same variables can still override.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VL_SHARED_DIR=${VL_SHARED_DIR};VL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VL_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 600)
 endfunction()
 

@@ -2,12 +2,14 @@
 
 #include "document/CPGlobalSettings.h"
 #include "document/DrawingUtils.h"
+#include "platform/framework/RuntimeClass.h"
 
 CPDoc::CPDoc() {
   slides_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   masters_ = CPRefPtr<CPSlideCollection>(new CPSlideCollection);
   current_ = slides_.get();
   block_ = CPRefPtr<CPUpdateCommandBlock>(new CPUpdateCommandBlock);
+  documentCommands_ = framework::CreateHandler("IMP_commands_document", this);
   // A part of the drawing library that cannot be made leaves its member null: slide creation and the
   // picture operations then fail.
   if (provider_.CreateInstance(drawing::CLSID_DrawingProvider) != S_OK) provider_.Release();
@@ -79,8 +81,8 @@ const framework::MessageMap* CPDoc::GetMessageMap() const {
 
 bool CPDoc::OnCmdMsg(framework::CmdMsg& msg) {
   if (selection_ && selection_->OnCmdMsg(msg)) return true;
-  if (documentCommands_.OnCmdMsg(msg) || slideCommands_.OnCmdMsg(msg)) return true;
-  return CCmdTarget::OnCmdMsg(msg);
+  if (documentCommands_->OnCmdMsg(msg) || slideCommands_.OnCmdMsg(msg)) return true;
+  return CVLDoc::OnCmdMsg(msg);
 }
 
 const framework::MessageMap* IMP_commands_document_slides::GetMessageMap() const {
@@ -101,22 +103,23 @@ void IMP_commands_document_slides::OnGoToSlide(std::uint32_t id) {
 
 // ---- undo -----------------------------------------------------------------------------------------
 
-void CPDoc::Replay(bool redo, std::uint32_t value) {
+void CPDoc::Replay(bool redo, bool plain, std::uint32_t value) {
   auto change = ChangeScope();
   SuspendUndo();
-  if (selection_) selection_->ClearObjectSelection(select_flags::kNotify);
+  if (plain && selection_) selection_->ClearObjectSelection(select_flags::kNotify);
   CPUndoRedoContext ctx(value);
   if (redo)
     undo_.Redo(ctx);
   else
     undo_.Undo(ctx);
+  if (!plain && selection_) selection_->DropVanishedObjects();
   ResumeUndo();
 }
 
-void CPDoc::UndoInContext(std::uint32_t value) { Replay(false, value); }
-void CPDoc::Undo() { Replay(false, 0); }
-void CPDoc::RedoInContext(std::uint32_t value) { Replay(true, value); }
-void CPDoc::Redo() { Replay(true, 0); }
+void CPDoc::UndoInContext(std::uint32_t value) { Replay(false, false, value); }
+void CPDoc::Undo() { Replay(false, true, 0); }
+void CPDoc::RedoInContext(std::uint32_t value) { Replay(true, false, value); }
+void CPDoc::Redo() { Replay(true, true, 0); }
 
 CPUndoCommandData* CPDoc::AddUndoData(IPUndoCommandProvider* provider, void* reserved, std::uint32_t code,
                                       std::uint32_t flags) {
@@ -210,10 +213,10 @@ void CPDoc::SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* set
 void CPDoc::GetDisplayName(std::u16string& out) const {
   if (!pathBeingSaved_.empty())
     out = pathBeingSaved_;
-  else if (!pathName_.empty())
-    out = pathName_;
+  else if (!GetPathName().empty())
+    out = GetPathName();
   else
-    out = title_;
+    out = GetTitle();
 }
 
 void CPDoc::NotifyObservers(std::uint32_t h, std::uintptr_t parameter) { xSObserver_.Notify(nullptr, h, parameter); }
@@ -244,6 +247,14 @@ void CPDoc::XSObserver::Notify(void* sender, std::uint32_t h, std::uintptr_t par
     it = observers_.upper_bound(id);
   }
 }
+
+IPObjectActivationHost* CPDoc::XSObserver::FirstActivationHost() const {
+  for (const auto& [id, observer] : observers_)
+    if (IPObjectActivationHost* host = observer->GetActivationHost()) return host;
+  return nullptr;
+}
+
+IPObjectActivationHost* CPDoc::GetActivationHost() const { return xSObserver_.FirstActivationHost(); }
 
 void CPDoc::XSObserver::NotifyAndSelect(void* sender, std::uint32_t h, std::uintptr_t parameter) {
   if (h == hint::kCurrentSlide) {
@@ -288,19 +299,25 @@ std::int32_t CPDoc::NextMasterId() {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastMasterId_) | 0x80000000u);
 }
 
-CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo) {
+CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo, CPSlide* master,
+                                bool import, std::uint32_t flags) {
   if (!cls) return {};
   if (suspendUndo) SuspendUndo();
   auto slide = CPRef<CPSlide>::Adopt(cls());
   ComRef<IDrawing> drawing;
   if (slide && (!provider_ || provider_->CreateGroupDrawing(drawing.Receive()) != S_OK || !drawing)) slide.reset();
   if (slide) {
+    if (import) slide->SetFlags(flags & (CPSlide::kFollowObjects | CPSlide::kFollowScheme | CPSlide::kFollowBackground));
+    if (master) slide->SetMaster(master);
     slide->SetSite(site);
     slide->SetDrawing(drawing.get());
     slide->SetId(id);
-    slide->SetFactory(std::make_unique<CPNormalObjectFactory>());
+    if (import)
+      slide->SetFactory(std::make_unique<CPImportObjectFactory>());
+    else
+      slide->SetFactory(std::make_unique<CPNormalObjectFactory>());
     slide->SetUpdateIndex(block_->NextIndex());
-    if (!slide->Init()) slide.reset();
+    if (!(import ? slide->InitForImport() : slide->Init())) slide.reset();
   }
   if (suspendUndo) ResumeUndo();
   return slide;
@@ -308,9 +325,7 @@ CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id,
 
 CPRef<CPSlide> CPDoc::CreateSlide() {
   auto change = ChangeScope();
-  auto slide = MakeSlide(normalClass_, &xNormalSite_, NextSlideId(), true);
-  if (slide) slide->SetMaster(masters_->GetFirst().get());
-  return slide;
+  return MakeSlide(normalClass_, &xNormalSite_, NextSlideId(), true, masters_->GetFirst().get());
 }
 
 CPRef<CPSlide> CPDoc::CreateMasterSlide() {
@@ -358,11 +373,19 @@ bool CPDoc::XSlideSite::Activate(CPSlide*) {
   return masters_ ? false : switched;
 }
 
-std::int32_t CPDoc::XSlideSite::Remove(CPSlide* slide) {
+std::int32_t CPDoc::XSlideSite::PositionOf(const CPSlide* slide) {
   if (!slide) return -1;
-  auto change = doc_->ChangeScope();
   const std::int32_t pos = Own().GetIndex(slide->GetId());
-  Own().Remove(CPRef<CPSlide>(slide));
+  return pos >= 0 && Own().GetAt(pos).get() == slide ? pos : -1;
+}
+
+std::int32_t CPDoc::XSlideSite::Remove(CPSlide* slide) {
+  auto change = doc_->ChangeScope();
+  const std::int32_t pos = PositionOf(slide);
+  if (pos < 0) return -1;  // not this collection's slide (a notes page shares its slide's id)
+  CPRef<CPSlide> keep(slide);  // the collection may have held the last reference
+  slide->SetRemoved(true);
+  Own().Remove(keep);
   return masters_ ? -1 : pos;
 }
 
@@ -371,17 +394,17 @@ std::int32_t CPDoc::XSlideSite::Insert(CPSlide* slide, std::int32_t position) {
   auto change = doc_->ChangeScope();
   CPRef<CPSlide> ref(slide);
   const std::int32_t r = (masters_ || position < 0) ? Own().Add(ref) : Own().Insert(position, ref);
-  return r < 0 ? -1 : 0;
+  if (r < 0) return -1;
+  slide->SetRemoved(false);
+  return 0;
 }
 
-std::int32_t CPDoc::XSlideSite::IndexOf(const CPSlide* slide) {
-  return slide ? Own().GetIndex(slide->GetId()) : -1;
-}
+std::int32_t CPDoc::XSlideSite::IndexOf(const CPSlide* slide) { return PositionOf(slide); }
 
 std::int32_t CPDoc::XSlideSite::Move(CPSlide* slide, std::int32_t n) {
   if (masters_ || !slide) return -1;
   auto change = doc_->ChangeScope();
-  std::int32_t p = Own().GetIndex(slide->GetId());
+  std::int32_t p = PositionOf(slide);
   if (p < 0) return -1;
   const std::int32_t count = Own().GetCount();
   const std::int32_t step = n > 0 ? 1 : -1;
@@ -401,6 +424,18 @@ CPSlide* CPDoc::XSlideSite::FindMaster(std::int32_t id) {
 
 std::int32_t CPDoc::XSlideSite::ProcessUpdates(CPSlide* slide, std::int32_t first) {
   return doc_->ApplyPendingUpdates(slide, first);
+}
+
+CPRef<CPSlide> CPDoc::XSlideSite::CreateSlide() { return masters_ ? CPRef<CPSlide>() : doc_->CreateSlide(); }
+
+bool CPDoc::HoldsSlide(const CPSlide* slide) const {
+  if (!slide) return false;
+  if (slide == notesMaster_.get()) return true;
+  for (const CPSlideCollection* c : {slides_.get(), masters_.get()})
+    if (c->Find(slide->GetId()).get() == slide) return true;
+  // A notes page has the id of its slide.
+  CPRef<CPSlide> owner = slides_->Find(slide->GetId());
+  return owner && owner->GetNotesSlide() == slide;
 }
 
 CPFontTable* CPDoc::FontTable() {

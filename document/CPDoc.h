@@ -19,6 +19,7 @@
 #include "text/CPFontTable.h"
 #include "objects/CPTextStyle.h"
 #include "platform/base/Locks.h"
+#include "platform/framework/VLDoc.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
 using CPSlideIterator = CPSlideCollection::Iterator;
@@ -40,21 +41,14 @@ struct CPPageSetup {
 
 class CPDoc;
 
-/// The document's command handlers of the application shell, offered every command after the
-/// selection and in this order. The document commands themselves come with the shell.
-class IMP_commands_document : public framework::CCmdTarget {
-public:
-  explicit IMP_commands_document(CPDoc* document) : document_(document) {}
-
-protected:
-  CPDoc* document_;
-};
-
-/// The slide commands of the document: going to the previous, next, first and last slide.
-class IMP_commands_document_slides : public framework::CCmdTarget {
+/// The slide commands of the document: going to the previous, next, first and last slide. (The
+/// document's other handler, IMP_commands_document, is a class of the application shell made by
+/// run-time class; without the shell it is an empty handler.)
+class IMP_commands_document_slides : public IMP_commands_base {
 public:
   static constexpr std::uint32_t ID_GOTO_PREVIOUS_SLIDE = 40249, ID_GOTO_NEXT_SLIDE = 40250,
                                  ID_GOTO_FIRST_SLIDE = 40251, ID_GOTO_LAST_SLIDE = 40252;
+  IMP_commands_document_slides() : document_(nullptr) {}
   explicit IMP_commands_document_slides(CPDoc* document) : document_(document) {}
 
 protected:
@@ -65,7 +59,7 @@ private:
   CPDoc* document_;
 };
 
-class CPDoc : public framework::CCmdTarget, public IPUndoCommandProvider {
+class CPDoc : public framework::CVLDoc, public IPUndoCommandProvider {
 public:
   using CPUndoImpl = ::CPUndoImpl;
   /// The runtime class of a slide kind: makes a default-constructed slide with one reference.
@@ -171,10 +165,17 @@ public:
   virtual CPSlide* NewSlide(std::int32_t layoutKind, bool select, bool notify);
   /// The slide view's add: the current slide's layout (a title slide is followed by title and body).
   CPSlide* InsertNewSlide();
-  /// The notes master, made on first use.
-  CPSlide* GetNotesMaster();
-  /// The slide's notes page, made when it has none (null when it cannot be made).
-  CPSlide* CreateNotesPage(CPSlide* slide);
+  /// The notes master, made on first use with the next slide id. `import` makes it for an import
+  /// (import factory, InitForImport and the follow-master `flags`).
+  CPSlide* GetNotesMaster(std::uint32_t flags = 0, bool import = false);
+  /// The slide's notes page, made when it has none (null when it cannot be made); it has the slide's id
+  /// and site and follows the notes master. `flags` and `import` as for GetNotesMaster.
+  CPSlide* CreateNotesPage(CPSlide* slide, std::uint32_t flags = 0, bool import = false);
+  /// The activation host of the first registered observer that has one (a slide editing view).
+  IPObjectActivationHost* GetActivationHost() const;
+  /// Whether the slide is one of the document's: a normal slide, master or layout in its collection,
+  /// the notes master, or the notes page of a normal slide in the collection.
+  bool HoldsSlide(const CPSlide* slide) const;
   void OnDuplicateSlide();
   void OnUpdateDuplicateSlide(framework::CCmdUI* ui) { ui->Enable(!MastersCurrent()); }
   void GoToPreviousSlide() { GoToStep(-1); }
@@ -200,11 +201,6 @@ public:
   /// Keeps a copy (null removes it); other kinds are ignored.
   void SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* settings);
 
-  bool IsModified() const { return modified_; }
-  void SetModifiedFlag(bool on = true) { modified_ = on; }
-  void SetPathName(std::u16string path) { pathName_ = std::move(path); }
-  void SetTitle(std::u16string t) { title_ = std::move(t); }
-
   base::DocumentLock& Lock() { return lock_; }
   /// Whether the caller runs on the document's own (UI) thread, the only one that changes the model.
   bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
@@ -229,11 +225,15 @@ private:
   void OnEditRedo() { Redo(); }
   void OnUpdateEditUndo(framework::CCmdUI* ui) { ui->Enable(undo_.CanUndo()); }
   void OnUpdateEditRedo(framework::CCmdUI* ui) { ui->Enable(undo_.CanRedo()); }
-  /// Undo or redo with recording suspended.
-  void Replay(bool redo, std::uint32_t value);
+  /// Undo or redo with recording suspended. A plain replay clears the object selection first; one in
+  /// a context keeps it, less the objects the replay takes off their slide.
+  void Replay(bool redo, bool plain, std::uint32_t value);
   void ApplyPageRecord(CPUndoCommandData& record, bool redo);
   void QueuePageUpdate(const CPRectF& oldRect, const CPRectF& newRect);
-  CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo);
+  /// Steps shared by every slide creation: the drawing, site, master, id, factory and update position,
+  /// then Init (or, for an import, the follow flags and InitForImport).
+  CPRef<CPSlide> MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id, bool suspendUndo, CPSlide* master = nullptr,
+                           bool import = false, std::uint32_t flags = 0);
 
   class XSlideSite : public IPSSlide {
   public:
@@ -248,10 +248,16 @@ private:
     std::int32_t Move(CPSlide* slide, std::int32_t steps) override;
     CPSlide* FindMaster(std::int32_t masterId) override;
     std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) override;
-    bool CreateNotesPage(CPSlide* slide, std::uint32_t, bool) override { return doc_->CreateNotesPage(slide) != nullptr; }
+    CPRef<CPSlide> CreateSlide() override;
+    bool CreateNotesPage(CPSlide* slide, std::uint32_t flags, bool import) override {
+      return doc_->CreateNotesPage(slide, flags, import) != nullptr;
+    }
+    IPObjectActivationHost* GetActivationHost() override { return doc_->GetActivationHost(); }
 
   private:
     CPSlideCollection& Own() { return masters_ ? *doc_->masters_ : *doc_->slides_; }
+    /// The slide's position when this very slide is in the site's collection (not merely its id), else -1.
+    std::int32_t PositionOf(const CPSlide* slide);
     CPDoc* doc_;
     bool masters_;
   };
@@ -265,6 +271,7 @@ private:
     void Notify(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
     void NotifyAndSelect(void* sender, std::uint32_t hint, std::uintptr_t parameter) override;
     void Add(IPDocObserver* observer);
+    IPObjectActivationHost* FirstActivationHost() const;
 
   private:
     CPDoc* doc_;
@@ -281,7 +288,7 @@ private:
   CPRef<CPTextStyle> defaultStyle_;
   CPRef<CPSlide> notesMaster_;
   CPUndoImpl undo_;
-  std::u16string pathBeingSaved_, pathName_, title_;
+  std::u16string pathBeingSaved_;
   XSlideSite xNormalSite_{this, false};
   XSlideSite xMasterSite_{this, true};
   XSObserver xSObserver_{this};
@@ -295,8 +302,7 @@ private:
   CPDocSettings settings_;
   std::unique_ptr<CPHeaderFooterSettings> slidesHeaderFooter_, notesHeaderFooter_;
   CPRef<CPFontTable> fonts_;
-  bool modified_ = false;
   std::thread::id uiThread_ = std::this_thread::get_id();
-  IMP_commands_document documentCommands_{this};
+  std::unique_ptr<IMP_commands_base> documentCommands_;
   IMP_commands_document_slides slideCommands_{this};
 };

@@ -113,18 +113,22 @@ void CPDoc::GoToEnd(bool last) {
   NotifyObservers(hint::kCurrentSlide, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(target->GetId())));
 }
 
-CPSlide* CPDoc::GetNotesMaster() {
-  if (!notesMaster_) notesMaster_ = MakeSlide(&CPNotesSlide::Make, &xMasterSite_, NextMasterId(), true);
+CPSlide* CPDoc::GetNotesMaster(std::uint32_t flags, bool import) {
+  if (!notesMaster_) {
+    auto change = ChangeScope();
+    notesMaster_ = MakeSlide(&CPNotesSlide::Make, &xMasterSite_, NextSlideId(), true, nullptr, import, flags);
+  }
   return notesMaster_.get();
 }
 
-CPSlide* CPDoc::CreateNotesPage(CPSlide* slide) {
+CPSlide* CPDoc::CreateNotesPage(CPSlide* slide, std::uint32_t flags, bool import) {
   if (!slide) return nullptr;
   if (CPSlide* notes = slide->GetNotesSlide()) return notes;
-  CPSlide* master = GetNotesMaster();
-  CPRef<CPSlide> page = MakeSlide(&CPNotesSlide::Make, slide->GetSite(), slide->GetId(), true);
+  auto change = ChangeScope();
+  CPSlide* master = GetNotesMaster(flags, import);
+  CPRef<CPSlide> page = MakeSlide(&CPNotesSlide::Make, slide->GetSite(), slide->GetId(), true, master, import, flags);
   if (!page) return nullptr;
-  page->SetMaster(master);
+  page->SetPageOf(slide);
   slide->SetNotesSlide(page.get());
   return page.get();
 }

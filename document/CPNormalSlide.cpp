@@ -82,6 +82,7 @@ void CPNormalSlide::RemoveFromDocument(std::uint32_t) {
   if (!site) return;
   CPRef<CPSlide> self(this);
   const std::int32_t position = site->Remove(this);
+  if (position < 0) return;  // not in the document: nothing to remove, nothing to record
   if (CPDoc* doc = GetDocument())
     if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, normal_undo::kRemoved, 1)) {
       r->WriteInt32(position);
@@ -94,7 +95,7 @@ void CPNormalSlide::RemoveFromDocument(std::uint32_t) {
 void CPNormalSlide::SetLayout(std::int32_t layoutNumber) {
   if (CPDoc* doc = GetDocument()) {
     auto change = doc->ChangeScope();
-    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, normal_undo::kLayout, 1)) {
+    if (CPUndoCommandData* r = OpenEditRecord(this, normal_undo::kLayout)) {
       r->WriteInt32(layoutKind_);
       r->WriteInt32(layoutNumber);
       r->Commit();
@@ -326,7 +327,7 @@ bool CPNormalSlide::Redo(CPUndoRedoContext& context, CPUndoCommandData& r) {
       return true;
     }
     case normal_undo::kRemoved:
-      if (IPSSlide* site = GetSite()) site->Remove(this);
+      LeaveDocument();
       Notify(hint::kViewsRebuild, 0);
       return true;
     default:
@@ -335,6 +336,43 @@ bool CPNormalSlide::Redo(CPUndoRedoContext& context, CPUndoCommandData& r) {
 }
 
 // ---- copy ----
+
+CPRef<CPSlideObject> CPNormalSlide::CopyObjectInto(CPNormalSlide& copy, CPSlideObject& o,
+                                                   std::map<const CPSlideObject*, CPRef<CPSlideObject>>& copies) {
+  if (!copy.Factory()) return {};
+  CPObjectCopyContext ctx;
+  ctx.target = &copy;
+  ctx.site = copy.ObjectSite();
+  ctx.source = &o;
+  ctx.sourceDrawing = o.ClientDrawing();
+  if (!copy.Factory()->CreateObjectFrom(ctx) || !ctx.newObject) return {};
+  CPRef<CPSlideObject> made = ctx.newObject;
+  copies[&o] = made;
+  // A group's members are objects of the copy too: each member's own copy takes the place of the
+  // drawing that came with the group's, so that the copy's members can be found, edited and ungrouped.
+  ComRef<IDrawingGroup> from, into;
+  if (FAILED(from.Attach(o.ClientDrawing())) || !from || FAILED(into.Attach(made->ClientDrawing())) || !into)
+    return made;
+  std::int32_t n = 0;
+  for (into->GetCount(&n); n > 0; into->GetCount(&n)) {
+    ComRef<IDrawing> d;
+    std::int32_t id = -1;
+    if (into->GetItem(0, d.Receive()) != S_OK || !d || d->GetId(&id) != S_OK || into->Remove(id, 0) != S_OK) break;
+  }
+  from->GetCount(&n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    ComRef<IDrawing> d;
+    if (from->GetItem(i, d.Receive()) != S_OK || !d) continue;
+    std::int32_t id = -1;
+    CPSlideObject* member = d->GetId(&id) == S_OK ? GetObjectById(id) : nullptr;
+    if (!member) continue;
+    if (CPRef<CPSlideObject> m = CopyObjectInto(copy, *member, copies)) {
+      copy.RegisterObject(m);
+      into->Insert(m->ClientDrawing(), -1);
+    }
+  }
+  return made;
+}
 
 CPRef<CPSlide> CPNormalSlide::Duplicate() {
   CPDoc* doc = GetDocument();
@@ -356,18 +394,10 @@ CPRef<CPSlide> CPNormalSlide::Duplicate() {
     if (headerFooter_) copy->SetHeaderFooter(headerFooter_.get());
     std::map<const CPSlideObject*, CPRef<CPSlideObject>> copies;
     if (CPSlideObjectCollection* all = GetObjectsInDrawingOrder()) {
-      for (std::int32_t i = 0; i < all->GetCount(); ++i) {
-        CPRef<CPSlideObject> o = all->GetAt(i);
-        if (!o || !copy->Factory()) continue;
-        CPObjectCopyContext ctx;
-        ctx.target = copy;
-        ctx.site = copy->ObjectSite();
-        ctx.source = o.get();
-        ctx.sourceDrawing = o->ClientDrawing();
-        if (!copy->Factory()->CreateObjectFrom(ctx) || !ctx.newObject) continue;
-        copy->UpdateObjectMap(ctx.newObject, -1);
-        copies[o.get()] = ctx.newObject;
-      }
+      for (std::int32_t i = 0; i < all->GetCount(); ++i)
+        if (CPRef<CPSlideObject> o = all->GetAt(i)) {
+          if (CPRef<CPSlideObject> made = CopyObjectInto(*copy, *o, copies)) copy->UpdateObjectMap(made, -1);
+        }
       all->ReleaseCount();
     }
     // Placeholders whose source gave no copy leave no empty entries behind.

@@ -3,6 +3,7 @@
 // its layout, changes layout undoably at its next synchronisation and picks up the changes its master
 // posts through the document's update queue.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "document/CPHeaderFooterSettings.h"
@@ -86,6 +87,10 @@ public:
   const CPHeaderFooterSettings* GetHeaderFooter() const { return headerFooter_.get(); }
 
 private:
+  /// A copy of `o` made for `copy` (a group with copies of its members), recorded in `copies`; null
+  /// when the factory cannot make one.
+  CPRef<CPSlideObject> CopyObjectInto(CPNormalSlide& copy, CPSlideObject& o,
+                                      std::map<const CPSlideObject*, CPRef<CPSlideObject>>& copies);
   void InsertPlaceholder(const CPRef<CPSlideObject>& object);
   static void Erase(std::vector<CPRef<CPSlideObject>>& list, const CPSlideObject* object);
 

@@ -3,10 +3,6 @@
 #include "document/CPDoc.h"
 #include "text/CPText.h"
 
-namespace {
-constexpr std::int32_t kSlidePicture = 11, kNotesBody = 12;
-}
-
 void CPNotesSlide::SetBackgroundDefaults() {
   if (IAttributeSet* bg = GetBackgroundAttributes()) {
     bg->SetValue(443, 1);
@@ -29,6 +25,9 @@ bool CPNotesSlide::Init() {
   CreatePlaceholderShape(PictureRect(), kSlidePicture);
   if (CPSlideObject* body = CreatePlaceholderShape(BodyRect(), kNotesBody)) notes_ = dynamic_cast<CPText*>(body->GetText());
   SetBackgroundDefaults();
+  // The defaults are not a background of the page's own: a new page follows its master in all three
+  // (the drawing's change event recomputed the background flag from the fill property).
+  SetFlags(kFollowObjects | kFollowScheme | kFollowBackground);
   return true;
 }
 

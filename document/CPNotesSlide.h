@@ -11,6 +11,7 @@ class CPText;
 
 class CPNotesSlide : public CPSlide {
 public:
+  static constexpr std::int32_t kSlidePicture = 11, kNotesBody = 12;
   static CPRectF PictureRect() { return CPRectF(90, 54, 450, 324); }
   static CPRectF BodyRect() { return CPRectF(54, 342, 486, 666); }
 
@@ -23,6 +24,13 @@ public:
   CPSlide* GetMaster() const override { return master_; }
   void SetMaster(CPSlide* master) override { master_ = master; }
   void AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t placeholderType) override;
+  /// Draws the page over its notes master: the master's background and objects where the page
+  /// follows them, then the page's drawings, its slide picture showing its slide and its notes body
+  /// the notes through the painter's text renderer. The notes master draws its own background and
+  /// drawings. Takes the document lock, the master drawing lock for the master's part only.
+  void Draw(IDrawingsDrawContext* target) override;
+  /// The notes master's part of a page's draw (draw_flags).
+  void DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) override;
   std::int32_t RemoveObject(CPSlideObject* object) override { return DetachObject(object); }
   bool AddObject(CPSlideObject* object, std::int32_t position) override;
 

@@ -19,6 +19,7 @@ CPSlide::~CPSlide() {
 void CPSlide::OnFinalRelease() {
   if (drawing_ && sinkRegistered_) drawing_->SetSink(nullptr);
   sinkRegistered_ = false;
+  if (notes_) notes_->pageOf_ = nullptr;
   notes_.reset();
   // Objects first let go of their drawings' sinks; the factory goes with the slide.
   objects_.clear();
@@ -139,6 +140,30 @@ void CPSlide::SetFlags(std::uint32_t f) {
 
 CPDoc* CPSlide::GetDocument() const { return site_ ? site_->GetDocument() : nullptr; }
 
+bool CPSlide::IsRemoved() const { return pageOf_ ? pageOf_->IsRemoved() : removed_; }
+
+CPUndoCommandData* CPSlide::OpenEditRecord(IPUndoCommandProvider* provider, std::uint32_t code) {
+  CPDoc* doc = GetDocument();
+  if (!doc || !provider || IsRemoved()) return nullptr;
+  return doc->AddUndoData(provider, nullptr, code, 1);
+}
+
+void CPSlide::LeaveDocument() {
+  CPDoc* doc = GetDocument();
+  if (!site_ || !doc) return;
+  CPRef<CPSlide> self(this);
+  const std::int32_t position = site_->IndexOf(this);
+  if (position < 0) return;
+  site_->Remove(this);
+  if (CPSelection* selection = doc->GetSelection()) {
+    // As a deletion does: the slide that followed it, else the new last one.
+    CPSlideCollection& own = site_ == doc->MasterSite() ? doc->Masters() : doc->Slides();
+    CPRef<CPSlide> next = own.GetAt(position);
+    if (!next) next = own.GetLast();
+    selection->DropSlide(this, next.get());
+  }
+}
+
 std::int32_t CPSlide::GetPosition() const { return site_ ? site_->IndexOf(this) : -1; }
 
 void CPSlide::Notify(std::uint32_t hint, std::uintptr_t parameter) {
@@ -149,7 +174,7 @@ std::int32_t CPSlide::MoveBy(std::int32_t steps) {
   CPDoc* doc = GetDocument();
   if (!doc) return -1;
   auto change = doc->ChangeScope();
-  CPUndoCommandData* record = doc->AddUndoData(this, nullptr, slide_undo::kSlideMoved, 1);
+  CPUndoCommandData* record = OpenEditRecord(this, slide_undo::kSlideMoved);
   const std::int32_t oldPos = GetPosition();
   const std::int32_t newPos = site_->Move(this, steps);
   if (record) {
@@ -192,7 +217,7 @@ CPAnimationSettings ReadAnimationImage(CPUndoCommandData& r) {
 void CPSlide::SetAnimationSettings(const CPAnimationSettings& s) {
   if (CPDoc* doc = GetDocument()) {
     auto change = doc->ChangeScope();
-    if (CPUndoCommandData* record = doc->AddUndoData(this, nullptr, slide_undo::kTransition, 1)) {
+    if (CPUndoCommandData* record = OpenEditRecord(this, slide_undo::kTransition)) {
       WriteAnimationImage(*record, GetAnimationSettings());
       WriteAnimationImage(*record, s);
       record->Commit();
@@ -210,7 +235,7 @@ bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
   CPRef<CPSlide> self(this);
   switch (r.GetCode()) {
     case slide_undo::kGroup:
-      return UndoGrouping(r, true);
+      return UndoGrouping(r, true, false);
     case slide_undo::kUngroup:
       return Regroup(r);
     case slide_undo::kObjectInserted: {
@@ -227,7 +252,7 @@ bool CPSlide::Undo(CPUndoRedoContext&, CPUndoCommandData& r) {
       return true;
     }
     case slide_undo::kSlideInserted:
-      if (site_) site_->Remove(this);
+      LeaveDocument();
       Notify(hint::kViewsRebuild, reinterpret_cast<std::uintptr_t>(this));
       return true;
     case slide_undo::kSlideMoved: {
@@ -257,7 +282,7 @@ bool CPSlide::Redo(CPUndoRedoContext&, CPUndoCommandData& r) {
     case slide_undo::kGroup:
       return Regroup(r);
     case slide_undo::kUngroup:
-      return UndoGrouping(r, true);
+      return UndoGrouping(r, true, true);
     case slide_undo::kObjectInserted: {
       CPDoc* doc = GetDocument();
       if (doc) doc->SuspendUndo();

@@ -135,6 +135,22 @@ public:
 
   /// Takes the slide out of the document, recorded for undo (normal slides).
   virtual void RemoveFromDocument(std::uint32_t flag) { (void)flag; }
+  /// The removal that CPObject::Remove stands for on slides.
+  void Remove(std::uint32_t flag) override { RemoveFromDocument(flag); }
+  /// Set by the document's sites when the slide leaves its collection (undo, deletion) and comes back.
+  void SetRemoved(bool removed) { removed_ = removed; }
+  /// Whether the slide was taken out of the document; a notes page answers for its slide. A slide
+  /// still being built, not yet in a collection, is not removed.
+  bool IsRemoved() const;
+  /// The slide whose notes page this is (no reference; null on every other slide).
+  CPSlide* GetPageOf() const { return pageOf_; }
+  void SetPageOf(CPSlide* slide) { pageOf_ = slide; }
+  /// A record for an edit of the slide or of something on it, with `provider` (borrowed, or null):
+  /// none while recording is suspended, nor for a slide taken out of the document, whose edits are no
+  /// part of the document's history (the redo steps that would bring it back stay as they are).
+  CPUndoCommandData* OpenEditRecord(IPUndoCommandProvider* provider, std::uint32_t code);
+  /// Whether the object's drawing is one of the slide's top-level drawings (not inside a group).
+  bool HoldsTopLevel(const CPSlideObject* object) const;
 
   // Masters: their scheme list, text styles and layout record (nothing in the base).
   virtual CPColorSchemes* GetColorSchemes() { return nullptr; }
@@ -279,11 +295,14 @@ protected:
   const framework::InterfaceMap* GetInterfaceMap() const override;
   const framework::MessageMap* GetMessageMap() const override;
   void Notify(std::uint32_t hint, std::uintptr_t parameter);
+  /// Undo and redo take the slide out of its collection: the selection moves to a slide that stays.
+  void LeaveDocument();
   std::int32_t layoutKind_ = 0;
 
 private:
   bool AttachAndRegister();
-  bool UndoGrouping(CPUndoCommandData& r, bool readCount);
+  /// Takes a group apart again (undo of a grouping, `prepare` false; redo of an ungrouping, true).
+  bool UndoGrouping(CPUndoCommandData& r, bool readCount, bool prepare);
   bool Regroup(CPUndoCommandData& r);
   void FreeObjects(CPUndoCommandData& r);
   /// Writes the group and its members into a 0x201 or 0x202 record.
@@ -348,6 +367,8 @@ private:
   CPColorScheme scheme_;
   std::int32_t useCount_ = 0;
   CPRef<CPSlide> notes_;
+  CPSlide* pageOf_ = nullptr;
+  bool removed_ = false;
 };
 
 /// The 20-byte image of transition settings in undo records.

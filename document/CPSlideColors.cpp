@@ -83,14 +83,19 @@ void CPSlide::InvalidateTextFormatting() {
 }
 
 void CPSlide::MarkBackgroundChanged() {
-  if (background_) background_->SetValue(slide_colors::kFillChanged, 1);
+  if (!background_) return;
+  // The marker is no change of the fill: the drawing's change event, which recomputes the
+  // follow-master-background flag from the fill property, must not turn a following slide's flag off.
+  const bool follow = followBackground_;
+  background_->SetValue(slide_colors::kFillChanged, 1);
+  followBackground_ = follow;
 }
 
 void CPSlide::SetColorScheme(const CPColorScheme& s, bool followMaster) {
   if (followMaster && followScheme_) return;
   if (CPDoc* doc = GetDocument()) {
     auto change = doc->ChangeScope();
-    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kColorScheme, 1)) {
+    if (CPUndoCommandData* r = OpenEditRecord(this, slide_undo::kColorScheme)) {
       auto writeScheme = [r](const CPColorScheme& scheme) {
         r->WriteInt32(scheme.GetCount());
         for (std::int32_t i = 0; i < scheme.GetCount(); ++i) r->WriteUInt32(scheme.GetColor(i));
@@ -162,7 +167,7 @@ void CPSlide::SetBackground(IAttributeSet* source) {
   CPDoc* doc = GetDocument();
   std::optional<base::DocumentLock::ChangeScope> change;
   if (doc) change.emplace(doc->Lock());
-  if (CPUndoCommandData* r = doc ? doc->AddUndoData(this, nullptr, slide_undo::kBackground, 1) : nullptr) {
+  if (CPUndoCommandData* r = OpenEditRecord(this, slide_undo::kBackground)) {
     for (std::int32_t id : ids) {
       std::int32_t old = 0;
       if (background_->Lookup(id, 0, &old) == S_OK) {

@@ -4,15 +4,22 @@
 // Locks, in their one order: the document lock (for change on the UI thread, where a draw may
 // synchronise the slide; for reading on any other thread, where it changes nothing), then the
 // normal-slide drawing lock, then the master drawing lock.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
+#include "document/CPNotesSlide.h"
 #include "document/CPTempMasterSlide.h"
+#include "objects/IPDrawingOperationHost.h"
 #include "platform/base/Locks.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
+#include "platform/gfx/Dc.h"
 #include "platform/gfx/Objects.h"
+#include "platform/gfx/Picture.h"
 #include "text/CPText.h"
 #include "text/CPTextOperations.h"
 
@@ -93,7 +100,124 @@ private:
   IAttributeSet* set_;
 };
 
+/// Draws `slide` into `box` (points of the page being drawn), fitted with its proportions kept and
+/// centred, clipped to the picture. The slide draws into a paint context of its own on the same device
+/// context, with the host and pictures of the page's painting.
+void DrawSlidePicture(CPSlide* slide, CPRectF box, IDrawingsDrawContext* target, CPDoc* doc) {
+  float w = 0, h = 0;
+  slide->GetSlideSize(w, h);
+  if ((w <= 0 || h <= 0) && doc) {
+    w = static_cast<float>(doc->PageSetup().width);
+    h = static_cast<float>(doc->PageSetup().height);
+  }
+  box.Normalize();
+  if (!(w > 0 && h > 0) || !(box.Width() > 0 && box.Height() > 0)) return;
+  const float k = std::min(box.Width() / w, box.Height() / h);
+  const float left = box.left + (box.Width() - w * k) * 0.5f, top = box.top + (box.Height() - h * k) * 0.5f;
+  drawing::paint::Matrix3 m;
+  if (target->GetTransform(&m) != S_OK) return;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  m.Map(left, top, &x0, &y0);
+  m.Map(left + w * k, top + h * k, &x1, &y1);
+  CPRectF deviceF(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  base::Rect device;
+  CPRectF(std::round(deviceF.left), std::round(deviceF.top), std::round(deviceF.right), std::round(deviceF.bottom))
+      .ToRect(device);
+  if (device.Width() <= 0 || device.Height() <= 0) return;
+
+  gfx::Dc* dc = target->GetDrawDC(drawing::paint::kOutputDC);
+  if (!dc) dc = target->GetDrawDC(drawing::paint::kRecordedPictureDC);
+  if (!dc) return;
+  // The painter's class, by its id: the model does not link the painter itself.
+  ComRef<IDrawingsDrawContext> inner;
+  com::CreateInstance(drawing::paint::CLSID_DrawContext, inner.Receive());
+  if (inner && inner->SetDC(dc) == S_OK && inner->SetViewport(device, {0, 0, w, h}) == S_OK) {
+    inner->UpdateTransform();
+    inner->SetHost(target->GetHost());
+    if (doc) {
+      ComRef<IImageSource> pictures(doc->GetImageSource());
+      inner->SetPictureSource(pictures.get());
+    }
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(device.left, device.top, device.right, device.bottom);
+    slide->Draw(inner.get());
+    dc->RestoreDC(saved);
+    inner->SetDC(nullptr);
+  }
+  target->ReleaseDrawDC(dc);
+}
+
 }  // namespace
+
+// ---- notes pages and the notes master ----
+
+void CPNotesSlide::DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) {
+  if (!target || !(flags & draw_flags::kMaster)) return;
+  auto lock = base::SlideDrawLocks::Process().LockMaster();
+  if (flags & draw_flags::kScheme) SelectPalette(target, GetOwnColorScheme(), kPaletteForeground);
+  if (flags & draw_flags::kBackground) {
+    if (IAttributeSet* bg = GetBackgroundAttributes()) {
+      BackgroundColours colours(coloursOf ? coloursOf : this, bg);
+      target->DrawBackground(bg, &colours);
+    }
+    target->EndBackground();
+  }
+  if (!(flags & draw_flags::kObjects)) return;
+  // The master's own objects; its placeholders are the page's to draw.
+  ForEachDrawing(DrawingGroup(), [&](IDrawing* d) {
+    CPRef<CPSlideObject> o;
+    FindSlideObject(o, d);
+    const std::int32_t type = o ? o->GetPlaceholderType() : 0;
+    if (type == 0 || type == -1) d->Draw(target);
+  });
+}
+
+void CPNotesSlide::Draw(IDrawingsDrawContext* target) {
+  if (!target) return;
+  ComRef<IDrawingsDrawContext> hold = Retain(target);
+  CPDoc* doc = GetDocument();
+  DrawScope scope(doc);
+  auto drawOwnBackground = [&] {
+    if (IAttributeSet* bg = GetBackgroundAttributes()) target->DrawBackground(bg, Sink());
+    target->EndBackground();
+  };
+  if (master_) {
+    std::uint32_t flags = draw_flags::kMaster;
+    if (FollowsMasterBackground()) flags |= draw_flags::kBackground;
+    if (FollowsMasterScheme()) flags |= draw_flags::kScheme;
+    if (FollowsMasterObjects()) flags |= draw_flags::kObjects;
+    if (!FollowsMasterScheme()) SelectPalette(target, GetEffectiveColorScheme(), kPaletteForeground);
+    if (!FollowsMasterBackground()) drawOwnBackground();
+    master_->DrawAsMaster(target, flags, this);
+  } else {
+    SelectPalette(target, GetOwnColorScheme(), kPaletteForeground);
+    drawOwnBackground();
+  }
+
+  // The page's drawings, bottom to top: the slide picture shows the page's slide, an empty notes body
+  // with notes shows them through the painter's text renderer.
+  IPDrawingOperationHost* host = DrawingHostOf(target);
+  CPTextDraw* text = host ? host->GetTextDraw() : nullptr;
+  ForEachDrawing(DrawingGroup(), [&](IDrawing* d) {
+    CPRef<CPSlideObject> o;
+    FindSlideObject(o, d);
+    const std::int32_t type = o ? o->GetPlaceholderType() : 0;
+    if (CPSlide* shown = GetPageOf(); type == kSlidePicture && shown && o->IsPlaceholder()) {
+      DrawSlidePicture(shown, o->GetBounds(), target, doc);
+      return;
+    }
+    if (type == kNotesBody && o->IsPlaceholder()) {
+      auto* notes = dynamic_cast<CPText*>(o->GetText());
+      if (notes && !notes->GetText().empty()) {
+        CPRectF box = o->GetBounds();
+        box.Normalize();
+        if (text) text->DrawObjectText(o.get(), box, target);
+        return;
+      }
+    }
+    d->Draw(target);
+  });
+}
 
 // ---- masters and layouts ----
 

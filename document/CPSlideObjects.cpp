@@ -151,7 +151,7 @@ bool CPSlide::UpdateObjectMap(CPRef<CPSlideObject> object, std::int32_t position
 void CPSlide::RecordInsertedObject(CPSlideObject* object) {
   CPDoc* doc = GetDocument();
   if (!doc || !object) return;
-  if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kObjectInserted, 1)) {
+  if (CPUndoCommandData* r = OpenEditRecord(this, slide_undo::kObjectInserted)) {
     object->ExternalAddRef();
     WritePointer(*r, object);
     r->Commit();
@@ -309,6 +309,15 @@ std::int32_t CPSlide::GetHitCursor(void*, CPHitInfo hit) {
 
 // ---- grouping ---------------------------------------------------------------------------------------
 
+bool CPSlide::HoldsTopLevel(const CPSlideObject* object) const {
+  if (!object || !group_ || object->GetSlide() != this) return false;
+  const std::int32_t id = const_cast<CPSlideObject*>(object)->GetClientId();
+  auto it = objects_.find(id);
+  if (it == objects_.end() || it->second.get() != object) return false;
+  ComRef<IDrawing> d;
+  return group_->GetItemById(id, d.Receive()) == S_OK && d && d.get() == object->ClientDrawing();
+}
+
 void CPSlide::WriteGroupRecord(CPUndoCommandData& r, CPSlideObject* group, const std::vector<CPSlideObject*>& members) {
   group->ExternalAddRef();
   WritePointer(r, group);
@@ -325,12 +334,18 @@ void CPSlide::GroupObjects(CPRef<CPSlideObject>& out, CPSlideObjectCollection& o
   CPDoc* doc = GetDocument();
   std::optional<base::DocumentLock::ChangeScope> change;
   if (doc) change.emplace(doc->Lock());
+  // Only top-level objects of this slide are grouped: an object of another slide, or one inside a
+  // group, would leave its drawing in two places.
+  std::vector<CPSlideObject*> list;
+  for (std::int32_t i = 0; i < objects.GetCount(); ++i) {
+    CPRef<CPSlideObject> o = objects.GetAt(i);
+    if (!o || !HoldsTopLevel(o.get())) return;
+    list.push_back(o.get());
+  }
+  if (list.empty()) return;
   CPRef<CPSlideObject> g;
   factory_->CreateShapeObject(g, &xObjectSite_, 203, 0, -1);
   if (!g) return;
-  std::vector<CPSlideObject*> list;
-  for (std::int32_t i = 0; i < objects.GetCount(); ++i)
-    if (CPRef<CPSlideObject> o = objects.GetAt(i)) list.push_back(o.get());
   std::stable_sort(list.begin(), list.end(),
                    [](CPSlideObject* a, CPSlideObject* b) { return a->GetZOrder() < b->GetZOrder(); });
   ComRef<IDrawingGroup> inner;
@@ -345,7 +360,7 @@ void CPSlide::GroupObjects(CPRef<CPSlideObject>& out, CPSlideObjectCollection& o
   objects.Add(g);
   if (!UpdateObjectMap(g, -1)) return;
   if (doc) {
-    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kGroup, 1)) {
+    if (CPUndoCommandData* r = OpenEditRecord(this, slide_undo::kGroup)) {
       WriteGroupRecord(*r, g.get(), list);
       r->Commit();
     }
@@ -363,28 +378,37 @@ CPSlideObjectCollection* CPSlide::UngroupObject(CPSlideObject* group) {
   CPRef<CPSlideObject> keep(group);
   auto* result = new CPSlideObjectCollection;
   result->AddRefCount();
-  objects_.erase(group->GetClientId());
-  inner->PrepareUngroup();
-  group_->Remove(group->GetClientId(), 0);
-  std::vector<CPSlideObject*> list;
+  std::vector<ComRef<IDrawing>> members;
   std::int32_t n = 0;
   inner->GetCount(&n);
-  std::vector<ComRef<IDrawing>> members;
   for (std::int32_t i = 0; i < n; ++i) {
     IDrawing* d = nullptr;
     if (inner->GetItem(i, &d) == S_OK && d) members.emplace_back(d);
   }
-  for (auto& d : members) {
-    CPSlideObject* o = GetObjectById(DrawingId(d.get()));
-    if (!o) continue;
-    group_->Insert(d.get(), -1);
+  std::vector<CPSlideObject*> list;
+  for (auto& d : members)
+    if (CPSlideObject* o = GetObjectById(DrawingId(d.get()))) list.push_back(o);
+  // A turned group hands its turn to its members as it dissolves: undo puts their geometry back.
+  std::vector<std::pair<CPRectF, float>> before;
+  for (CPSlideObject* o : list) before.emplace_back(o->GetBounds(), o->GetRotation());
+  const float groupAngle = group->GetRotation();
+  objects_.erase(group->GetClientId());
+  inner->PrepareUngroup();
+  group_->Remove(group->GetClientId(), 0);
+  for (CPSlideObject* o : list) {
+    group_->Insert(o->ClientDrawing(), -1);
     result->Add(CPRef<CPSlideObject>(o));
-    list.push_back(o);
   }
   if (doc) {
-    if (CPUndoCommandData* r = doc->AddUndoData(this, nullptr, slide_undo::kUngroup, 1)) {
+    if (CPUndoCommandData* r = OpenEditRecord(this, slide_undo::kUngroup)) {
       pendingUndo_ = r;
       WriteGroupRecord(*r, group, list);
+      // After the members: the group's turn and each member's bounds and turn before the ungrouping.
+      r->WriteFloat(groupAngle);
+      for (const auto& [bounds, angle] : before) {
+        for (float v : {bounds.left, bounds.top, bounds.right, bounds.bottom}) r->WriteFloat(v);
+        r->WriteFloat(angle);
+      }
       r->Commit();
       pendingUndo_ = nullptr;
     }
@@ -394,7 +418,7 @@ CPSlideObjectCollection* CPSlide::UngroupObject(CPSlideObject* group) {
 
 // ---- group undo -------------------------------------------------------------------------------------
 
-bool CPSlide::UndoGrouping(CPUndoCommandData& r, bool readCount) {
+bool CPSlide::UndoGrouping(CPUndoCommandData& r, bool readCount, bool prepare) {
   CPSlideObject* g = ReadObject(r);
   if (readCount) r.ReadInt32();
   if (!g || !objects_.count(g->GetClientId()) || !group_) return false;
@@ -402,6 +426,7 @@ bool CPSlide::UndoGrouping(CPUndoCommandData& r, bool readCount) {
   objects_.erase(g->GetClientId());
   ComRef<IDrawingGroup> inner;
   if (FAILED(inner.Attach(g->ClientDrawing())) || !inner) return false;
+  if (prepare) inner->PrepareUngroup();  // an ungrouping again: the group's turn goes to its members
   group_->Remove(g->GetClientId(), 0);
   std::int32_t n = 0;
   inner->GetCount(&n);
@@ -424,11 +449,25 @@ bool CPSlide::Regroup(CPUndoCommandData& r) {
   const std::int32_t n = r.ReadInt32().value_or(0);
   ComRef<IDrawingGroup> inner;
   if (FAILED(inner.Attach(g->ClientDrawing())) || !inner) return false;
+  std::vector<CPSlideObject*> members;
   for (std::int32_t i = 0; i < n; ++i) {
     CPSlideObject* m = ReadObject(r);
     if (!m) continue;
+    members.push_back(m);
     group_->Remove(m->GetClientId(), 0);
     inner->Insert(m->ClientDrawing(), -1);
+  }
+  // An ungrouping's record goes on with the geometry from before it: the members and the group turn
+  // back as they were.
+  if (r.GetCode() == slide_undo::kUngroup && members.size() == static_cast<std::size_t>(n)) {
+    if (const auto groupAngle = r.ReadFloat()) {
+      for (CPSlideObject* m : members) {
+        const auto l = r.ReadFloat(), t = r.ReadFloat(), rt = r.ReadFloat(), b = r.ReadFloat(), a = r.ReadFloat();
+        if (!l || !t || !rt || !b || !a) break;
+        m->SetBoundsAndRotation(CPRectF(*l, *t, *rt, *b), *a);
+      }
+      g->SetClientRotation(*groupAngle);
+    }
   }
   Select(4);
   Notify(hint::kSlidesChanged, 0);
@@ -571,6 +610,13 @@ const framework::MessageMap* CPSlide::GetMessageMap() const {
 }
 
 namespace {
+// The slide view's activation host: the document's first slide view, else what the shell's insert
+// services name.
+IPObjectActivationHost* ActivationHostFor(CPSlide& slide, IPInsertServices* ui) {
+  IPObjectActivationHost* host = slide.GetSite() ? slide.GetSite()->GetActivationHost() : nullptr;
+  return host || !ui ? host : ui->GetActivationHost(slide);
+}
+
 // The new object becomes the only selected object and the views hear of it.
 void AnnounceInsertedObject(CPDoc* doc, CPSlideObject* object) {
   if (!doc || !object) return;
@@ -611,7 +657,7 @@ void CPSlide::OnInsertChart() {
   }
   AnnounceInsertedObject(doc, o.get());
   IPInsertServices* ui = insert_services::Current();
-  o->SetTextEditor(ui ? ui->GetActivationHost(*this) : nullptr, 0, 4);
+  o->SetTextEditor(ActivationHostFor(*this, ui), 0, 4);
   o->Deactivate();
 }
 
@@ -666,5 +712,5 @@ void CPSlide::OnInsertOleObject() {
     return fail();
   }
   AnnounceInsertedObject(doc, o.get());
-  o->SetTextEditor(ui->GetActivationHost(*this), 0, 4);
+  o->SetTextEditor(ActivationHostFor(*this, ui), 0, 4);
 }

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "document/CPRefCount.h"
+
 class CPDoc;
 class CPSelection;
 class CPSlide;
+struct IPObjectActivationHost;
 struct IPSObserver;
 
 struct IPDocObserver {
@@ -13,6 +16,8 @@ struct IPDocObserver {
   virtual void SetSite(IPSObserver* registry) = 0;
   /// The observer's id field, which the registry writes.
   virtual std::int32_t* GetIdSlot() = 0;
+  /// The host of in-place activation of a slide editing view; every other observer has none.
+  virtual IPObjectActivationHost* GetActivationHost() { return nullptr; }
 
 protected:
   ~IPDocObserver() = default;
@@ -49,7 +54,14 @@ struct IPSSlide : IPDocSite {
   /// The master or layout with the id, else the first master, else null; no reference added.
   virtual CPSlide* FindMaster(std::int32_t masterId) = 0;
   virtual std::int32_t ProcessUpdates(CPSlide* slide, std::int32_t firstIndex) = 0;
+  /// A new normal slide, not yet in a collection (normal site); null on the master site or when it
+  /// cannot be made.
+  virtual CPRef<CPSlide> CreateSlide() = 0;
+  /// The slide's notes page (made when it has none); `flags` are the follow-master flags of an
+  /// imported page. False when it cannot be made.
   virtual bool CreateNotesPage(CPSlide* slide, std::uint32_t flags, bool import) = 0;
+  /// The activation host of the document's first slide editing view (in registration order), or null.
+  virtual IPObjectActivationHost* GetActivationHost() = 0;
 
 protected:
   ~IPSSlide() = default;

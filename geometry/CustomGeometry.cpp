@@ -400,7 +400,8 @@ bool BuildFallbackRectangle(IDrawing* drawing, const RectD& f) {
   drawing::geom::Outline outline;
   outline.paths.push_back(std::move(box));
   // Drawn whether or not the curve takes every point.
-  drawing::dml::WriteOutlineToCurve(curve.get(), outline);
+  const drawing::geom::RectF frame{f.x1, f.y1, f.x2, f.y2};
+  drawing::dml::WriteOutlineToCurve(curve.get(), outline, &frame);
   return true;
 }
 

@@ -5,7 +5,33 @@
 #include "platform/base/Utf.h"
 #include "platform/drawing/PropertyIds.h"
 
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+
 namespace dgxio {
+
+bool IsKeptPreset(std::int32_t ordinal) {
+  // Found by drawing every preset both ways in a wide, a square and a tall frame at several adjust
+  // sets (the preset fidelity test): these differ by more than 1 % of the frame.
+  static const std::set<std::u16string_view> kept = {
+      u"actionButtonBackPrevious", u"actionButtonBeginning", u"actionButtonBlank", u"actionButtonDocument",
+      u"actionButtonEnd", u"actionButtonForwardNext", u"actionButtonHelp", u"actionButtonHome",
+      u"actionButtonInformation", u"actionButtonMovie", u"actionButtonReturn", u"actionButtonSound",
+      u"bevel", u"bracePair", u"bracketPair", u"can", u"chevron", u"cloudCallout", u"cube",
+      u"curvedDownArrow", u"curvedLeftArrow", u"curvedRightArrow", u"curvedUpArrow", u"downArrow",
+      u"downArrowCallout", u"flowChartAlternateProcess", u"flowChartDisplay", u"flowChartDocument",
+      u"flowChartInternalStorage", u"flowChartMagneticDisk", u"flowChartMagneticTape",
+      u"flowChartMultidocument", u"flowChartOnlineStorage", u"foldedCorner", u"hexagon", u"homePlate",
+      u"horizontalScroll", u"leftArrow", u"leftArrowCallout", u"leftBrace", u"leftBracket", u"leftRightArrow",
+      u"leftRightArrowCallout", u"lineInv", u"notchedRightArrow", u"octagon", u"parallelogram", u"pentagon",
+      u"plaque", u"plus", u"rightArrow", u"rightArrowCallout", u"rightBrace", u"rightBracket", u"star5",
+      u"upArrow", u"upArrowCallout", u"upDownArrow", u"upDownArrowCallout", u"verticalScroll", u"wave",
+      u"wedgeEllipseCallout", u"wedgeRectCallout", u"wedgeRoundRectCallout",
+  };
+  return kept.count(PresetNameOf(ordinal)) != 0;
+}
 
 void PresetGeometry::ReadAdjustGuides(const a::C_CT_GeomGuideList* avLst) {
   for (std::size_t i = 0; avLst && i < avLst->count_gd(); ++i) {
@@ -22,11 +48,15 @@ AdjustGuide PresetGeometry::FindAdjustGuide(std::u16string_view name) const {
 
 void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
   preset_ = 0;
+  kept_ = false;
   // The binding gives the preset's ordinal; a value outside the list counts as none.
   std::optional<int> prst = prstGeom ? prstGeom->get_prst() : std::nullopt;
   if (prst && !PresetNameOf(*prst).empty()) {
     const std::int32_t ordinal = *prst;
-    if (auto type = cnv::Lookup(cnv::theConnectors().forward, ordinal)) {
+    if (IsKeptPreset(ordinal)) {
+      preset_ = ordinal;  // drawn from its definition, whatever editor type the tables name
+      kept_ = true;
+    } else if (auto type = cnv::Lookup(cnv::theConnectors().forward, ordinal)) {
       shapeType_ = *type;  // lines and connectors: the ordinal stays 0
     } else {
       if (auto t = cnv::Lookup(cnv::x2p::theShapeTypes(), ordinal)) shapeType_ = *t;
@@ -34,8 +64,32 @@ void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
     }
   }
   if (prstGeom) ReadAdjustGuides(prstGeom->get_avLst());
+  read_ = guides_;
   values_.assign(drawing::prop::kAdjustCount, AdjustValue{});
-  if (cnv::ShapeRef entry = cnv::x2p::theMap().Find(*preset_)) {
+  if (kept_) {
+    if (CustomGeometry* custom = C_presetShapeDefinitions::Get(Scope(), *preset_)) {
+      custom->ApplyAdjustValues(*this);
+      custom_ = custom;
+    }
+    return;
+  }
+  if (shapeType_ && *shapeType_ >= 33 && *shapeType_ <= 40) {
+    // Bent and curved connectors place their bends by adj1 ... adj3 in 100000ths of the frame; the
+    // editor's routes by adjust values in 21600ths.
+    for (int i = 0; i < 3; ++i) {
+      const AdjustGuide g = FindAdjustGuide(u"adj" + std::u16string(1, static_cast<char16_t>(u'1' + i)));
+      if (!g.GetName().empty()) values_[static_cast<std::size_t>(i)] = {i, cnv::Round(g.GetValue(), 0.216, 0, -cnv::kBound, cnv::kBound)};
+    }
+  }
+  cnv::ShapeRef entry = cnv::x2p::theMap().Find(*preset_);
+  if (entry) {
+    // Adjust values the file leaves out take the preset's own defaults (not the editor shape's),
+    // so the converters see every value the preset draws with.
+    if (CustomGeometry* definition = C_presetShapeDefinitions::Get(Scope(), *preset_))
+      for (const Guide* g : definition->adjustValues)
+        if (FindAdjustGuide(g->name).GetName().empty()) guides_.emplace_back(g->name, g->formula);
+  }
+  if (entry) {
     entry->Apply(*this, true);
     shapeType_ = entry->GetTarget();
   } else if (!shapeType_) {
@@ -53,11 +107,48 @@ void PresetGeometry::ApplyTo(IAttributeSet* set) const {
 }
 
 bool PresetGeometry::Build(IDrawing* drawing, const RectD& frame) {
-  return custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
+  const bool built = custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
+  if (built && kept_ && preset_) {
+    // The drawing remembers the preset as read, so that it is written back as the same preset.
+    vlo::T_com_ptr_0<IAttributeSet> set;
+    if (SUCCEEDED(drawing->GetAttributes(set.Receive())) && set) {
+      std::u16string text;
+      for (const AdjustGuide& g : read_) text += g.GetName() + u' ' + g.GetFormula() + u'\n';
+      set->SetValue(drawing::prop::kKeptPreset, *preset_);
+      set->SetString(drawing::prop::kKeptPresetGuides, text);
+    }
+  }
+  return built;
+}
+
+bool PresetGeometry::LoadKept(IAttributeSet* set) {
+  std::int32_t ordinal = 0;
+  if (!set || set->Lookup(drawing::prop::kKeptPreset, 0, &ordinal) != S_OK || PresetNameOf(ordinal).empty())
+    return false;
+  preset_ = ordinal;
+  guides_.clear();
+  std::u16string text;
+  if (set->GetString(drawing::prop::kKeptPresetGuides, 0, &text) == S_OK) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(u'\n', at);
+      if (end == std::u16string::npos) end = text.size();
+      const std::u16string line = text.substr(at, end - at);
+      const std::size_t space = line.find(u' ');
+      if (space != std::u16string::npos && space > 0) guides_.emplace_back(line.substr(0, space), line.substr(space + 1));
+      at = end + 1;
+    }
+  }
+  return true;
 }
 
 int PresetGeometry::ExtractFrom(std::int32_t shapeType, IAttributeSet* set) {
   shapeType_ = shapeType == 202 ? 1 : shapeType;
+  // A preset kept from an import is written back as it was read.
+  if (LoadKept(set)) {
+    values_.clear();
+    return kPresetFound;
+  }
   values_.clear();
   for (int i = 0; set && i < drawing::prop::kAdjustCount; ++i) {
     std::int32_t value = 0;

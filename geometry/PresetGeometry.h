@@ -13,6 +13,11 @@
 
 namespace dgxio {
 
+/// Presets that the conversion tables map onto an editor shape type whose adjust values cannot
+/// express them in every frame (the editor's types scale by their own side, the presets by the
+/// shorter one, and some have no converters at all): the import keeps their own geometry.
+bool IsKeptPreset(std::int32_t ordinal);
+
 class PresetGeometry : public CGItem {
 public:
   using CGItem::CGItem;
@@ -26,12 +31,17 @@ public:
   CustomGeometry* GetCustomGeometry() const { return custom_; }
   /// Writes every adjust value that is set as property 327 + index (nothing for a null set).
   void ApplyTo(IAttributeSet* set) const;
-  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one.
+  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one. A kept
+  /// preset (see IsKeptPreset) is also noted in the drawing's attribute set (properties 3011 and 3012:
+  /// the ordinal and the guides as read), so that ExtractFrom writes it back as it was read.
   bool Build(IDrawing* drawing, const RectD& frame);
+  /// True when the import keeps this preset's own geometry (drawn from its definition through the
+  /// DrawingML engine) rather than mapping it onto an editor shape type.
+  bool IsKept() const { return kept_; }
 
   enum : int { kPresetFound = 0, kNoPreset = 2 };
   /// Export: the preset and its guides for the editor shape type and the set's own adjust values
-  /// (a null set holds none).
+  /// (a null set holds none). A set that notes a kept preset gives that preset and its guides as read.
   int ExtractFrom(std::int32_t shapeType, IAttributeSet* set);
   /// A new a:prstGeom content element (prst rect when there is no preset) with its a:avLst; the
   /// caller names it.
@@ -53,7 +63,11 @@ public:
   const std::vector<AdjustValue>& AdjustValues() const { return values_; }
 
 private:
+  bool LoadKept(IAttributeSet* set);
+
   std::optional<std::int32_t> shapeType_;
+  bool kept_ = false;
+  std::vector<AdjustGuide> read_;  // the guides as the file gave them
   std::optional<std::int32_t> preset_;
   std::vector<AdjustGuide> guides_;
   std::vector<AdjustValue> values_;

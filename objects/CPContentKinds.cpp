@@ -711,8 +711,7 @@ std::int32_t CPConnectorObject::EndTrack(CPTrackEvent& e) {
     if (e.kind == CPTrackEvent::kLeader) e.changed = moved_;
   } else {
     if (moved_) {
-      CPDoc* doc = GetDocument();
-      if (CPUndoCommandData* data = doc ? doc->AddUndoData(this, nullptr, kUndoCode, 1) : nullptr) {
+      if (CPUndoCommandData* data = o ? o->OpenEditRecord(this, kUndoCode) : nullptr) {
         record_->Write(*data);
         TakeState().Write(*data);
         data->Commit();

@@ -60,16 +60,33 @@ void CPRectF::FromRect(const base::Rect& r, CPRectF& out) {
                 static_cast<float>(r.bottom));
 }
 
+namespace {
+
+/// Truncation toward zero, with values beyond the 32-bit range held at its ends and NaN as 0.
+std::int32_t TruncateClamped(float v) {
+  constexpr float kLimit = 2147483648.0f;  // 2^31, exact in single precision
+  if (std::isnan(v)) return 0;
+  if (v >= kLimit) return std::numeric_limits<std::int32_t>::max();
+  if (v < -kLimit) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
 void CPRectF::ToRect(base::Rect& out) const {
-  out.left = static_cast<std::int32_t>(left);
-  out.top = static_cast<std::int32_t>(top);
-  out.right = static_cast<std::int32_t>(right);
-  out.bottom = static_cast<std::int32_t>(bottom);
+  out.left = TruncateClamped(left);
+  out.top = TruncateClamped(top);
+  out.right = TruncateClamped(right);
+  out.bottom = TruncateClamped(bottom);
 }
 
 float CPFixedToFloat(std::int32_t fixed) { return static_cast<float>(fixed * (1.0 / 65536.0)); }
 
 std::int32_t CPFloatToFixed(float value) {
+  // The integral part has 16 signed bits: values outside that range are held at its ends.
+  if (std::isnan(value)) return 0;
+  if (value >= 32768.0f) return std::numeric_limits<std::int32_t>::max();
+  if (value < -32768.0f) return std::numeric_limits<std::int32_t>::min();
   const float i = std::floor(value);
   const float frac = value - i;
   const auto f = static_cast<std::uint32_t>(frac * 65536.0f) & 0xFFFFu;

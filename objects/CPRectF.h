@@ -26,6 +26,7 @@ public:
   bool Contains(const CPPointF& p) const;
   void Normalize();
   static void FromRect(const base::Rect& r, CPRectF& out);
+  /// Each side truncated toward zero; sides beyond the 32-bit range are held at its ends, NaN gives 0.
   void ToRect(base::Rect& out) const;
 
   float Width() const { return right - left; }
@@ -40,4 +41,5 @@ public:
 
 /// 16.16 fixed point of the drawing properties.
 float CPFixedToFloat(std::int32_t fixed);
+/// Values from 32768 up give the largest fixed value, values below -32768 the smallest, NaN 0.
 std::int32_t CPFloatToFixed(float value);

@@ -6,11 +6,16 @@
 #include "document/CPDoc.h"
 #include "document/IPSchemeColors.h"
 #include "document/CPUndoCommandData.h"
+#include "platform/framework/RuntimeClass.h"
 
 CPSelection::CPSelection(CPDoc* document)
     : objects_(new ObjectCollection()), slides_(new SlideCollection()), document_(document) {
   objects_->AddRefCount();
   slides_->AddRefCount();
+  commands_ = framework::CreateHandler("IMP_commands_selection", this);
+  arrange_ = framework::CreateHandler("IMP_commands_selection_objects_arrange", this);
+  slideCommands_ = framework::CreateHandler("IMP_commands_selection_slide", this);
+  transition_ = framework::CreateHandler("IMP_commands_selection_transition", this);
 }
 
 CPSelection::~CPSelection() {
@@ -29,7 +34,11 @@ CPUndoCommandData* CPSelection::OpenBracket(std::uint32_t code) {
 CPSlide* CPSelection::GetCurrentSlide() const { return slides_->GetLast().get(); }
 
 std::int32_t CPSelection::AddObject(CPSlideObject* object) {
-  if (!object || !GetCurrentSlide() || object->GetSlide() != GetCurrentSlide()) return -1;
+  CPSlide* current = GetCurrentSlide();
+  if (!object || !current || object->GetSlide() != current) return -1;
+  // Only an object that lies on the slide: a deleted one (a redone deletion selects its object
+  // again) is refused like one of another slide.
+  if (current->GetObjectById(object->GetClientId()) != object) return -1;
   return objects_->Add(CPRef<CPSlideObject>(object)) < 0 ? 1 : 2;
 }
 
@@ -95,6 +104,33 @@ void CPSelection::SelectSlide(CPSlide* slide, std::uint32_t flags) {
 }
 
 void CPSelection::NotifySchemeColors() const { scheme_colors::Notify(GetCurrentSlide()); }
+
+void CPSelection::DropSlide(CPSlide* slide, CPSlide* replacement) {
+  if (!slide || slides_->Find(slide->GetId()).get() != slide) return;
+  CPRef<CPSlide> keep(slide);
+  const bool current = GetCurrentSlide() == slide;
+  slide->OnDeselect();
+  slides_->Remove(keep);
+  if (current) DropObjects();
+  if (slides_->IsEmpty()) {
+    if (replacement && replacement != slide) SelectSlide(replacement, select_flags::kReplace);
+  } else if (current) {
+    NotifySchemeColors();
+  }
+}
+
+void CPSelection::DropVanishedObjects() {
+  CPSlide* current = GetCurrentSlide();
+  std::vector<CPRef<CPSlideObject>> gone;
+  for (std::int32_t i = 0; i < objects_->GetCount(); ++i)
+    if (CPRef<CPSlideObject> o = objects_->GetAt(i);
+        o && (!current || current->GetObjectById(o->GetClientId()) != o.get()))
+      gone.push_back(o);
+  for (auto& o : gone) {
+    o->Deactivate();
+    objects_->Remove(o);
+  }
+}
 
 void CPSelection::ClearObjectSelection(std::uint32_t flags) {
   DropObjects();
@@ -231,8 +267,8 @@ bool CPSelection::OnCmdMsg(framework::CmdMsg& msg) {
   for (auto& o : objects) handled = o->OnCmdMsg(msg) || handled;  // every object sees the message
   if (handled) return true;
   if (CPSlide* s = GetCurrentSlide(); s && s->OnCmdMsg(msg)) return true;
-  for (framework::CCmdTarget* t : std::initializer_list<framework::CCmdTarget*>{&commands_, &arrange_, &slideCommands_,
-                                                                                &transition_})
+  for (framework::CCmdTarget* t : std::initializer_list<framework::CCmdTarget*>{commands_.get(), arrange_.get(),
+                                                                                slideCommands_.get(), transition_.get()})
     if (t->OnCmdMsg(msg)) return true;
   return CCmdTarget::OnCmdMsg(msg);
 }

@@ -4,6 +4,7 @@
 // selected object, then to the current slide, then to the selection's command handlers.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/CPRefCount.h"
@@ -34,11 +35,9 @@ constexpr std::uint32_t kGroup = 0x520;
 constexpr std::uint32_t kUngroup = 0x521;
 }  // namespace selection_undo
 
-// The selection's four command handlers; their commands come with the application shell.
-class IMP_commands_selection : public framework::CCmdTarget {};
-class IMP_commands_selection_objects_arrange : public framework::CCmdTarget {};
-class IMP_commands_selection_slide : public framework::CCmdTarget {};
-class IMP_commands_selection_transition : public framework::CCmdTarget {};
+// The selection's four command handlers (IMP_commands_selection, IMP_commands_selection_objects_arrange,
+// IMP_commands_selection_slide, IMP_commands_selection_transition) are classes of the application shell,
+// made by run-time class for their owner; without the shell they are empty handlers.
 
 /// Commands of the selection's own message map.
 namespace selection_commands {
@@ -144,6 +143,13 @@ public:
   bool AreSlidesHidden() const;
   /// Ends in-place activity of every selected object; they stay selected.
   void EndObjectActivity();
+  /// A slide left the document without a deletion through the selection (undo, redo): it is no longer
+  /// selected, its objects neither when it was current, and when no slide remains selected
+  /// `replacement` (may be null) becomes the only one.
+  void DropSlide(CPSlide* slide, CPSlide* replacement);
+  /// Drops the selected objects that are no longer on the current slide (after a replay that kept the
+  /// selection).
+  void DropVanishedObjects();
 
   bool OnCmdMsg(framework::CmdMsg& msg) override;
   IPTrackHost* TrackHostFace() { return &xTrackHost_; }
@@ -248,10 +254,7 @@ private:
   ObjectCollection* objects_;
   SlideCollection* slides_;
   CPDoc* document_;
-  IMP_commands_selection commands_;
-  IMP_commands_selection_objects_arrange arrange_;
-  IMP_commands_selection_slide slideCommands_;
-  IMP_commands_selection_transition transition_;
+  std::unique_ptr<IMP_commands_base> commands_, arrange_, slideCommands_, transition_;
   std::vector<IPTrackObject*> followers_;
   std::vector<CPRef<CPSlideObject>> tracked_;  // the objects whose trackers are in use
   IPTrackObject* primary_ = nullptr;

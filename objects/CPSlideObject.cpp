@@ -72,7 +72,10 @@ TextBodyClass GetTextBodyClass() { return g_textBodyClass; }
 CPSlideObject::CPSlideObject() = default;
 
 CPSlideObject::~CPSlideObject() {
-  if (text_) text_->Release();
+  if (text_) {
+    text_->SetSite(nullptr);  // undo records may keep the body: it must not name this object's site
+    text_->Release();
+  }
 }
 
 void CPSlideObject::OnFinalRelease() {
@@ -85,7 +88,10 @@ void CPSlideObject::OnFinalRelease() {
   own_.reset();
   placeholder_.reset();
   restored_.reset();
-  if (IPTextBody* t = std::exchange(text_, nullptr)) t->Release();
+  if (IPTextBody* t = std::exchange(text_, nullptr)) {
+    t->SetSite(nullptr);
+    t->Release();
+  }
   recolor_.clear();
 }
 
@@ -110,9 +116,19 @@ void CPSlideObject::Notify(std::uint32_t h, std::uintptr_t parameter) const {
   if (CPDoc* doc = GetDocument()) doc->NotifyObservers(h, parameter);
 }
 
-CPUndoCommandData* CPSlideObject::OpenRecord(std::uint32_t code) {
+CPUndoCommandData* CPSlideObject::OpenRecord(std::uint32_t code) { return OpenEditRecord(this, code); }
+
+CPUndoCommandData* CPSlideObject::OpenEditRecord(IPUndoCommandProvider* provider, std::uint32_t code) {
+  if (CPSlide* slide = GetSlide()) return slide->OpenEditRecord(provider, code);
   CPDoc* doc = GetDocument();
-  return doc ? doc->AddUndoData(this, nullptr, code, 1) : nullptr;
+  return doc ? doc->AddUndoData(provider, nullptr, code, 1) : nullptr;
+}
+
+CPDoc* CPSlideObject::XTextSite::GetDocument() {
+  // The text body records its edits through its owner's document: none for a slide out of the
+  // document, whose edits are not recorded.
+  CPSlide* slide = o_->GetSlide();
+  return slide && slide->IsRemoved() ? nullptr : o_->GetDocument();
 }
 
 void CPSlideObject::SetClientDrawing(IDrawing* drawing) { drawing_ = Retain(drawing); }
@@ -121,7 +137,10 @@ void CPSlideObject::SetOwnContent(CPBaseObject* c) { own_ = CPRef<CPBaseObject>(
 void CPSlideObject::SetPlaceholderContent(CPBaseObject* c) { placeholder_ = CPRef<CPBaseObject>(c); }
 void CPSlideObject::SetTextContent(CPBaseObject* c) { textContent_ = CPRef<CPBaseObject>(c); }
 void CPSlideObject::SetTextBody(IPTextBody* text) {
-  if (text) text->AddRef();
+  if (text) {
+    text->AddRef();
+    text->SetSite(&xTextSite_);  // a copied body still names the source object's site
+  }
   if (IPTextBody* old = std::exchange(text_, text)) old->Release();
 }
 
@@ -199,7 +218,7 @@ bool CPSlideObject::EnsureText() {
   }
   if (text_) {
     text_->SetPlaceholderType(placeholderType_, placeholderArea_);
-    text_->SetSite(site_);
+    text_->SetSite(&xTextSite_);
   }
   return text_ != nullptr;
 }
@@ -377,6 +396,8 @@ std::int32_t CPSlideObject::ActivatePlaceholder(std::int32_t a, std::int32_t b) 
 
 void CPSlideObject::Delete(std::uint32_t) {
   CPRef<CPSlideObject> self(this);  // the slide's map may hold the last reference
+  // An object that is no longer on its slide is not removed again, and nothing is recorded.
+  if (CPSlide* slide = GetSlide(); slide && slide->GetObjectById(GetClientId()) != this) return;
   if (current_) current_->Deactivate();
   const std::int32_t position = site_ ? site_->RemoveObject(this) : -1;
   if (CPUndoCommandData* r = OpenRecord(object_undo::kDelete)) {

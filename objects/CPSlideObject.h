@@ -62,8 +62,13 @@ public:
   void OnSelect(std::uint32_t) override {}
   void OnDeselect() override {}
   void Deactivate() override;
-  /// Takes the object off its slide undoably.
+  /// Takes the object off its slide undoably (nothing for an object that is not on its slide).
   virtual void Delete(std::uint32_t flag = 0);
+  /// The removal that CPObject::Remove stands for on objects.
+  void Remove(std::uint32_t flag) override { Delete(flag); }
+  /// A record for an edit of the object (its own or its content's, with `provider`): none while
+  /// recording is suspended, nor on a slide taken out of the document.
+  CPUndoCommandData* OpenEditRecord(IPUndoCommandProvider* provider, std::uint32_t code);
 
   virtual bool IsValid() const;
   /// Makes `content` current (any argument may be null; -1 keeps the shape type), undoably (record 260).
@@ -246,6 +251,30 @@ private:
     CPSlideObject* o_;
   };
 
+  /// The text body's site: the object's site, except that a slide out of the document gives the body
+  /// no document to record into.
+  class XTextSite final : public IPObjectSite {
+  public:
+    explicit XTextSite(CPSlideObject* o) : o_(o) {}
+    CPDoc* GetDocument() override;
+    std::int32_t RemoveObject(CPSlideObject* object) override {
+      return o_->site_ ? o_->site_->RemoveObject(object) : -1;
+    }
+    bool AddObject(CPSlideObject* object, std::int32_t position) override {
+      return o_->site_ && o_->site_->AddObject(object, position);
+    }
+    CPSlide* GetSlide() override { return o_->GetSlide(); }
+    bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b) override {
+      return o_->site_ && o_->site_->ActivatePlaceholder(object, a, b);
+    }
+    CPUpdateCommand* GetUpdateCommand(std::int32_t request, CPSlideObject* object) override {
+      return o_->site_ ? o_->site_->GetUpdateCommand(request, object) : nullptr;
+    }
+
+  private:
+    CPSlideObject* o_;
+  };
+
   class XTrackObject final : public IPTrackObject {
   public:
     explicit XTrackObject(CPSlideObject* o) : o_(o) {}
@@ -292,6 +321,7 @@ private:
   XCOSink xCOSink_{this};
   IPCOSObject* contentSink_ = nullptr;
   XTrackObject xTrackObject_{this};
+  XTextSite xTextSite_{this};
   IPTrackObject* contentTracker_ = nullptr;
   bool sinkRegistered_ = false;
 };

@@ -11,15 +11,18 @@
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
+#include "document/CPNotesSlide.h"
 #include "document/CPTempMasterSlide.h"
 #include "document/IPSchemeColors.h"
 #include "document/tests/SlideTestSupport.h"
 #include "objects/CPSelection.h"
 #include "objects/CPShowHost.h"
+#include "objects/IPDrawingOperationHost.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
+#include "platform/gfx/Picture.h"
 #include "text/CPText.h"
 
 namespace {
@@ -343,6 +346,97 @@ TEST_F(DrawFixture, CurrentSlidesSchemeColoursReachTheMainFrame) {
   doc->EnsureSelection()->SelectSlide(slide, select_flags::kReplace);
   EXPECT_EQ(frame.got, expected);
   scheme_colors::Install(previous);
+}
+
+/// A stand-in for the text engine's renderer: one black cell of 10 x 12 points per character of the
+/// object's text, from the top-left corner of the box it is given.
+struct BarTextDraw final : CPTextDraw {
+  std::unique_ptr<gfx::Picture> DrawObjectText(CPSlideObject* o, const CPRectF& box,
+                                               IDrawingsDrawContext* context) override {
+    auto* text = o ? dynamic_cast<CPText*>(o->GetText()) : nullptr;
+    gfx::Dc* dc = context->GetDrawDC(drawing::paint::kOutputDC);
+    if (!text || !dc) return nullptr;
+    drawing::paint::Matrix3 m;
+    context->GetTransform(&m);
+    float l = 0, t = 0, r = 0, b = 0;
+    m.Map(box.left, box.top, &l, &t);
+    m.Map(box.left + 10.0f * static_cast<float>(text->GetText().size()), box.top + 12, &r, &b);
+    dc->FillSolidRect({int(l), int(t), int(r), int(b)}, RGB(0, 0, 0));
+    context->ReleaseDrawDC(dc);
+    boxes.push_back(box);
+    return nullptr;
+  }
+  std::unique_ptr<gfx::Picture> DrawTextBuffer(IDrawingsDrawContext*, CPSlideObject*, std::u16string_view,
+                                               const CPRectF&, std::int32_t, std::int32_t) override {
+    return nullptr;
+  }
+  std::vector<CPRectF> boxes;
+};
+
+struct PrintHost final : IPDrawingOperationHost {
+  CPTextDraw* GetTextDraw() override { return &text; }
+  IPCoordsMapping* GetCoordsMapping() override { return nullptr; }
+  std::int32_t GetTargetKind() override { return draw_target::kPrint; }
+  BarTextDraw text;
+};
+
+/// A notes page (540 x 720 points) at one pixel per point.
+struct NotesCanvas {
+  gfx::Bitmap bitmap{540, 720};
+  std::unique_ptr<gfx::Dc> dc = gfx::Dc::ForBitmap(bitmap);
+  ComRef<IDrawingsDrawContext> context{drawing::paint::CreateDrawContext()};
+  PrintHost host;
+  explicit NotesCanvas() {
+    dc->FillSolidRect({0, 0, 540, 720}, kGrey);
+    context->SetDC(dc.get());
+    EXPECT_EQ(context->SetViewport({0, 0, 540, 720}, {0, 0, 540, 720}), S_OK);
+    context->UpdateTransform();
+    context->SetHost(static_cast<IPDrawingOperationHost*>(&host));
+  }
+  COLORREF At(int x, int y) const { return bitmap.GetPixel(x, y); }
+};
+
+TEST_F(DrawFixture, NotesPageShowsItsSlideAndItsNotesWhereItsPlaceholdersAre) {
+  master->SetBackground(SolidBackground(kBlue));
+  CPNormalSlide* first = AddSlide();
+  CPNormalSlide* second = AddSlide();
+  AddBox(first, CPRectF(360, 270, 720, 540), kYellow);  // the bottom right quarter of slide 1
+  AddBox(second, CPRectF(0, 0, 360, 270), kGreen);      // the top left quarter of slide 2
+  auto* page = dynamic_cast<CPNotesSlide*>(second->GetNotesPage(true));
+  ASSERT_NE(page, nullptr);
+  page->SetNotesText(u"Notes");
+  std::uint32_t paper = 0;
+  ASSERT_TRUE(doc->GetNotesMaster()->GetSchemeColor(scheme::kBackground, paper));
+
+  NotesCanvas c;
+  page->Draw(c.context.get());
+  // The slide picture (90, 54, 450, 324) shows slide 2 at half its size: its green quarter covers
+  // (90, 54) to (270, 189), the master's blue the rest.
+  EXPECT_PIXEL(c, 92, 56, kGreen, 8);
+  EXPECT_PIXEL(c, 180, 120, kGreen, 8);
+  EXPECT_PIXEL(c, 268, 187, kGreen, 8);
+  EXPECT_PIXEL(c, 272, 120, kBlue, 8);
+  EXPECT_PIXEL(c, 400, 250, kBlue, 8);
+  EXPECT_PIXEL(c, 448, 322, kBlue, 8);
+  // Outside the picture: the notes master's paper.
+  EXPECT_PIXEL(c, 88, 52, paper, 8);
+  EXPECT_PIXEL(c, 452, 200, paper, 8);
+  EXPECT_PIXEL(c, 270, 333, paper, 8);
+  EXPECT_PIXEL(c, 20, 700, paper, 8);
+  // The notes text from the top left of the body (54, 342): five cells of 10 points.
+  ASSERT_EQ(c.host.text.boxes.size(), 1u);
+  EXPECT_EQ(c.host.text.boxes[0], CPNotesSlide::BodyRect());
+  EXPECT_PIXEL(c, 56, 344, RGB(0, 0, 0), 8);
+  EXPECT_PIXEL(c, 102, 352, RGB(0, 0, 0), 8);
+  EXPECT_PIXEL(c, 106, 348, paper, 8);
+  EXPECT_PIXEL(c, 56, 356, paper, 8);
+
+  // The first slide's notes page shows the first slide: its yellow quarter, no green.
+  NotesCanvas d;
+  first->GetNotesPage(true)->Draw(d.context.get());
+  EXPECT_PIXEL(d, 400, 250, kYellow, 8);
+  EXPECT_PIXEL(d, 180, 120, kBlue, 8);
+  EXPECT_TRUE(d.host.text.boxes.empty());  // no notes: nothing to write
 }
 
 }  // namespace

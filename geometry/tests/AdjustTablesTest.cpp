@@ -147,7 +147,6 @@ TEST(AdjustTables, DrawingMLToEditor) {
     int type;
     std::vector<AdjustValue> values;
   } cases[] = {
-      {"rightArrow", {{"adj1", "val 50000"}, {"adj2", "val 50000"}}, 13, {{0, 10800}, {1, 5400}}},
       {"star4", {{"adj", "val 12500"}}, 187, {{0, 8100}}},
       {"star4", {{"adj", "val 50000"}}, 187, {{0, 0}}},
       {"star4", {{"adj", "val -10000"}}, 187, {{0, 10800}}},
@@ -156,11 +155,16 @@ TEST(AdjustTables, DrawingMLToEditor) {
       {"smileyFace", {{"adj", "val 0"}}, 96, {{0, 16515}}},
       {"sun", {{"adj", "val 0"}}, 183, {{0, 2700}}},
       {"sun", {{"adj", "val 50000"}}, 183, {{0, 10125}}},
-      {"callout1", {{"adj2", "val -8333"}, {"adj1", "val 18750"}}, 41, {{0, -1800}, {1, 4050}}},
-      {"wedgeRectCallout", {{"adj1", "val -20833"}}, 61, {{0, 6284}}},
-      {"wedgeEllipseCallout", {{"adj1", "val -20833"}}, 63, {{0, 6300}}},
-      {"accentCallout1", {{"adj1", "val 0"}, {"adj4", "val 100000"}}, 44, {{0, 21600}, {3, 0}}},
-      {"wedgeRoundRectCallout", {}, 17, {}},
+      // Values the file leaves out take the preset's defaults (adj3 18750, adj4 -8333 for callout1).
+      {"callout1", {{"adj2", "val -8333"}, {"adj1", "val 18750"}}, 41, {{0, -1800}, {1, 4050}, {2, -8280}, {3, 24300}}},
+      {"callout1", {}, 41, {{0, -1800}, {1, 4050}, {2, -8280}, {3, 24300}}},
+      {"accentCallout1", {{"adj1", "val 0"}, {"adj4", "val 100000"}}, 44, {{0, 21600}, {1, 24300}, {2, -1800}, {3, 0}}},
+      // Presets the editor's types cannot draw as defined keep their own geometry: no editor type.
+      {"wedgeRectCallout", {{"adj1", "val -20833"}}, 1, {}},
+      {"rightArrow", {{"adj1", "val 50000"}, {"adj2", "val 50000"}}, 1, {}},
+      // Bent and curved connectors: the bends in 21600ths.
+      {"bentConnector3", {{"adj1", "val 25000"}}, 34, {{0, 5400}}},
+      {"curvedConnector4", {{"adj1", "val 50000"}, {"adj2", "val -10000"}}, 39, {{0, 10800}, {1, -2160}}},
       {"roundRect", {{"adj", "*/ 1 2 3"}}, 2, {{0, 0}}},
       {"roundRect", {{"Adj", "val 50000"}, {"adj", "val 16667"}, {"adj", "val 50000"}}, 2, {{0, 3600}}},
       {"rect", {}, 1, {}},

@@ -139,10 +139,12 @@ TEST(PresetGeometryItem, Reading) {
     int ordinal;
   } cases[] = {
       {R"(<a:prstGeom prst="line"/>)", 32, true, false, 0},
-      {R"(<a:prstGeom prst="lineInv"/>)", 32, true, false, 0},
       {R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)", 1, true, false, 5},
       {R"(<a:prstGeom prst="callout1"/>)", 41, true, false, 105},
-      {R"(<a:prstGeom prst="wedgeRoundRectCallout"/>)", 17, true, false, 118},
+      // Kept presets: drawn from their definition (the line rising to the right, the callout with its
+      // corner radius of the shorter side), not as the editor's types.
+      {R"(<a:prstGeom prst="lineInv"/>)", 1, false, true, 2},
+      {R"(<a:prstGeom prst="wedgeRoundRectCallout"/>)", 1, false, true, 118},
       {R"(<a:prstGeom prst="donut"/>)", 1, false, true, 42},
       {R"(<a:prstGeom prst="frame"/>)", 1, false, true, 84},
       {R"(<a:prstGeom prst="Donut"/>)", 1, false, false, 0},
@@ -257,4 +259,52 @@ TEST(PresetGeometryItem, FixedCustomGeometryIsATriangle) {
   EXPECT_EQ(s[0].p[0], (drawing::geom::PointF{0, 0}));
   EXPECT_EQ(s[1].p[0], (drawing::geom::PointF{100, 50}));
   EXPECT_EQ(s[2].p[0], (drawing::geom::PointF{0, 50}));
+}
+
+TEST(PresetGeometryItem, KeptPresetsAreWrittenBackAsRead) {
+  geotest::RegisterLibrary();
+  CGScope scope;
+  PresetGeometry* item = nullptr;
+  geotest::Xml<a::C_CT_PresetGeometry2D> xml(
+      R"(<a:prstGeom prst="rightArrow"><a:avLst><a:gd name="adj2" fmla="val 30000"/></a:avLst></a:prstGeom>)");
+  item = scope.New<PresetGeometry>();
+  item->LoadXml(xml.root());
+  ASSERT_TRUE(item->IsKept());
+  ASSERT_TRUE(item->HasCustomGeometry());
+  auto d = geotest::FreeForm();
+  ASSERT_TRUE(item->Build(d.get(), RectD{0, 0, 200, 100}));
+  vlo::T_com_ptr_0<IAttributeSet> set;
+  d->GetAttributes(set.Receive());
+  // The writer asks for the preset of whatever type the object has: the one read comes back, with
+  // the values the file gave and no others.
+  CGScope out;
+  auto* written = out.New<PresetGeometry>();
+  ASSERT_EQ(written->ExtractFrom(20, set.get()), PresetGeometry::kPresetFound);
+  EXPECT_EQ(geotest::Written(*written->CreateElement()),
+            R"(<a:prstGeom prst="rightArrow"><a:avLst><a:gd name="adj2" fmla="val 30000"/></a:avLst></a:prstGeom>)");
+  // An editor shape of the same type is written through the tables as before.
+  auto plain = geotest::Set({{327, 16200}});
+  ASSERT_EQ(written->ExtractFrom(13, plain.get()), PresetGeometry::kPresetFound);
+  EXPECT_EQ(base::Utf16ToUtf8(PresetNameOf(*written->PresetOrdinal())), "rightArrow");
+  EXPECT_FALSE(written->Guides().empty());
+}
+
+TEST(PresetGeometryItem, FreeFormsKeepTheFrameTheirOutlineDoesNotFill) {
+  // blockArc, arc, chord and mathEqual reach no side or not every side of their frame; the object's
+  // bounds are still the frame (the shape's position and size in the file).
+  geotest::RegisterLibrary();
+  for (const char* prst : {"blockArc", "arc", "chord", "mathEqual"}) {
+    CGScope scope;
+    geotest::Xml<a::C_CT_PresetGeometry2D> xml(std::string("<a:prstGeom prst=\"") + prst + "\"/>");
+    auto* item = scope.New<PresetGeometry>();
+    item->LoadXml(xml.root());
+    auto d = geotest::FreeForm();
+    ASSERT_TRUE(item->Build(d.get(), RectD{0, 0, 100, 60})) << prst;
+    float l, t, r, b;
+    d->GetBounds(&l, &t, &r, &b);
+    EXPECT_EQ(l, 0) << prst;
+    EXPECT_EQ(t, 0) << prst;
+    EXPECT_EQ(r, 100) << prst;
+    EXPECT_EQ(b, 60) << prst;
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "objects/CPRectF.h"
 
@@ -108,6 +109,38 @@ TEST(RectF, ConversionsAndScaling) {
   EXPECT_EQ(CPFloatToFixed(-0.5f), static_cast<std::int32_t>(0xFFFF8000u));
   EXPECT_FLOAT_EQ(CPFixedToFloat(0x8000), 0.5f);
   EXPECT_FLOAT_EQ(CPFixedToFloat(CPFloatToFixed(-1.5f)), -1.5f);
+}
+
+TEST(RectF, ValuesOutsideTheIntegerRangesAreClamped) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const float inf = std::numeric_limits<float>::infinity();
+  base::Rect out;
+  CPRectF(1e20f, -1e20f, 3e9f, -3e9f).ToRect(out);
+  EXPECT_EQ(out.left, kMax);
+  EXPECT_EQ(out.top, kMin);
+  EXPECT_EQ(out.right, kMax);
+  EXPECT_EQ(out.bottom, kMin);
+  CPRectF(inf, -inf, std::nanf(""), 2147483520.0f).ToRect(out);  // the largest float below 2^31 stays
+  EXPECT_EQ(out.left, kMax);
+  EXPECT_EQ(out.top, kMin);
+  EXPECT_EQ(out.right, 0);
+  EXPECT_EQ(out.bottom, 2147483520);
+  CPRectF empty;
+  empty.SetEmpty();  // the start of a union: infinite sides
+  empty.ToRect(out);
+  EXPECT_EQ(out.left, kMax);
+  EXPECT_EQ(out.right, kMin);
+
+  // 16.16 values: the integral part keeps to 16 signed bits.
+  EXPECT_EQ(CPFloatToFixed(32767.5f), static_cast<std::int32_t>(0x7FFF8000u));
+  EXPECT_EQ(CPFloatToFixed(40000.0f), kMax);
+  EXPECT_EQ(CPFloatToFixed(1e30f), kMax);
+  EXPECT_EQ(CPFloatToFixed(inf), kMax);
+  EXPECT_EQ(CPFloatToFixed(-32768.0f), kMin);
+  EXPECT_EQ(CPFloatToFixed(-40000.0f), kMin);
+  EXPECT_EQ(CPFloatToFixed(-inf), kMin);
+  EXPECT_EQ(CPFloatToFixed(std::nanf("")), 0);
 }
 
 }  // namespace

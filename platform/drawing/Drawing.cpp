@@ -264,7 +264,8 @@ const DrawingBase::Cache& DrawingBase::EnsureCache() {
   c.geometry = GeometryInSlideSpace();
   geom::RectF frame = bounds_.Normalized();
   c.textRect = c.geometry.textRects.empty() ? frame : c.geometry.textRects.front();
-  for (const auto& path : c.geometry.outline.paths) {
+  for (std::size_t index = 0; index < c.geometry.outline.paths.size(); ++index) {
+    const auto& path = c.geometry.outline.paths[index];
     geom::Outline one;
     one.paths.push_back(path);
     bool closed = std::any_of(path.segments.begin(), path.segments.end(),
@@ -273,6 +274,7 @@ const DrawingBase::Cache& DrawingBase::EnsureCache() {
       c.polys.push_back(std::move(poly));
       c.polyFilled.push_back(path.fill != geom::PathFill::None);
       c.polyClosed.push_back(closed);
+      c.polyPath.push_back(index);
     }
   }
   bool lineOn = attrs_->WordOr(prop::kLine, 1) != 0;
@@ -388,7 +390,10 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
     return S_OK;
   geom::PointF p = Unrotate({x, y});
   double reach = tolerance + c.halfLine;
-  bool inside = false;
+  // Even-odd within each sub-path (its polylines come one after another); the interior is that of
+  // any of them.
+  bool inside = false, oddInPath = false;
+  std::size_t currentPath = 0;
   for (std::size_t i = 0; i < c.polys.size(); ++i) {
     const auto& poly = c.polys[i];
     std::size_t n = poly.size();
@@ -409,8 +414,14 @@ HRESULT DrawingBase::DoHitTest(float x, float y, float tolerance, std::int32_t* 
       const auto& b = poly[j];
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) odd = !odd;
     }
-    if (odd) inside = !inside;
+    if (c.polyPath[i] != currentPath) {
+      inside = inside || oddInPath;
+      oddInPath = false;
+      currentPath = c.polyPath[i];
+    }
+    if (odd) oddInPath = !oddInPath;
   }
+  inside = inside || oddInPath;
   if (HasText() && sink_ && Contains(c.textRect, p.x, p.y)) {
     std::int32_t flags = 0;
     bool ask = shapeType_ == 75;
@@ -728,6 +739,18 @@ public:
     if (!close) return S_OK;
     return owner_->Append(path_, {geom::SegmentKind::Close, {}});
   }
+  HRESULT SetStyle(std::int32_t fill, BOOL stroke, BOOL withPrevious) override {
+    geom::PathFill f = geom::PathFill::Normal;
+    switch (fill) {
+      case 2: f = geom::PathFill::None; break;
+      case 4: f = geom::PathFill::Lighten; break;
+      case 5: f = geom::PathFill::LightenLess; break;
+      case 6: f = geom::PathFill::Darken; break;
+      case 7: f = geom::PathFill::DarkenLess; break;
+      default: break;
+    }
+    return owner_->SetStyle(path_, f, stroke != 0, withPrevious != 0);
+  }
 
 private:
   FreeFormDrawing* owner_;
@@ -744,9 +767,35 @@ IDrawing* FreeFormDrawing::MakeClone() { auto* copy = new FreeFormDrawing(*this)
 
 HRESULT FreeFormDrawing::NewOutline() {
   path_.paths.clear();
+  styled_.clear();
+  joined_.clear();
   pathFrame_ = {};
+  frameDeclared_ = false;
   NotifyBoundsChanged();
   return S_OK;
+}
+
+HRESULT FreeFormDrawing::SetOutlineFrame(float left, float top, float right, float bottom) {
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
+    return E_INVALIDARG;
+  MapPathToBounds();
+  const BoundsF declared{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  // The points stay where they are on the slide: only the rectangle they are drawn in changes.
+  pathFrame_ = declared.Normalized();
+  frameDeclared_ = true;
+  SetBoundsQuietly(declared);
+  NotifyBoundsChanged();
+  return S_OK;
+}
+
+void FreeFormDrawing::MapPathToBounds() {
+  if (path_.paths.empty()) return;
+  const geom::RectF current = bounds().Normalized();
+  RectMap m = RectMap::Between(pathFrame_, current);
+  for (auto& p : path_.paths)
+    for (auto& s : p.segments)
+      for (auto& pt : s.p) pt = m(pt);
+  pathFrame_ = current;
 }
 
 HRESULT FreeFormDrawing::BeginSubpath(float x, float y, ISubpath** out) {
@@ -754,16 +803,12 @@ HRESULT FreeFormDrawing::BeginSubpath(float x, float y, ISubpath** out) {
   *out = nullptr;
   if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG;
   // Earlier subpaths keep their place in slide space while the bounds change.
-  geom::RectF current = bounds().Normalized();
-  if (!path_.paths.empty()) {
-    RectMap m = RectMap::Between(pathFrame_, current);
-    for (auto& p : path_.paths)
-      for (auto& s : p.segments)
-        for (auto& pt : s.p) pt = m(pt);
-  }
+  MapPathToBounds();
   geom::SubPath sub;
   sub.segments.push_back({geom::SegmentKind::MoveTo, {{x, y}, {}, {}}});
   path_.paths.push_back(std::move(sub));
+  styled_.push_back(false);
+  joined_.push_back(false);
   FitBoundsToPath();
   *out = com::MakeObject<SubpathFace>(this, path_.paths.size() - 1);
   return S_OK;
@@ -773,16 +818,28 @@ HRESULT FreeFormDrawing::Append(std::size_t path, const geom::Segment& segment) 
   if (path >= path_.paths.size()) return E_FAIL;  // the outline was cleared since
   for (const auto& p : segment.p)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return E_INVALIDARG;
-  RectMap m = RectMap::Between(pathFrame_, bounds().Normalized());
-  for (auto& p : path_.paths)
-    for (auto& s : p.segments)
-      for (auto& pt : s.p) pt = m(pt);
+  MapPathToBounds();
   path_.paths[path].segments.push_back(segment);
   FitBoundsToPath();
   return S_OK;
 }
 
+HRESULT FreeFormDrawing::SetStyle(std::size_t path, geom::PathFill fill, bool stroked, bool withPrevious) {
+  if (path >= path_.paths.size()) return E_FAIL;
+  path_.paths[path].fill = fill;
+  path_.paths[path].stroked = stroked;
+  styled_[path] = true;
+  joined_[path] = withPrevious && path > 0;
+  NotifyBoundsChanged();  // the outline drawn changed
+  return S_OK;
+}
+
 void FreeFormDrawing::FitBoundsToPath() {
+  if (frameDeclared_) {
+    // The declared frame stays the bounds; the points are already in its space.
+    NotifyBoundsChanged();
+    return;
+  }
   double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
   for (const auto& p : path_.paths)
     for (const auto& s : p.segments) {
@@ -800,12 +857,25 @@ void FreeFormDrawing::FitBoundsToPath() {
 
 geom::Geometry FreeFormDrawing::BuildLocalGeometry(const geom::RectF& frame) {
   geom::Geometry g;
-  g.outline = path_;
   RectMap m = RectMap::Between(pathFrame_, frame);
-  for (auto& p : g.outline.paths) {
+  // Figures joined to the one before form one path with it.
+  std::vector<bool> styled;
+  for (std::size_t i = 0; i < path_.paths.size(); ++i) {
+    if (i < joined_.size() && joined_[i] && !g.outline.paths.empty()) {
+      auto& into = g.outline.paths.back().segments;
+      into.insert(into.end(), path_.paths[i].segments.begin(), path_.paths[i].segments.end());
+      continue;
+    }
+    g.outline.paths.push_back(path_.paths[i]);
+    styled.push_back(i < styled_.size() && styled_[i]);
+  }
+  for (std::size_t i = 0; i < g.outline.paths.size(); ++i) {
+    auto& p = g.outline.paths[i];
     bool closed = std::any_of(p.segments.begin(), p.segments.end(),
                               [](const geom::Segment& s) { return s.kind == geom::SegmentKind::Close; });
-    if (!closed) p.fill = geom::PathFill::None;
+    // A subpath with a style of its own is filled as the style says (a geometry's open paths are
+    // filled too); the others are filled only when closed.
+    if (!closed && !styled[i]) p.fill = geom::PathFill::None;
     for (auto& s : p.segments)
       for (auto& pt : s.p) pt = m(pt);
   }

@@ -114,6 +114,7 @@ protected:
     std::vector<std::vector<geom::PointF>> polys;   // flattened outline, same space
     std::vector<bool> polyFilled;                   // per polyline: takes part in the interior test
     std::vector<bool> polyClosed;
+    std::vector<std::size_t> polyPath;              // per polyline: the sub-path it comes from
     geom::RectF textRect;                           // unrotated slide space
     geom::RectF outer;                              // slide space, including the line
     double halfLine = 0;
@@ -253,11 +254,13 @@ public:
   FreeFormDrawing();
   HRESULT BeginSubpath(float x, float y, ISubpath** out) override;
   HRESULT NewOutline() override;
+  HRESULT SetOutlineFrame(float left, float top, float right, float bottom) override;
   HRESULT GetPathData(std::vector<std::uint8_t>* block) override;
   IDrawing* MakeClone() override;
 
   // Used by the subpath faces.
   HRESULT Append(std::size_t path, const geom::Segment& segment);
+  HRESULT SetStyle(std::size_t path, geom::PathFill fill, bool stroked, bool withPrevious);
   std::size_t PathCount() const { return path_.paths.size(); }
 
 protected:
@@ -268,8 +271,13 @@ protected:
 private:
   FreeFormDrawing(const FreeFormDrawing& other) = default;
   void FitBoundsToPath();
+  /// Brings the points into the space of the current bounds.
+  void MapPathToBounds();
   geom::Outline path_;     // in the coordinates of pathFrame_
   geom::RectF pathFrame_;
+  std::vector<bool> styled_;    // per subpath: its fill and stroke were given (SetStyle)
+  std::vector<bool> joined_;    // per subpath: a further figure of the previous subpath's path
+  bool frameDeclared_ = false;  // the bounds are a declared frame, not the outline's extent
 };
 
 /// Bytes of the path data block for an outline in the given frame.

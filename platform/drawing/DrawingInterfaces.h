@@ -221,14 +221,25 @@ struct ISubpath : IUnknown {
   /// One cubic segment to `end`; count is 1.
   virtual HRESULT AddBezier(PathPointF end, PathPointF control1, PathPointF control2, std::int32_t count) = 0;
   virtual HRESULT Close(std::int32_t close) = 0;
+  /// How this subpath is painted: `fill` is a path fill code (2 none, 3 norm, 4 lighten, 5 lightenLess,
+  /// 6 darken, 7 darkenLess; anything else counts as 3) and `stroke` whether its line is drawn. A
+  /// subpath given a style is filled also when it is not closed; one without keeps the free form's
+  /// rule (filled when closed, stroked always). With `withPrevious` the subpath is a further figure of
+  /// the previous one's path: filled together with it by the even-odd rule (a hole), in its style.
+  virtual HRESULT SetStyle(std::int32_t fill, BOOL stroke, BOOL withPrevious) = 0;
 };
 
-/// The outline of a free-form drawing, in slide points. The drawing's bounds follow the outline.
+/// The outline of a free-form drawing, in slide points. The drawing's bounds follow the outline,
+/// unless a frame was declared for it.
 struct ICurve : IUnknown {
   VL_INTERFACE("{E1CCCDDD-2B2E-4991-92CE-1D377225E4F4}")
   virtual HRESULT BeginSubpath(float x, float y, ISubpath** out) = 0;
-  /// Clears the outline for a new one.
+  /// Clears the outline for a new one (and forgets a declared frame).
   virtual HRESULT NewOutline() = 0;
+  /// Declares the frame the outline was built in (a geometry's frame, which its outline may leave or
+  /// not reach): the bounds become this rectangle (normalised) and stay it while points are added,
+  /// until the next NewOutline. A rectangle that is not finite is refused.
+  virtual HRESULT SetOutlineFrame(float left, float top, float right, float bottom) = 0;
 };
 
 /// The outline as a block: int32 count at 0, 4 unused bytes, doubles x1, y1, x2, y2 at 8, then count

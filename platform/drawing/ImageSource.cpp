@@ -202,67 +202,62 @@ HRESULT ImageSource::GetPictureData(std::int32_t id, std::int32_t, std::int32_t*
 }
 
 std::array<std::uint8_t, 8> PatternBits(std::int32_t pattern) {
-  static const std::array<std::array<std::uint8_t, 8>, 48> table = [] {
-    static const int bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-                                    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-                                    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-                                    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
-    auto percent = [](int pct) { return [pct](int x, int y) { return bayer[y][x] < pct * 64 / 100; }; };
-    auto m = [](int v, int n) { return ((v % n) + n) % n; };
-    using Fn = std::function<bool(int, int)>;
-    const Fn fns[48] = {
-        percent(5), percent(50),
-        [&](int x, int y) { return m(x - y, 4) == 0; },                     // ltDnDiag
-        [&](int x, int) { return m(x, 4) == 0; },                           // ltVert
-        [&](int x, int y) { return m(x - y, 4) == 0 && m(y, 4) < 2; },      // dashDnDiag
-        [&](int x, int y) { return m(y, 4) == std::abs(m(x, 8) - 4) % 4; }, // zigZag
-        [&](int x, int y) { return (y == 1 && x < 3) || (y == 5 && x >= 4 && x < 7); },  // divot
-        [&](int x, int y) { return m(x, 4) == 0 || m(y, 4) == 0; },         // smGrid
-        percent(10), percent(60),
-        [&](int x, int y) { return m(x + y, 4) == 0; },                     // ltUpDiag
-        [&](int, int y) { return m(y, 4) == 0; },                           // ltHorz
-        [&](int x, int y) { return m(x + y, 4) == 0 && m(y, 4) < 2; },      // dashUpDiag
-        [&](int x, int y) { return y == (x < 4 ? (x < 2 ? 1 : 2) : (x < 6 ? 1 : 0)); },  // wave
-        [&](int x, int y) { return (y == 0 && m(x, 2) == 0) || (x == 0 && m(y, 2) == 0); },  // dotGrid
-        [&](int x, int y) { return x == 0 || y == 0; },                     // lgGrid
-        percent(20), percent(70),
-        [&](int x, int y) { return m(x - y, 4) < 2; },                      // dkDnDiag
-        [&](int x, int) { return m(x, 2) == 0; },                           // narVert
-        [&](int x, int y) { return m(y, 4) == 0 && x < 4; },                // dashHorz
-        [&](int x, int y) { return m(x + y, 8) == 0 || (m(x - y, 8) == 4 && y >= 4); },  // diagBrick
-        [&](int x, int y) { return (x == 0 && y == 0) || (x == 4 && y == 4); },  // dotDmnd
-        [&](int x, int y) { return (m(x, 2) + m(y, 2)) % 2 == 0 ? m(x / 2 + y / 2, 2) == 0 : false; },  // smCheck
-        percent(25), percent(75),
-        [&](int x, int y) { return m(x + y, 4) < 2; },                      // dkUpDiag
-        [&](int, int y) { return m(y, 2) == 0; },                           // narHorz
-        [&](int x, int y) { return m(x, 4) == 0 && y < 4; },                // dashVert
-        [&](int x, int y) { return y == 0 || y == 4 || (x == 0 && y < 4) || (x == 4 && y > 4); },  // horzBrick
-        [&](int x, int y) { return m(x + y, 8) == 0 || (x == 0 && y >= 4); },  // shingle
-        [&](int x, int y) { return (x / 4 + y / 4) % 2 == 0; },             // lgCheck
-        percent(30), percent(80),
-        [&](int x, int y) { return m(x - y, 8) < 3; },                      // wdDnDiag
-        [&](int x, int) { return m(x, 4) < 2; },                            // dkVert
-        [&](int x, int y) { return (x * 5 + y * 3) % 11 == 0; },            // smConfetti
-        [&](int x, int y) { return m(x + y, 4) == 0 || (m(x - y, 4) == 0 && m(x, 2) == 0); },  // weave
-        [&](int x, int y) { return m(x + y, 4) == 0 || m(x - y, 4) == 0; }, // trellis
-        [&](int x, int y) { return std::abs(x - 4) + std::abs(y - 4) == 4; },  // openDmnd
-        percent(40), percent(90),
-        [&](int x, int y) { return m(x + y, 8) < 3; },                      // wdUpDiag
-        [&](int, int y) { return m(y, 4) < 2; },                            // dkHorz
-        [&](int x, int y) { return (x * 3 + y * 5) % 7 < 2; },              // lgConfetti
-        [&](int x, int y) { return y < 4 ? m(x, 2) == 0 : x < 4; },         // plaid
-        [&](int x, int y) { return (x - 3.5) * (x - 3.5) + (y - 3.5) * (y - 3.5) < 9; },  // sphere
-        [&](int x, int y) { return std::abs(x - 4) + std::abs(y - 4) <= 3; },  // solidDmnd
-    };
-    std::array<std::array<std::uint8_t, 8>, 48> t{};
-    for (int p = 0; p < 48; ++p)
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-          if (fns[p](x, y)) t[p][y] |= static_cast<std::uint8_t>(0x80 >> x);
-    return t;
-  }();
+  // The 48 preset patterns as the standard pictures them: eight rows from the top, the leftmost
+  // pixel in the high bit, set bits in the foreground colour. Numbered in the standard's order.
+  static constexpr std::uint8_t kTable[48][8] = {
+      {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00},  //  0 pct5
+      {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  //  1 pct50
+      {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11},  //  2 ltDnDiag
+      {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},  //  3 ltVert
+      {0x00, 0x00, 0x88, 0x44, 0x22, 0x11, 0x00, 0x00},  //  4 dashDnDiag
+      {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18},  //  5 zigZag
+      {0x00, 0x20, 0x10, 0x20, 0x00, 0x02, 0x01, 0x02},  //  6 divot
+      {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  //  7 smGrid
+      {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  //  8 pct10
+      {0x77, 0xAA, 0xDD, 0xAA, 0x77, 0xAA, 0xDD, 0xAA},  //  9 pct60
+      {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},  // 10 ltUpDiag
+      {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // 11 ltHorz
+      {0x00, 0x00, 0x11, 0x22, 0x44, 0x88, 0x00, 0x00},  // 12 dashUpDiag
+      {0x00, 0x18, 0xA4, 0x03, 0x00, 0x18, 0xA4, 0x03},  // 13 wave
+      {0xAA, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00},  // 14 dotGrid
+      {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // 15 lgGrid
+      {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 16 pct20
+      {0xEE, 0x55, 0xBB, 0x77, 0xEE, 0x55, 0xBB, 0x77},  // 17 pct70
+      {0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99},  // 18 dkDnDiag
+      {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA},  // 19 narVert
+      {0xF0, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00},  // 20 dashHorz
+      {0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81},  // 21 diagBrick
+      {0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00},  // 22 dotDmnd
+      {0xCC, 0xCC, 0x33, 0x33, 0xCC, 0xCC, 0x33, 0x33},  // 23 smCheck
+      {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22},  // 24 pct25
+      {0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB},  // 25 pct75
+      {0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC, 0x99},  // 26 dkUpDiag
+      {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00},  // 27 narHorz
+      {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08},  // 28 dashVert
+      {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08},  // 29 horzBrick
+      {0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01},  // 30 shingle
+      {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},  // 31 lgCheck
+      {0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22, 0x55},  // 32 pct30
+      {0x77, 0xFF, 0xDD, 0xFF, 0x77, 0xFF, 0xDD, 0xFF},  // 33 pct80
+      {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1},  // 34 wdDnDiag
+      {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC},  // 35 dkVert
+      {0x80, 0x10, 0x02, 0x20, 0x01, 0x08, 0x40, 0x04},  // 36 smConfetti
+      {0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51},  // 37 weave
+      {0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99},  // 38 trellis
+      {0x80, 0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41},  // 39 openDmnd
+      {0xAA, 0x55, 0xA8, 0x55, 0xAA, 0x55, 0x8A, 0x55},  // 40 pct40
+      {0x7F, 0xFF, 0xF7, 0xFF, 0x7F, 0xFF, 0xF7, 0xFF},  // 41 pct90
+      {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83},  // 42 wdUpDiag
+      {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // 43 dkHorz
+      {0xB1, 0x30, 0x03, 0x1B, 0xD8, 0xC0, 0x0C, 0x8D},  // 44 lgConfetti
+      {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0xF0, 0xF0, 0xF0},  // 45 plaid
+      {0x77, 0x89, 0x8F, 0x8F, 0x77, 0x98, 0xF8, 0xF8},  // 46 sphere
+      {0x08, 0x1C, 0x3E, 0x7F, 0x3E, 0x1C, 0x08, 0x00},  // 47 solidDmnd
+  };
   if (pattern < 0 || pattern >= 48) return {};
-  return table[pattern];
+  std::array<std::uint8_t, 8> bits{};
+  for (int y = 0; y < 8; ++y) bits[static_cast<std::size_t>(y)] = kTable[pattern][y];
+  return bits;
 }
 
 HRESULT ImageSource::GetPatternPictureData(std::int32_t pattern, std::int32_t, std::uint32_t foreground,

@@ -24,6 +24,15 @@ constexpr std::int32_t kShadowColor = 513;
 constexpr std::int32_t kShadow = 574;
 /// The program's marker: fills or colours changed; cached colours are resolved again.
 constexpr std::int32_t kColorsChanged = 3007;
+/// The kind of a DrawingML path gradient (a:path path): 1 circle, 2 rect, 3 shape. With it, fill types
+/// 5 and 6 draw as DrawingML defines the kind; without it they keep the VML shade rules (5 converges
+/// on the focus rectangle, 6 follows the outline).
+constexpr std::int32_t kFillShadePath = 3010;
+enum : std::int32_t { kShadePathCircle = 1, kShadePathRect = 2, kShadePathShape = 3 };
+/// An imported preset the editor's shape types cannot draw as defined: its ordinal (1-187) and its
+/// adjust guides as read ("name fmla" pairs, one a line), kept so that it is written back as read.
+constexpr std::int32_t kKeptPreset = 3011;
+constexpr std::int32_t kKeptPresetGuides = 3012;
 
 /// Each bit of a Boolean group is a property of its own: the group's id minus the bit number.
 constexpr std::int32_t BooleanBitId(std::int32_t groupId, int bit) { return groupId - bit; }

@@ -60,7 +60,12 @@ HRESULT CCmdTarget::ExternalQueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
+namespace detail {
+void TraceOffered(const CCmdTarget& target, const CmdMsg& msg);
+}
+
 bool CCmdTarget::OnCmdMsg(CmdMsg& msg) {
+  if (!msg.probe) detail::TraceOffered(*this, msg);
   for (const MessageMap* map = GetMessageMap(); map; map = map->Base()) {
     if (const MessageEntry* e = map->Find(msg)) return msg.probe ? true : e->call(*this, msg);
   }

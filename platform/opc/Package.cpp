@@ -23,32 +23,71 @@ std::uint32_t Counted::Release() {
 // ---- Stream -------------------------------------------------------------------------------------
 
 bool Stream::seek(std::uint64_t pos) {
-  if (pos > bytes_.size()) return false;
+  if (pos > size()) return false;
   pos_ = static_cast<std::size_t>(pos);
   return true;
 }
 
+void Stream::load() const {
+  if (state_ != State::in_source) return;
+  state_ = State::in_memory;
+  bytes_.clear();
+  std::u16string why;
+  switch (source_->read(index_, declared_, &bytes_)) {
+    case io::Source::ReadResult::ok: return;
+    case io::Source::ReadResult::longer_than_declared:
+      why = u"it expands beyond the size its directory entry gives";
+      break;
+    case io::Source::ReadResult::failed: why = u"its data is damaged"; break;
+    case io::Source::ReadResult::changed: why = u"the file was changed by another program since it was opened"; break;
+  }
+  std::vector<std::byte>().swap(bytes_);
+  error_ = why;
+  source_->late_warnings().push_back(
+      {Warning::Kind::damaged_part, name_, u"The part \"" + name_ + u"\" is left out: " + why + u"."});
+}
+
+std::span<const std::byte> Stream::data() const {
+  load();
+  return bytes_;
+}
+
 std::size_t Stream::read(void* out, std::size_t n) {
-  std::size_t left = bytes_.size() - pos_;
-  std::size_t count = std::min(n, left);
+  load();
+  if (pos_ >= bytes_.size()) return 0;
+  std::size_t count = std::min(n, bytes_.size() - pos_);
   if (count) std::memcpy(out, bytes_.data() + pos_, count);
   pos_ += count;
   return count;
 }
 
 void Stream::write(const void* data, std::size_t n) {
-  if (n == 0) return;
-  if (pos_ + n > bytes_.size()) bytes_.resize(pos_ + n);
-  std::memcpy(bytes_.data() + pos_, data, n);
+  if (pos_ == 0) state_ = State::in_memory;  // all of the content is replaced: nothing to read
+  load();
+  pos_ = std::min(pos_, bytes_.size());
+  bytes_.resize(pos_ + n);
+  if (n) std::memcpy(bytes_.data() + pos_, data, n);
   pos_ += n;
+  modified_ = true;
 }
 
 void Stream::set_size(std::uint64_t n) {
+  if (n == 0) state_ = State::in_memory;
+  load();
   bytes_.resize(static_cast<std::size_t>(n));
   pos_ = std::min(pos_, bytes_.size());
+  modified_ = true;
+}
+
+bool Stream::unload() {
+  if (state_ != State::in_memory || !from_source()) return false;
+  std::vector<std::byte>().swap(bytes_);
+  state_ = State::in_source;
+  return true;
 }
 
 bool Stream::save_to_file(const std::filesystem::path& path) const {
+  load();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out && !bytes_.empty()) out.write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
@@ -176,6 +215,31 @@ URI Package::default_content_type(std::u16string_view extension) const {
   return {};
 }
 
+const std::vector<Warning>& Package::warnings() const {
+  if (source_ && !source_->late_warnings().empty()) {
+    auto& late = source_->late_warnings();
+    warnings_.insert(warnings_.end(), std::make_move_iterator(late.begin()), std::make_move_iterator(late.end()));
+    late.clear();
+  }
+  return warnings_;
+}
+
+std::uint64_t Package::bytes_inflated() const { return source_ ? source_->inflated() : 0; }
+
+std::u16string Package::status_message() const {
+  switch (status_) {
+    case S_OK: return {};
+    case STG_E_MEDIUMFULL: return u"There is not enough room on the disk to save the presentation.";
+    case STG_E_ACCESSDENIED: return u"The presentation cannot be saved there: access is denied.";
+    case STG_E_FILENOTFOUND: return u"The folder to save the presentation in cannot be found.";
+    case E_OUTOFMEMORY: return u"There is not enough memory to save the presentation.";
+    case kSourceChanged:
+      return u"The presentation was not saved: its file was changed by another program since it was opened, "
+             u"so the parts not yet read from it cannot be copied. Save it under another name.";
+    default: return u"The presentation could not be saved.";
+  }
+}
+
 void Package::warn(Warning::Kind kind, std::u16string where, std::u16string message) {
   warnings_.push_back({kind, std::move(where), std::move(message)});
 }
@@ -200,6 +264,15 @@ std::u16string OpenErrorMessage(OpenError error) {
     case OpenError::split_archive: return u"The package is split over several files and cannot be opened.";
     case OpenError::no_content_types:
       return u"The file is not a presentation package: it has no readable list of content types.";
+    case OpenError::overlapping_entries:
+      return u"The package is damaged or hostile: its entries overlap each other or lie outside the file. "
+             u"It is not opened.";
+    case OpenError::expansion_ratio:
+      return u"The package would expand to more than 256 times its size; it is not opened.";
+    case OpenError::no_main_part:
+      return u"The file is not a presentation: the package names no main document.";
+    case OpenError::main_part_missing:
+      return u"The file is not a presentation: the main document the package names is missing.";
   }
   return {};
 }

@@ -32,6 +32,9 @@ namespace opc {
 
 class Package;
 class Part;
+namespace io {
+class Source;
+}
 
 /// The count of the package's own objects; the last Release deletes the object.
 class Counted {
@@ -47,30 +50,51 @@ private:
   std::uint32_t refs_ = 0;
 };
 
-/// A part's content in memory: a byte stream with a position.
+/// A part's content: a byte stream with a position. The content of a part read from a file stays in
+/// the file until it is first asked for (read, data(), a write that keeps a beginning); size() answers
+/// without reading it.
 class Stream : public Counted {
 public:
-  std::uint64_t size() const { return bytes_.size(); }
+  std::uint64_t size() const { return state_ == State::in_source ? declared_ : bytes_.size(); }
   std::uint64_t position() const { return pos_; }
   /// Moves to a position within the content (0 to size); false, not moving, beyond it.
   bool seek(std::uint64_t pos);
   /// Copies up to n bytes from the position; answers how many were copied (0 at the end).
   std::size_t read(void* out, std::size_t n);
-  /// Writes n bytes at the position, growing the content as needed.
+  /// Writes n bytes at the position: what stood from the position on is replaced, so the content
+  /// ends after them.
   void write(const void* data, std::size_t n);
   /// Cuts or extends (with zeros) the content; the position stays within it.
   void set_size(std::uint64_t n);
   /// The whole content.
-  std::span<const std::byte> data() const { return bytes_; }
+  std::span<const std::byte> data() const;
   /// Writes the whole content to a file; true on success (a failure leaves no partial file).
   bool save_to_file(const std::filesystem::path& path) const;
+  /// Gives back the memory of content that was read from the file and not changed since (media
+  /// that were only copied through); it is read again when next asked for. False when the content
+  /// is not such.
+  bool unload();
+  /// Whether the content is in memory (false while it is still only in the file).
+  bool loaded() const { return state_ != State::in_source; }
+  /// Why the content could not be read from the file (it is then empty); empty when it could.
+  const std::u16string& read_error() const { return error_; }
 
 private:
   friend class Part;
   friend class Package;
   Stream() = default;
-  std::vector<std::byte> bytes_;
+  enum class State : std::uint8_t { in_memory, in_source };
+  void load() const;  // reads the content from the file when it is still there
+  bool from_source() const { return source_ && !modified_ && error_.empty(); }
+  mutable std::vector<std::byte> bytes_;
   std::size_t pos_ = 0;
+  mutable State state_ = State::in_memory;
+  bool modified_ = false;
+  std::shared_ptr<io::Source> source_;  // the archive the content was read from
+  std::uint64_t index_ = 0;             // its entry there
+  std::uint64_t declared_ = 0;          // the size the entry declares
+  std::u16string name_;                 // the part's name, for the warning when it cannot be read
+  mutable std::u16string error_;
 };
 
 enum class TargetMode { internal, external };
@@ -172,6 +196,10 @@ enum class OpenError {
   encrypted_entries, ///< ZIP-level encryption
   split_archive,
   no_content_types,  ///< no readable [Content_Types].xml
+  overlapping_entries,  ///< entries whose data overlap or lie outside the file (a ZIP bomb)
+  expansion_ratio,   ///< more expanded in all than kMaxTotalRatio times the file's size (and kTotalRatioFloor)
+  no_main_part,      ///< no officeDocument relationship in the package relationships
+  main_part_missing, ///< the officeDocument relationship leads to no part
 };
 
 /// The English text of an open error, for the message shown to the user.
@@ -191,6 +219,13 @@ inline constexpr std::uint64_t kMaxTotalSize = 4ull << 30;
 inline constexpr std::uint64_t kMaxPartSize = 512ull << 20;
 inline constexpr std::uint64_t kRatioFloor = 1ull << 20;
 inline constexpr std::uint64_t kMaxRatio = 1000;
+/// The entries may declare at most kTotalRatioFloor + kMaxTotalRatio * (the file's size) in all.
+inline constexpr std::uint64_t kTotalRatioFloor = 64ull << 20;
+inline constexpr std::uint64_t kMaxTotalRatio = 256;
+
+/// The status of a commit that found the file the package was read from changed on disk since it
+/// was opened (its parts that were not read yet cannot be copied from it).
+inline constexpr HRESULT kSourceChanged = HRESULT_FROM_WIN32(1006);  // ERROR_FILE_INVALID
 
 enum class OpenMode { read, create };
 
@@ -203,8 +238,11 @@ public:
   bool valid() const { return error_ == OpenError::none; }
   OpenError open_error() const { return error_; }
   std::u16string error_message() const { return OpenErrorMessage(error_); }
-  /// What was left out while opening.
-  const std::vector<Warning>& warnings() const { return warnings_; }
+  /// What was left out while opening, and parts found damaged when they were first read.
+  const std::vector<Warning>& warnings() const;
+  /// The bytes inflated from the file so far (the content types, the relationships and the parts
+  /// asked for).
+  std::uint64_t bytes_inflated() const;
   const std::filesystem::path& path() const { return path_; }
 
   /// The parts in file order, then in order of creation.
@@ -224,8 +262,11 @@ public:
   /// Writes the package to its path: into a temporary file in the same folder, renamed over the
   /// path only when everything was written. True on success; status() tells why otherwise.
   bool commit();
-  /// The status of the last commit: 0, or a failure code (STG_E_MEDIUMFULL for a full disk).
+  /// The status of the last commit: 0, or a failure code (STG_E_MEDIUMFULL for a full disk,
+  /// kSourceChanged when the file read changed under the package).
   HRESULT status() const { return status_; }
+  /// The English text of status(), for the message shown to the user; empty on success.
+  std::u16string status_message() const;
 
 private:
   friend vlo::smart_pointer<Package> zip_package(const std::filesystem::path&, OpenMode);
@@ -237,7 +278,8 @@ private:
 
   std::filesystem::path path_;
   OpenError error_ = OpenError::none;
-  std::vector<Warning> warnings_;
+  mutable std::vector<Warning> warnings_;
+  std::shared_ptr<io::Source> source_;  // the file read, kept open while the package lives
   std::vector<std::unique_ptr<Part>> parts_;
   std::vector<Part*> order_;
   std::unordered_map<std::u16string, Part*> by_key_;

@@ -41,6 +41,8 @@ struct Bytes {
   std::string name;  // the ZIP entry name, UTF-8
   const void* data;
   std::size_t size;
+  zip_t* from = nullptr;     // or: copied from this archive's entry as it stands there
+  zip_uint64_t from_index = 0;
 };
 
 // Builds the archive into `out`.
@@ -65,14 +67,15 @@ HRESULT BuildArchive(const std::vector<Bytes>& entries, std::vector<char>* out) 
 
   HRESULT hr = S_OK;
   for (const auto& e : entries) {
-    zip_source_t* s = zip_source_buffer(za, e.data, e.size, 0);
+    // A whole entry taken from another archive keeps its compressed data: it is not inflated.
+    zip_source_t* s = e.from ? zip_source_zip(za, e.from, e.from_index, 0, 0, -1) : zip_source_buffer(za, e.data, e.size, 0);
     zip_int64_t index = s ? zip_file_add(za, e.name.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
       if (s) zip_source_free(s);
       hr = FromZipError(zip_get_error(za));
       break;
     }
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
+    if (!e.from && zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
       hr = FromZipError(zip_get_error(za));
       break;
     }
@@ -178,9 +181,23 @@ bool Package::commit() {
   };
   add_xml(io::kContentTypesName, io::WriteContentTypes(types));
   if (rels_.count()) add_xml(io::RelsPartName(u"/"), io::WriteRelationships(rels_));
+  // Parts still as they were read are copied from the file they were read from, which must not
+  // have changed since: the saved package never mixes two versions of it.
+  bool copies = false;
+  for (Part* part : order_) copies = copies || part->content_->from_source();
+  if (copies && source_->changed()) {
+    status_ = kSourceChanged;
+    return false;
+  }
   for (Part* part : order_) {
-    auto data = part->content_->data();
-    entries.push_back({base::Utf16ToUtf8(std::u16string_view(part->uri().str()).substr(1)), data.data(), data.size()});
+    std::string name = base::Utf16ToUtf8(std::u16string_view(part->uri().str()).substr(1));
+    const Stream& content = *part->content_;
+    if (content.from_source()) {
+      entries.push_back({std::move(name), nullptr, 0, content.source_->archive(), content.index_});
+    } else {
+      auto data = content.data();
+      entries.push_back({std::move(name), data.data(), data.size()});
+    }
     if (part->rels_.count()) add_xml(io::RelsPartName(part->uri().str()), io::WriteRelationships(part->rels_));
   }
 

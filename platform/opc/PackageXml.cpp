@@ -27,9 +27,13 @@ std::u16string Attr(const pugi::xml_node& node, const char* name) {
 
 bool Load(pugi::xml_document& doc, std::span<const std::byte> xml) {
   // pugixml never reads a DTD or an external entity; the default options only decode the
-  // predefined and numeric character references.
-  auto result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
-  return static_cast<bool>(result);
+  // predefined and numeric character references. A document with a DTD is refused, as the XML
+  // binding refuses one in every other part.
+  auto result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
+  if (!result) return false;
+  for (auto n : doc.children())
+    if (n.type() == pugi::node_doctype) return false;
+  return true;
 }
 
 std::string Save(const pugi::xml_document& doc) {

@@ -32,8 +32,9 @@ std::optional<double> Number(std::string_view s, std::size_t* used) {
     // from_chars refuses ".5" and "-.5"; accept them as producers write them.
     std::size_t lead = !s.empty() && s[0] == '-' ? 1 : 0;
     if (s.size() <= lead || s[lead] != '.') return std::nullopt;
-    std::string fixed(s.substr(0, std::min<std::size_t>(s.size(), 64)));
-    fixed.insert(lead, "0");
+    std::string fixed(s.substr(0, lead));
+    fixed += '0';
+    fixed += s.substr(lead, 64 - lead);
     res = std::from_chars(fixed.data(), fixed.data() + fixed.size(), v, std::chars_format::general);
     if (res.ec != std::errc()) return std::nullopt;
     if (used) *used = static_cast<std::size_t>(res.ptr - fixed.data()) - 1;

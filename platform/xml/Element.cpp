@@ -1,4 +1,7 @@
 // Bound elements: attributes by slot with their value converters, children in schema order.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +129,11 @@ std::unique_ptr<Element> MakeElement(const TypeInfo& type) {
 
 // ---- Element ----
 
+// Every loaded element costs this much (and 16 bytes in its parent's child array): keep it small.
+static_assert(sizeof(void*) != 8 || sizeof(Element) == 96, "the element's layout grew");
+
 Element::~Element() {
+  FreeText();
   for (const Attr& a : attrs_) ReleaseAttr(a);
   for (const Child& c : children_) Destroy(c.elem);
   // Last: the children above may live in the arenas of these parts.
@@ -166,21 +173,23 @@ std::string_view Element::prefix() const {
   return std::string_view(Namespace(ns_).prefix, Namespace(ns_).prefix_size);
 }
 
-bool Element::Is(std::string_view uri, std::string_view local) const { return local_ == local && ns_uri() == uri; }
+bool Element::Is(std::string_view uri, std::string_view local) const { return local_name() == local && ns_uri() == uri; }
 
 void Element::SetQName(std::string_view uri, std::string_view prefix, std::string_view local) {
+  if (local.size() > kMaxNameSize) Refuse("name too long");
   TakesOutside();
   std::uint16_t id = NamespaceId(uri);
   name_ = std::make_unique<ForeignName>(ForeignName{id, std::string(uri), std::string(prefix), std::string(local)});
   ns_ = id;
-  local_ = name_->local;
+  set_local(name_->local);
 }
 
 void Element::SetQName(std::uint16_t ns_id, std::string_view local) {
+  if (local.size() > kMaxNameSize) Refuse("name too long");
   TakesOutside();
   ns_ = ns_id;
   name_ = std::make_unique<ForeignName>(ForeignName{ns_id, {}, {}, std::string(local)});
-  local_ = name_->local;
+  set_local(name_->local);
 }
 
 void Element::BadAttributeSlot() { Refuse("attribute slot out of range"); }
@@ -412,7 +421,7 @@ void Element::name_from_slot(Element& e, int slot) const {
   if (!ci.wildcard) {
     e.ns_ = ci.ns;
     e.name_.reset();
-    e.local_ = std::string_view(ci.local, ci.local_size);
+    e.set_local(std::string_view(ci.local, ci.local_size));
   }
 }
 
@@ -508,7 +517,7 @@ Element& Element::adopt_node(std::unique_ptr<Element> e) {
   if (type_)
     for (int i = 0; i < type_->child_count; ++i) {
       const ChildInfo& ci = type_->children[i];
-      if (!ci.wildcard && ci.ns == e->ns_ && e->local_ == ci.local && (!ci.type || ci.type == &kTextType || e->IsType(*ci.type))) {
+      if (!ci.wildcard && ci.ns == e->ns_ && e->local_name() == ci.local && (!ci.type || ci.type == &kTextType || e->IsType(*ci.type))) {
         name_from_slot(*e, i);
         insert_child(insert_pos(ci.key), ci.key, std::move(e));
         return ref;
@@ -520,10 +529,22 @@ Element& Element::adopt_node(std::unique_ptr<Element> e) {
   return ref;
 }
 
-std::u16string Element::text() const { return base::Utf8ToUtf16(text_); }
-void Element::set_text(std::u16string_view t) {
+std::u16string Element::text() const { return base::Utf8ToUtf16(text_utf8()); }
+void Element::set_text(std::u16string_view t) { SetText(base::Utf16ToUtf8(t)); }
+
+void Element::SetText(std::string_view t) {
+  if (t.size() >= UINT32_MAX) Refuse("text too large");
   TakesOutside();
-  text_ = base::Utf16ToUtf8(t);
+  char* p = nullptr;
+  if (!t.empty()) {
+    p = static_cast<char*>(detail::PoolAllocate(t.size() + 1));
+    std::memcpy(p, t.data(), t.size());
+    p[t.size()] = 0;
+  }
+  FreeText();
+  text_data_ = p;
+  text_size_ = static_cast<std::uint32_t>(t.size());
+  text_owned_ = p != nullptr;
 }
 
 std::unique_ptr<Element> Element::Clone() const {
@@ -533,9 +554,9 @@ std::unique_ptr<Element> Element::Clone() const {
   e->is_text_ = is_text_;
   if (name_) {
     e->name_ = std::make_unique<ForeignName>(*name_);
-    e->local_ = e->name_->local;
+    e->set_local(e->name_->local);
   } else {
-    e->local_ = local_;
+    e->set_local(local_name());
   }
   e->attrs_.reserve(attrs_.size());
   for (const auto& a : attrs_) {
@@ -547,7 +568,7 @@ std::unique_ptr<Element> Element::Clone() const {
   }
   e->children_.reserve(children_.size());
   for (const auto& c : children_) e->children_.push_back(Child{c.key, c.elem->Clone().release()});  // room reserved
-  e->text_ = text_;
+  if (text_size_) e->SetText(text_utf8());
   return e;
 }
 
@@ -570,6 +591,27 @@ Element* IOSCOPE::Keep(std::unique_ptr<Element> e) {
 
 void IOSCOPE::AddFailure(std::string source, std::string message) {
   failures_.push_back(LoadFailure{std::move(source), std::move(message)});
+}
+
+IOSCOPE::IOSCOPE() : tree_limit_(DefaultTreeLimit()) {}
+
+std::size_t IOSCOPE::PartBudget(std::size_t xml_bytes) const {
+  std::size_t left = tree_used_ < tree_limit_ ? tree_limit_ - tree_used_ : 0;
+  std::size_t by_size = xml_bytes > (~std::size_t{0}) / sax::kPartBytesPerXmlByte ? ~std::size_t{0}
+                                                                                  : xml_bytes * sax::kPartBytesPerXmlByte;
+  return std::min({left, tree_limit_ / 4, std::max(by_size, sax::kPartBudgetFloor)});
+}
+
+std::size_t DefaultTreeLimit() {
+  static const std::size_t limit = [] {
+    std::size_t n = sax::kDefaultTreeLimit;
+    rlimit as{};
+    if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) n = std::min<std::size_t>(n, as.rlim_cur / 4);
+    long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) n = std::min<std::size_t>(n, static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) / 4);
+    return n;
+  }();
+  return limit;
 }
 
 bool IOSCOPE::Understands(std::string_view uri) const {

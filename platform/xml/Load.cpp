@@ -213,6 +213,7 @@ public:
   void ForgetDeclarations() {
     PopDeclarations(0);
     ignorable_.clear();
+    process_.clear();
     raw_node_ = nullptr;
   }
 
@@ -225,11 +226,13 @@ public:
   void Fill(const PNode* src, Element& into, std::size_t depth) {
     if (depth > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
     PushDeclarations(src);
+    CheckUnderstood();
     ReadAttributes(src, into);
     try {
       ReadChildren(src, into, depth);
-    } catch (const Refused&) {
+    } catch (const std::runtime_error&) {  // Refused, or the arena's budget
       // Children of `into` finished before the failure are kept, what was under way is not.
+      arena_->Limit(~std::size_t{0});  // room for the entries of those kept
       std::size_t own_end = marks_.size() > 1 ? marks_[1] : stack_.size();
       while (stack_.size() > own_end) {
         Element::Destroy(stack_.back().elem);
@@ -271,9 +274,10 @@ public:
   static_assert(sizeof(Decl) == 32 && sizeof(RawAttr) == 32, "entries a power of two in size");
 
   void PushDeclarations(const PNode* src) {
-    bool any_ignorable = false;
+    bool any_mc = false;
     raw_.clear();
     raw_node_ = src;
+    not_understood_ = {};
     for (const PAttr* a = src->first_attribute; a; a = a->next_attribute) {
       const char* n = Str(a->name);
       if (!*n) continue;  // parsed attributes have names
@@ -286,26 +290,64 @@ public:
         continue;
       }
       raw_.push_back(RawAttr{Split(n), v});
-      any_ignorable |= raw_.back().name.qualified && raw_.back().name.local() == "Ignorable";
+      const QName& q = raw_.back().name;
+      any_mc |= q.qualified && (q.local() == "Ignorable" || q.local() == "MustUnderstand" || q.local() == "ProcessContent");
     }
-    if (!any_ignorable) return;
-    const RawAttr* ignorable = nullptr;
-    for (const RawAttr& r : raw_)  // the last one counts
-      if (r.name.qualified && r.name.local() == "Ignorable") ignorable = &r;
-    if (Resolve(ignorable->name, true).ns != ns::mc) return;
-    std::string_view rest(ignorable->value);
-    while (!rest.empty()) {
-      std::size_t sp = rest.find_first_of(" \t\r\n");
-      std::string_view p = rest.substr(0, sp);
-      if (!p.empty())
-        for (std::size_t i = decls_.size(); i-- > 0;)
-          if (SameView(decls_[i].prefix(), p)) {
-            if (!Understood(decls_[i])) ignorable_.push_back(decls_[i].uri());
-            break;
-          }
-      if (sp == std::string_view::npos) break;
-      rest.remove_prefix(sp + 1);
+    if (!any_mc) return;
+    // The last of each counts.
+    const RawAttr *ignorable = nullptr, *must = nullptr, *process = nullptr;
+    for (const RawAttr& r : raw_) {
+      if (!r.name.qualified || Resolve(r.name, true).ns != ns::mc) continue;
+      std::string_view local = r.name.local();
+      if (local == "Ignorable") ignorable = &r;
+      else if (local == "MustUnderstand") must = &r;
+      else if (local == "ProcessContent") process = &r;
     }
+    auto each = [](std::string_view rest, auto&& f) {
+      while (!rest.empty()) {
+        std::size_t sp = rest.find_first_of(" \t\r\n");
+        std::string_view p = rest.substr(0, sp);
+        if (!p.empty()) f(p);
+        if (sp == std::string_view::npos) break;
+        rest.remove_prefix(sp + 1);
+      }
+    };
+    auto find = [&](std::string_view prefix) -> const Decl* {
+      for (std::size_t i = decls_.size(); i-- > 0;)
+        if (SameView(decls_[i].prefix(), prefix)) return &decls_[i];
+      return nullptr;
+    };
+    if (ignorable)
+      each(ignorable->value, [&](std::string_view p) {
+        if (const Decl* d = find(p); d && !Understood(*d)) ignorable_.push_back(d->uri());
+      });
+    if (must)
+      each(must->value, [&](std::string_view p) {
+        const Decl* d = find(p);
+        if (not_understood_.empty() && (!d || !Understood(*d))) not_understood_ = d ? d->uri() : p;
+      });
+    if (process)
+      each(process->value, [&](std::string_view q) {
+        // "prefix:local" or "prefix:*": the content of those elements of an ignorable namespace is
+        // read in their place.
+        std::size_t colon = q.find(':');
+        if (colon == std::string_view::npos) return;
+        if (const Decl* d = find(q.substr(0, colon))) process_.push_back({d->uri(), q.substr(colon + 1)});
+      });
+  }
+
+  // Refuses the element last passed to PushDeclarations when its mc:MustUnderstand names a
+  // namespace this program does not understand.
+  void CheckUnderstood() const {
+    if (!not_understood_.empty())
+      throw Refused("the part requires the markup of \"" + std::string(not_understood_) +
+                    "\", which this program does not understand");
+  }
+
+  bool ProcessContent(std::string_view uri, std::string_view local) const {
+    for (const auto& [u, l] : process_)
+      if (u == uri && (l == "*" || l == local)) return true;
+    return false;
   }
 
   void PopDeclarations(std::size_t mark) {
@@ -322,10 +364,11 @@ public:
 
   void ReadAttributes(const PNode* src, Element& into) {
     if (raw_node_ != src) {  // not read by PushDeclarations just before
-      std::size_t mark = decls_.size(), ign_mark = ignorable_.size();
+      std::size_t mark = decls_.size(), ign_mark = ignorable_.size(), proc_mark = process_.size();
       PushDeclarations(src);
       PopDeclarations(mark);
       ignorable_.resize(ign_mark);
+      process_.resize(proc_mark);
     }
     if (raw_.empty()) return;
     const TypeInfo* t = into.type_;
@@ -429,21 +472,20 @@ public:
         case pugi::node_cdata: {
           const char* value = Str(c->value);
           if (t && t->content == Content::Simple) {
-            into.text_ += value;  // strong guarantee: no storage taken when it throws
-            if (into.text_.capacity() > Element::kInlineText) into.TakesOutside();
+            AddText(into, value);
           } else if (!typed || t->content == Content::Mixed || !AllBlank(value)) {
             Owned text{New(nullptr)};
             text.e->is_text_ = true;
-            text.e->text_ = value;
-            if (text.e->text_.capacity() > Element::kInlineText) text.e->TakesOutside();
+            AddText(*text.e, value);
             AddChild(into, text.e, -1, mark);
             text.e = nullptr;
           }
           break;
         }
         case pugi::node_element: {
-          std::size_t dmark = decls_.size(), imark = ignorable_.size();
+          std::size_t dmark = decls_.size(), imark = ignorable_.size(), pmark = process_.size();
           PushDeclarations(c);
+          if (typed) CheckUnderstood();
           Name rr = Resolve(Str(c->name), false);  // its own declarations may bind its prefix
           if (typed && rr.ns == ns::mc && rr.local == "AlternateContent") {
             if (depth + 1 > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
@@ -461,19 +503,27 @@ public:
               }
             }
             if (chosen) {
-              std::size_t bm = decls_.size(), bi = ignorable_.size();
+              std::size_t bm = decls_.size(), bi = ignorable_.size(), bp = process_.size();
               PushDeclarations(chosen);
+              CheckUnderstood();
               Collect(chosen, into, depth + 1, mark);
               PopDeclarations(bm);
               ignorable_.resize(bi);
+              process_.resize(bp);
             }
           } else if (typed && rr.ns == ns::foreign && Ignorable(rr.uri)) {
-            // skipped: an ignorable namespace this program does not understand
+            // An ignorable namespace this program does not understand: skipped, or its content
+            // read in its place when mc:ProcessContent names it.
+            if (ProcessContent(rr.uri, rr.local)) {
+              if (depth + 1 > sax::kMaxDepth) throw Refused("the elements are nested deeper than 256 levels");
+              Collect(c, into, depth + 1, mark);
+            }
           } else {
             ReadElement(c, rr, into, depth + 1, mark);
           }
           PopDeclarations(dmark);
           if (ignorable_.size() != imark) ignorable_.resize(imark);
+          if (process_.size() != pmark) process_.resize(pmark);
           break;
         }
         default:
@@ -495,7 +545,7 @@ public:
         if (ci.type) {
           e.e = New(ci.type);
           e.e->ns_ = ci.ns;
-          e.e->local_ = std::string_view(ci.local, ci.local_size);
+          e.e->set_local(std::string_view(ci.local, ci.local_size));
         } else {
           verbatim = true;
         }
@@ -516,12 +566,13 @@ public:
       verbatim = true;
     }
     if (verbatim) {
+      if (r.local.size() > Element::kMaxNameSize) throw Refused("an element name is longer than 65535 characters");
       e.e = New(nullptr);
       e.e->TakesOutside();
       e.e->name_ = std::make_unique<Element::ForeignName>(
           Element::ForeignName{r.ns, std::string(r.uri), std::string(r.prefix), std::string(r.local)});
       e.e->ns_ = r.ns;
-      e.e->local_ = e.e->name_->local;
+      e.e->set_local(e.e->name_->local);
     }
     // Declarations of c are already pushed by the caller (and its attributes read, often none).
     if (raw_node_ != c || !raw_.empty()) ReadAttributes(c, *e.e);
@@ -533,10 +584,26 @@ public:
     e.e = nullptr;
   }
 
+  // Text content: a view into the part's text when the values are views and it is the first piece;
+  // later pieces (text around a comment or a CDATA section) make an owned copy of the whole.
+  void AddText(Element& e, const char* value) {
+    std::size_t len = std::strlen(value);
+    if (len == 0) return;
+    if (len >= UINT32_MAX || std::size_t{e.text_size_} + len >= UINT32_MAX) throw Refused("a text is larger than 4 GiB");
+    if (e.text_size_ == 0 && views_) {
+      e.text_data_ = value;
+      e.text_size_ = static_cast<std::uint32_t>(len);
+      return;
+    }
+    std::string joined(e.text_utf8());
+    joined.append(value, len);
+    e.SetText(joined);
+  }
+
   Element* NewGlobal(const GlobalElementInfo& g) {
     Element* e = New(g.type);
     e->ns_ = g.ns;
-    e->local_ = g.local;
+    e->set_local(g.local);
     return e;
   }
 
@@ -581,6 +648,8 @@ private:
   mutable Decl cache_{};
   mutable std::size_t cache_gen_ = ~std::size_t{0};
   std::vector<std::string_view> ignorable_;
+  std::vector<std::pair<std::string_view, std::string_view>> process_;  // mc:ProcessContent: uri, local or "*"
+  std::string_view not_understood_;  // of the element last read: a namespace mc:MustUnderstand names
   std::vector<RawAttr> raw_;
   const PNode* raw_node_ = nullptr;
   std::vector<Element::Child> stack_;  // children read, not yet moved into their parent
@@ -598,11 +667,55 @@ void Fail(impl::IOSCOPE* scope, vlo::Stream* s, const std::string& message) {
   if (scope) scope->AddFailure(SourceName(s), message);
 }
 
+std::string Mib(std::size_t bytes) { return std::to_string((bytes + (std::size_t{1} << 20) - 1) >> 20) + " MiB"; }
+
+// The most a part's text can take while it is read and once it is loaded, from what it holds: each
+// start tag becomes at most one element and one text node in the parser's records and one element
+// in the tree, each '=' at most one attribute in both. The stream's bytes and the kept copy of the
+// text count too. Two scans at memory speed, before anything is built.
+constexpr std::size_t kTreeNode = sizeof(Element) + 16, kTreeAttr = 24;
+std::size_t Estimate(std::string_view text, std::size_t* tree) {
+  constexpr std::size_t kParserNode = 64, kParserAttr = 40;
+  std::size_t starts = 0, eqs = 0;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));) {
+    ++p;
+    if (p < end && *p != '/') ++starts;
+  }
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p))));) {
+    ++p;
+    ++eqs;
+  }
+  *tree = starts * kTreeNode + eqs * kTreeAttr;
+  return text.size() * 2 + starts * (2 * kParserNode + kTreeNode) + eqs * (kParserAttr + kTreeAttr);
+}
+
+// The budget of a part of a stream's size: its share of the scope's limit.
+std::size_t Budget(const impl::IOSCOPE* scope, std::size_t bytes) {
+  if (scope) return scope->PartBudget(bytes);
+  impl::IOSCOPE* s = msox::create_ioscope();
+  std::size_t b = s->PartBudget(bytes);
+  s->Release();
+  return b;
+}
+
+std::string OverBudget(std::size_t need, std::size_t budget) {
+  return "the part is too large to read: it would take about " + Mib(need) + " of memory, more than the " +
+         Mib(budget) + " allowed for one part";
+}
+
 // Reads and parses; answers an error message (empty when the document parsed whole). A document that
 // fails to parse still leaves the nodes read before the error in `doc`.
-std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& doc, bool vml) {
+std::string Parse(vlo::Stream* stream, std::string& data, pugi::xml_document& doc, bool vml, std::size_t budget,
+                  std::size_t* tree) {
+  std::uint64_t size = stream->Size();
+  if (size <= sax::kMaxDocumentBytes && size * 2 > budget) return OverBudget(static_cast<std::size_t>(size) * 2, budget);
   if (!vlo::ReadAll(*stream, data, sax::kMaxDocumentBytes)) return "the part is larger than 512 MiB or cannot be read";
   if (vml) data = sax::RepairVml(data);
+  if (std::size_t need = Estimate(data, tree); need > budget) {
+    std::string().swap(data);
+    return OverBudget(need, budget);
+  }
   pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
   for (auto n : doc.children())
     if (n.type() == pugi::node_doctype) {
@@ -630,7 +743,9 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
   if (!stream || !element) return false;
   auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
-  std::string error = Parse(stream, kept->text, doc, false);
+  const std::size_t budget = Budget(scope, static_cast<std::size_t>(std::min<std::uint64_t>(stream->Size(), sax::kMaxDocumentBytes)));
+  std::size_t tree_bytes = 0;
+  std::string error = Parse(stream, kept->text, doc, false, budget, &tree_bytes);
   if (pugi::xml_node root_node = doc.document_element()) {
     std::unique_ptr<CopiedTree> copy;
     const PNode* root = RootNode(root_node, copy);
@@ -646,11 +761,16 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
                               std::string(element->local_name()) + ">");
       return false;
     }
+    if (n.local.size() > Element::kMaxNameSize) {
+      Fail(scope, stream, "the root element's name is longer than 65535 characters");
+      return false;
+    }
     if (element->local_name().empty()) element->SetQName(n.uri, n.prefix, n.local);
     // Kept before reading: a partial tree keeps its views and its arena. The builder goes first.
     bool in_place = ParsedInPlace(root, kept->text);
     if (!in_place) std::string().swap(kept->text);  // the values are copied
-    kept->arena.Expect(in_place ? kept->text.size() : 0);
+    kept->arena.Expect(tree_bytes);
+    kept->arena.Limit(budget - std::min(budget, kept->text.size() * 2));
     detail::KeptText& store = *kept;
     TreeBuilder::Keep(*element, std::move(kept));
     try {
@@ -659,7 +779,10 @@ bool load_element_here(impl::IOSCOPE* scope, void* context, vlo::Stream* stream,
       b.Fill(root, *element, 1);
     } catch (const Refused& e) {
       if (error.empty()) error = e.what();
+    } catch (const exception&) {
+      if (error.empty()) error = "the part's elements need more than the " + Mib(budget) + " of memory allowed for one part";
     }
+    if (scope) scope->AddTreeBytes(store.text.size() + store.arena.used());
   }
   if (!error.empty()) {
     Fail(scope, stream, error);
@@ -673,7 +796,9 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   if (!stream) return nullptr;
   auto kept = std::make_unique<detail::KeptText>();
   pugi::xml_document doc;
-  std::string error = Parse(stream, kept->text, doc, vml);
+  const std::size_t budget = Budget(scope, static_cast<std::size_t>(std::min<std::uint64_t>(stream->Size(), sax::kMaxDocumentBytes)));
+  std::size_t tree_bytes = 0;
+  std::string error = Parse(stream, kept->text, doc, vml, budget, &tree_bytes);
   if (!error.empty()) {
     Fail(scope, stream, error);
     return nullptr;
@@ -690,10 +815,15 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   }
   if (const GlobalElementInfo* g = n.ns != ns::foreign ? FindGlobalElement(n.ns, n.local) : nullptr) e = MakeElement(*g->type);
   else e = std::make_unique<Element>();
+  if (n.local.size() > Element::kMaxNameSize) {
+    Fail(scope, stream, "the root element's name is longer than 65535 characters");
+    return nullptr;
+  }
   e->SetQName(n.uri, n.prefix, n.local);
   bool in_place = ParsedInPlace(root, kept->text);
   if (!in_place) std::string().swap(kept->text);
-  kept->arena.Expect(in_place ? kept->text.size() : 0);
+  kept->arena.Expect(tree_bytes);
+  kept->arena.Limit(budget - std::min(budget, kept->text.size() * 2));
   detail::KeptText& store = *kept;
   TreeBuilder::Keep(*e, std::move(kept));
   try {
@@ -703,7 +833,11 @@ std::unique_ptr<Element> LoadTree(impl::IOSCOPE* scope, vlo::Stream* stream, boo
   } catch (const Refused& ex) {
     Fail(scope, stream, ex.what());
     return nullptr;
+  } catch (const exception&) {
+    Fail(scope, stream, "the part's elements need more than the " + Mib(budget) + " of memory allowed for one part");
+    return nullptr;
   }
+  if (scope) scope->AddTreeBytes(store.text.size() + store.arena.used());
   return e;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 // thread that frees it. The fast paths are inline in Sbind.h; sanitizer builds use the general heap.
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -56,13 +57,27 @@ Arena::~Arena() {
   }
 }
 
-void Arena::Expect(std::size_t text_bytes) {
-  // Elements and their arrays take about twice the bytes of the text they are read from.
-  std::size_t want = text_bytes * 2 + kArenaHeader;
+void Arena::Expect(std::size_t tree_bytes) {
+  // The loader's estimate is an upper bound for most parts: one chunk of it holds the tree.
+  std::size_t want = tree_bytes + kArenaHeader;
   next_size_ = want < (std::size_t{4} << 10) ? (std::size_t{4} << 10) : want > kArenaMaxChunk ? kArenaMaxChunk : want;
 }
 
+namespace {
+[[noreturn]] void OverBudget(std::size_t limit) {
+  throw exception("the part's elements need more than the " + std::to_string(limit >> 20) +
+                  " MiB of memory allowed for one part");
+}
+}  // namespace
+
 void* Arena::Grow(std::size_t n) {
+#if VL_XML_POOL
+  std::size_t take = n > next_size_ / 4 ? kArenaHeader + n : next_size_;
+#else
+  std::size_t take = kArenaHeader + n;
+#endif
+  if (take > limit_ || used_ > limit_ - take) OverBudget(limit_);
+  used_ += take;
 #if VL_XML_POOL
   if (n > next_size_ / 4) {
     // A large block gets a chunk of its own; the current chunk stays in use.

@@ -83,12 +83,12 @@ private:
 
   void Write(const Element& e, bool root) {
     if (e.is_text_) {
-      Escape(e.text_, false);
+      Escape(e.text_utf8(), false);
       return;
     }
     if (root) Settle();
     out += '<';
-    Name(e.ns_, e.ns_uri(), e.local_);
+    Name(e.ns_, e.ns_uri(), e.local_name());
     if (root) {
       for (std::uint16_t i = 1; i < ns::count; ++i)
         if (used_[i] && i != ns::xml) {
@@ -131,15 +131,15 @@ private:
         out += '"';
       }
     }
-    if (e.children_.empty() && e.text_.empty()) {
+    if (e.children_.empty() && e.text_size_ == 0) {
       out += "/>";
       return;
     }
     out += '>';
-    Escape(e.text_, false);
+    Escape(e.text_utf8(), false);
     for (const auto& c : e.children_) Write(*c.elem, false);
     out += "</";
-    Name(e.ns_, e.ns_uri(), e.local_);
+    Name(e.ns_, e.ns_uri(), e.local_name());
     out += '>';
   }
 

@@ -307,8 +307,12 @@ public:
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
-  /// The size of the first chunk, from the size of the part's text.
-  void Expect(std::size_t text_bytes);
+  /// The size of the first chunk, from the bytes the tree is expected to take.
+  void Expect(std::size_t tree_bytes);
+  /// The most the arena may take; beyond it an allocation throws sbind::exception.
+  void Limit(std::size_t bytes) { limit_ = bytes; }
+  /// The bytes taken from the heap so far.
+  std::size_t used() const { return used_; }
   void* Allocate(std::size_t n) {
 #if VL_XML_POOL
     n = (n + 7) & ~std::size_t{7};
@@ -330,6 +334,8 @@ private:
   char* end_ = nullptr;
   Chunk* chunks_ = nullptr;
   std::size_t next_size_ = std::size_t{16} << 10;
+  std::size_t used_ = 0;
+  std::size_t limit_ = ~std::size_t{0};
 };
 
 /// The text of a parsed part and the arena of its elements, kept with the root of the tree read
@@ -434,6 +440,9 @@ public:
   static void* operator new(std::size_t n) { return detail::PoolAllocate(n); }
   static void operator delete(void* p, std::size_t n) noexcept { detail::PoolFree(p, n); }
 
+  /// Names longer than this are refused where names are read or set.
+  static constexpr std::size_t kMaxNameSize = 0xFFFF;
+
   const TypeInfo* type() const { return type_; }
   bool IsType(const TypeInfo& t) const;  // exactly this type or derived from it
   bool is_text() const { return is_text_; }
@@ -442,9 +451,9 @@ public:
   std::uint16_t ns() const { return ns_; }
   std::string_view ns_uri() const;
   std::string_view prefix() const;
-  std::string_view local_name() const { return local_; }
-  bool HasLocalName(std::string_view local) const { return local_ == local; }
-  bool Is(std::uint16_t ns_id, std::string_view local) const { return ns_ == ns_id && local_ == local; }
+  std::string_view local_name() const { return {local_data_, local_size_}; }
+  bool HasLocalName(std::string_view local) const { return local_name() == local; }
+  bool Is(std::uint16_t ns_id, std::string_view local) const { return ns_ == ns_id && local_name() == local; }
   bool Is(std::string_view ns_uri, std::string_view local) const;
   /// Names the element: namespace URI, prefix key (kept only for a namespace the binding does not
   /// know; known namespaces are written with their conventional prefix) and local name.
@@ -513,12 +522,9 @@ public:
 
   // Text content (simple-content elements, text nodes).
   std::u16string text() const;
-  const std::string& text_utf8() const { return text_; }
+  std::string_view text_utf8() const { return {text_data_ ? text_data_ : "", text_size_}; }
   void set_text(std::u16string_view t);
-  void set_text_utf8(std::string_view t) {
-    TakesOutside();
-    text_.assign(t);
-  }
+  void set_text_utf8(std::string_view t) { SetText(t); }
 
   /// A copy of the element and its subtree.
   std::unique_ptr<Element> Clone() const;
@@ -543,6 +549,13 @@ private:
     std::string_view value() const { return {data, size}; }
   };
   static void SetValue(Attr& a, std::string_view v);  // an owned copy of v
+  void SetText(std::string_view t);                    // an owned copy of t
+  void FreeText() noexcept {
+    if (text_owned_) detail::PoolFree(const_cast<char*>(text_data_), std::size_t{text_size_} + 1);
+    text_data_ = nullptr;
+    text_size_ = 0;
+    text_owned_ = false;
+  }
   static void ReleaseAttr(const Attr& a) noexcept {  // the attribute is dropped
     if (a.owned) detail::PoolFree(const_cast<char*>(a.data), std::size_t{a.size} + 1);
     delete a.name;
@@ -589,8 +602,7 @@ private:
   /// attribute names. Every place that gives an element such storage sets holds_outside_; this is
   /// the check of that in debug builds.
   bool HoldsOutsideArena() const noexcept {
-    if (name_ || kept_ || attrs_.owns_storage() || children_.owns_storage() || text_.capacity() > kInlineText)
-      return true;
+    if (name_ || kept_ || attrs_.owns_storage() || children_.owns_storage() || text_owned_) return true;
     for (const Attr& a : attrs_)
       if (a.owned || a.name) return true;
     return false;
@@ -598,7 +610,6 @@ private:
   /// Marks the element as holding storage outside its part's arena (set before that storage is
   /// taken; never cleared).
   void TakesOutside() noexcept { holds_outside_ = true; }
-  static constexpr std::size_t kInlineText = std::string().capacity();
   std::size_t insert_pos(std::uint16_t key) const;
   void name_from_slot(Element& e, int slot) const;
   const AttrInfo& attr_info(int slot) const {
@@ -608,16 +619,25 @@ private:
   }
   [[noreturn]] static void BadAttributeSlot();
   void insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e);
+  void set_local(std::string_view local) {
+    local_data_ = local.data();
+    local_size_ = static_cast<std::uint16_t>(local.size());
+  }
 
   const TypeInfo* type_ = nullptr;
-  std::string_view local_;                 // points to a static table or into name_
+  const char* local_data_ = "";            // the local name: in a static table or in name_
   std::unique_ptr<ForeignName> name_;      // own name storage (foreign names, renamed elements)
   detail::Array<Attr> attrs_;
   detail::Array<Child> children_;
-  std::string text_;
   detail::KeptText* kept_ = nullptr;       // the text and arenas of the parts read into this element
+  // Text content: a view into the text of the part it was read from (kept by the root of the tree
+  // read) or, once set or copied, its own block from the pool (size + 1 bytes).
+  const char* text_data_ = nullptr;
+  std::uint32_t text_size_ = 0;
   std::uint16_t ns_ = ns::none;
   std::int16_t slot_ = -1;
+  std::uint16_t local_size_ = 0;
+  bool text_owned_ = false;
   bool is_text_ = false;
   bool in_arena_ = false;                  // the block belongs to a loaded part's arena
   bool holds_outside_ = false;             // may hold storage outside the arena: destroy it when it ends
@@ -710,6 +730,17 @@ public:
   const std::vector<LoadFailure>& failures() const { return failures_; }
   void AddFailure(std::string source, std::string message);
 
+  /// The memory that the trees read through this scope may take in all, and what they took so
+  /// far (the parts of one package are read through one scope). By default DefaultTreeLimit().
+  void SetTreeLimit(std::size_t bytes) { tree_limit_ = bytes; }
+  std::size_t tree_limit() const { return tree_limit_; }
+  std::size_t tree_used() const { return tree_used_; }
+  void AddTreeBytes(std::size_t n) { tree_used_ += n; }
+  /// The budget of one part of `xml_bytes`: what is left of the scope's limit, at most a quarter
+  /// of the limit, and no more than sax::kPartBytesPerXmlByte per byte of XML (at least
+  /// sax::kPartBudgetFloor).
+  std::size_t PartBudget(std::size_t xml_bytes) const;
+
   /// Namespaces whose mc:Choice branches this scope accepts besides those it binds (default none).
   void AddUnderstoodNamespace(std::string uri) { understood_.push_back(std::move(uri)); }
   bool Understands(std::string_view uri) const;
@@ -719,7 +750,16 @@ private:
   std::vector<std::shared_ptr<void>> kept_objects_;
   std::vector<LoadFailure> failures_;
   std::vector<std::string> understood_;
+  std::size_t tree_limit_;
+  std::size_t tree_used_ = 0;
+
+public:
+  IOSCOPE();
 };
+
+/// The default limit of the trees of one package: 2 GiB, or a quarter of the process's address
+/// space limit or of the machine's memory when that is less.
+std::size_t DefaultTreeLimit();
 
 }  // namespace impl
 
@@ -729,6 +769,12 @@ namespace sax {
 inline constexpr std::size_t kMaxDepth = 256;
 inline constexpr std::size_t kMaxAttributeBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} << 20;
+/// The memory budget of one part (its text, its tree and the parser's records on the way) is at
+/// most kPartBytesPerXmlByte per byte of its XML, at least kPartBudgetFloor, within the limit of
+/// the scope (IOSCOPE::PartBudget). A part beyond its budget fails with a message; others still load.
+inline constexpr std::size_t kPartBytesPerXmlByte = 32;
+inline constexpr std::size_t kPartBudgetFloor = std::size_t{64} << 20;
+inline constexpr std::size_t kDefaultTreeLimit = std::size_t{2} << 30;
 
 /// Parses a part's XML into an already created root element. On failure the element keeps what was
 /// read, the failure is added to the scope's list and the result is false.

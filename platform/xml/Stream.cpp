@@ -36,7 +36,7 @@ class MemoryStream : public MemoryStreamBase {
 public:
   MemoryStream(std::string data, std::string name) : data_(std::move(data)) { name_ = std::move(name); }
   bool Write(const void* data, std::size_t n) override {
-    if (pos_ + n > data_.size()) data_.resize(pos_ + n);
+    data_.resize(pos_ + n);  // what stood from the position on is replaced
     std::memcpy(data_.data() + pos_, data, n);
     pos_ += n;
     return true;

@@ -16,7 +16,8 @@ class Stream : public I_ref_count {
 public:
   /// Reads up to n bytes at the position; answers how many were read (0 at the end).
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
-  /// Writes n bytes at the position; false when the stream refuses them (read-only, failed device).
+  /// Writes n bytes at the position, replacing what stood from the position on (the stream then
+  /// ends after them); false when the stream refuses them (read-only, failed device).
   virtual bool Write(const void* data, std::size_t n) = 0;
   /// Moves to an absolute position (not beyond the size); false when out of range.
   virtual bool Seek(std::uint64_t position) = 0;

@@ -664,6 +664,9 @@ Comparison Compare(const QImage& actual, const QImage& expected) {
 
 fs::path TestOutputDir() {
   std::string dir = Env("VL_TEST_OUTPUT_DIR");
+#ifdef VL_DEFAULT_TEST_OUTPUT_DIR
+  if (dir.empty()) dir = VL_DEFAULT_TEST_OUTPUT_DIR;
+#endif
   fs::path p = dir.empty() ? fs::temp_directory_path() / "vlpresent-test-output" : fs::path(dir);
   std::error_code ec;
   fs::create_directories(p, ec);

@@ -119,8 +119,8 @@ inline constexpr double kTextThreshold = 0.06;   ///< slides with text
 /// within the threshold). Use as `EXPECT_EQ(oracles::ExpectSimilar(...), "")`.
 std::string ExpectSimilar(const QImage& actual, const QImage& expected, double threshold, const std::string& name);
 
-/// Where failing comparisons leave their images: VL_TEST_OUTPUT_DIR (the build's test-output folder
-/// under ctest), else a folder under the system's temporary folder. Created on demand.
+/// Where failing comparisons leave their images: VL_TEST_OUTPUT_DIR when set, else the build's
+/// test-output folder (`build/<preset>/test-output`). Created on demand.
 fs::path TestOutputDir();
 
 /// docProps/thumbnail.jpeg of a package (read with libzip), or a null image when it has none.

@@ -256,9 +256,11 @@ struct CGBuilder12::Impl {
       double v = 0;
       switch (f.op) {
         case Op::Val: v = x; break;
-        case Op::MulDiv: z = get(f.c); if (z == 0) return DivisionByZero(i); v = x * y / z; break;
+        // A division by zero gives 0, as files of other programs expect (a preset at zero width or
+        // height divides by it).
+        case Op::MulDiv: z = get(f.c); v = z == 0 ? 0 : x * y / z; break;
         case Op::AddSub: v = x + y - get(f.c); break;
-        case Op::AddDiv: z = get(f.c); if (z == 0) return DivisionByZero(i); v = (x + y) / z; break;
+        case Op::AddDiv: z = get(f.c); v = z == 0 ? 0 : (x + y) / z; break;
         case Op::IfElse: v = x > 0 ? y : get(f.c); break;
         case Op::Abs: v = std::fabs(x); break;
         case Op::At2: v = std::atan2(y, x) / kRadPerUnit; break;
@@ -281,11 +283,6 @@ struct CGBuilder12::Impl {
       values[i] = v;
     }
     return true;
-  }
-
-  bool DivisionByZero(std::size_t i) {
-    error = "guide " + GuideLabel(i) + " divides by zero";
-    return false;
   }
 
   std::string GuideLabel(std::size_t i) const {

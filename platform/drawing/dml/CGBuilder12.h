@@ -63,8 +63,9 @@ public:
   /// makes Build fail.
   HRESULT AddCommand(std::int32_t code, const std::int32_t* indices, std::int32_t count);
   /// Evaluates every guide for the frame (x1, y1)-(x2, y2) and builds the geometry into `out`.
-  /// Reversed corners mirror the outline. Fails (E_FAIL, with LastError) on a refused command, a
-  /// division by zero or a value that is not finite; `out` is then left alone. May be called again
+  /// Reversed corners mirror the outline. A division by zero gives 0 (as files of other programs
+  /// expect). Fails (E_FAIL, with LastError) on a refused command or a value that is not finite;
+  /// `out` is then left alone. May be called again
   /// for another frame.
   HRESULT Build(double x1, double y1, double x2, double y2, geom::Geometry* out);
 

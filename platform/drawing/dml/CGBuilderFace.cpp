@@ -27,7 +27,8 @@ public:
     if (!drawing || FAILED(curve.QueryFrom(drawing)) || !curve) return E_NOINTERFACE;
     geom::Geometry geometry;
     if (HRESULT hr = builder_.Build(x1, y1, x2, y2, &geometry); FAILED(hr)) return hr;
-    return WriteOutlineToCurve(curve.get(), geometry.outline);
+    const geom::RectF frame{x1, y1, x2, y2};
+    return WriteOutlineToCurve(curve.get(), geometry.outline, &frame);
   }
 
 private:
@@ -51,16 +52,37 @@ void RegisterCGBuilder() {
   });
 }
 
-HRESULT WriteOutlineToCurve(ICurve* curve, const geom::Outline& outline) {
+std::int32_t PathFillCode(geom::PathFill fill) {
+  switch (fill) {
+    case geom::PathFill::None: return 2;
+    case geom::PathFill::Normal: return 3;
+    case geom::PathFill::Lighten: return 4;
+    case geom::PathFill::LightenLess: return 5;
+    case geom::PathFill::Darken: return 6;
+    case geom::PathFill::DarkenLess: return 7;
+  }
+  return 3;
+}
+
+HRESULT WriteOutlineToCurve(ICurve* curve, const geom::Outline& outline, const geom::RectF* frame) {
   if (!curve) return E_POINTER;
   if (HRESULT hr = curve->NewOutline(); FAILED(hr)) return hr;
+  if (frame) {
+    if (HRESULT hr = curve->SetOutlineFrame(static_cast<float>(frame->left), static_cast<float>(frame->top),
+                                            static_cast<float>(frame->right), static_cast<float>(frame->bottom));
+        FAILED(hr))
+      return hr;
+  }
   for (const auto& figure : outline.paths) {
     vlo::T_com_ptr_0<ISubpath> sub;
     geom::PointF start, last;
+    bool firstOfPath = true;  // later figures of the path are filled together with the first
     auto open = [&](const geom::PointF& at) -> HRESULT {
       if (sub) return S_OK;
       HRESULT hr = curve->BeginSubpath(static_cast<float>(at.x), static_cast<float>(at.y), sub.Receive());
       if (SUCCEEDED(hr) && !sub) hr = E_FAIL;
+      if (SUCCEEDED(hr)) hr = sub->SetStyle(PathFillCode(figure.fill), figure.stroked ? 1 : 0, firstOfPath ? 0 : 1);
+      firstOfPath = false;
       start = at;
       return hr;
     };

@@ -36,8 +36,13 @@ IDrawingsIOXCGBuilder* NewCGBuilderObject();
 /// program calls this at start-up, with drawing::RegisterClasses().
 void RegisterCGBuilder();
 
-/// Replaces a curve's outline: a new outline, one subpath per figure, lines one point at a time.
-/// A segment before any start begins its figure at the last point reached.
-HRESULT WriteOutlineToCurve(ICurve* curve, const geom::Outline& outline);
+/// Replaces a curve's outline: a new outline, one subpath per figure, lines one point at a time,
+/// each figure with the fill and stroke of its path. A segment before any start begins its figure at
+/// the last point reached. With a frame, the curve's bounds become that frame (a geometry's outline
+/// may leave it or not reach its sides); without, they follow the outline.
+HRESULT WriteOutlineToCurve(ICurve* curve, const geom::Outline& outline, const geom::RectF* frame = nullptr);
+
+/// The path fill code of a fill mode (2 none, 3 norm ... 7 darkenLess).
+std::int32_t PathFillCode(geom::PathFill fill);
 
 }  // namespace drawing::dml

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QImage>
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainterPathStroker>
 #include <QPen>
 
@@ -125,16 +126,38 @@ void PaintLinearShade(const ShapeJob& job, const QPainterPath& area, const Props
   job.painter->fillPath(area, brush);
 }
 
+QRectF FocusRect(const ShapeJob& job, const Props& props) {
+  const QRectF& box = job.box;
+  auto frac = [&](std::int32_t id) { return std::clamp(props.Fixed(id, 0.5), -10.0, 10.0); };
+  QRectF focus(QPointF(box.left() + frac(kFillToLeft) * box.width(), box.top() + frac(kFillToTop) * box.height()),
+               QPointF(box.left() + frac(kFillToRight) * box.width(), box.top() + frac(kFillToBottom) * box.height()));
+  return focus.normalized();
+}
+
+// A circle shade: circles about the focus rectangle's centre, position 0 of the stops on the circle
+// through the box's farthest corner, position 1 at the centre.
+void PaintCircleShade(const ShapeJob& job, const QPainterPath& area, const Props& props, const QGradientStops& stops) {
+  const QRectF& box = job.box;
+  if (box.width() <= 0 || box.height() <= 0) return;
+  const QPointF c = FocusRect(job, props).center();
+  double radius = 0;
+  for (QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+    radius = std::max(radius, std::hypot(corner.x() - c.x(), corner.y() - c.y()));
+  if (!(radius > 0)) return;
+  QRadialGradient g(c, radius);
+  QGradientStops inward;
+  for (auto it = stops.rbegin(); it != stops.rend(); ++it) inward.push_back({1.0 - it->first, it->second});
+  g.setStops(inward);
+  job.painter->fillPath(area, QBrush(g));
+}
+
 // Path and rectangular shades: copies of the outline (or of the box) shrinking from the edge onto the
 // focus rectangle, painted into a layer so that translucent colours do not add up.
 void PaintPathShade(const ShapeJob& job, const QPainterPath& area, const Props& props,
                     const QGradientStops& stops, bool followOutline) {
   const QRectF& box = job.box;
   if (box.width() <= 0 || box.height() <= 0) return;
-  auto frac = [&](std::int32_t id) { return std::clamp(props.Fixed(id, 0.5), -10.0, 10.0); };
-  QRectF focus(QPointF(box.left() + frac(kFillToLeft) * box.width(), box.top() + frac(kFillToTop) * box.height()),
-               QPointF(box.left() + frac(kFillToRight) * box.width(), box.top() + frac(kFillToBottom) * box.height()));
-  focus = focus.normalized();
+  const QRectF focus = FocusRect(job, props);
   const QPainterPath shape = followOutline ? area : [&] {
     QPainterPath p;
     p.addRect(box);
@@ -309,7 +332,7 @@ std::optional<LineStyle> ReadLine(const Props& props, const ColorResolver& resol
     default: s.join = Qt::RoundJoin; break;
   }
   s.miter = std::clamp(props.Fixed(kLineMiterLimit, 8.0), 1.0, 100.0);
-  s.dashes = DashPattern(props.Word(kLineDashing, 0));
+  s.dashes = DashesForCap(props.Word(kLineDashing, 0), s.cap);
   s.compound = props.Word(kLineStyle, 0);
   return s;
 }
@@ -347,8 +370,20 @@ QPainterPath StrokeOutline(const QPainterPath& path, const LineStyle& s, double 
   return stroker.createStroke(path);
 }
 
+/// Device pixels per unit of shape space along the painter's shorter axis.
+double DeviceScale(const QPainter* p) {
+  const QTransform& t = p->transform();
+  return std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+}
+
 void StrokePath(QPainter* p, const QPainterPath& path, const LineStyle& s) {
   auto bands = CompoundBands(s.compound);
+  if (bands.empty() && s.width > 0 && s.width * DeviceScale(p) <= 1.0) {
+    // The raster engine draws pens of a device pixel and less one pixel wide whatever their width;
+    // filled as their outline they thin out with the zoom like any other line.
+    p->fillPath(StrokeOutline(path, s, s.width / 2), s.color);
+    return;
+  }
   if (bands.empty() || s.width <= 0) {
     const QPen pen = MakePen(s);
     if (!PaintSolidFromCache(*p, path, &pen, s.color)) p->strokePath(path, pen);
@@ -558,17 +593,79 @@ double LinearShadeStartDirection(double fillAngleDegrees) {
   return 90 - a;
 }
 
+QPainterPath FillPathOf(const geom::SubPath& sub) {
+  QPainterPath one;
+  one.setFillRule(Qt::OddEvenFill);
+  if (sub.fill == geom::PathFill::None || sub.segments.empty()) return one;
+  AddSubPath(one, sub);
+  one.closeSubpath();
+  return one;
+}
+
 QPainterPath FillPathOf(const geom::Outline& outline) {
+  // Sub-paths are filled one by one (a figure inside another does not cut a hole in it), so the
+  // union of their areas is what shows.
   QPainterPath path;
-  path.setFillRule(Qt::OddEvenFill);
+  int count = 0;
   for (const auto& sub : outline.paths) {
-    if (sub.fill == geom::PathFill::None || sub.segments.empty()) continue;
-    QPainterPath one;
-    AddSubPath(one, sub);
-    one.closeSubpath();
-    path.addPath(one);
+    QPainterPath one = FillPathOf(sub);
+    if (one.isEmpty()) continue;
+    path = count++ == 0 ? one : path.united(one);
   }
   return path;
+}
+
+std::uint32_t ShadeColor(std::uint32_t rgb, geom::PathFill fill) {
+  double k = 0;  // > 0 toward white, < 0 toward black
+  switch (fill) {
+    case geom::PathFill::Darken: k = -0.4; break;
+    case geom::PathFill::DarkenLess: k = -0.2; break;
+    case geom::PathFill::Lighten: k = 0.4; break;
+    case geom::PathFill::LightenLess: k = 0.2; break;
+    default: return rgb;
+  }
+  // Hue, saturation and lightness of the colour; only the lightness moves.
+  const double r = (rgb & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = ((rgb >> 16) & 0xFF) / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  const double l = (mx + mn) / 2;
+  double h = 0, sat = 0;
+  if (mx > mn) {
+    const double d = mx - mn;
+    sat = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == r)
+      h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+      h = (b - r) / d + 2;
+    else
+      h = (r - g) / d + 4;
+    h /= 6;
+  }
+  const double l2 = k < 0 ? l * (1 + k) : l * (1 - k) + k;
+  auto channel = [&](double t) {
+    const double q = l2 < 0.5 ? l2 * (1 + sat) : l2 + sat - l2 * sat, p = 2 * l2 - q;
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    double v = t < 1.0 / 6 ? p + (q - p) * 6 * t : t < 0.5 ? q : t < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - t) * 6 : p;
+    return static_cast<std::uint32_t>(std::clamp(std::lround(v * 255), 0L, 255L));
+  };
+  if (sat == 0) {
+    const std::uint32_t v = static_cast<std::uint32_t>(std::clamp(std::lround(l2 * 255), 0L, 255L));
+    return v | (v << 8) | (v << 16);
+  }
+  return channel(h + 1.0 / 3) | (channel(h) << 8) | (channel(h - 1.0 / 3) << 16);
+}
+
+QList<qreal> DashesForCap(std::int32_t kind, Qt::PenCapStyle cap) {
+  QList<qreal> dashes = DashPattern(kind);
+  if (cap == Qt::FlatCap) return dashes;
+  // Qt draws each dash's caps beyond its length; the standard's lengths include them. A dash shorter
+  // than its caps becomes a dot (the smallest length Qt still caps).
+  for (qsizetype i = 0; i + 1 < dashes.size(); i += 2) {
+    const qreal take = std::min<qreal>(1.0, dashes[i]);
+    dashes[i] = std::max<qreal>(dashes[i] - take, 1e-3);
+    dashes[i + 1] += take;
+  }
+  return dashes;
 }
 
 void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props, const ColorResolver& resolve) {
@@ -603,9 +700,15 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
       const QColor first = c0 ? ToColor(*c0, props.Fixed(kFillOpacity, 1.0)) : QColor(Qt::transparent);
       const QColor second = c1 ? ToColor(*c1, props.Fixed(kFillBackOpacity, 1.0)) : QColor(Qt::transparent);
       const QGradientStops stops = ShadeStops(first, second, props.Word(kFillFocus, 0));
-      if (type == 5 || type == 6)
-        PaintPathShade(job, area, props, stops, type == 6);
-      else
+      if (type == 5 || type == 6) {
+        // A DrawingML path gradient says its kind; the VML shades keep their own rules.
+        switch (props.Word(prop::kFillShadePath, 0)) {
+          case prop::kShadePathCircle: PaintCircleShade(job, area, props, stops); break;
+          case prop::kShadePathRect: PaintPathShade(job, area, props, stops, false); break;
+          case prop::kShadePathShape: PaintPathShade(job, area, props, stops, true); break;
+          default: PaintPathShade(job, area, props, stops, type == 6); break;
+        }
+      } else
         PaintLinearShade(job, area, props, stops, type != 4);
       return;
     }
@@ -623,14 +726,24 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
 QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& resolve) {
   if (!job.painter || !job.outline || !Finite(job.toDevice)) return {};
   QPainter* p = job.painter;
-  const QPainterPath area = FillPathOf(*job.outline);
+  // Each sub-path is filled on its own, by the even-odd rule and with its own shade of the fill.
+  struct Filled {
+    QPainterPath area;
+    geom::PathFill fill;
+  };
+  std::vector<Filled> fills;
+  for (const auto& sub : job.outline->paths) {
+    QPainterPath one = FillPathOf(sub);
+    if (!one.isEmpty()) fills.push_back({std::move(one), sub.fill});
+  }
   const auto line = ReadLine(props, resolve);
   const std::int32_t pib = props.Word(prop::kPictureId, 0);
   const bool hasPicture = job.pictureFrame && pib != 0 && pib != -1;
 
   // What the shape may touch, in shape space: the fill, the frame of the picture and the line with
   // its joins and heads.
-  QRectF reach = area.controlPointRect();
+  QRectF reach;
+  for (const Filled& f : fills) reach = reach.united(f.area.controlPointRect());
   if (hasPicture) reach = reach.united(job.box);
   if (line) {
     QRectF stroked;
@@ -656,7 +769,8 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
       const double oy = std::clamp(props.Length(kShadowOffsetY, kDefaultShadowOffset), -1e4, 1e4);
       QPainterPath silhouette;
       if (hasPicture) silhouette.addRect(job.box);
-      if (HasVisibleFill(props, resolve)) silhouette = silhouette.united(area);
+      if (HasVisibleFill(props, resolve))
+        for (const Filled& f : fills) silhouette = silhouette.isEmpty() ? f.area : silhouette.united(f.area);
       if (line) silhouette = silhouette.united(LineArea(job, *line));
       silhouette.setFillRule(Qt::WindingFill);
       const QTransform shadow = job.toDevice * job.slideToDevice.inverted() * QTransform::fromTranslate(ox, oy) *
@@ -668,7 +782,20 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
     }
   }
   p->setTransform(job.toDevice);
-  PaintFill(job, area, props, resolve);
+  for (const Filled& f : fills) {
+    if (f.fill == geom::PathFill::Normal) {
+      PaintFill(job, f.area, props, resolve);
+      continue;
+    }
+    // Lighter and darker sub-paths shade the shape's fill colours.
+    const geom::PathFill shade = f.fill;
+    const ColorResolver shaded = [&resolve, shade](std::int32_t id, std::uint32_t value) -> std::optional<std::uint32_t> {
+      auto c = resolve(id, value);
+      if (c && (id == prop::kFillColor || id == prop::kFillBackColor)) return ShadeColor(*c, shade);
+      return c;
+    };
+    PaintFill(job, f.area, props, shaded);
+  }
   if (hasPicture) {
     if (auto pic = FindPicture(job.pictures, pib)) {
       // The picture mirrors with the frame.

@@ -53,7 +53,22 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
 /// Fills `area` (shape space) with the fill the set describes (no shadow, no line).
 void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props, const ColorResolver& resolve);
 
-/// Outline of the sub-paths as Qt paths: the filled part and the stroked part.
+/// The filled area of all sub-paths that are filled, each closed, as one path (even-odd).
 QPainterPath FillPathOf(const geom::Outline& outline);
+/// The area of one sub-path, closed (even-odd within the sub-path).
+QPainterPath FillPathOf(const geom::SubPath& sub);
+
+/// A colour (COLORREF) shaded as a path's fill mode says: darken and darkenLess scale the
+/// lightness by 0.6 and 0.8, lighten and lightenLess move it 40 % and 20 % of the way to white (hue
+/// and saturation kept); Normal and None leave it as it is.
+std::uint32_t ShadeColor(std::uint32_t rgb, geom::PathFill fill);
+
+/// The dash pattern a line draws with Qt (in multiples of the width, for the pen's cap): the standard
+/// definitions count a capped dash with its caps, so round and square caps take one width from each
+/// dash and give it to the gap after it. Empty for solid lines.
+QList<qreal> DashesForCap(std::int32_t kind, Qt::PenCapStyle cap);
+
+/// Kinds of path shades: the DrawingML path gradients (fillShadePath) and the two VML rules.
+enum class PathShade { Circle, Rect, Shape };
 
 }  // namespace drawing::paint

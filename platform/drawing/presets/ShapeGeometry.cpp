@@ -114,6 +114,94 @@ const ShapeDefinition& DefinitionOf(int type) {
   return d;
 }
 
+namespace {
+
+// The points a sub-path passes through (ends of its segments), in order.
+std::vector<geom::PointF> Corners(const geom::SubPath& sub) {
+  std::vector<geom::PointF> out;
+  for (const auto& s : sub.segments) {
+    if (s.kind == geom::SegmentKind::MoveTo || s.kind == geom::SegmentKind::LineTo) out.push_back(s.p[0]);
+    if (s.kind == geom::SegmentKind::CubicTo) out.push_back(s.p[2]);
+  }
+  return out;
+}
+
+geom::SubPath Face(std::initializer_list<geom::PointF> points, geom::PathFill fill) {
+  geom::SubPath f;
+  f.fill = fill;
+  f.stroked = false;
+  bool first = true;
+  for (const auto& p : points) {
+    f.segments.push_back({first ? geom::SegmentKind::MoveTo : geom::SegmentKind::LineTo, {p}});
+    first = false;
+  }
+  f.segments.push_back({geom::SegmentKind::Close, {}});
+  return f;
+}
+
+// The shaded faces of the shapes that draw in relief (as their DrawingML presets shade them): filled
+// without a line, lighter or darker than the shape's fill, put right after the shape's body so that
+// the lines of the record stay on top.
+void AddShading(int type, geom::Geometry& g) {
+  auto& paths = g.outline.paths;
+  auto insert = [&](std::vector<geom::SubPath> faces) {
+    paths.insert(paths.begin() + 1, faces.begin(), faces.end());
+  };
+  const bool bevelled = type == 84 || (type >= 189 && type <= 200);
+  if (bevelled && paths.size() >= 2) {
+    const auto outer = Corners(paths[0]), inner = Corners(paths[1]);
+    if (outer.size() < 4 || inner.size() < 4) return;
+    // The frame runs from the top left down, across and up; the inner box likewise.
+    const geom::PointF tl = outer[0], bl = outer[1], br = outer[2], tr = outer[3];
+    const geom::PointF itl = inner[0], ibl = inner[1], ibr = inner[2], itr = inner[3];
+    insert({Face({tl, tr, itr, itl}, geom::PathFill::LightenLess), Face({bl, ibl, ibr, br}, geom::PathFill::DarkenLess),
+            Face({tl, itl, ibl, bl}, geom::PathFill::Lighten), Face({tr, br, ibr, itr}, geom::PathFill::Darken)});
+  } else if (type == 16 && paths.size() >= 2) {
+    const auto hex = Corners(paths[0]), inner = Corners(paths[1]);
+    if (hex.size() < 6 || inner.size() < 2) return;
+    // The outline runs (front left of the top) (left, top of the front) (bottom left) (bottom of the
+    // side) (right, bottom of the side) (top right); the inner corner is the second point of the lines.
+    const geom::PointF corner = inner[1];
+    insert({Face({hex[5], corner, hex[3], hex[4]}, geom::PathFill::DarkenLess),
+            Face({hex[1], hex[0], hex[5], corner}, geom::PathFill::LightenLess)});
+  } else if (type == 22 && paths.size() >= 2) {
+    // The lid: the ellipse whose lower half the record strokes; its upper half is the mirror of the
+    // lower one about the line through the ends.
+    const geom::SubPath& lower = paths[1];
+    const auto ends = Corners(lower);
+    if (ends.size() < 2 || lower.segments.front().kind != geom::SegmentKind::MoveTo) return;
+    const double axis = ends.front().y;
+    geom::SubPath upper;
+    upper.fill = geom::PathFill::Lighten;
+    upper.stroked = false;
+    // Rebuild: lower half forwards, then the mirrored half backwards.
+    std::vector<geom::Segment> forward = lower.segments;
+    upper.segments = forward;
+    geom::PointF cur = forward.front().p[0];
+    std::vector<std::pair<geom::PointF, geom::Segment>> steps;
+    for (std::size_t i = 1; i < forward.size(); ++i) {
+      steps.push_back({cur, forward[i]});
+      if (forward[i].kind == geom::SegmentKind::CubicTo) cur = forward[i].p[2];
+      if (forward[i].kind == geom::SegmentKind::LineTo) cur = forward[i].p[0];
+    }
+    auto mirror = [axis](geom::PointF p) { return geom::PointF{p.x, 2 * axis - p.y}; };
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+      const auto& [from, seg] = *it;
+      if (seg.kind == geom::SegmentKind::CubicTo)
+        upper.segments.push_back({geom::SegmentKind::CubicTo, {mirror(seg.p[1]), mirror(seg.p[0]), mirror(from)}});
+      else if (seg.kind == geom::SegmentKind::LineTo)
+        upper.segments.push_back({geom::SegmentKind::LineTo, {mirror(from)}});
+    }
+    upper.segments.push_back({geom::SegmentKind::Close, {}});
+    insert({upper});
+  } else if (type == 96) {
+    // The eyes are filled a little darker.
+    for (std::size_t i = 1; i < paths.size() && i <= 2; ++i) paths[i].fill = geom::PathFill::DarkenLess;
+  }
+}
+
+}  // namespace
+
 BuiltGeometry BuildShape(int type, const geom::RectF& frame, Adjust adjust, const vml::BuildOptions& options) {
   const ShapeDefinition& d = DefinitionOf(type);
   const auto values = Resolve(*d.compiled, adjust);
@@ -125,6 +213,7 @@ BuiltGeometry BuildShape(int type, const geom::RectF& frame, Adjust adjust, cons
       h.xMin = 0;
       h.xMax = 10800;
     }
+    AddShading(type, *g);
     return {std::move(*g), d.origin};
   }
   LogFallback(type, "cannot be built with these adjust values");

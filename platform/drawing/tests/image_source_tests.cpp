@@ -223,6 +223,29 @@ TEST(ImageSource, MetafileObjectsAndPatterns) {
   }
 }
 
+TEST(ImageSource, PresetPatternsAsTheStandardPicturesThem) {
+  using Bits = std::array<std::uint8_t, 8>;
+  // Read off the definitions by hand: checks of two by two and four by four pixels, lines one pixel
+  // wide every four, a diagonal falling to the right, the sparse 5 % dots.
+  EXPECT_EQ(drawing::PatternBits(23), (Bits{0xCC, 0xCC, 0x33, 0x33, 0xCC, 0xCC, 0x33, 0x33}));  // smCheck
+  EXPECT_EQ(drawing::PatternBits(31), (Bits{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}));  // lgCheck
+  EXPECT_EQ(drawing::PatternBits(11), (Bits{0xFF, 0, 0, 0, 0xFF, 0, 0, 0}));                      // ltHorz
+  EXPECT_EQ(drawing::PatternBits(3), (Bits{0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88}));   // ltVert
+  EXPECT_EQ(drawing::PatternBits(2), (Bits{0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11}));   // ltDnDiag
+  EXPECT_EQ(drawing::PatternBits(0), (Bits{0x80, 0, 0, 0, 0x08, 0, 0, 0}));                      // pct5
+  EXPECT_EQ(drawing::PatternBits(1), (Bits{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}));   // pct50
+  // Every pattern differs from every other, and the percentages grow with their names.
+  for (int a = 0; a < 48; ++a)
+    for (int b = a + 1; b < 48; ++b) EXPECT_NE(drawing::PatternBits(a), drawing::PatternBits(b)) << a << " " << b;
+  auto count = [](int p) {
+    int n = 0;
+    for (auto row : drawing::PatternBits(p)) n += __builtin_popcount(row);
+    return n;
+  };
+  const int percents[] = {0, 8, 16, 24, 32, 40, 1, 9, 17, 25, 33, 41};  // pct5 ... pct90 in order
+  for (std::size_t i = 1; i < std::size(percents); ++i) EXPECT_GT(count(percents[i]), count(percents[i - 1])) << i;
+}
+
 Bytes Unzip(const std::filesystem::path& package, const std::string& part) {
   std::string cmd = "unzip -p '" + package.string() + "' '" + part + "'";
   Bytes out;

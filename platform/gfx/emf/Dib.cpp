@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <bit>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
 namespace gfx::emf {
 
 namespace {
@@ -82,8 +87,10 @@ DibStatus ReadHeader(const ByteView& d, Header& h, std::string* error) {
     }
     case BI_JPEG:
     case BI_PNG:
-      if (error) *error = "bitmap with embedded JPEG or PNG data";
-      return DibStatus::kUnsupported;
+      // The pixels are a whole JPEG or PNG file, which knows its own depth and rows.
+      i.topDown = true;
+      h.tableAt = at;
+      return DibStatus::kOk;
     default: return Bad(error, "bitmap of an unknown compression");
   }
   switch (i.bitCount) {
@@ -132,6 +139,8 @@ std::size_t TableBytes(const Header& h, std::uint32_t usage) {
 void DecodeRows(const ByteView& bits, const Header& h, const std::vector<std::uint32_t>& table, RgbaImage& out) {
   const DibInfo& i = h.info;
   const bool alphaMask = h.masks.a != 0;
+  // 32-bit pixels whose colour masks leave the top byte free keep their alpha there.
+  const bool topAlpha = i.bitCount == 32 && !alphaMask && ((h.masks.r | h.masks.g | h.masks.b) & 0xFF000000u) == 0;
   for (int row = 0; row < i.height; ++row) {
     std::size_t src = static_cast<std::size_t>(row) * i.stride;
     int y = i.topDown ? row : i.height - 1 - row;
@@ -153,7 +162,7 @@ void DecodeRows(const ByteView& bits, const Header& h, const std::vector<std::ui
                                              : bits.U32(src + static_cast<std::size_t>(x) * 4);
           std::uint32_t a = 0xFF;
           if (alphaMask) a = Channel(v, h.masks.a);
-          else if (i.bitCount == 32 && i.compression == BI_RGB) a = v >> 24;  // the fourth byte, used by alpha blends
+          else if (topAlpha) a = v >> 24;  // the fourth byte, used by alpha blends
           px = (a << 24) | (Channel(v, h.masks.r) << 16) | (Channel(v, h.masks.g) << 8) | Channel(v, h.masks.b);
         }
       }
@@ -203,9 +212,47 @@ void DecodeRle(const ByteView& bits, const Header& h, const std::vector<std::uin
   }
 }
 
+// A JPEG or PNG file as a bitmap's pixels: decoded when its signature matches its kind and its
+// size fits the budget (read from its header before any pixel is decoded).
+DibStatus DecodeCompressed(const ByteView& bits, std::uint32_t compression, std::size_t maxPixels, RgbaImage& out,
+                           std::string* error) {
+  const bool png = compression == BI_PNG;
+  const bool signature = png ? (bits.U8(0) == 0x89 && bits.U8(1) == 'P' && bits.U8(2) == 'N' && bits.U8(3) == 'G')
+                             : (bits.U8(0) == 0xFF && bits.U8(1) == 0xD8);
+  auto unsupported = [&](const char* why) {
+    if (error) *error = why;
+    return DibStatus::kUnsupported;
+  };
+  if (!signature) return unsupported(png ? "PNG bitmap without its signature" : "JPEG bitmap without its signature");
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bits.bytes().data()), qsizetype(bits.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, png ? "png" : "jpeg");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return unsupported("embedded JPEG or PNG bitmap damaged");
+  const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
+  if (pixels > maxPixels || size.width() > kMaxDimension || size.height() > kMaxDimension)
+    return Bad(error, "bitmap larger than the file can hold");
+  QImage image = reader.read();
+  if (image.isNull()) return unsupported("embedded JPEG or PNG bitmap damaged");
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  out = RgbaImage{};
+  out.width = image.width();
+  out.height = image.height();
+  out.pixels.resize(std::size_t(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    std::copy(row, row + out.width, out.pixels.begin() + std::ptrdiff_t(y) * out.width);
+  }
+  out.hasTransparency = image.hasAlphaChannel() &&
+                        std::any_of(out.pixels.begin(), out.pixels.end(), [](std::uint32_t p) { return p >> 24 != 0xFF; });
+  return DibStatus::kOk;
+}
+
 DibStatus Decode(const ByteView& info, const Header& h, const ByteView& bits, std::uint32_t usage,
                  std::span<const std::uint32_t> palette, std::size_t maxPixels, RgbaImage& out, std::string* error) {
   const DibInfo& i = h.info;
+  if (i.compression == BI_JPEG || i.compression == BI_PNG) return DecodeCompressed(bits, i.compression, maxPixels, out, error);
   std::uint64_t pixels = static_cast<std::uint64_t>(i.width) * static_cast<std::uint64_t>(i.height);
   if (pixels > maxPixels) return Bad(error, "bitmap larger than the file can hold");
   bool rle = i.compression == BI_RLE8 || i.compression == BI_RLE4;

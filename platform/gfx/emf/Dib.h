@@ -12,7 +12,8 @@
 namespace gfx::emf {
 
 /// Pixels as 0xAARRGGBB words, rows from the top. `alpha` is the alpha channel the data carries
-/// (32-bit pixels) or 0xFF; pixels an RLE stream skipped are fully transparent.
+/// (32-bit pixels, whose top byte is alpha unless a mask claims it; PNG) or 0xFF; pixels an RLE
+/// stream skipped are fully transparent.
 struct RgbaImage {
   int width = 0;
   int height = 0;
@@ -41,8 +42,9 @@ struct DibInfo {
 };
 
 /// Reads the header of `info` (a BITMAPINFO: header, then masks or colour table). kBad for a
-/// header that is cut short, of an unknown size, or with impossible dimensions; kUnsupported for
-/// a valid header of a kind not decoded here (embedded JPEG and PNG).
+/// header that is cut short, of an unknown size, or with impossible dimensions. Embedded JPEG and
+/// PNG data is decoded by the image readers; data that is not what its header says, or that they
+/// cannot read, is kUnsupported (the record is skipped).
 /// `usage` sizes the colour table (16-bit palette indices or 4-byte entries).
 DibStatus ReadDibInfo(const ByteView& info, DibInfo& out, std::uint32_t usage = DIB_RGB_COLORS,
                       std::string* error = nullptr);

@@ -164,21 +164,59 @@ bool Player::EmfText(const Record& r, bool wide) {
     return true;
   }
   constexpr std::uint32_t kGlyphIndex = 0x10, kPdy = 0x2000;
-  std::u16string text;
-  if (wide) {
-    text.resize(chars);
-    for (std::uint32_t i = 0; i < chars; ++i) text[i] = d.U16(offString + 2 * i);
-  } else {
-    text = AnsiText(d, offString, chars);
-  }
-  if (options & kGlyphIndex) return Skip();  // glyph numbers of a font we do not have
   std::vector<int> dx;
   const std::size_t step = (options & kPdy) ? 8 : 4;
   if (offDx != 0 && d.Has(offDx, std::size_t{chars} * step)) {
     dx.resize(chars);
     for (std::uint32_t i = 0; i < chars; ++i) dx[i] = d.I32(offDx + i * step);
   }
+  std::u16string text;
+  if (options & kGlyphIndex) {
+    // Glyph numbers of the named font: drawn as the characters they are the glyphs of.
+    std::vector<std::uint16_t> glyphs(chars);
+    for (std::uint32_t i = 0; i < chars; ++i) glyphs[i] = wide ? d.U16(offString + 2 * i) : d.U8(offString + i);
+    text = GlyphText(glyphs, dx);
+    if (text.empty()) return Skip();
+  } else if (wide) {
+    text.resize(chars);
+    for (std::uint32_t i = 0; i < chars; ++i) text[i] = d.U16(offString + 2 * i);
+  } else {
+    text = AnsiText(d, offString, chars, dc_.GetFont(), &dx);
+  }
   const bool hasRect = !rect.IsEmpty() && (options & (ETO_OPAQUE | ETO_CLIPPED));
+  DrawText(ref.x, ref.y, options, hasRect ? &rect : nullptr, text, dx);
+  return true;
+}
+
+bool Player::EmfSmallText(const Record& r) {
+  const ByteView& d = r.data;
+  if (!d.Has(0, 36)) return Fail("text record cut short");
+  constexpr std::uint32_t kNoRect = 0x100, kSmallChars = 0x200, kGlyphIndex = 0x10;
+  const Point ref{d.I32(8), d.I32(12)};
+  const std::uint32_t chars = d.U32(16), options = d.U32(20);
+  std::size_t at = 36;
+  Rect rect;
+  if (!(options & kNoRect)) {
+    if (!d.Has(at, 16)) return Fail("text record cut short");
+    rect = RectAt(d, at);
+    at += 16;
+  }
+  const std::size_t unit = (options & kSmallChars) ? 1 : 2;
+  if (chars > d.size() || !d.Has(at, std::size_t{chars} * unit)) return Fail("text runs past its record");
+  std::u16string text;
+  std::vector<int> dx;
+  if (options & kGlyphIndex) {
+    std::vector<std::uint16_t> glyphs(chars);
+    for (std::uint32_t i = 0; i < chars; ++i) glyphs[i] = unit == 1 ? d.U8(at + i) : d.U16(at + 2 * i);
+    text = GlyphText(glyphs, dx);
+  } else if (unit == 1) {
+    // Eight-bit characters are the low bytes of UTF-16 ones.
+    for (std::uint32_t i = 0; i < chars; ++i) text.push_back(d.U8(at + i));
+  } else {
+    for (std::uint32_t i = 0; i < chars; ++i) text.push_back(d.U16(at + 2 * i));
+  }
+  const bool hasRect = !rect.IsEmpty() && (options & (ETO_OPAQUE | ETO_CLIPPED));
+  if (text.empty() && !(hasRect && (options & ETO_OPAQUE))) return true;
   DrawText(ref.x, ref.y, options, hasRect ? &rect : nullptr, text, dx);
   return true;
 }
@@ -261,7 +299,44 @@ bool Player::EmfBlit(const Record& r) {
     DrawAlphaBitmap(x, y, w, h, rgba, sx, sy, sw, sh, 255, false);
     return true;
   }
-  return DrawBitmap(x, y, w, h, bmp, sx, sy, sw, sh, rop);
+  if (rop == SRCCOPY && rgba.hasTransparency && (info.bitCount == 32 || info.compression == BI_PNG) &&
+      std::any_of(rgba.pixels.begin(), rgba.pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; })) {
+    // 32-bit pixels with an alpha channel (OLE icons, PNG data): drawn over what is there. Pixels
+    // whose alpha is all zero are taken as plain colour, as older writers leave that byte empty.
+    DrawAlphaBitmap(x, y, w, h, rgba, sx, sy, sw, sh, 255, false);
+    return true;
+  }
+  return DrawBitmap(x, y, w, h, bmp, sx, sy, sw, sh, rop, &rgba);
+}
+
+bool Player::EmfMaskBlt(const Record& r) {
+  const ByteView& d = r.data;
+  if (!d.Has(0, 128)) return Fail("mask blit record cut short");
+  const int x = d.I32(24), y = d.I32(28), w = d.I32(32), h = d.I32(36);
+  const std::uint32_t rop = d.U32(40);
+  const int sx = d.I32(44), sy = d.I32(48);
+  const std::uint32_t usage = d.U32(80), offBmi = d.U32(84), cbBmi = d.U32(88), offBits = d.U32(92), cbBits = d.U32(96);
+  const int mx = d.I32(100), my = d.I32(104);
+  const std::uint32_t mUsage = d.U32(108), mOffBmi = d.U32(112), mCbBmi = d.U32(116), mOffBits = d.U32(120),
+                      mCbBits = d.U32(124);
+  auto decode = [&](std::uint32_t ob, std::uint32_t cb, std::uint32_t obits, std::uint32_t cbits, std::uint32_t use,
+                    RgbaImage& out, DibStatus& status) {
+    if (cb == 0) return true;  // absent
+    if (!d.Has(ob, cb) || !d.Has(obits, cbits) || ob < 8 || obits < 8) return false;
+    Bitmap unused;
+    status = DecodeBitmap(d.Sub(ob, cb), d.Sub(obits, cbits), use, unused, &out);
+    return true;
+  };
+  RgbaImage src, mask;
+  DibStatus ss = DibStatus::kOk, ms = DibStatus::kOk;
+  if (!decode(offBmi, cbBmi, offBits, cbBits, usage, src, ss) || !decode(mOffBmi, mCbBmi, mOffBits, mCbBits, mUsage, mask, ms))
+    return Fail("bitmap outside its record");
+  if (ss == DibStatus::kBad || ms == DibStatus::kBad) return false;
+  if (ss != DibStatus::kOk || ms != DibStatus::kOk) return Skip();
+  auto fits = [](std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
+  if (!fits(std::int64_t{x} + w) || !fits(std::int64_t{y} + h)) return Skip();
+  if (!RasterBlit(x, y, w, h, cbBmi ? &src : nullptr, sx, sy, w, h, mCbBmi ? &mask : nullptr, mx, my, rop)) return Skip();
+  return true;
 }
 
 bool Player::EmfGradient(const Record& r) {
@@ -352,7 +427,7 @@ bool Player::PlayEmf(const Record& r) {
     case emr::SETBKMODE: if (!need(12)) return Fail("record cut short"); dc_.SetBkMode(d.I32(8)); return true;
     case emr::SETPOLYFILLMODE: if (!need(12)) return Fail("record cut short"); dc_.SetPolyFillMode(d.I32(8)); return true;
     case emr::SETROP2: if (!need(12)) return Fail("record cut short"); dc_.SetROP2(d.I32(8)); return true;
-    case emr::SETSTRETCHBLTMODE: if (!need(12)) return Fail("record cut short"); dc_.SetStretchBltMode(d.I32(8)); return true;
+    case emr::SETSTRETCHBLTMODE: return need(12) || Fail("record cut short");  // scaling stays smooth
     case emr::SETTEXTALIGN: if (!need(12)) return Fail("record cut short"); dc_.SetTextAlign(d.U32(8)); return true;
     case emr::SETTEXTCOLOR: if (!need(12)) return Fail("record cut short"); dc_.SetTextColor(d.U32(8)); return true;
     case emr::SETBKCOLOR: if (!need(12)) return Fail("record cut short"); dc_.SetBkColor(d.U32(8)); return true;
@@ -449,7 +524,8 @@ bool Player::PlayEmf(const Record& r) {
     case emr::EXTCREATEPEN: {
       if (!need(52)) return Fail("pen record cut short");
       std::uint32_t style = d.U32(28), width = d.U32(32), brushStyle = d.U32(36), entries = d.U32(48);
-      if (entries > 16 || !d.Has(52, std::size_t{entries} * 4)) return Fail("pen style entries run past their record");
+      if (entries > 16) return Skip();  // more dashes than a pen can have: this pen is left out
+      if (!d.Has(52, std::size_t{entries} * 4)) return Fail("pen style entries run past their record");
       std::vector<std::uint32_t> dashes(entries);
       for (std::uint32_t i = 0; i < entries; ++i) dashes[i] = d.U32(52 + 4 * i);
       Pen pen = Pen::Ext(static_cast<int>(style), static_cast<int>(std::min<std::uint32_t>(width, kMaxPenWidth)),
@@ -576,6 +652,8 @@ bool Player::PlayEmf(const Record& r) {
       return EmfBlit(r);
     case emr::EXTTEXTOUTW: return EmfText(r, true);
     case emr::EXTTEXTOUTA: return EmfText(r, false);
+    case emr::SMALLTEXTOUT: return EmfSmallText(r);
+    case emr::MASKBLT: return EmfMaskBlt(r);
     case emr::GRADIENTFILL: return EmfGradient(r);
     case emr::GDICOMMENT:  // EMF+ records and private data: the EMF records stand on their own
     case emr::SETBRUSHORGEX: case emr::SETMAPPERFLAGS: case emr::REALIZEPALETTE: case emr::SETICMMODE:

@@ -15,6 +15,20 @@ constexpr std::size_t kEmfHeaderMin = 88;
 constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kWmfHeaderSize = 18;
 
+// Records that draw (as opposed to those that set state or make objects).
+bool DrawingFunction(std::uint16_t fn) {
+  switch (fn) {
+    case meta::LINETO: case meta::POLYGON: case meta::POLYLINE: case meta::POLYPOLYGON: case meta::RECTANGLE:
+    case meta::ROUNDRECT: case meta::ELLIPSE: case meta::ARC: case meta::PIE: case meta::CHORD: case meta::TEXTOUT:
+    case meta::EXTTEXTOUT: case meta::DRAWTEXT: case meta::PATBLT: case meta::BITBLT: case meta::STRETCHBLT:
+    case meta::DIBBITBLT: case meta::DIBSTRETCHBLT: case meta::STRETCHDIB: case meta::SETDIBTODEV: case meta::SETPIXEL:
+    case meta::FILLREGION: case meta::FRAMEREGION: case meta::PAINTREGION: case meta::INVERTREGION:
+    case meta::FLOODFILL: case meta::EXTFLOODFILL:
+      return true;
+    default: return false;
+  }
+}
+
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;
@@ -102,18 +116,26 @@ bool ReadWmfHeader(const ByteView& all, MetafileHeader& h, std::string* error) {
   if (!h.placeable) {
     // A bare metafile: its first window origin and extent, taken at 1440 units per inch.
     base::Point org;
+    base::Size ext;
+    bool haveExtent = false;
     base::Rect blit;
     std::size_t r = h.firstRecord;
     for (int n = 0; n < 100000 && all.Has(r, 6); ++n) {
       std::uint32_t size = all.U32(r);
       std::uint16_t fn = all.U16(r + 4);
       if (size < 3 || size > all.size() / 2 || !all.Has(r, std::size_t{size} * 2) || fn == meta::EOF_) break;
-      if (fn == meta::SETWINDOWORG && size >= 5) org = {all.I16(r + 8), all.I16(r + 6)};
-      if (fn == meta::SETWINDOWEXT && size >= 5) {
-        int cx = all.I16(r + 8), cy = all.I16(r + 6);
-        h.logicalRect = {org.x, org.y, org.x + cx, org.y + cy};
-        h.sizeHimetric = {ClampInt(std::abs(cx) * 2540.0 / 1440.0), ClampInt(std::abs(cy) * 2540.0 / 1440.0)};
-        break;
+      // The window in force when the first drawing record comes is the one playback maps onto the
+      // box; a picture may set it more than once before it draws.
+      if (haveExtent && DrawingFunction(fn)) break;
+      if (fn == meta::SETWINDOWORG && size >= 5) {
+        org = {all.I16(r + 8), all.I16(r + 6)};
+        if (haveExtent) h.logicalRect = {org.x, org.y, org.x + ext.cx, org.y + ext.cy};
+      }
+      if (fn == meta::SETWINDOWEXT && size >= 5 && all.I16(r + 8) != 0 && all.I16(r + 6) != 0) {
+        ext = {all.I16(r + 8), all.I16(r + 6)};
+        haveExtent = true;
+        h.logicalRect = {org.x, org.y, org.x + ext.cx, org.y + ext.cy};
+        h.sizeHimetric = {ClampInt(std::abs(ext.cx) * 2540.0 / 1440.0), ClampInt(std::abs(ext.cy) * 2540.0 / 1440.0)};
       }
       if (fn == meta::DIBSTRETCHBLT && size >= 13 && blit.IsNull()) {
         // A picture that is one bitmap and no window: the bitmap's place, at 96 pixels per inch.

@@ -56,7 +56,8 @@ struct MetafileHeader {
   /// The natural size in hundredths of a millimetre.
   base::Size sizeHimetric;
   /// EMF: the bounds of what was drawn (reference device pixels, inclusive) and the reference
-  /// device's size in pixels and millimetres.
+  /// device's size in pixels and millimetres. For WMF without the placeable header: the window
+  /// (origin and extent) in force when the first drawing record comes, taken at 1440 units per inch.
   base::Rect bounds;
   base::Size devicePixels;
   base::Size deviceMillimeters;
@@ -122,7 +123,7 @@ enum : std::uint32_t {
   POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92,
   CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94, EXTCREATEPEN = 95, POLYTEXTOUTA = 96,
   POLYTEXTOUTW = 97, SETICMMODE = 98, CREATECOLORSPACE = 99, SETCOLORSPACE = 100, DELETECOLORSPACE = 101,
-  SETLAYOUT = 115, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118,
+  SMALLTEXTOUT = 108, SETLAYOUT = 115, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118,
 };
 }  // namespace emr
 

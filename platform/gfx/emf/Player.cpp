@@ -4,9 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 
 #include "platform/gfx/qt/QtBridge.h"
 
@@ -91,6 +96,9 @@ PlayResult Player::Run() {
   dc_.SetPolyFillMode(ALTERNATE);
   dc_.SetTextAlign(TA_LEFT | TA_TOP);
   dc_.SetArcDirection(AD_COUNTERCLOCKWISE);
+  // Bitmaps are scaled smoothly, whatever stretching mode the picture names: the programs that show
+  // pictures today all do.
+  dc_.SetStretchBltMode(HALFTONE);
   base::Rect t = target_.Normalized();
   dc_.IntersectClipRect(t.left, t.top, t.right, t.bottom);
   Region clip;
@@ -100,10 +108,21 @@ PlayResult Player::Run() {
   RecordWalker walker(bytes_, header_);
   Record r;
   bool ok = true;
+  if (header_.emfPlus) plus_ = std::make_unique<PlusPlayer>(dc_, placement_ * baseWorld_, pixelBudget_, bytes_.size());
   while (ok && walker.Next(r)) {
-    ok = header_.kind == MetafileKind::kEmf ? PlayEmf(r) : PlayWmf(r);
     ++result.records;
+    if (header_.kind == MetafileKind::kWmf) {
+      ok = PlayWmf(r);
+    } else if (plus_ && IsEmfPlusComment(r)) {
+      ok = plus_->PlayComment(r);
+      if (!ok) error_ = plus_->error();
+    } else if (plus_ && plus_->active() && !plus_->gdiAllowed() && r.type != emr::EOF_) {
+      // Drawn by the EMF+ records: the EMF records are their fallback.
+    } else {
+      ok = PlayEmf(r);
+    }
   }
+  if (plus_) skipped_ += plus_->skipped();
   if (inPath_) dc_.AbortPath();
   dc_.RestoreDC(level);
   result.skipped = skipped_;
@@ -319,7 +338,7 @@ bool Player::PatBlt(int x, int y, int w, int h, std::uint32_t rop) {
   if (dc_.PatBlt(x, y, w, h, rop)) return true;
   constexpr std::uint32_t kDest = 0x00AA0029, kPatAndDest = 0x00A000C9, kPatOrDest = 0x00FA0089;
   if (rop == kDest) return true;
-  if (rop != kPatAndDest && rop != kPatOrDest) return false;
+  if (rop != kPatAndDest && rop != kPatOrDest) return RasterBlit(x, y, w, h, nullptr, 0, 0, 0, 0, nullptr, 0, 0, rop);
   const Brush& b = dc_.GetBrush();
   if (b.IsNull()) return true;
   QBrush brush;
@@ -336,8 +355,88 @@ bool Player::PatBlt(int x, int y, int w, int h, std::uint32_t rop) {
 }
 
 bool Player::DrawBitmap(int x, int y, int w, int h, const Bitmap& bmp, int sx, int sy, int sw, int sh,
-                        std::uint32_t rop) {
-  if (!dc_.StretchBlt(x, y, w, h, bmp, sx, sy, sw, sh, rop)) ++skipped_;
+                        std::uint32_t rop, const RgbaImage* rgba) {
+  if (dc_.StretchBlt(x, y, w, h, bmp, sx, sy, sw, sh, rop)) return true;
+  if (!rgba || !RasterBlit(x, y, w, h, rgba, sx, sy, sw, sh, nullptr, 0, 0, rop)) ++skipped_;
+  return true;
+}
+
+namespace {
+
+// One ternary raster operation on 24-bit colours: bit i of `code` is the result where the pattern,
+// source and destination bits are i's bits 2, 1 and 0.
+std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  switch (code) {
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0xAA: return d;
+    default: break;
+  }
+  std::uint32_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((code >> i) & 1) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r & 0xFFFFFF;
+}
+
+}  // namespace
+
+bool Player::RasterBlit(int x, int y, int w, int h, const RgbaImage* src, int sx, int sy, int sw, int sh,
+                        const RgbaImage* mask, int mx, int my, std::uint32_t rop) {
+  Bitmap* target = dc_.GetBitmap();
+  if (!target) return false;
+  const QTransform world = FromXform(dc_.GetWorldTransform());
+  if (world.m12() != 0 || world.m21() != 0) return false;
+  QImage& canvas = qt::ImageOf(*target);
+  if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  const QPointF a = DevicePoint(x, y), b = DevicePoint(double(x) + w, double(y) + h);
+  const bool flipX = (b.x() < a.x()) != (sw < 0), flipY = (b.y() < a.y()) != (sh < 0);
+  const QRectF dev = QRectF(a, b).normalized();
+  const QRect area = QRect(QPoint(int(std::lround(dev.left())), int(std::lround(dev.top()))),
+                           QPoint(int(std::lround(dev.right())) - 1, int(std::lround(dev.bottom())) - 1))
+                         .intersected(canvas.rect());
+  if (area.isEmpty()) return true;
+  if (src && (src->width <= 0 || src->height <= 0 || sw == 0 || sh == 0)) return true;
+  const std::uint8_t fore = (rop >> 16) & 0xFF, back = mask ? (rop >> 24) & 0xFF : fore;
+  // The pattern: the brush's colour, or its bitmap tiled from the device origin.
+  const Brush& brush = dc_.GetBrush();
+  const QImage* pattern = brush.style == BS_PATTERN && brush.pattern ? &qt::ImageOf(*brush.pattern) : nullptr;
+  const std::uint32_t solid = brush.IsNull() ? 0 : ((brush.color & 0xFF) << 16) | (brush.color & 0xFF00) | ((brush.color >> 16) & 0xFF);
+  QImage out = canvas.copy(area).convertToFormat(QImage::Format_RGB32);
+  // Source and mask positions in 64 bits: the record's fields may be anywhere in the int range.
+  const std::int64_t asw = std::abs(std::int64_t{sw}), ash = std::abs(std::int64_t{sh});
+  const std::int64_t sx0 = sw < 0 ? std::int64_t{sx} + sw : sx, sy0 = sh < 0 ? std::int64_t{sy} + sh : sy;
+  for (int py = 0; py < out.height(); ++py) {
+    auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(py));
+    const int dy = area.top() + py;
+    double v = dev.height() > 0 ? (dy + 0.5 - dev.top()) / dev.height() : 0;
+    if (flipY) v = 1 - v;
+    const std::int64_t srow = src ? std::clamp<std::int64_t>(sy0 + std::int64_t(v * double(ash)), 0, src->height - 1) : 0;
+    for (int px = 0; px < out.width(); ++px) {
+      const int dx = area.left() + px;
+      double u = dev.width() > 0 ? (dx + 0.5 - dev.left()) / dev.width() : 0;
+      if (flipX) u = 1 - u;
+      std::uint32_t s = 0;
+      bool on = true;
+      if (src) {
+        const std::int64_t scol = std::clamp<std::int64_t>(sx0 + std::int64_t(u * double(asw)), 0, src->width - 1);
+        s = src->pixels[std::size_t(srow) * src->width + std::size_t(scol)] & 0xFFFFFF;
+        if (mask && mask->width > 0 && mask->height > 0) {
+          const std::int64_t mxp = mx + (scol - sx0), myp = my + (srow - sy0);
+          on = mxp >= 0 && myp >= 0 && mxp < mask->width && myp < mask->height &&
+               (mask->pixels[std::size_t(myp) * mask->width + std::size_t(mxp)] & 0xFFFFFF) != 0;
+        }
+      }
+      std::uint32_t pat = solid;
+      if (pattern && !pattern->isNull())
+        pat = pattern->pixel(((dx % pattern->width()) + pattern->width()) % pattern->width(),
+                             ((dy % pattern->height()) + pattern->height()) % pattern->height()) & 0xFFFFFF;
+      row[px] = 0xFF000000u | Rop3(on ? fore : back, pat, s, row[px] & 0xFFFFFF);
+    }
+  }
+  QPainter* p = qt::BeginNative(dc_);
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(area.topLeft(), out);
+  qt::Resync(dc_);
   return true;
 }
 
@@ -402,7 +501,83 @@ void Player::DrawText(int x, int y, unsigned options, const base::Rect* rect, st
     box = *rect;
     if (!Bounded(box)) return;
   }
+  std::u16string mapped;
+  if (dc_.GetFont().faceName == u"Symbol") {
+    mapped.assign(text);
+    for (char16_t& c : mapped) c = SymbolChar(c);
+    text = mapped;
+  }
+  std::vector<int> spaced;
+  if (dx.empty() && !text.empty() && (charExtra_ != 0 || (breakExtra_ != 0 && breakCount_ > 0))) {
+    // Extra space after each character and at each break: the advances made explicit.
+    const int breaks = breakCount_ > 0 ? breakCount_ : 1;
+    int given = 0, seen = 0, before = 0;
+    spaced.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int upTo = dc_.GetTextExtent(text.substr(0, i + 1)).cx;
+      spaced[i] = upTo - before + charExtra_;
+      before = upTo;
+      if (text[i] == u' ' && breakExtra_ != 0 && seen < breaks) {
+        ++seen;
+        const int share = breakExtra_ * seen / breaks - given;  // spread without losing the remainder
+        spaced[i] += share;
+        given += share;
+      }
+    }
+    dx = spaced;
+  }
   dc_.ExtTextOut(x, y, options & (ETO_OPAQUE | ETO_CLIPPED), rect ? &box : nullptr, text, dx);
+}
+
+std::u16string Player::GlyphText(std::span<const std::uint16_t> glyphs, std::vector<int>& dx) {
+  const LogFont& lf = dc_.GetFont();
+  std::u16string key = lf.faceName;
+  key += lf.weight >= FW_BOLD ? u"/b" : u"/";
+  key += lf.italic ? u"i" : u"";
+  // The font's character map read backwards, once for each font in the process.
+  static std::mutex mutex;
+  static std::map<std::u16string, std::shared_ptr<const std::map<std::uint32_t, char16_t>>> cache;
+  std::shared_ptr<const std::map<std::uint32_t, char16_t>> map;
+  {
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) map = it->second;
+  }
+  if (!map) {
+    QFont font(lf.faceName.empty() ? QStringLiteral("Liberation Sans") : QString::fromStdU16String(lf.faceName));
+    font.setWeight(QFont::Weight(std::clamp(lf.weight == FW_DONTCARE ? FW_NORMAL : lf.weight, 100, 900)));
+    font.setItalic(lf.italic);
+    font.setPixelSize(64);
+    const QRawFont raw = QRawFont::fromFont(font);
+    auto chars = std::make_shared<std::map<std::uint32_t, char16_t>>();
+    if (raw.isValid()) {
+      QString all;
+      all.reserve(0xFFFF);
+      for (char32_t c = 0x20; c < 0xFFFE; ++c)
+        if (c < 0xD800 || c > 0xDFFF) all.append(QChar(char16_t(c)));
+      const QList<quint32> indexes = raw.glyphIndexesForString(all);
+      for (qsizetype i = 0; i < indexes.size() && i < all.size(); ++i)
+        if (indexes[i] != 0) chars->emplace(indexes[i], all[i].unicode());
+    }
+    map = chars;
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 64) cache.clear();
+    cache.emplace(key, map);
+  }
+  std::u16string text;
+  std::vector<int> merged;
+  const bool haveDx = dx.size() >= glyphs.size();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    auto c = map->find(glyphs[i]);
+    if (c != map->end()) {
+      text.push_back(c->second);
+      if (haveDx) merged.push_back(dx[i]);
+    } else if (haveDx && !merged.empty()) {
+      merged.back() += dx[i];  // a glyph with no character (a ligature): its space stays
+    }
+  }
+  if (haveDx) dx = std::move(merged);
+  return text;
 }
 
 }  // namespace detail

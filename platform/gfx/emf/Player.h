@@ -3,6 +3,7 @@
 // its save stack, composed with the target placement into the context's world transform.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,19 +14,31 @@
 
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/emf/Dib.h"
+#include "platform/gfx/emf/EmfPlus.h"
 #include "platform/gfx/emf/MetafilePlayer.h"
 
 namespace gfx::emf::detail {
 
 /// ANSI text bytes (Windows-1252) as UTF-16.
 std::u16string AnsiText(const ByteView& d, std::size_t at, std::size_t count);
+/// ANSI text bytes decoded by the character set of `font`. For double-byte code pages `dx`, when
+/// it has an entry for every byte, becomes one entry for every character.
+std::u16string AnsiText(const ByteView& d, std::size_t at, std::size_t count, const LogFont& font,
+                        std::vector<int>* dx);
+/// A code of the Symbol font (0x20-0xFF, or the same at U+F020-U+F0FF) as the Unicode character
+/// it shows; other characters as they are.
+char16_t SymbolChar(char16_t c);
 
 /// The eight one-byte fields of a font record (italic, underline, strike-out, character set, the
 /// two precisions, quality, pitch and family), which both formats keep alike.
 void ReadFontBytes(const ByteView& d, std::size_t at, LogFont& f);
 
 struct Empty {};  // a slot holding an object this player does not use (regions, colour spaces)
-using Object = std::variant<std::monostate, Empty, Pen, Brush, LogFont, Palette>;
+/// A WMF region: rectangles in the logical units of the records that use it.
+struct WmfRegion {
+  std::vector<base::Rect> rects;
+};
+using Object = std::variant<std::monostate, Empty, Pen, Brush, LogFont, Palette, WmfRegion>;
 
 /// The picture's own page mapping and world transform.
 struct Mapping {
@@ -91,7 +104,14 @@ private:
   DibStatus DecodePacked(const ByteView& packed, std::uint32_t usage, Bitmap& out, RgbaImage* rgba = nullptr,
                          DibInfo* info = nullptr);
   bool DrawBitmap(int x, int y, int w, int h, const Bitmap& bmp, int sx, int sy, int sw, int sh,
-                  std::uint32_t rop);
+                  std::uint32_t rop, const RgbaImage* rgba = nullptr);
+  /// Any raster operation of three operands, computed pixel by pixel on a bitmap context: `src`
+  /// (may be null) stretched onto the destination, the brush as the pattern, and `mask` (may be
+  /// null) choosing the foreground operation (bits 16-23 of `rop`, where the mask is 1) or the
+  /// background one (bits 24-31). False where it cannot be done (no bitmap under the context, a
+  /// rotated mapping).
+  bool RasterBlit(int x, int y, int w, int h, const RgbaImage* src, int sx, int sy, int sw, int sh,
+                  const RgbaImage* mask, int mx, int my, std::uint32_t rop);
   void DrawAlphaBitmap(int x, int y, int w, int h, const RgbaImage& image, int sx, int sy, int sw, int sh,
                        int constantAlpha, bool perPixel);
 
@@ -111,9 +131,17 @@ private:
   bool EmfBlit(const Record& r);
   bool EmfRegion(const ByteView& data, std::vector<base::Rect>& rects);
   bool EmfGradient(const Record& r);
+  bool EmfMaskBlt(const Record& r);
+  bool EmfSmallText(const Record& r);
   // WMF helpers.
   bool WmfBlit(const Record& r);
   bool WmfText(const Record& r, bool ext);
+  bool WmfRegionRecord(const Record& r);
+  bool WmfDrawText(const Record& r);
+  const WmfRegion* RegionAt(std::uint32_t index) const;
+  /// Glyph numbers of the selected font as the characters they show (glyphs with no character
+  /// are left out, with their advances merged into the one before).
+  std::u16string GlyphText(std::span<const std::uint16_t> glyphs, std::vector<int>& dx);
 
   std::span<const std::byte> bytes_;
   MetafileHeader header_;
@@ -133,6 +161,10 @@ private:
   std::string error_;
   std::size_t skipped_ = 0;
   bool inPath_ = false;
+  // WMF text spacing: extra space after every character, and the justification of the next texts.
+  int charExtra_ = 0;
+  int breakExtra_ = 0, breakCount_ = 0;
+  std::unique_ptr<PlusPlayer> plus_;  // EMF+ records, when the picture has them
 };
 
 }  // namespace gfx::emf::detail

@@ -17,6 +17,7 @@ struct ZipEntry {
   std::string name;
   std::string data;
   bool deflate = true;
+  int level = 9;
 };
 
 inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
@@ -27,7 +28,8 @@ inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEnt
     zip_source_t* s = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
     zip_int64_t i = zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_UTF_8);
     if (i < 0) throw std::runtime_error("zip_file_add failed: " + e.name);
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             static_cast<zip_uint32_t>(e.level));
   }
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
 }
@@ -75,6 +77,53 @@ inline void PatchDeclaredSize(const std::filesystem::path& path, const std::stri
   }
   if (!found) throw std::runtime_error("no entry " + name);
   WriteFile(path, b);
+}
+
+/// Rewrites the compressed size the central directory gives for the entries of a name.
+inline void PatchCompressedSize(const std::filesystem::path& path, const std::string& name, std::uint32_t size) {
+  std::string b = ReadFile(path);
+  auto eocd = b.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos) throw std::runtime_error("no end of central directory");
+  std::size_t count = Get16(b, eocd + 10), at = Get32(b, eocd + 16);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t name_len = Get16(b, at + 28), extra = Get16(b, at + 30), comment = Get16(b, at + 32);
+    if (b.compare(at + 46, name_len, name) == 0) Put32(b, at + 20, size);
+    at += 46 + name_len + extra + comment;
+  }
+  WriteFile(path, b);
+}
+
+/// The overlapping-entry bomb: the central directory lists the entry of `name` `copies` more times
+/// under other names of the same length, all pointing at its one local header and data.
+inline void AddOverlappingCopies(const std::filesystem::path& path, const std::string& name, int copies) {
+  std::string b = ReadFile(path);
+  auto eocd = b.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos) throw std::runtime_error("no end of central directory");
+  std::size_t count = Get16(b, eocd + 10), cd = Get32(b, eocd + 16), at = cd;
+  std::string entry;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t name_len = Get16(b, at + 28), extra = Get16(b, at + 30), comment = Get16(b, at + 32);
+    if (b.compare(at + 46, name_len, name) == 0) entry = b.substr(at, 46 + name_len + extra + comment);
+    at += 46 + name_len + extra + comment;
+  }
+  if (entry.empty() || name.size() < 4) throw std::runtime_error("no entry " + name);
+  std::string added;
+  for (int c = 0; c < copies; ++c) {
+    std::string e = entry;
+    std::string tag = std::to_string(1000 + c).substr(1);
+    e.replace(46 + name.size() - 3, 3, tag);
+    added += e;
+  }
+  std::string out = b.substr(0, at) + added + b.substr(at);
+  std::size_t new_eocd = eocd + added.size();
+  auto put16 = [&](std::size_t pos, std::size_t v) {
+    out.at(pos) = static_cast<char>(v & 0xFF);
+    out.at(pos + 1) = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put16(new_eocd + 8, count + copies);
+  put16(new_eocd + 10, count + copies);
+  Put32(out, new_eocd + 12, static_cast<std::uint32_t>(at - cd + added.size()));
+  WriteFile(path, out);
 }
 
 inline const char kContentTypes[] =

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/base/Utf.h"
 #include "platform/opc/Package.h"
+#include "platform/opc/PartStream.h"
+#include "platform/xml/Sbind.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -92,6 +95,49 @@ TEST(OpcCorpus, SavedPackagesReopenWithTheSamePartsAndRelationships) {
       EXPECT_TRUE(std::ranges::equal(p->content()->data(), q->content()->data())) << base::Utf16ToUtf8(p->uri().str());
     }
   }
+}
+
+// A part read and saved back into its own stream is byte-equal to the same save into a fresh
+// stream (writing replaces the old content whole), and the package saved so reopens with them.
+TEST(OpcCorpus, PartsSavedIntoTheirOwnStreamsEqualFreshSavesAndReopen) {
+  VL_REQUIRE_SHARED(shared);
+  fs::path dir = vltest::TempDir("opc-inplace");
+  std::size_t saved = 0;
+  for (const auto& path : CorpusFiles(shared)) {
+    if (!opc::zip_package(path)->valid()) continue;
+    SCOPED_TRACE(path.filename().string());
+    fs::path copy = dir / path.filename();
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    auto pkg = opc::zip_package(copy);
+    sbind::impl::IOSCOPE* scope = msox::create_ioscope();
+    std::map<std::u16string, std::string> fresh;
+    for (opc::Part* part : pkg->parts()) {
+      if (!part->uri().str().ends_with(u".xml")) continue;
+      auto in = vlo::smart_pointer<vlo::Stream>::adopt(opc::OpenPartStream(part));
+      auto tree = sbind::sax::load_node_tree(scope, nullptr, in.get());
+      if (!tree) continue;  // Strict parts and the like: not read, copied through
+      auto out = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream());
+      ASSERT_TRUE(sbind::sax::save_element(scope, nullptr, nullptr, tree.get(), out.get()));
+      ASSERT_TRUE(in->Seek(0));
+      ASSERT_TRUE(sbind::sax::save_element(scope, nullptr, nullptr, tree.get(), in.get()));
+      auto d = part->content()->data();
+      std::string own(reinterpret_cast<const char*>(d.data()), d.size());
+      EXPECT_EQ(own, vlo::MemoryBytes(out.get())) << base::Utf16ToUtf8(part->uri().str());
+      fresh.emplace(part->uri().str(), own);
+      ++saved;
+    }
+    scope->Release();
+    ASSERT_TRUE(pkg->commit()) << std::hex << pkg->status();
+    auto again = opc::zip_package(copy);
+    ASSERT_TRUE(again->valid()) << base::Utf16ToUtf8(again->error_message());
+    for (const auto& [name, bytes] : fresh) {
+      const opc::Part* q = again->part(name);
+      ASSERT_NE(q, nullptr);
+      auto d = q->content()->data();
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.data()), d.size()), bytes) << base::Utf16ToUtf8(name);
+    }
+  }
+  EXPECT_GT(saved, 1000u);
 }
 
 }  // namespace

@@ -88,6 +88,55 @@ const std::vector<Refused>& RefusedCases() {
          WriteZip(p, e);
        },
        OpenError::no_content_types, "content types"},
+      {"content types with a DTD",
+       [](const fs::path& p) {
+         auto e = MinimalPackage();
+         e[0].data = "<!DOCTYPE Types [<!ENTITY a \"aaaaaaaa\">]>" + e[0].data.substr(e[0].data.find("<Types"));
+         WriteZip(p, e);
+       },
+       OpenError::no_content_types, "content types"},
+      {"overlapping entries (one entry's data listed 83 times)",
+       [](const fs::path& p) {
+         // About 10 MB that deflate about 500 times: each entry alone passes the ratio check.
+         std::string kernel(10u << 20, '\0');
+         std::mt19937 rng(7);
+         for (std::size_t i = 0; i < kernel.size(); i += 2048) kernel[i] = static_cast<char>(rng());
+         auto e = MinimalPackage();
+         e.push_back({"ppt/media/k000", kernel});
+         WriteZip(p, e);
+         AddOverlappingCopies(p, "ppt/media/k000", 83);
+       },
+       OpenError::overlapping_entries, "overlap"},
+      {"entry data beyond the entries' room",
+       [](const fs::path& p) {
+         auto e = MinimalPackage();
+         e.push_back({"ppt/media/a.bin", Noise(4096, 5), false});
+         WriteZip(p, e);
+         PatchCompressedSize(p, "ppt/media/a.bin", 1u << 30);
+       },
+       OpenError::overlapping_entries, "outside the file"},
+      {"more than 256 times the file's size in all",
+       [](const fs::path& p) {
+         auto e = MinimalPackage();
+         for (int i = 0; i < 8; ++i) e.push_back({"big/" + std::to_string(i), Noise(64 * 1024, 10 + i), false});
+         WriteZip(p, e);
+         for (int i = 0; i < 8; ++i) PatchDeclaredSize(p, "big/" + std::to_string(i), 40u << 20);
+       },
+       OpenError::expansion_ratio, "256 times"},
+      {"no main document relationship",
+       [](const fs::path& p) {
+         auto e = MinimalPackage();
+         e[1].data = Rels(Rel("rId1", "ppt/presentation.xml"));
+         WriteZip(p, e);
+       },
+       OpenError::no_main_part, "no main document"},
+      {"main document missing",
+       [](const fs::path& p) {
+         auto e = MinimalPackage();
+         e.erase(e.begin() + 2);
+         WriteZip(p, e);
+       },
+       OpenError::main_part_missing, "main document"},
   };
   return cases;
 }
@@ -176,7 +225,8 @@ const std::vector<LeftOut>& LeftOutCases() {
       {"part over 512 MiB",
        [](const fs::path& p) {
          auto e = MinimalPackage(Rel("rId2", "media/big.bin"));
-         e.push_back({"ppt/media/big.bin", Noise(700 * 1024, 3), false});
+         // Large enough a file that 600 MiB stays within 256 times its size.
+         e.push_back({"ppt/media/big.bin", Noise(2500 * 1024, 3), false});
          WriteZip(p, e);
          PatchDeclaredSize(p, "ppt/media/big.bin", 600u << 20);
        },
@@ -192,7 +242,12 @@ const std::vector<LeftOut>& LeftOutCases() {
          WriteZip(p, e);
          PatchDeclaredSize(p, "ppt/media/liar.bin", 1000);
        },
-       Kind::damaged_part, [](opc::Package& p) { return !p.part(u"/ppt/media/liar.bin"); }},
+       // Found when the part is first read: it reads as empty and the warning follows.
+       Kind::damaged_part,
+       [](opc::Package& p) {
+         opc::Part* liar = p.part(u"/ppt/media/liar.bin");
+         return liar && liar->content()->data().empty() && !liar->content()->read_error().empty();
+       }},
   };
   return cases;
 }
@@ -222,13 +277,14 @@ std::string RunAll() {
       failures += std::string(c.name) + ": did not open: " + base::Utf16ToUtf8(pkg->error_message()) + "\n";
       continue;
     }
+    bool missing = c.missing(*pkg);  // first: it may read the part that gives the warning
     bool warned = pkg->warnings().size() == 1 && pkg->warnings()[0].kind == c.kind &&
                   !pkg->warnings()[0].message.empty();
     bool main_ok = pkg->relationships().first_of_type(std::u16string(u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument")) &&
                    pkg->part(u"/ppt/presentation.xml");
-    if (!warned || !main_ok || !c.missing(*pkg)) {
+    if (!warned || !main_ok || !missing) {
       failures += std::string(c.name) + ": warned " + std::to_string(warned) + " main " + std::to_string(main_ok) +
-                  " missing " + std::to_string(c.missing(*pkg));
+                  " missing " + std::to_string(missing);
       for (const auto& w : pkg->warnings()) failures += " [" + base::Utf16ToUtf8(w.message) + "]";
       failures += "\n";
     }
@@ -268,8 +324,16 @@ TEST(OpcHostile, ExternalTargetsAreRecordedNotOpened) {
   EXPECT_EQ(r->target().str(), u"file:///etc/passwd");
 }
 
-TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__)
+#define VL_ASAN 1
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+#define VL_ASAN 1
+#endif
+#endif
+
+TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
+#if defined(VL_ASAN)
   GTEST_SKIP() << "the address sanitizer reserves far more address space than it uses";
 #else
   for (std::size_t i = 0; i < RefusedCases().size(); ++i) Make("refused", i, RefusedCases()[i].make);

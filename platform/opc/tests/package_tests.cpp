@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -198,6 +199,11 @@ TEST(OpcPackage, StreamSeekReadWrite) {
   EXPECT_TRUE(s->seek(6));
   s->write("there!", 6);  // overwrites and grows
   EXPECT_EQ(s->size(), 12u);
+  EXPECT_TRUE(s->seek(6));
+  s->write("you", 3);  // replaces what stood from the position on
+  EXPECT_EQ(s->size(), 9u);
+  EXPECT_TRUE(s->seek(6));
+  s->write("there!", 6);
   char buf[32] = {};
   EXPECT_TRUE(s->seek(0));
   EXPECT_EQ(s->read(buf, sizeof buf), 12u);
@@ -215,6 +221,109 @@ TEST(OpcPackage, StreamSeekReadWrite) {
   EXPECT_TRUE(s->save_to_file(file));
   EXPECT_EQ(ReadFile(file), "hello");
   EXPECT_FALSE(s->save_to_file(vltest::TempDir("opc-stream") / "missing" / "out.bin"));
+}
+
+std::string Noise(std::size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  std::mt19937 rng(seed);
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+struct EntryStat {
+  std::uint64_t comp_size = 0;
+  std::uint32_t crc = 0;
+  std::uint16_t method = 0;
+};
+EntryStat StatOf(const fs::path& path, const char* name) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  EntryStat out;
+  zip_stat_t st;
+  if (z && zip_stat(z, name, 0, &st) == 0) out = {st.comp_size, st.crc, st.comp_method};
+  if (z) zip_close(z);
+  return out;
+}
+
+// Opening reads the content types and the relationships only; a part is inflated when first asked
+// for, and a save copies the parts nobody read from the file without inflating them.
+TEST(OpcPackage, PartsAreReadWhenFirstAskedForAndCopiedThroughUnread) {
+  fs::path dir = vltest::TempDir("opc-lazy");
+  fs::path path = dir / "deck.pptx";
+  const std::string media = Noise(3u << 20, 11) + std::string(1u << 20, 'x');
+  {
+    auto entries = opctest::MinimalPackage(R"(<Relationship Id="rId2" Type="http://example.org/rel" Target="media/m.bin"/>)");
+    entries.push_back({"ppt/media/m.bin", media});
+    entries.push_back({"ppt/media/stored.bin", Noise(4096, 12), false});
+    opctest::WriteZip(path, entries);
+  }
+  const EntryStat before = StatOf(path, "ppt/media/m.bin");
+  auto pkg = opc::zip_package(path);
+  ASSERT_TRUE(pkg->valid()) << base::Utf16ToUtf8(pkg->error_message());
+  const std::uint64_t at_open = pkg->bytes_inflated();
+  EXPECT_LT(at_open, 2048u) << "only the content types and relationships are read";
+  opc::Part* m = pkg->part(u"/ppt/media/m.bin");
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->content()->loaded());
+  EXPECT_EQ(m->content()->size(), media.size()) << "the size comes from the directory";
+  EXPECT_EQ(Text(pkg->part(u"/ppt/presentation.xml")), "<p/>");
+  EXPECT_EQ(pkg->bytes_inflated(), at_open + 4);
+
+  // Saved in place: the medium is copied as it is compressed in the file.
+  Write(pkg->part(u"/ppt/presentation.xml"), "<presentation/>");
+  ASSERT_TRUE(pkg->commit()) << std::hex << pkg->status();
+  EXPECT_EQ(pkg->bytes_inflated(), at_open + 4);
+  const EntryStat after = StatOf(path, "ppt/media/m.bin");
+  EXPECT_EQ(after.comp_size, before.comp_size);
+  EXPECT_EQ(after.crc, before.crc);
+  EXPECT_EQ(StatOf(path, "ppt/media/stored.bin").method, ZIP_CM_STORE) << "a stored entry stays stored";
+
+  // Read, given back, read again.
+  EXPECT_EQ(Text(m), media);
+  EXPECT_TRUE(m->content()->loaded());
+  EXPECT_TRUE(m->content()->unload());
+  EXPECT_FALSE(m->content()->loaded());
+  EXPECT_EQ(Text(m), media);
+  m->content()->set_size(1);
+  EXPECT_FALSE(m->content()->unload()) << "changed content stays";
+
+  auto again = opc::zip_package(path);
+  ASSERT_TRUE(again->valid());
+  EXPECT_EQ(Text(again->part(u"/ppt/media/m.bin")), media);
+  EXPECT_EQ(Text(again->part(u"/ppt/presentation.xml")), "<presentation/>");
+}
+
+// Another program writing over the file while it is open: parts not read yet can no longer come
+// from it, so they read as damaged and a save is refused, leaving the file as that program wrote it.
+TEST(OpcPackage, AFileChangedUnderThePackageIsReportedNeverMixedIn) {
+  fs::path dir = vltest::TempDir("opc-changed");
+  fs::path path = dir / "deck.pptx";
+  auto entries = opctest::MinimalPackage();
+  entries.push_back({"ppt/media/m.bin", Noise(64 * 1024, 13)});
+  opctest::WriteZip(path, entries);
+  auto pkg = opc::zip_package(path);
+  ASSERT_TRUE(pkg->valid());
+
+  entries[2].data = "<p>the other program's</p>";
+  fs::path other = dir / "other.pptx";
+  opctest::WriteZip(other, entries);
+  const std::string theirs = ReadFile(other);
+  {
+    std::ofstream over(path, std::ios::binary | std::ios::in | std::ios::out);  // in place: same file
+    over.write(theirs.data(), std::streamsize(theirs.size()));
+  }
+  fs::resize_file(path, theirs.size());
+
+  EXPECT_FALSE(pkg->commit());
+  EXPECT_EQ(pkg->status(), opc::kSourceChanged);
+  EXPECT_NE(base::Utf16ToUtf8(pkg->status_message()).find("changed by another program"), std::string::npos);
+  EXPECT_EQ(ReadFile(path), theirs);
+
+  opc::Part* m = pkg->part(u"/ppt/media/m.bin");
+  EXPECT_TRUE(m->content()->data().empty());
+  EXPECT_NE(base::Utf16ToUtf8(m->content()->read_error()).find("changed"), std::string::npos);
+  ASSERT_FALSE(pkg->warnings().empty());
+  EXPECT_EQ(pkg->warnings().back().kind, opc::Warning::Kind::damaged_part);
 }
 
 TEST(OpcPackage, SavingIntoAMissingFolderFailsWithAStatus) {

@@ -240,6 +240,76 @@ TEST(XmlBinding, MarkupCompatibilityChoosesAnUnderstoodBranch) {
   EXPECT_EQ(xml.find("Ignorable"), std::string::npos);
 }
 
+TEST(XmlBinding, MarkupCompatibilityProcessesContentAndRefusesWhatMustBeUnderstood) {
+  const std::string mc = " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+                         " xmlns:w9=\"http://example.org/wrapping\" mc:Ignorable=\"w9\"";
+  auto shape = [](const char* name) {
+    return std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"") + name +
+           "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  };
+  {
+    // The content of a processed element of an ignorable namespace stays in its place.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    std::string content = shape("first") + "<w9:wrap>" + shape("wrapped") + "</w9:wrap><w9:other>" + shape("dropped") +
+                          "</w9:other>" + shape("last");
+    ASSERT_TRUE(Load(scope, Slide(content, mc + " mc:ProcessContent=\"w9:wrap\""), *sld));
+    auto* tree = sld->get_cSld()->get_spTree();
+    ASSERT_EQ(tree->count_sp(), 3u);
+    EXPECT_EQ(tree->item_sp(0)->get_nvSpPr()->get_cNvPr()->get_name(), u"first");
+    EXPECT_EQ(tree->item_sp(1)->get_nvSpPr()->get_cNvPr()->get_name(), u"wrapped");
+    EXPECT_EQ(tree->item_sp(2)->get_nvSpPr()->get_cNvPr()->get_name(), u"last");
+    std::string saved = Save(scope, *sld);
+    EXPECT_EQ(saved.find("w9:"), std::string::npos) << saved;
+  }
+  {
+    // "prefix:*" processes every element of the namespace.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    ASSERT_TRUE(Load(scope, Slide("<w9:a>" + shape("x") + "</w9:a><w9:b>" + shape("y") + "</w9:b>", mc + " mc:ProcessContent=\"w9:*\""), *sld));
+    EXPECT_EQ(sld->get_cSld()->get_spTree()->count_sp(), 2u);
+  }
+  {
+    // A namespace the part says must be understood and this program does not: the part fails.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    EXPECT_FALSE(Load(scope, Slide(shape("s"), mc + " mc:MustUnderstand=\"w9\""), *sld));
+    ASSERT_EQ(scope->failures().size(), 1u);
+    EXPECT_NE(scope->failures()[0].message.find("http://example.org/wrapping"), std::string::npos) << scope->failures()[0].message;
+    EXPECT_NE(scope->failures()[0].message.find("does not understand"), std::string::npos);
+  }
+  {
+    // Deeper in the part, and in a namespace this program binds.
+    Scope scope;
+    auto sld = scope->Create<p::C_CT_Slide>();
+    EXPECT_FALSE(Load(scope, Slide("<p:sp mc:MustUnderstand=\"w9\"/>", mc), *sld));
+    Scope scope2;
+    auto ok = scope2->Create<p::C_CT_Slide>();
+    EXPECT_TRUE(Load(scope2, Slide(shape("s"), mc + " mc:MustUnderstand=\"a p\""), *ok));
+  }
+}
+
+// A part whose elements would take more than its share of the scope's limit fails before anything
+// is built; the parts after it still load, and what they keep is counted.
+TEST(XmlBinding, APartBeyondItsMemoryBudgetFailsAndTheRestLoads) {
+  Scope scope;
+  scope->SetTreeLimit(std::size_t{16} << 20);  // a quarter of it per part at most
+  std::string tiny;
+  for (int i = 0; i < 100'000; ++i) tiny += "<p:sp/>";
+  auto big = scope->Create<p::C_CT_Slide>();
+  EXPECT_FALSE(Load(scope, Slide(tiny), *big));
+  ASSERT_EQ(scope->failures().size(), 1u);
+  EXPECT_NE(scope->failures()[0].message.find("more than the 4 MiB allowed for one part"), std::string::npos)
+      << scope->failures()[0].message;
+  EXPECT_EQ(big->get_cSld(), nullptr) << "nothing was built";
+  const std::size_t before = scope->tree_used();
+  auto small = scope->Create<p::C_CT_Slide>();
+  EXPECT_TRUE(Load(scope, Slide(kShape), *small));
+  EXPECT_EQ(small->get_cSld()->get_spTree()->count_sp(), 1u);
+  EXPECT_GT(scope->tree_used(), before);
+  EXPECT_LE(scope->PartBudget(1000), std::size_t{4} << 20);
+}
+
 TEST(XmlBinding, ForeignContentIsKeptInOrderAndWrittenBack) {
   const std::string input = Slide(
       "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"n\" q:extra=\"1\" xmlns:q=\"urn:example:q\"/><p:cNvSpPr/><p:nvPr/>"
@@ -565,7 +635,7 @@ TEST(XmlBinding, StreamsOverMemoryAndResourceBytes) {
   EXPECT_TRUE(m->Write("hello", 5));
   EXPECT_TRUE(m->Seek(1));
   EXPECT_TRUE(m->Write("EL", 2));
-  EXPECT_EQ(vlo::MemoryBytes(m.get()), "hELlo");
+  EXPECT_EQ(vlo::MemoryBytes(m.get()), "hEL") << "a write replaces what stood from its position on";
 }
 
 TEST(XmlGenerated, CommittedCodeMatchesTheSchemas) {

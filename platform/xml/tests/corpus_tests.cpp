@@ -103,7 +103,8 @@ std::string LocalOf(const std::string& q) {
 
 // Markup-compatibility resolution on a DOM, written for the tests from the rules of the format:
 // AlternateContent becomes its first understood Choice (else its Fallback); elements and attributes of
-// ignorable namespaces go, except inside extension elements, whose content is kept as it stands.
+// ignorable namespaces go, except inside extension elements, whose content is kept as it stands, and
+// except the content of elements that mc:ProcessContent names, which stands in their place.
 void AddIgnorable(const NsMap& ns, pugi::xml_node n, std::set<std::string>& ignorable) {
   for (auto at : n.attributes())
     if (UriOf(ns, at.name(), true) == kMc && LocalOf(at.name()) == "Ignorable") {
@@ -113,64 +114,80 @@ void AddIgnorable(const NsMap& ns, pugi::xml_node n, std::set<std::string>& igno
     }
 }
 
-void Resolve(pugi::xml_node n, NsMap ns, std::set<std::string> ignorable) {
-  ns = With(ns, n);
-  AddIgnorable(ns, n, ignorable);
-  for (auto at = n.first_attribute(); at;) {
-    auto next = at.next_attribute();
-    std::string uri = UriOf(ns, at.name(), true);
-    if (uri == kMc || ignorable.count(uri)) n.remove_attribute(at);
-    at = next;
-  }
-  if (LocalOf(n.name()) == "ext") return;
-  for (auto c = n.first_child(); c;) {
-    auto next = c.next_sibling();
+// mc:ProcessContent: "uri local" entries (local "*" for every element of the namespace).
+void AddProcess(const NsMap& ns, pugi::xml_node n, std::set<std::string>& process) {
+  for (auto at : n.attributes())
+    if (UriOf(ns, at.name(), true) == kMc && LocalOf(at.name()) == "ProcessContent") {
+      std::istringstream in(at.value());
+      for (std::string q; in >> q;) {
+        auto c = q.find(':');
+        if (c != std::string::npos && ns.count(q.substr(0, c))) process.insert(ns.at(q.substr(0, c)) + " " + q.substr(c + 1));
+      }
+    }
+}
+
+// Appends to `out` the resolved children of `in`; ns, ignorable and process hold `in`'s scope.
+// Every element written carries the declarations in its scope, so that it reads alike wherever
+// a branch or a processed element put it.
+void ResolveInto(pugi::xml_node in, pugi::xml_node out, const NsMap& ns, const std::set<std::string>& ignorable,
+                 const std::set<std::string>& process) {
+  for (auto c : in.children()) {
     if (c.type() != pugi::node_element) {
-      c = next;
+      out.append_copy(c);
       continue;
     }
     NsMap cns = With(ns, c);
-    std::string uri = UriOf(cns, c.name(), false);
-    if (uri == kMc && LocalOf(c.name()) == "AlternateContent") {
-      pugi::xml_node chosen;
+    std::set<std::string> ign = ignorable, proc = process;
+    AddIgnorable(cns, c, ign);
+    AddProcess(cns, c, proc);
+    std::string uri = UriOf(cns, c.name(), false), local = LocalOf(c.name());
+    if (uri == kMc && local == "AlternateContent") {
       for (auto b : c.children()) {
+        if (b.type() != pugi::node_element) continue;
         NsMap bns = With(cns, b);
-        if (LocalOf(b.name()) == "Fallback") { chosen = b; break; }
-        if (LocalOf(b.name()) != "Choice") continue;
-        std::istringstream in(b.attribute("Requires").value());
-        bool ok = true, any = false;
-        for (std::string pfx; in >> pfx; any = true) ok = ok && bns.count(pfx) && kUnderstood.count(bns[pfx]);
-        if (ok && any) { chosen = b; break; }
-      }
-      if (chosen) {
-        NsMap bns = With(cns, chosen);
-        std::set<std::string> inner = ignorable;
-        AddIgnorable(cns, c, inner);
-        AddIgnorable(bns, chosen, inner);
-        for (auto m : chosen.children()) {
-          if (m.type() != pugi::node_element) continue;
-          auto moved = n.insert_copy_before(m, c);
-          for (auto& [pfx, u] : bns)  // keep the declarations the branch had in scope
-            if (!pfx.empty() && !moved.attribute(("xmlns:" + pfx).c_str())) moved.append_attribute(("xmlns:" + pfx).c_str()) = u.c_str();
-          if (inner.count(UriOf(bns, m.name(), false))) n.remove_child(moved);
-          else Resolve(moved, ns, inner);
+        bool take = LocalOf(b.name()) == "Fallback";
+        if (LocalOf(b.name()) == "Choice") {
+          std::istringstream req(b.attribute("Requires").value());
+          bool ok = true, any = false;
+          for (std::string pfx; req >> pfx; any = true) ok = ok && bns.count(pfx) && kUnderstood.count(bns[pfx]);
+          take = ok && any;
         }
+        if (!take) continue;
+        std::set<std::string> bign = ign, bproc = proc;
+        AddIgnorable(bns, b, bign);
+        AddProcess(bns, b, bproc);
+        ResolveInto(b, out, bns, bign, bproc);
+        break;
       }
-      n.remove_child(c);
-    } else if (ignorable.count(uri)) {
-      n.remove_child(c);
+    } else if (ign.count(uri)) {
+      if (proc.count(uri + " " + local) || proc.count(uri + " *")) ResolveInto(c, out, cns, ign, proc);
     } else {
-      Resolve(c, ns, ignorable);
+      pugi::xml_node e = out.append_child(c.name());
+      for (auto& [pfx, u] : cns) e.append_attribute(pfx.empty() ? "xmlns" : ("xmlns:" + pfx).c_str()) = u.c_str();
+      for (auto at : c.attributes()) {
+        std::string an = at.name();
+        if (an == "xmlns" || an.rfind("xmlns:", 0) == 0) continue;
+        std::string auri = UriOf(cns, an, true);
+        if (auri == kMc || ign.count(auri)) continue;
+        e.append_attribute(at.name()) = at.value();
+      }
+      if (local == "ext") {  // extension content is kept as it stands
+        for (auto k : c.children()) e.append_copy(k);
+      } else {
+        ResolveInto(c, e, cns, ign, proc);
+      }
     }
-    c = next;
   }
 }
 
 std::string ResolvedCanon(const std::string& xml) {
   pugi::xml_document d;
   d.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-  Resolve(d.document_element(), {}, {});
-  return xmltest::CanonOf(d.document_element());
+  pugi::xml_document out;
+  // The root itself: always kept (its own attributes resolved like any element's).
+  pugi::xml_node holder = out.append_child("holder");
+  ResolveInto(d, holder, {}, {}, {});
+  return xmltest::CanonOf(holder.first_child());
 }
 
 struct Loaded {

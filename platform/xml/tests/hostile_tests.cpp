@@ -16,6 +16,12 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kCanLimitAddressSpace = false;
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kCanLimitAddressSpace = false;
+#else
+constexpr bool kCanLimitAddressSpace = true;
+#endif
 #else
 constexpr bool kCanLimitAddressSpace = true;
 #endif
@@ -49,7 +55,10 @@ std::vector<Case> Cases() {
        "<!DOCTYPE p:sld [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><p:sld" + ns + "><p:cSld name=\"&e;\"/></p:sld>",
        "document type declarations are not accepted"},
       {"nesting beyond 256", Deep(300), "nested deeper than 256"},
-      {"attribute over 64 MiB", "<p:sld" + ns + "><p:cSld name=\"" + big + "\"/></p:sld>", "larger than 64 MiB"},
+      // Beyond the part's memory budget where the address space is limited, else beyond the
+      // attribute limit.
+      {"attribute over 64 MiB", "<p:sld" + ns + "><p:cSld name=\"" + big + "\"/></p:sld>",
+       kCanLimitAddressSpace ? "too large to read" : "larger than 64 MiB"},
       {"malformed", "<p:sld" + ns + "><p:cSld></p:sld>", "malformed XML"},
       {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "malformed XML"},
   };

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/base/Resources.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/drawing/Drawing.h"
 #include "platform/drawing/dml/CGBuilder12.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 #include "platform/drawing/dml/PresetShapes.h"
 
 namespace {
@@ -132,24 +136,40 @@ TEST(DmlGuides, BadFormulasAreRefused) {
   EXPECT_EQ(Guide(b, u"x", u"val 3"), 0);
 }
 
-TEST(DmlGuides, EvaluationFailuresFailTheBuild) {
+TEST(DmlGuides, DivisionByZeroGivesZero) {
+  // Files of other programs rely on it: presets divide by the frame's width or height.
   struct Case {
     const char16_t* formula;
     double x2, y2;
-    const char* message;
   } cases[] = {
-      {u"*/ 1 1 0", 10, 10, "'g' divides by zero"},
-      {u"+/ 1 1 h", 10, 0, "'g' divides by zero"},  // a frame of no height
+      {u"*/ 1 1 0", 10, 10},
+      {u"+/ 1 1 h", 10, 0},  // a frame of no height
   };
   for (const auto& c : cases) {
     CGBuilder12 b;
     Guide(b, u"g", c.formula);
+    std::int32_t at = -1;
+    ASSERT_EQ(b.AddGuide(u"after", u"+- g 5 0", &at), S_OK);
     geom::Geometry g;
-    g.sites.push_back({});
-    EXPECT_EQ(b.Build(0, 0, c.x2, c.y2, &g), E_FAIL);
-    EXPECT_NE(b.LastError().find(c.message), std::string::npos) << b.LastError();
-    EXPECT_EQ(g.sites.size(), 1u);  // untouched
+    ASSERT_EQ(b.Build(0, 0, c.x2, c.y2, &g), S_OK) << b.LastError();
+    EXPECT_EQ(b.Values()[0], 0.0);
+    EXPECT_EQ(b.Values()[1], 5.0);
   }
+}
+
+TEST(DmlGuides, ValuesThatAreNotFiniteFailTheBuild) {
+  CGBuilder12 b;
+  Guide(b, u"g", u"*/ 1000000000 1000000000 1");
+  Guide(b, u"h2", u"*/ g g 1");
+  Guide(b, u"h3", u"*/ h2 h2 1");
+  Guide(b, u"h4", u"*/ h3 h3 1");
+  Guide(b, u"h5", u"*/ h4 h4 1");
+  Guide(b, u"h6", u"*/ h5 h5 1");
+  geom::Geometry g;
+  g.sites.push_back({});
+  EXPECT_EQ(b.Build(0, 0, 10, 10, &g), E_FAIL);
+  EXPECT_NE(b.LastError().find("no finite value"), std::string::npos) << b.LastError();
+  EXPECT_EQ(g.sites.size(), 1u);  // untouched
 }
 
 TEST(DmlPaths, BadCommandsFailTheBuild) {
@@ -347,13 +367,14 @@ TEST(DmlPresets, EveryPresetBuildsAnOutlineAtSeveralSizes) {
               << std::string(preset.name.begin(), preset.name.end()) << " " << p.x << "," << p.y;
         }
     }
-    // Frames without width or height must neither crash nor hang; a refusal says why.
-    for (const geom::RectF& f : {geom::RectF{0, 0, 100, 0}, geom::RectF{0, 0, 0, 0}}) {
+    // Frames without width or height build too (a division by zero gives 0), with finite points.
+    for (const geom::RectF& f : {geom::RectF{0, 0, 100, 0}, geom::RectF{0, 0, 0, 0}, geom::RectF{0, 0, 0, 80}}) {
       geom::Geometry g;
       std::string error;
-      if (FAILED(BuildPreset(preset, f, {}, &g, &error))) {
-        EXPECT_NE(error.find("divides by zero"), std::string::npos);
-      }
+      ASSERT_EQ(BuildPreset(preset, f, {}, &g, &error), S_OK)
+          << std::string(preset.name.begin(), preset.name.end()) << ": " << error;
+      for (const auto& line : geom::Flatten(g.outline, 0.05))
+        for (auto p : line) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     }
   }
 }
@@ -483,3 +504,51 @@ TEST(DmlPresets, DefinitionsDocumentIsReadSafely) {
 }
 
 }  // namespace
+
+TEST(DmlFace, FlagsAndFrameReachTheFreeForm) {
+  // A geometry of a filled-only body, a darker face and a stroked-only open line, built into a free
+  // form: each figure keeps its fill and stroke, and the bounds are the frame, not the points' extent.
+  drawing::RegisterClasses();
+  geom::Outline outline;
+  auto figure = [](std::initializer_list<geom::PointF> pts, geom::PathFill fill, bool stroked, bool close) {
+    geom::SubPath p;
+    p.fill = fill;
+    p.stroked = stroked;
+    bool first = true;
+    for (auto q : pts) {
+      p.segments.push_back({first ? geom::SegmentKind::MoveTo : geom::SegmentKind::LineTo, {q}});
+      first = false;
+    }
+    if (close) p.segments.push_back({geom::SegmentKind::Close, {}});
+    return p;
+  };
+  outline.paths.push_back(figure({{20, 20}, {80, 20}, {80, 50}}, geom::PathFill::Normal, false, true));
+  outline.paths.push_back(figure({{20, 20}, {50, 40}, {20, 50}}, geom::PathFill::Darken, false, true));
+  outline.paths.push_back(figure({{30, 30}, {60, 45}}, geom::PathFill::None, true, false));
+  IDrawing* d = nullptr;
+  ASSERT_EQ(com::CreateInstance(drawing::CLSID_LineDrawing, &d), S_OK);
+  ICurve* curve = nullptr;
+  ASSERT_EQ(d->QueryInterface(ICurve::kIID, reinterpret_cast<void**>(&curve)), S_OK);
+  const geom::RectF frame{10, 10, 110, 70};
+  ASSERT_EQ(drawing::dml::WriteOutlineToCurve(curve, outline, &frame), S_OK);
+  float l, t, r, b;
+  d->GetBounds(&l, &t, &r, &b);
+  EXPECT_EQ((std::array<float, 4>{l, t, r, b}), (std::array<float, 4>{10, 10, 110, 70}));
+  const geom::Geometry g = drawing::AsDrawing(d)->GeometryInSlideSpace();
+  ASSERT_EQ(g.outline.paths.size(), 3u);
+  EXPECT_EQ(g.outline.paths[0].fill, geom::PathFill::Normal);
+  EXPECT_FALSE(g.outline.paths[0].stroked);
+  EXPECT_EQ(g.outline.paths[1].fill, geom::PathFill::Darken);
+  EXPECT_EQ(g.outline.paths[2].fill, geom::PathFill::None);
+  EXPECT_TRUE(g.outline.paths[2].stroked);
+  EXPECT_EQ(g.outline.paths[0].segments[1].p[0], (geom::PointF{80, 20}));  // points stay where they were
+  // Moving the frame maps the outline along.
+  d->SetBounds(110, 10, 210, 70);
+  EXPECT_EQ(drawing::AsDrawing(d)->GeometryInSlideSpace().outline.paths[0].segments[1].p[0], (geom::PointF{180, 20}));
+  // Without a frame the bounds follow the points.
+  ASSERT_EQ(drawing::dml::WriteOutlineToCurve(curve, outline), S_OK);
+  d->GetBounds(&l, &t, &r, &b);
+  EXPECT_EQ((std::array<float, 4>{l, t, r, b}), (std::array<float, 4>{20, 20, 80, 50}));
+  curve->Release();
+  d->Release();
+}

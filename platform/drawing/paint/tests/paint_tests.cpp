@@ -20,6 +20,7 @@
 #include "platform/drawing/PropertyIds.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/paint/GradientConvention.h"
+#include "platform/drawing/paint/Painter.h"
 #include "platform/drawing/tests/Support.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
@@ -816,6 +817,148 @@ TEST(PaintShape, OutOfRangeValuesPaintSafely) {
   Attrs(d.p)->SetValue(drawing::prop::kFillType, 99);
   c.Paint(d.p);
   EXPECT_PIXEL(c, 30, 30, kRed, 0);
+}
+
+TEST(PaintShape, ShadesOfAFillColourAtTheStandardFactors) {
+  // Worked out by hand in hue, saturation and lightness: darken keeps 60 % of the lightness,
+  // darkenLess 80 %; lighten goes 40 % of the way to white, lightenLess 20 %.
+  using drawing::geom::PathFill;
+  struct Case {
+    COLORREF colour;
+    PathFill fill;
+    COLORREF shaded;
+  };
+  const Case cases[] = {
+      {RGB(100, 100, 100), PathFill::Darken, RGB(60, 60, 60)},
+      {RGB(100, 100, 100), PathFill::DarkenLess, RGB(80, 80, 80)},
+      {RGB(100, 100, 100), PathFill::Lighten, RGB(162, 162, 162)},   // 100 + 0.4 * 155
+      {RGB(100, 100, 100), PathFill::LightenLess, RGB(131, 131, 131)},  // 100 + 0.2 * 155
+      {kRed, PathFill::Darken, RGB(153, 0, 0)},        // lightness 0.5 -> 0.3
+      {kRed, PathFill::DarkenLess, RGB(204, 0, 0)},    // 0.5 -> 0.4
+      {kRed, PathFill::Lighten, RGB(255, 102, 102)},   // 0.5 -> 0.7
+      {kRed, PathFill::LightenLess, RGB(255, 51, 51)}, // 0.5 -> 0.6
+      {kRed, PathFill::Normal, kRed},
+  };
+  for (const auto& k : cases) EXPECT_EQ(Hex(pp::ShadeColor(k.colour, k.fill)), Hex(k.shaded)) << int(k.fill);
+}
+
+/// A free form holding the given figures (points, each closed), each with a path fill code and stroke.
+struct Figure {
+  std::vector<std::pair<float, float>> points;
+  std::int32_t fill;
+  bool stroke;
+  bool withPrevious = false;  // a further figure of the previous one's path
+};
+Ref<IDrawing> FreeForm(const std::vector<Figure>& figures) {
+  auto d = drawtest::Make(drawing::CLSID_LineDrawing);
+  auto curve = d.As<ICurve>();
+  curve->NewOutline();
+  for (const Figure& f : figures) {
+    Ref<ISubpath> sub;
+    curve->BeginSubpath(f.points[0].first, f.points[0].second, sub.out());
+    for (std::size_t i = 1; i < f.points.size(); ++i) {
+      PathPointF pt{f.points[i].first, f.points[i].second};
+      sub->AddLines(&pt, 1);
+    }
+    sub->Close(1);
+    sub->SetStyle(f.fill, f.stroke ? 1 : 0, f.withPrevious ? 1 : 0);
+  }
+  return d;
+}
+
+TEST(PaintShape, EachPathFillsAndStrokesByItsOwnFlags) {
+  // Two overlapping squares filled on their own (no even-odd hole where they meet), the second
+  // darker; a third, open figure stroked only; the first square without its line.
+  Canvas c(100, 100);
+  auto d = FreeForm({{{{10, 10}, {50, 10}, {50, 50}, {10, 50}}, 3, false},
+                     {{{30, 30}, {70, 30}, {70, 70}, {30, 70}}, 6, true},
+                     {{{80, 10}, {90, 10}, {90, 90}}, 2, true}});
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(RGB(100, 100, 100)));
+  a->SetValue(drawing::prop::kLineColor, static_cast<std::int32_t>(kBlack));
+  a->SetValue(drawing::prop::kLineWidth, drawing::prop::FloatBits(2));
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 20, 20, RGB(100, 100, 100), 0);  // the first square
+  EXPECT_PIXEL(c, 40, 40, RGB(60, 60, 60), 0);     // overlap: the darker square on top, no hole
+  EXPECT_PIXEL(c, 60, 60, RGB(60, 60, 60), 0);
+  EXPECT_PIXEL(c, 10, 30, RGB(100, 100, 100), 0);  // no line on the first square's edge
+  EXPECT_PIXEL(c, 70, 50, kBlack, 0);              // the second square's line
+  EXPECT_PIXEL(c, 90, 50, kBlack, 0);              // the open figure is stroked ...
+  EXPECT_PIXEL(c, 86, 30, kWhite, 0);              // ... and not filled
+  EXPECT_EQ(drawtest::Hit(d.p, 40, 40, 0), drawing::kHitInterior);  // the overlap is inside both
+
+  // Figures of one path fill together by the even-odd rule: the inner square is a hole.
+  Canvas h(100, 100);
+  auto ring = FreeForm({{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, 3, false},
+                        {{{30, 30}, {70, 30}, {70, 70}, {30, 70}}, 3, false, true}});
+  Attrs(ring.p)->SetValue(drawing::prop::kFillColor, static_cast<std::int32_t>(kRed));
+  h.Paint(ring.p);
+  EXPECT_PIXEL(h, 20, 20, kRed, 0);
+  EXPECT_PIXEL(h, 50, 50, kWhite, 0);
+  EXPECT_EQ(drawtest::Hit(ring.p, 50, 50, 0), drawing::kHitNone);  // the hole is not
+}
+
+TEST(PaintShape, PathGradientsRadiateAsTheirKindSays) {
+  // Red at the focus (the centre), blue at the edge. A circle reaches blue on the circle through the
+  // corners, so the middle of an edge is only part of the way; the rectangle reaches it on the edge.
+  auto paint = [](std::int32_t kind, Canvas& c) {
+    auto d = Filled(1, 0, 0, 100, 100, kRed);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kFillType, 6);
+    a->SetValue(drawing::prop::kFillBackColor, static_cast<std::int32_t>(kBlue));
+    a->SetValue(396, 100);
+    a->SetValue(drawing::prop::kFillShadePath, kind);
+    c.Paint(d.p);
+  };
+  Canvas circle(100, 100), rect(100, 100);
+  paint(drawing::prop::kShadePathCircle, circle);
+  paint(drawing::prop::kShadePathRect, rect);
+  EXPECT_PIXEL(circle, 50, 50, kRed, 8);
+  EXPECT_PIXEL(circle, 1, 1, kBlue, 16);
+  // 50 from the centre of a radius of 70.7: 29 % of the way still red.
+  const int redAtEdge = gfx::GetRValue(circle.At(0, 50));
+  EXPECT_NEAR(redAtEdge, 0.293 * 255, 14);
+  // Equal distances from the centre give equal colours on a circle, not on the rectangle's rings.
+  EXPECT_PIXEL(circle, 50 + 30, 50 + 30, circle.At(50 + 42, 50), 6);
+  EXPECT_PIXEL(rect, 50, 50, kRed, 12);
+  EXPECT_PIXEL(rect, 2, 50, kBlue, 24);
+  EXPECT_PIXEL(rect, 2, 2, kBlue, 24);
+  // Without a kind, fill type 6 keeps the outline-following VML shade.
+  Canvas vml(100, 100);
+  paint(0, vml);
+  EXPECT_PIXEL(vml, 2, 50, kBlue, 24);
+}
+
+TEST(PaintLine, CappedDotsStayDots) {
+  // A round-dot line 4 points wide: dots of the width one width apart (the caps count in the dash).
+  for (std::int32_t cap : {0, 1}) {
+    Canvas c(120, 60);
+    auto d = Line(10, 30, 110, 30, 4);
+    auto a = Attrs(d.p);
+    a->SetValue(462, 2);    // sysDot: 1 on, 1 off
+    a->SetValue(471, cap);  // round, square
+    c.Paint(d.p);
+    // Dots centred at 10, 18, 26 ... (period 8), the gaps between them white.
+    for (int x : {18, 26, 34, 42}) EXPECT_PIXEL(c, x, 30, kBlack, 40) << "cap " << cap;
+    for (int x : {22, 30, 38, 46}) EXPECT_PIXEL(c, x, 30, kWhite, 40) << "cap " << cap;
+  }
+  EXPECT_EQ(pp::DashesForCap(2, Qt::FlatCap), (QList<qreal>{1, 1}));
+  const auto round = pp::DashesForCap(8, Qt::RoundCap);  // 4 3 1 3 with the caps taken out
+  ASSERT_EQ(round.size(), 4);
+  EXPECT_DOUBLE_EQ(round[0], 3);
+  EXPECT_DOUBLE_EQ(round[1], 4);
+  EXPECT_NEAR(round[2], 0, 0.01);
+  EXPECT_DOUBLE_EQ(round[3], 4);
+}
+
+TEST(PaintLine, ThinLinesThinOutWithTheZoom) {
+  // A line of half a device pixel covers its pixel row about half, not fully.
+  Canvas c(60, 60);
+  auto d = Line(5, 30.5f, 55, 30.5f, 0.5f);
+  c.Paint(d.p);
+  const int grey = gfx::GetRValue(c.At(30, 30));
+  EXPECT_GT(grey, 90);
+  EXPECT_LT(grey, 170);
 }
 
 }  // namespace

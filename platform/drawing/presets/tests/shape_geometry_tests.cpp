@@ -296,4 +296,47 @@ TEST(ShapeGeometry, OwnRecordsAreWritableRecords) {
   EXPECT_EQ(DefinitionOf(4).record, vml::FindShapeTypeRecord(4));
 }
 
+TEST(ShapeGeometry, ShapesInReliefHaveShadedFaces) {
+  using geom::PathFill;
+  auto fills = [](int type) {
+    std::vector<std::pair<PathFill, bool>> out;
+    for (const auto& p : BuildShape(type, kFrame, kNoAdjust).geometry.outline.paths) out.push_back({p.fill, p.stroked});
+    return out;
+  };
+  // The bevel's frame: top and left lighter, bottom and right darker, painted right after the body
+  // and without a line, so that the record's lines stay on top.
+  for (int type : {84, 189, 194}) {
+    const auto f = fills(type);
+    ASSERT_GE(f.size(), 6u) << type;
+    EXPECT_EQ(f[1], std::make_pair(PathFill::LightenLess, false)) << type;
+    EXPECT_EQ(f[2], std::make_pair(PathFill::DarkenLess, false)) << type;
+    EXPECT_EQ(f[3], std::make_pair(PathFill::Lighten, false)) << type;
+    EXPECT_EQ(f[4], std::make_pair(PathFill::Darken, false)) << type;
+  }
+  // The bevel's top face spans the frame's top edge down to the inner box (adjust 2700 of 21600).
+  const auto bevel = BuildShape(84, kFrame, kNoAdjust).geometry.outline.paths[1];
+  double lowest = 0;
+  for (const auto& s : bevel.segments)
+    if (s.kind != geom::SegmentKind::Close) lowest = std::max(lowest, s.p[0].y);
+  EXPECT_NEAR(lowest, 20 + 100 * 2700.0 / 21600, 1e-6);
+  // The cube's side darker and its top lighter; the can's lid lighter, reaching the top of the frame.
+  const auto cube = fills(16);
+  ASSERT_GE(cube.size(), 3u);
+  EXPECT_EQ(cube[1].first, PathFill::DarkenLess);
+  EXPECT_EQ(cube[2].first, PathFill::LightenLess);
+  const auto can = BuildShape(22, kFrame, kNoAdjust).geometry.outline.paths;
+  ASSERT_GE(can.size(), 2u);
+  EXPECT_EQ(can[1].fill, PathFill::Lighten);
+  EXPECT_FALSE(can[1].stroked);
+  double top = 1e9;
+  for (const auto& s : can[1].segments)
+    for (const auto& p : s.p)
+      if (s.kind == geom::SegmentKind::CubicTo) top = std::min(top, p.y);
+  EXPECT_LT(top, kFrame.top + 1);
+  // The smiley's eyes are filled a little darker.
+  const auto smiley = fills(96);
+  EXPECT_EQ(smiley[1].first, PathFill::DarkenLess);
+  EXPECT_EQ(smiley[2].first, PathFill::DarkenLess);
+}
+
 }  // namespace

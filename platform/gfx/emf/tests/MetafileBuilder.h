@@ -2,7 +2,9 @@
 // Builds small EMF and WMF files record by record for the tests.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -17,6 +19,11 @@ inline void Put16(Bytes& b, std::uint32_t v) {
 inline void Put32(Bytes& b, std::uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
+}
+inline void PutF(Bytes& b, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Put32(b, bits);
 }
 inline void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) b[at + k] = std::byte((v >> (8 * k)) & 0xFF);
@@ -59,6 +66,58 @@ public:
 private:
   Bytes b_;
   std::uint32_t records_ = 0;
+};
+
+/// EMF+ records for one EMF comment record: each a type, flags and its data.
+class EmfPlus {
+public:
+  EmfPlus& Rec(std::uint16_t type, std::uint16_t flags, const Bytes& data = {}) {
+    const std::size_t padded = (data.size() + 3) & ~std::size_t{3};  // records keep to 32-bit words
+    Put16(b_, type), Put16(b_, flags);
+    Put32(b_, static_cast<std::uint32_t>(12 + padded)), Put32(b_, static_cast<std::uint32_t>(padded));
+    Append(b_, data);
+    b_.resize(b_.size() + padded - data.size(), std::byte{0});
+    return *this;
+  }
+  /// The body of the EMF comment record (data size, the "EMF+" identifier, the records).
+  Bytes Comment() const {
+    Bytes out;
+    Put32(out, static_cast<std::uint32_t>(4 + b_.size()));
+    Put32(out, 0x2B464D45);
+    Append(out, b_);
+    return out;
+  }
+  /// The header record: dual files keep a full EMF fallback; `dpi` of the reference device.
+  static Bytes Header(std::uint32_t dpi) {
+    Bytes d;
+    Put32(d, 0xDBC01002), Put32(d, 1), Put32(d, dpi), Put32(d, dpi);
+    return d;
+  }
+
+private:
+  Bytes b_;
+};
+
+/// Data made of 32-bit words and floats, for EMF+ records.
+class Data {
+public:
+  Data& U(std::uint32_t v) { return Put32(b_, v), *this; }
+  Data& F(float v) { return PutF(b_, v), *this; }
+  Data& Fs(std::initializer_list<float> vs) {
+    for (float v : vs) PutF(b_, v);
+    return *this;
+  }
+  Data& Raw(const Bytes& more) { return Append(b_, more), *this; }
+  Data& Text(const std::u16string& s) {
+    for (char16_t c : s) Put16(b_, c);
+    if (s.size() % 2) Put16(b_, 0);
+    return *this;
+  }
+  operator Bytes() const { return b_; }
+  const Bytes& bytes() const { return b_; }
+
+private:
+  Bytes b_;
 };
 
 /// A WMF, optionally with the placeable header; records of 16-bit fields.

@@ -10,6 +10,16 @@
 
 namespace emftest {
 
+/// Colours within `tolerance` on each channel: bitmaps are scaled smoothly, so a pixel near a
+/// source pixel's edge mixes a little of its neighbour.
+inline bool Close(gfx::COLORREF a, gfx::COLORREF b, int tolerance = 8) {
+  for (int shift : {0, 8, 16}) {
+    const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
+    if (x - y > tolerance || y - x > tolerance) return false;
+  }
+  return true;
+}
+
 struct Canvas {
   gfx::Bitmap bitmap;
   std::unique_ptr<gfx::Dc> dc;

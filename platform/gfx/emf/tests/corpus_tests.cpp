@@ -1,7 +1,7 @@
-// Every EMF and WMF picture in the shared corpus plays, and looks like an independent program's
-// rendering of it: LibreOffice converts all of them to PNG in one call, we render each at the same
-// size, and after a small blur the share of pixels differing beyond a channel tolerance stays
-// under a threshold.
+// Every EMF and WMF picture in the shared corpus, and LibreOffice's own EMF+ and WMF exports of
+// five corpus slides, play and look like LibreOffice's rendering of them: it converts each list to
+// PNG in one call, we render each at the same size, and the oracles' comparison stays under the
+// threshold. The OLE icon of the corpus shows without a black box.
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <string>
@@ -39,20 +41,43 @@ struct KnownDifference {
 constexpr const char* kAliased =
     "thin aliased lines and small text placed by our metrics, against the reference's smoothed "
     "rendering: the blur of the comparison absorbs a one-pixel fringe, not a hairline drawn a pixel off";
-constexpr const char* kIconAlpha = "an OLE icon: its 32-bit bitmap's alpha is not kept yet, so the icon shows on a black box";
+constexpr const char* kGlyphs =
+    "mostly small text: the two programs' glyph rasterisers differ at the edges of nearly every glyph by more "
+    "than the comparison's tolerance, while the shapes, the places and the colours agree";
+constexpr const char* kIcon =
+    "an OLE icon over its caption: the caption's small text (glyph edges) and the icon's bitmap, which both "
+    "programs scale smoothly but not alike";
+constexpr const char* kOwnExport =
+    "LibreOffice's rendering of its own export leaves out the title, the bullets, the table and the picture "
+    "that the export holds and we draw";
+constexpr const char* kManyShapes =
+    "seventy shapes with hairline outlines and small labels: outlines and glyph edges differ by more than "
+    "the tolerance along nearly every edge, while the shapes and their places agree";
 constexpr KnownDifference kKnown[] = {
-    {"openxml-sdk__o09_Performance_typical/image4.wmf", 0.40,
-     "sets its window extent twice; we map the last one onto the box, the reference keeps the first, "
-     "so its text comes out a quarter smaller"},
+    {"openxml-sdk__o09_Performance_typical/image4.wmf", 0.24, kGlyphs},
+    {"lo74-resave__openxml-sdk__typical/image4.wmf", 0.07, kAliased},
+    {"openxml-sdk__typical/image4.emf", 0.07, kAliased},
     {"lo74-resave__openxml-sdk__typical/image3.wmf", 0.08, kAliased},
     {"openxml-sdk__typical/image3.wmf", 0.08, kAliased},
-    {"openxml-sdk__o09_Performance_typical/image5.wmf", 0.14, kAliased},
+    {"openxml-sdk__o09_Performance_typical/image5.wmf", 0.12, kAliased},
     {"openxml-sdk__o09_Performance_typical/image7.wmf", 0.09, kAliased},
-    {"openxml-sdk__o09_Performance_typical/image8.wmf", 0.12, kAliased},
-    {"shapecrawler__009_table/image5.wmf", 0.12, kAliased},
-    {"shapecrawler__022/image7.emf", 0.07, kAliased},
-    {"python-pptx__act-props/image1.emf", 0.15, kIconAlpha},
-    {"python-pptx__shp-access-ole-object/image1.emf", 0.22, kIconAlpha},
+    {"openxml-sdk__o09_Performance_typical/image8.wmf", 0.10, kAliased},
+    {"shapecrawler__009_table/image5.wmf", 0.11, kAliased},
+    {"python-pptx__act-props/image1.emf", 0.15, kGlyphs},
+    {"python-pptx__shp-access-ole-object/image1.emf", 0.15, kIcon},
+    {"export/lo74-resave__python-pptx__shp-shapes.emf", 0.10, kOwnExport},
+    {"export/lo74-resave__python-pptx__shp-shapes.wmf", 0.11, kOwnExport},
+    {"export/lo74-resave__shapecrawler__062_shape-adjustments.emf", 0.11, kManyShapes},
+    {"export/lo74-resave__shapecrawler__062_shape-adjustments.wmf", 0.16, kManyShapes},
+};
+
+// Slides LibreOffice exports as pictures: shapes, text, gradients and pictures.
+constexpr const char* kExportedDecks[] = {
+    "libreoffice/lo74-resave__python-pptx__shp-shapes.pptx",
+    "libreoffice/lo74-template__Candy.pptx",
+    "libreoffice/lo74-resave__shapecrawler__062_shape-adjustments.pptx",
+    "powerpoint/automizer__ShapeTypesCollection.pptx",
+    "powerpoint/openxml-sdk__O12Typical.pptx",
 };
 
 double AllowedShare(const std::string& name) {
@@ -119,6 +144,11 @@ Bytes ForReference(const Picture& p, double& w, double& h) {
     return p.bytes;
   }
   const base::Rect& r = p.header.logicalRect;
+  if (p.header.placeable) {
+    // A placeable file large enough as it is keeps its own header.
+    w = p.header.sizeHimetric.cx * 96.0 / 2540, h = p.header.sizeHimetric.cy * 96.0 / 2540;
+    if (std::max(w, h) >= 300) return p.bytes;
+  }
   const int longer = std::max(std::abs(r.Width()), std::abs(r.Height()));
   const int inch = std::clamp(int(longer * 96.0 / 300), 1, 65535);
   w = std::abs(r.Width()) * 96.0 / inch, h = std::abs(r.Height()) * 96.0 / inch;
@@ -142,15 +172,11 @@ long Ink(const QImage& img) {
 
 }  // namespace
 
-TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
-  VL_REQUIRE_SHARED(shared);
-  std::vector<Picture> pictures = CorpusPictures(shared / "corpus");
-  ASSERT_FALSE(pictures.empty());
-  // Every one is a metafile we read, whatever its part name says.
-  for (Picture& p : pictures) ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header)) << p.name;
+namespace {
 
-  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
-  const fs::path dir = vltest::TempDir("emf-corpus");
+// Plays every picture that draws something and compares it with LibreOffice's rendering of it.
+void CompareWithTheReference(const std::vector<Picture>& pictures, const std::string& folder) {
+  const fs::path dir = vltest::TempDir(folder);
   std::vector<fs::path> files;
   std::vector<const Picture*> byFile;
   std::vector<std::pair<double, double>> natural;
@@ -170,7 +196,7 @@ TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
   const char* keep = std::getenv("VL_EMF_KEEP_RENDERINGS");  // a folder to look at both renderings
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Picture* p = byFile[i];
-    const std::string file = files[i].filename().string();
+    const std::string file = folder + "-" + files[i].filename().string();
     if (converted[i].status == oracles::Converted::Status::kLeftOut) continue;
     ASSERT_TRUE(converted[i].ok()) << p->name << ": " << converted[i].message;
     QImage ref(QString::fromStdString(converted[i].output.string()));
@@ -202,8 +228,70 @@ TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
     EXPECT_GT(Ink(ours), 0) << p->name << " draws nothing inside its bounds";
     const double share = oracles::Compare(ours, ref).fraction;
     EXPECT_LT(share, AllowedShare(p->name)) << p->name << " (" << file << ") differs from the reference";
-    std::printf("%-56s %-9s %4dx%-4d differing %.4f\n", p->name.c_str(), file.c_str(), ref.width(), ref.height(), share);
+    std::printf("%-56s %-14s %4dx%-4d differing %.4f\n", p->name.c_str(), file.c_str(), ref.width(), ref.height(), share);
   }
+}
+
+}  // namespace
+
+TEST(EmfCorpus, EveryPicturePlaysAndLooksLikeTheReference) {
+  VL_REQUIRE_SHARED(shared);
+  std::vector<Picture> pictures = CorpusPictures(shared / "corpus");
+  ASSERT_FALSE(pictures.empty());
+  // Every one is a metafile we read, whatever its part name says.
+  for (Picture& p : pictures) ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header)) << p.name;
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  CompareWithTheReference(pictures, "emf-corpus");
+}
+
+TEST(EmfCorpus, LibreOfficesOwnExportsOfSlidesPlayLikeItsRendering) {
+  // LibreOffice writes a slide as an EMF+ dual file or as a WMF; both go through the same
+  // comparison as the corpus's pictures.
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  std::vector<fs::path> decks;
+  for (const char* name : kExportedDecks) decks.push_back(shared / "corpus" / name);
+  std::vector<Picture> pictures;
+  for (const char* target : {"emf", "wmf"}) {
+    const oracles::Conversion exported = oracles::Convert(decks, target);
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+      if (exported[i].status == oracles::Converted::Status::kLeftOut) continue;
+      ASSERT_TRUE(exported[i].ok()) << decks[i] << ": " << exported[i].message;
+      Picture p;
+      p.name = "export/" + decks[i].stem().string() + "." + target;
+      std::ifstream in(exported[i].output, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      p.bytes.resize(bytes.size());
+      std::memcpy(p.bytes.data(), bytes.data(), bytes.size());
+      ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header)) << p.name;
+      if (std::string(target) == "emf") {
+        EXPECT_TRUE(p.header.emfPlus) << p.name << " is no EMF+ file";
+      }
+      pictures.push_back(std::move(p));
+    }
+  }
+  CompareWithTheReference(pictures, "emf-export");
+}
+
+TEST(EmfCorpus, TheOleIconShowsNoBlackBox) {
+  // The icon is a 32-bit bitmap whose margins are transparent: the middle of the icon's left
+  // margin shows the page, not black.
+  VL_REQUIRE_SHARED(shared);
+  for (Picture& p : CorpusPictures(shared / "corpus")) {
+    if (p.name != "python-pptx__shp-access-ole-object/image1.emf") continue;
+    ASSERT_TRUE(gfx::emf::ReadMetafileHeader(p.bytes, p.header));
+    emftest::Canvas canvas(800, 480);
+    gfx::emf::PlayResult r = canvas.Play(p.bytes, {0, 0, 800, 480});
+    EXPECT_TRUE(r.complete) << r.message;
+    EXPECT_EQ(canvas.At(264, 144), 0xFFFFFFu);  // the left margin of the icon
+    EXPECT_NE(canvas.At(400, 144), 0u);         // its centre
+    int black = 0;
+    for (int y = 0; y < 290; ++y)
+      for (int x = 250; x < 560; ++x) black += canvas.At(x, y) == 0;
+    EXPECT_LT(black, 300) << "black pixels in the icon";
+    return;
+  }
+  GTEST_SKIP() << "the OLE icon picture is not in the corpus";
 }
 
 TEST(EmfCorpus, PicturesWithoutDrawingRecordsDrawNothing) {

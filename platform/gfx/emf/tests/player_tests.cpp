@@ -128,10 +128,10 @@ TEST(EmfPlayer, StretchesBitmapsTheRightWayUp) {
   Canvas c(100, 100);
   PlayResult r = c.Play(emf, {0, 0, 100, 100});
   EXPECT_TRUE(r.complete) << r.message;
-  EXPECT_EQ(c.At(25, 25), kGreen);
-  EXPECT_EQ(c.At(75, 25), kWhite);
-  EXPECT_EQ(c.At(25, 75), kRed);
-  EXPECT_EQ(c.At(75, 75), kBlue);
+  EXPECT_TRUE(emftest::Close(c.At(25, 25), kGreen));
+  EXPECT_TRUE(emftest::Close(c.At(75, 25), kWhite));
+  EXPECT_TRUE(emftest::Close(c.At(25, 75), kRed));
+  EXPECT_TRUE(emftest::Close(c.At(75, 75), kBlue));
 }
 
 TEST(EmfPlayer, DrawsTextWithItsFontAndAlignment) {

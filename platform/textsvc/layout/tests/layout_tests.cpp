@@ -118,7 +118,7 @@ TEST(StoryLayout, StopsThatDoNotFitStartAtThePenAndDefaultsFollowTheLastStop) {
   two.tabCount = 2;
   two.tabs[0] = 1440;
   two.tabs[1] = 4320 | (3 << 24);
-  for (const std::u16string text : {std::u16string(u"ab\tcd\t1.5 some words\vx\tq\t22.75"),
+  for (const std::u16string& text : {std::u16string(u"ab\tcd\t1.5 some words\vx\tq\t22.75"),
                                     std::u16string(u"ab\tc\uFFFFd\t1.5 some words\vx\tq\uFFFF\t22.75")}) {
     SCOPED_TRACE(std::string(text.begin(), text.begin() + 2));
     Story t(text, Font(u"Liberation Sans", 240), two);
@@ -691,7 +691,9 @@ TEST(StoryLayout, EveryRunDrawsInItsOwnColour) {
           for (int y = 0; y < 60; ++y) ++seen[hue(bm.GetPixel(x, y))];
         EXPECT_GT(seen[want], 0) << "character " << i;
         for (int h = kRed; h <= kYellow; ++h)
-          if (h != want) EXPECT_EQ(seen[h], 0) << "character " << i << " hue " << h;
+          if (h != want) {
+            EXPECT_EQ(seen[h], 0) << "character " << i << " hue " << h;
+          }
       }
     }
   }

@@ -1,0 +1,168 @@
+#include "app/CMainFrame.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+
+#include <clocale>
+
+#include "app/CPRequests.h"
+#include "document/CPGlobalSettings.h"
+#include "platform/base/Profile.h"
+#include "platform/base/Resources.h"
+#include "platform/framework/RuntimeClass.h"
+
+namespace {
+constexpr char16_t kPositionSection[] = u"MainFrame";
+constexpr char16_t kPositionKey[] = u"WindowPos";
+}  // namespace
+
+CMainFrame::CMainFrame() {
+  setObjectName(QStringLiteral("MainFrame"));
+  text_ = framework::CreateHandler("IMP_commands_text", this);
+  drawingFormat_ = framework::CreateHandler("IMP_commands_drawing_format", this);
+  mainframe_ = framework::CreateHandler("IMP_commands_mainframe", this);
+  ribbon_ = framework::CreateHandler("IMP_commands_mainframe_ribbon", this);
+  oldbars_ = framework::CreateHandler("IMP_commands_mainframe_oldbars", this);
+  previousColorsTarget_ = scheme_colors::Install(this);
+}
+
+CMainFrame::~CMainFrame() {
+  scheme_colors::Install(previousColorsTarget_);
+  // In the order they were made.
+  text_.reset();
+  drawingFormat_.reset();
+  mainframe_.reset();
+  ribbon_.reset();
+  oldbars_.reset();
+}
+
+int CMainFrame::OnCreate() {
+  SetAccelerators(framework::ui::AcceleratorTable::Load(frame_ids::kAccelerators));
+  shortcuts_ = framework::ui::AcceleratorTable::Load(frame_ids::kShortcuts);
+  if (!CreateStatusBar()) return -1;
+  BuildMiniToolBar();
+  InitPanes();
+  return 0;
+}
+
+bool CMainFrame::CreateStatusBar() {
+  if (!CVLMDIFrame::CreateStatusBar()) return false;
+  framework::ui::CVLStatusBar* bar = StatusBar();
+  bar->SetIndicators({0, frame_ids::kStatusText, framework::ui::status_panes::kCapsLock,
+                      framework::ui::status_panes::kNumLock, framework::ui::status_panes::kScrollLock});
+  bar->SetupZoom(frame_ids::kZoomText, frame_ids::kZoomSlider, 10, 400, this);
+  bar->setVisible(GlobalSettings().GetStatusBar());
+  return true;
+}
+
+void CMainFrame::BuildMiniToolBar() {
+  using framework::ui::CVLToolBar;
+  miniBar_ = new CVLToolBar(frame_ids::kMiniBar, QStringLiteral("MiniBar"), this, this);
+  miniBar_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  miniBar_->setIconSize(QSize(16, 16));
+  miniBar_->AddComboBox(42307, 150, true);  // font name, auto-complete
+  miniBar_->AddComboBox(42308, 35, false);  // font size
+  const std::pair<std::uint32_t, const char*> buttons[] = {
+      {42039, "A+"}, {42040, "A-"}, {42017, "<"}, {42016, ">"}, {42007, "B"},
+      {42008, "I"},  {42009, "U"},  {42015, "L"}, {42014, "C"}, {42013, "R"},
+  };
+  for (auto [id, text] : buttons) miniBar_->AddButton(id, QString::fromLatin1(text));
+  miniBar_->AddColorSplitButton(42010, QStringLiteral("Font colour"));
+  miniBar_->AddColorSplitButton(42096, QStringLiteral("Fill"));
+  miniBar_->AddColorSplitButton(42097, QStringLiteral("Line"));
+  miniBar_->setFixedWidth(275);
+  miniBar_->hide();
+}
+
+void CMainFrame::InitPanes() {
+  // The side panes are made empty; their contents come with the panes' own windows.
+  auto make = [this](std::uint32_t id, const QString& name) {
+    auto* dock = new QDockWidget(name, this);
+    dock->setObjectName(QStringLiteral("Pane%1").arg(id));
+    framework::ui::SetCommandId(dock, id);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    return dock;
+  };
+  spellPane_ = make(frame_ids::kSpellPane, QStringLiteral("Spelling"));
+  slidePane_ = make(frame_ids::kSlidePane, QStringLiteral("Slide Design"));
+}
+
+bool CMainFrame::OnCmdMsg(framework::CmdMsg& msg) {
+  if (CVLMDIFrame::OnCmdMsg(msg)) return true;
+  IMP_commands_base* bars = IsRibbonStyle() ? ribbon_.get() : oldbars_.get();
+  for (IMP_commands_base* h : {bars, text_.get(), drawingFormat_.get(), mainframe_.get()})
+    if (h && h->OnCmdMsg(msg)) return true;
+  return false;
+}
+
+bool CMainFrame::PreTranslateKey(const QKeyEvent& key) {
+  if (framework::ui::IsUntranslatedKey(key)) return false;
+  if (CVLMDIFrame::PreTranslateKey(key)) return true;
+  const std::uint32_t id = shortcuts_.Translate(key);
+  if (id == 0) return false;
+  ExecuteCommand(id);
+  return true;
+}
+
+void CMainFrame::RestoreWindowPosition() {
+  const QString saved = QString::fromStdU16String(base::AppProfile().GetString(kPositionSection, kPositionKey, u""));
+  const QStringList parts = saved.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  bool ok = parts.size() == 5;
+  int v[5] = {};
+  for (int i = 0; ok && i < 5; ++i) v[i] = parts[i].toInt(&ok);
+  const QRect rect(v[0], v[1], v[2], v[3]);
+  ok = ok && v[2] > 0 && v[3] > 0 && v[2] <= 100000 && v[3] <= 100000 && (v[4] == 1 || v[4] == 3);
+  // A position that lies on no screen is of no use either (a screen since removed).
+  bool onScreen = false;
+  for (QScreen* s : QGuiApplication::screens()) onScreen = onScreen || s->availableGeometry().intersects(rect);
+  if (!ok || !onScreen) {
+    // Maximised; the screen's size first, for desktops without a window manager to do it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    showMaximized();
+    return;
+  }
+  setGeometry(rect);
+  if (v[4] == 3)
+    showMaximized();
+  else
+    showNormal();
+}
+
+void CMainFrame::SaveWindowPosition() const {
+  const QRect r = isMaximized() ? normalGeometry() : geometry();
+  const QString text = QStringLiteral("%1 %2 %3 %4 %5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(isMaximized() ? 3 : 1);
+  base::AppProfile().WriteString(kPositionSection, kPositionKey, text.toStdU16String());
+}
+
+bool CMainFrame::OnClose() {
+  SaveWindowPosition();
+  return CVLMDIFrame::OnClose();
+}
+
+void CMainFrame::OnEndSession(bool ending) {
+  if (!ending) return;
+  if (auto* app = framework::ui::CVLApp::Get()) {
+    app->userControl = true;
+    app->CloseAllDocuments(true);
+  }
+}
+
+void CMainFrame::ShowOptions(int page) {
+  if (optionsSheet) optionsSheet(*this, page);
+}
+
+void CMainFrame::ApplyLanguageLocale(int languageId) {
+  const char* name = languageId == 35538   ? "en_US.UTF-8"
+                     : languageId == 35539 ? "fr_FR.UTF-8"
+                     : languageId == 35540 ? "hu_HU.UTF-8"
+                                           : nullptr;
+  if (name) std::setlocale(LC_ALL, name);
+}
+
+void CMainFrame::OnSchemeColors(IAttributeSet* colors) {
+  CPSchemeColorsRequest r;
+  r.colors = colors;
+  framework::SendRequest(CommandRoute(), scheme_colors::kCommandId, scheme_colors::kNotifyCode, r);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The main frame: its five command handlers after the framework's routing, the accelerators and the
+// keys it never translates, the menu bar, the status bar, the mini toolbar, the side-pane docks, the
+// saved window position, and the scheme colours it passes on to the colour controls.
+#include <QDockWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "document/IPSchemeColors.h"
+#include "platform/framework/ui/Bars.h"
+#include "platform/framework/ui/Frames.h"
+
+namespace frame_ids {
+constexpr std::uint32_t kFrame = 17101;
+constexpr std::uint32_t kAccelerators = 18005;
+constexpr std::uint32_t kShortcuts = 17101;
+constexpr std::uint32_t kStatusBar = 59393, kStatusText = 17310;
+constexpr std::uint32_t kZoomText = 40206, kZoomSlider = 42389;
+constexpr std::uint32_t kMiniBar = 17167;
+constexpr std::uint32_t kSpellPane = 18073, kSlidePane = 18074;
+constexpr std::uint32_t kSystemPopup = 17296;
+constexpr std::uint32_t ID_PREZ_SLIDESHOW_VIEW_CURRENT = 40345;
+constexpr std::uint32_t kOptionsTitle = 17312;
+}  // namespace frame_ids
+
+class CMainFrame : public framework::ui::CVLMDIFrame, public IPSchemeColorsTarget {
+public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  int OnCreate() override;
+  bool CreateStatusBar() override;
+  /// The framework's routing, then the ribbon or classic-bars handler, then the text, drawing-format
+  /// and main-frame handlers.
+  bool OnCmdMsg(framework::CmdMsg& msg) override;
+  /// Delete, A and keypad 1 (and ".", "A", "a") pass untouched; other keys go to table 18005, then to
+  /// the command-bar shortcuts 17101.
+  bool PreTranslateKey(const QKeyEvent& key) override;
+
+  bool IsRibbonStyle() const { return false; }
+  framework::ui::CVLToolBar* MiniToolBar() const { return miniBar_; }
+  QDockWidget* SpellPane() const { return spellPane_; }
+  QDockWidget* SlidePane() const { return slidePane_; }
+
+  /// Shows the window where it was saved, maximised when nothing (or nothing usable) was saved.
+  void RestoreWindowPosition();
+  void SaveWindowPosition() const;
+  /// The desktop session ends: documents are saved and closed.
+  void OnEndSession(bool ending);
+  /// The options sheet at `page` (the sheet's issue installs it); nothing until then.
+  void ShowOptions(int page);
+  std::function<void(CMainFrame&, int page)> optionsSheet;
+  /// The user-interface language into the C runtime locale (35538 English, 35539 French, 35540
+  /// Hungarian; other ids leave it).
+  static void ApplyLanguageLocale(int languageId);
+
+  /// The scheme colours go along the route as request (1002, 1127).
+  void OnSchemeColors(IAttributeSet* colors) override;
+
+protected:
+  bool OnClose() override;
+
+private:
+  void BuildMiniToolBar();
+  void InitPanes();
+
+  std::unique_ptr<IMP_commands_base> text_, drawingFormat_, mainframe_, ribbon_, oldbars_;
+  framework::ui::AcceleratorTable shortcuts_;
+  framework::ui::CVLToolBar* miniBar_ = nullptr;
+  QDockWidget* spellPane_ = nullptr;
+  QDockWidget* slidePane_ = nullptr;
+  IPSchemeColorsTarget* previousColorsTarget_ = nullptr;
+};

@@ -1,0 +1,33 @@
+#include "app/CommandHandlers.h"
+
+#include <mutex>
+
+#include "document/CPDoc.h"
+#include "platform/framework/RuntimeClass.h"
+
+namespace vl {
+
+void RegisterCommandHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using framework::RegisterHandlerClass;
+    RegisterHandlerClass<IMP_commands_app, CPApp>("IMP_commands_app");
+    RegisterHandlerClass<IMP_commands_text, CMainFrame>("IMP_commands_text");
+    RegisterHandlerClass<IMP_commands_drawing_format, CMainFrame>("IMP_commands_drawing_format");
+    RegisterHandlerClass<IMP_commands_mainframe, CMainFrame>("IMP_commands_mainframe");
+    RegisterHandlerClass<IMP_commands_mainframe_ribbon, CMainFrame>("IMP_commands_mainframe_ribbon");
+    RegisterHandlerClass<IMP_commands_mainframe_oldbars, CMainFrame>("IMP_commands_mainframe_oldbars");
+    RegisterHandlerClass<IMP_commands_document, CPDoc>("IMP_commands_document");
+    RegisterHandlerClass<IMP_commands_document_slides, CPDoc>("IMP_commands_document_slides");
+    // The document class of the template (its frame and view classes come with the document window).
+    framework::RegisterClassOf<CPDoc>("CPDoc");
+    RegisterHandlerClass<IMP_commands_selection, CPSelection>("IMP_commands_selection");
+    RegisterHandlerClass<IMP_commands_selection_objects_arrange, CPSelection>("IMP_commands_selection_objects_arrange");
+    RegisterHandlerClass<IMP_commands_selection_slide, CPSelection>("IMP_commands_selection_slide");
+    RegisterHandlerClass<IMP_commands_selection_transition, CPSelection>("IMP_commands_selection_transition");
+    RegisterHandlerClass<IMP_commands_slide_view, CPSlideView>("IMP_commands_slide_view");
+    RegisterHandlerClass<IMP_commands_slide_view_drawing, CPSlideView>("IMP_commands_slide_view_drawing");
+  });
+}
+
+}  // namespace vl

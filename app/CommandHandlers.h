@@ -1,0 +1,82 @@
+#pragma once
+// The fourteen command-handler classes. Each keeps a pointer to its owner, the object that made it,
+// as its first member; owners make them through their run-time classes, and the issues that own the
+// commands fill their message maps.
+#include "platform/framework/CmdTarget.h"
+
+class CMainFrame;
+class CPApp;
+class CPDoc;
+class CPSelection;
+class CPSlideView;
+
+/// A handler of an owner of type Owner: made for the owner, or by run-time class without one.
+template <typename Owner>
+class CommandHandlerOf : public IMP_commands_base {
+public:
+  CommandHandlerOf() = default;
+  explicit CommandHandlerOf(Owner* owner) : m_pOwner(owner) {}
+  Owner* GetOwner() const { return m_pOwner; }
+
+protected:
+  Owner* m_pOwner = nullptr;
+};
+
+class IMP_commands_app : public CommandHandlerOf<CPApp> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_text : public CommandHandlerOf<CMainFrame> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_drawing_format : public CommandHandlerOf<CMainFrame> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_mainframe : public CommandHandlerOf<CMainFrame> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_mainframe_ribbon : public CommandHandlerOf<CMainFrame> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_mainframe_oldbars : public CommandHandlerOf<CMainFrame> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_document : public CommandHandlerOf<CPDoc> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_selection : public CommandHandlerOf<CPSelection> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_selection_objects_arrange : public CommandHandlerOf<CPSelection> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_selection_slide : public CommandHandlerOf<CPSelection> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_selection_transition : public CommandHandlerOf<CPSelection> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_slide_view : public CommandHandlerOf<CPSlideView> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+class IMP_commands_slide_view_drawing : public CommandHandlerOf<CPSlideView> {
+public:
+  using CommandHandlerOf::CommandHandlerOf;
+};
+
+namespace vl {
+/// Registers the run-time classes of the handlers (IMP_commands_document_slides of the document too).
+/// Idempotent.
+void RegisterCommandHandlers();
+}  // namespace vl
