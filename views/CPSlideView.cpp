@@ -424,14 +424,15 @@ void CPSlideView::RedrawNow() {
   if (isVisible()) repaint();
 }
 
+void CPSlideView::ApplyViewport(IDrawingsDrawContext* context) {
+  if (!context || !MappingUsable()) return;
+  context->SetViewport(deviceSlideRect_, {slideRect_.left, slideRect_.top, slideRect_.right, slideRect_.bottom});
+  context->UpdateTransform();
+}
+
 void CPSlideView::ApplyViewports() {
-  if (!MappingUsable()) return;
-  const drawing::paint::SlideRect slide{slideRect_.left, slideRect_.top, slideRect_.right, slideRect_.bottom};
-  for (IDrawingsDrawContext* context : {cacheContext_.get(), windowContext_.get()}) {
-    if (!context) continue;
-    context->SetViewport(deviceSlideRect_, slide);
-    context->UpdateTransform();
-  }
+  ApplyViewport(cacheContext_.get());
+  ApplyViewport(windowContext_.get());
 }
 
 void CPSlideView::Relayout() {
@@ -746,7 +747,7 @@ void CPSlideView::OnDraw(gfx::Dc& paint) {
   }
   if (windowContext_) {
     windowContext_->SetDC(h1);
-    ApplyViewports();
+    ApplyViewport(windowContext_.get());
     // Rendering is true colour: the scheme's colours need no palette.
     if (tool_) tool_->DrawFeedback(windowContext_.get());
     windowContext_->SetDC(&paint);
@@ -779,10 +780,7 @@ void CPSlideView::RenderSlideCache() {
   }
   ComputeMapping();
   const bool usable = MappingUsable();
-  if (usable && cacheContext_) {
-    cacheContext_->SetViewport(deviceSlideRect_, {slideRect_.left, slideRect_.top, slideRect_.right, slideRect_.bottom});
-    cacheContext_->UpdateTransform();
-  }
+  ApplyViewport(cacheContext_.get());
   ComRef<IAttributeSet> attributes;
   if (cacheContext_) com::QueryInterface(cacheContext_.get(), attributes.Receive());
   if (attributes) attributes->SetValue(drawing::paint::kMeasureTextProperty, 1);

@@ -180,6 +180,7 @@ private:
   void DrawEmptyPresentation(gfx::Dc& dc);
   void ComputeDeviceScale();
   void ApplyViewports();
+  void ApplyViewport(IDrawingsDrawContext* context);
   void RedrawNow();
   /// True when the position moved.
   bool OnScroll(bool vertical, int code, int thumb);

@@ -562,8 +562,7 @@ TEST_F(ViewTest, ANewSlideBringsBarsFitCacheAndStatusUpToDate) {
   EXPECT_TRUE(view->IsCacheDirty() || view->CacheRebuilds() > 0);
   EXPECT_EQ(view->GetZoom(), view->GetFitZoom());
   EXPECT_EQ(view->StatusText(), u"Slide 1 of 2");
-  // Fitting, the object still fits the window after the relayout? No: fit concerns the slide only.
-  EXPECT_TRUE(view->HasHorizontalBar());
+  EXPECT_TRUE(view->HasHorizontalBar());  // fitting concerns the slide; the object needs the bar
 
   doc->ActivateMasters();
   EXPECT_EQ(view->StatusText(), u"Slide Master");
