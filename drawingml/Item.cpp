@@ -12,6 +12,7 @@
 #include "drawingml/fill/ShapeFill.h"
 #include "drawingml/text/Font.h"
 #include "geometry/PresetGeometry.h"
+#include "drawingml/text/TextBody.h"
 
 namespace dgxio {
 
@@ -100,6 +101,8 @@ Font* CFactory::CreateFont(AScope* scope) { return new Font(scope); }
 Fonts* CFactory::CreateFonts(AScope* scope) { return new Fonts(scope); }
 ShapeStyle* CFactory::CreateShapeStyle(AScope* scope) { return new ShapeStyle(scope); }
 ThemeableOutline* CFactory::CreateThemeableOutline(AScope* scope) { return new ThemeableOutline(scope); }
+// Text items
+tx::Body* CFactory::CreateTextBody(AScope* scope) { return new tx::Body(scope); }
 
 // Shape items
 namespace {

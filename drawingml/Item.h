@@ -46,6 +46,9 @@ class VmlStyle;
 class VmlTextbox;
 class VmlShadow;
 class VmlCustomGeometry;
+namespace tx {
+class Body;
+}
 
 /// Root of every item and part.
 class AAuto {
@@ -169,6 +172,8 @@ public:
   virtual Fonts* CreateFonts(AScope* scope) = 0;
   virtual ShapeStyle* CreateShapeStyle(AScope* scope) = 0;
   virtual ThemeableOutline* CreateThemeableOutline(AScope* scope) = 0;
+  // Text items
+  virtual tx::Body* CreateTextBody(AScope* scope) = 0;
 
   // Shape items
   /// A group without parent: the root of a part's shape tree.
@@ -217,6 +222,9 @@ public:
   VmlTextbox* CreateVmlTextbox(AScope* scope) override;
   VmlShadow* CreateVmlShadow(AScope* scope) override;
   VmlCustomGeometry* CreateVmlCustomGeometry(AScope* scope) override;
+
+  // Text items
+  tx::Body* CreateTextBody(AScope* scope) override;
 };
 
 /// Namespace URIs and prefixes the writers name their elements with.

@@ -10,7 +10,7 @@
 #include "drawingml/VmlItems.h"
 #include "drawingml/fill/BlipFill.h"
 #include "drawingml/fill/ShapeFill.h"
-//TMP#include "drawingml/text/TextBody.h"
+#include "drawingml/text/TextBody.h"
 #include "geometry/PresetGeometry.h"
 #include "platform/base/Utf.h"
 #include "platform/drawing/PropertyIds.h"
@@ -150,8 +150,8 @@ void Shape::LoadStyle(const a::C_CT_ShapeStyle* e) {
 
 void Shape::LoadTextBody(const a::C_CT_TextBody* txBody) {
   if (!txBody) return;
-  //TMP textBody = FactoryOf(scope)->CreateTextBody(scope);
-  //TMP textBody->LoadXml(txBody);
+  textBody = FactoryOf(scope)->CreateTextBody(scope);
+  textBody->LoadXml(txBody);
 }
 
 void Shape::LoadPictureFill(const a::C_CT_BlipFillProperties* blipFill) {

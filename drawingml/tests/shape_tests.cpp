@@ -210,6 +210,8 @@ TEST_F(ShapeTest, NonVisualPropertiesAndConnections) {
   EXPECT_NE(Xml(shape->CreatePictureNonVisual().get()).find("<cNvPicPr"), std::string::npos);
   EXPECT_FALSE(shape->SavePictureFill());
   EXPECT_FALSE(shape->SaveStyle());  // no style before an export
+  shape->LoadTextBody(Parse<a::C_CT_TextBody>("<a:txBody><a:bodyPr/><a:p/></a:txBody>"));
+  EXPECT_TRUE(shape->textBody);
 
   // Null elements are ignored by every load operation.
   Shape* empty = root->AddShape();
