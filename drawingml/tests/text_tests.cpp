@@ -187,8 +187,9 @@ TEST_F(TextTest, SizesAndFaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rPr);
     Recorder r = Import("<a:p><a:r>" + c.rPr + "<a:t>x</a:t></a:r></a:p>");
-    ASSERT_EQ(r.Texts().size(), 1u);
-    const CHARFORMAT2W& cf = r.Texts()[0].cf;
+    std::vector<Call> texts = r.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const CHARFORMAT2W& cf = texts[0].cf;
     EXPECT_EQ((cf.dwMask & CFM_SIZE) != 0, c.height.has_value());
     if (c.height) {
       EXPECT_EQ(cf.yHeight, *c.height);
