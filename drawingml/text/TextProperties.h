@@ -129,6 +129,7 @@ class CharPr : public BasePr {
 public:
   class IMPLCPr : public IMPL {
   public:
+    /// With an empty fill item of its own.
     explicit IMPLCPr(AScope* scope);
     IMPL* Clone() const override;
     void MergeProperties(const IMPL* other) override;
@@ -141,6 +142,10 @@ public:
     bool colorResolved = false;
     COLORREF color = 0;
     bool colorAbsent = true;
+
+  private:
+    struct NoFill {};
+    IMPLCPr(AScope* scope, NoFill) : IMPL(scope) {}
   };
 
   explicit CharPr(AScope* scope);
