@@ -171,6 +171,37 @@ TEST_F(ImportFixture, ASlideWhoseMasterIdNamesNoMasterFailsTheImport) {
   EXPECT_EQ(doc->GetSelection()->GetSlideCount(), 0);
 }
 
+// A normal slide that can be told to refuse the end of its import, and counts the ends asked of it.
+struct RefusingSlide : CPNormalSlide {
+  static CPSlide* Make() { return new RefusingSlide; }
+  bool EndImport() override {
+    ++ends;
+    return !refuse && CPNormalSlide::EndImport();
+  }
+  bool refuse = false;
+  int ends = 0;
+};
+
+TEST_F(ImportFixture, TheFirstPageThatCannotEndStopsTheImport) {
+  doc->SetSlideClasses(&RefusingSlide::Make, &CPMasterSlide::Make);
+  ASSERT_TRUE(site.BeginImport());
+  CPSlide* master = site.CreateMaster(nullptr, kAll);
+  CPSlide* unused = site.CreateMaster(master, kAll);
+  std::vector<RefusingSlide*> slides;
+  for (int i = 0; i < 3; ++i) slides.push_back(dynamic_cast<RefusingSlide*>(site.CreateSlide(master, kAll)));
+  ASSERT_TRUE(master && unused && slides[0] && slides[1] && slides[2]);
+  slides[1]->refuse = true;
+  EXPECT_FALSE(site.EndImport());
+  EXPECT_EQ(slides[0]->ends, 1);
+  EXPECT_EQ(slides[1]->ends, 1);
+  EXPECT_EQ(slides[2]->ends, 0);  // left as it was
+  EXPECT_TRUE(Imports(slides[2]));
+  EXPECT_FALSE(Imports(master) || Imports(unused) || Imports(slides[0]));  // masters end first
+  // Nothing is removed and nothing selected.
+  EXPECT_EQ(Pages(doc->Masters()), (std::vector<CPSlide*>{defaultMaster, master, unused}));
+  EXPECT_EQ(doc->GetSelection()->GetSlideCount(), 0);
+}
+
 TEST(DocIOSiteAlone, BeginImportEmptiesAPresentationWithoutRecording) {
   DrawingClasses classes;
   RegisterTextBodyClass();
