@@ -2,13 +2,10 @@
 // written by hand from the file's layout (hex below), damaged files, and failing saves.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +16,7 @@
 #include "export/DesignStore.h"
 #include "export/HtmlExportSettings.h"
 #include "platform/base/Utf.h"
+#include "tests/support/ChildRun.h"
 
 namespace fs = std::filesystem;
 using HtmlExportUI::CDesignStore;
@@ -465,33 +463,23 @@ TEST(DesignFile, AHugeLengthInASmallFileAllocatesNothingOfThatSize) {
   const fs::path file = dir.path / "vldesign.dat";
   WriteAll(file, bytes);
 
-#if !defined(__SANITIZE_ADDRESS__)
-  // The address space may grow by 64 MB at most while the file loads.
+  // The address space may grow by 64 MB at most while the file loads (no limit in sanitizer builds).
   long pages = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
     std::fclose(f);
   }
   ASSERT_GT(pages, 0);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
-  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-#endif
-  CDesignStore store;
-  bool loaded = false;
-  try {
-    loaded = store.Load(file);
-  } catch (...) {
-    loaded = false;
-  }
-#if !defined(__SANITIZE_ADDRESS__)
-  ::setrlimit(RLIMIT_AS, &old);
-#endif
-  EXPECT_TRUE(loaded);
-  ASSERT_EQ(store.GetCount(), 1);
-  EXPECT_EQ(store.GetName(0), std::u16string(85, u'A'));
+  const std::uint64_t limit = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+  const auto outcome = vltest::RunInChild(
+      [&]() -> std::string {
+        CDesignStore store;
+        if (!store.Load(file)) return "not loaded";
+        if (store.GetCount() != 1 || store.GetName(0) != std::u16string(85, u'A')) return "not the cut entry";
+        return "";
+      },
+      {.addressSpace = limit});
+  EXPECT_EQ(outcome.Failure(), "");
 }
 
 // ---- saving ------------------------------------------------------------------------------------------
@@ -534,16 +522,11 @@ TEST(DesignFile, ASaveIntoAReadOnlyFolderFailsAndLeavesTheFile) {
   };
   if (::geteuid() == 0) {
     // The superuser writes anywhere: the save runs in a child that gave that up.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-      ::_exit(attempt() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: no unprivileged user";
+    const auto outcome = vltest::RunInChild([&]() -> std::string {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return "no unprivileged user";
+      return attempt() ? "the save succeeded" : "";
+    });
+    EXPECT_EQ(outcome.Failure(), "");
   } else {
     EXPECT_FALSE(attempt());
   }
@@ -561,16 +544,9 @@ TEST(DesignFile, AFailingWriteLeavesTheOldFile) {
   big.titleText4 = std::u16string(4000, u'x');
   store.AddDesign(big, u"A");
   // Files may not grow past 100 bytes while saving: the write fails part way.
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit oldLimit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-  rlimit limited = oldLimit;
-  limited.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool saved = store.Save(file);
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(saved);
+  const auto outcome = vltest::RunInChild([&]() -> std::string { return store.Save(file) ? "the save succeeded" : ""; },
+                                          {.fileSize = 100});
+  EXPECT_EQ(outcome.Failure(), "");
   EXPECT_EQ(ReadAll(file), old);
   EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"vldesign.dat"});
 }
