@@ -209,7 +209,9 @@ std::vector<std::string> Entries(const fs::path& folder) {
 // ---- the settings record ----------------------------------------------------------------------------
 
 TEST(HtmlExportSettings, IsSameSettingsFollowsTheDesignRules) {
-  const HtmlExportSettings base = DesignA();
+  HtmlExportSettings base = DesignA();
+  base.imageFolder = u"img";
+  base.titleText3 = u"mail";
   struct Case {
     const char* what;
     void (*change)(HtmlExportSettings&);
@@ -229,8 +231,6 @@ TEST(HtmlExportSettings, IsSameSettingsFollowsTheDesignRules) {
   };
   for (const Case& c : cases) {
     HtmlExportSettings a = base, b = base;
-    if (std::string(c.what) == "imageFolder in case") a.imageFolder = u"img";
-    if (std::string(c.what) == "titleText3 in case") a.titleText3 = u"mail";
     c.change(b);
     EXPECT_EQ(IsSameSettings(a, b), c.same) << c.what;
     EXPECT_EQ(IsSameSettings(b, a), c.same) << c.what;
