@@ -10,6 +10,7 @@
 #include "document/CPDoc.h"
 #include "document/CPUndoCommandData.h"
 #include "platform/base/Resources.h"
+#include "text/CPTextRenderer.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ void CPText::SetSite(IPObjectSite* site) { SetOwner(site); }
 
 void RegisterTextBodyClass() {
   SetTextBodyClass([]() -> IPTextBody* { return CPText::CreateObject(); });
+  // Text boxes measure their bodies through the renderer's engine.
+  CPTextRenderer::InstallTextHeightMeasure();
 }
 
 CPText* CPText::Clone() const {
@@ -202,6 +205,18 @@ void CPText::AssignText(std::u16string_view text) {
 void CPText::SetText(std::u16string_view text) {
   RecordText(text_, std::u16string(text));
   AssignText(text);
+}
+
+void CPText::StoreDerivedText(std::u16string_view text) {
+  text_.assign(text);
+  flags_ = (flags_ & ~kWordListValid) | kTextAssigned | kTextValid;
+}
+
+void CPText::StoreDerivedRuns(CPCharRunList chars, CPParaRunList paragraphs, CPLangRunList languages) {
+  charRuns_ = std::move(chars);
+  paraRuns_ = std::move(paragraphs);
+  langRuns_ = std::move(languages);
+  flags_ |= kRunsValid;
 }
 
 void CPText::SetRTF(std::string_view bytes) {

@@ -140,6 +140,20 @@ public:
   float m_measuredWidth = -1.0f;
   float m_measuredHeight = -1.0f;
 
+  // ---- caches written back by a renderer ----
+  // A renderer that loaded the body from one representation stores the others it derived from it.
+  // These record no undo (they describe the same content again) and keep the representation they
+  // were derived from valid; callers use them only on the document's user-interface thread.
+  /// The plain text read back from the text services: valid from now on, the RTF image kept.
+  void StoreDerivedText(std::u16string_view text);
+  /// The runs read back from the text services: valid from now on, the RTF image kept.
+  void StoreDerivedRuns(CPCharRunList chars, CPParaRunList paragraphs, CPLangRunList languages);
+  /// The size of the laid-out text (points).
+  void StoreMeasuredSize(float width, float height) {
+    m_measuredWidth = width;
+    m_measuredHeight = height;
+  }
+
   // ---- text ----
   const std::u16string& GetText() const { return text_; }
   std::int32_t GetLength() const { return static_cast<std::int32_t>(text_.size()); }
