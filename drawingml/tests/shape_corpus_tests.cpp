@@ -353,7 +353,9 @@ TEST_F(ShapeCorpus, StyleReferencesApplyTheThemeEntriesTheyName) {
     ASSERT_EQ(groups[2 * c.page + 1].size(), 12u);
     for (int i = 0; i < 12; ++i) map[kMapNames[i]] = groups[2 * c.page + 1][i];
 
-    if (c.fillIdx && *c.fillIdx == 0) EXPECT_FALSE(c.fill);
+    if (c.fillIdx && *c.fillIdx == 0) {
+      EXPECT_FALSE(c.fill);
+    }
     if (c.fillIdx && *c.fillIdx != 0) {
       // The entry the index names, clamped into its list.
       const bool background = *c.fillIdx >= 1000;
@@ -381,7 +383,9 @@ TEST_F(ShapeCorpus, StyleReferencesApplyTheThemeEntriesTheyName) {
         }
       }
     }
-    if (c.lnIdx && *c.lnIdx == 0) EXPECT_FALSE(c.width);
+    if (c.lnIdx && *c.lnIdx == 0) {
+      EXPECT_FALSE(c.width);
+    }
     if (c.lnIdx && *c.lnIdx != 0 && theme->lineCount > 0) {
       std::size_t i = std::clamp<std::size_t>(*c.lnIdx, 1, theme->lineCount) - 1;
       if (i < kListMax && !theme->lineWidths[i].empty()) {
