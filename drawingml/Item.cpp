@@ -1,5 +1,6 @@
 #include "drawingml/Item.h"
 
+#include "drawingml/Group.h"
 #include "drawingml/ShapeEffect.h"
 #include "drawingml/ShapeOutline.h"
 #include "drawingml/ShapeStyle.h"
@@ -10,6 +11,8 @@
 #include "drawingml/fill/Images.h"
 #include "drawingml/fill/ShapeFill.h"
 #include "drawingml/text/Font.h"
+#include "geometry/PresetGeometry.h"
+#include "drawingml/text/TextBody.h"
 
 namespace dgxio {
 
@@ -98,6 +101,34 @@ Font* CFactory::CreateFont(AScope* scope) { return new Font(scope); }
 Fonts* CFactory::CreateFonts(AScope* scope) { return new Fonts(scope); }
 ShapeStyle* CFactory::CreateShapeStyle(AScope* scope) { return new ShapeStyle(scope); }
 ThemeableOutline* CFactory::CreateThemeableOutline(AScope* scope) { return new ThemeableOutline(scope); }
+// Text items
+tx::Body* CFactory::CreateTextBody(AScope* scope) { return new tx::Body(scope); }
+
+// Shape items
+namespace {
+// The geometry items live in a geometry scope (which owns them and gives them the io scope); one is
+// made for each geometry item and collected by the item scope, so that it goes with it.
+class GeometryScope final : public AItem {
+public:
+  explicit GeometryScope(AScope* scope) : AItem(scope), cg(scope ? scope->GetIoScope() : nullptr) {}
+  CGScope cg;
+};
+}  // namespace
+
+Group* CFactory::CreateRootGroup(AScope* scope) { return new Group(scope, nullptr); }
+Group* CFactory::CreateGroup(Group* parent) { return new Group(parent->GetScope(), parent); }
+Shape* CFactory::CreateShape(Group* parent) { return new Shape(parent->GetScope(), parent); }
+Graphic* CFactory::CreateGraphic(Group* parent) { return new Graphic(parent->GetScope(), parent); }
+PresetGeometry* CFactory::CreatePresetGeometry(AScope* scope) {
+  return (new GeometryScope(scope))->cg.New<PresetGeometry>();
+}
+CustomGeometry* CFactory::CreateCustomGeometry(AScope* scope) {
+  return (new GeometryScope(scope))->cg.New<CustomGeometry>();
+}
+VmlStyle* CFactory::CreateVmlStyle(AScope*) { return nullptr; }
+VmlTextbox* CFactory::CreateVmlTextbox(AScope*) { return nullptr; }
+VmlShadow* CFactory::CreateVmlShadow(AScope*) { return nullptr; }
+VmlCustomGeometry* CFactory::CreateVmlCustomGeometry(AScope*) { return nullptr; }
 
 bool HasLocalName(const sbind::Element* element, std::string_view name) {
   return element && element->local_name() == name;

@@ -37,6 +37,18 @@ class Font;
 class Fonts;
 class ShapeStyle;
 class ThemeableOutline;
+class Group;
+class Shape;
+class Graphic;
+class PresetGeometry;
+class CustomGeometry;
+class VmlStyle;
+class VmlTextbox;
+class VmlShadow;
+class VmlCustomGeometry;
+namespace tx {
+class Body;
+}
 
 /// Root of every item and part.
 class AAuto {
@@ -160,6 +172,24 @@ public:
   virtual Fonts* CreateFonts(AScope* scope) = 0;
   virtual ShapeStyle* CreateShapeStyle(AScope* scope) = 0;
   virtual ThemeableOutline* CreateThemeableOutline(AScope* scope) = 0;
+  // Text items
+  virtual tx::Body* CreateTextBody(AScope* scope) = 0;
+
+  // Shape items
+  /// A group without parent: the root of a part's shape tree.
+  virtual Group* CreateRootGroup(AScope* scope) = 0;
+  /// Members of a group, made in the group's scope with the group as parent.
+  virtual Group* CreateGroup(Group* parent) = 0;
+  virtual Shape* CreateShape(Group* parent) = 0;
+  virtual Graphic* CreateGraphic(Group* parent) = 0;
+  /// Geometry items, each in a geometry scope of its own that `scope` collects.
+  virtual PresetGeometry* CreatePresetGeometry(AScope* scope) = 0;
+  virtual CustomGeometry* CreateCustomGeometry(AScope* scope) = 0;
+  /// The VML parts of a shape; made by the VML item classes, null until they exist.
+  virtual VmlStyle* CreateVmlStyle(AScope* scope) = 0;
+  virtual VmlTextbox* CreateVmlTextbox(AScope* scope) = 0;
+  virtual VmlShadow* CreateVmlShadow(AScope* scope) = 0;
+  virtual VmlCustomGeometry* CreateVmlCustomGeometry(AScope* scope) = 0;
 
 protected:
   ~AFactory() = default;
@@ -180,6 +210,21 @@ public:
   Fonts* CreateFonts(AScope* scope) override;
   ShapeStyle* CreateShapeStyle(AScope* scope) override;
   ThemeableOutline* CreateThemeableOutline(AScope* scope) override;
+
+  // Shape items
+  Group* CreateRootGroup(AScope* scope) override;
+  Group* CreateGroup(Group* parent) override;
+  Shape* CreateShape(Group* parent) override;
+  Graphic* CreateGraphic(Group* parent) override;
+  PresetGeometry* CreatePresetGeometry(AScope* scope) override;
+  CustomGeometry* CreateCustomGeometry(AScope* scope) override;
+  VmlStyle* CreateVmlStyle(AScope* scope) override;
+  VmlTextbox* CreateVmlTextbox(AScope* scope) override;
+  VmlShadow* CreateVmlShadow(AScope* scope) override;
+  VmlCustomGeometry* CreateVmlCustomGeometry(AScope* scope) override;
+
+  // Text items
+  tx::Body* CreateTextBody(AScope* scope) override;
 };
 
 /// Namespace URIs and prefixes the writers name their elements with.

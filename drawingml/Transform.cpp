@@ -10,11 +10,6 @@ namespace a = msox::ooxml::dml::_2006::main;
 
 namespace dgxio {
 
-void RectD::Normalize() {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-}
-
 namespace {
 
 // Truncates toward zero into the range of a 64-bit EMU value (NaN gives 0).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "drawingml/Item.h"
+#include "drawingml/RectD.h"
 
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_Transform2D;
@@ -17,14 +18,6 @@ namespace dgxio {
 
 inline constexpr double kEmuPerPoint = 12700.0;
 inline constexpr double kPointsPerEmu = 1.0 / 12700.0;
-
-struct RectD {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  void Clear() { *this = RectD{}; }
-  void Set(double a, double b, double c, double d) { *this = RectD{a, b, c, d}; }
-  void Normalize();
-  bool operator==(const RectD&) const = default;
-};
 
 struct PointD {
   double x = 0, y = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "drawingml/RectD.h"
 #include "platform/com/vlo.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/xml/Sbind.h"
@@ -28,16 +29,6 @@ class CGBuildContext;
 class ACGXportContext;
 class PresetGeometry;
 class AdjustGuide;
-
-/// A rectangle of doubles, in points.
-struct RectD {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  void SetFromFloats(const float& a, const float& b, const float& c, const float& d) {
-    x1 = a, y1 = b, x2 = c, y2 = d;
-  }
-  void Clear() { *this = {}; }
-  friend bool operator==(const RectD&, const RectD&) = default;
-};
 
 /// Raised when the guide engine refuses a guide or a value.
 class parse_exception : public std::runtime_error {

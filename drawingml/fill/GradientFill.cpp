@@ -4,12 +4,36 @@
 
 #include "drawingml/TokenMap.h"
 #include "drawingml/colour/XmlColor.h"
+#include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_vml.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
 
 namespace dgxio {
+
+namespace {
+
+// a:path path words and the drawing library's shade paths.
+constexpr std::pair<std::string_view, std::int32_t> kShadePaths[] = {
+    {"circle", drawing::prop::kShadePathCircle},
+    {"rect", drawing::prop::kShadePathRect},
+    {"shape", drawing::prop::kShadePathShape}};
+
+std::optional<std::int32_t> ShadePathOfToken(std::optional<int> token) {
+  if (!token) return std::nullopt;
+  for (auto [word, kind] : kShadePaths)
+    if (EnumToken(a::C_CT_PathShadeProperties::kType, "path", word) == *token) return kind;
+  return std::nullopt;
+}
+
+std::string_view ShadePathWord(std::optional<std::int32_t> kind) {
+  for (auto [word, k] : kShadePaths)
+    if (kind && *kind == k) return word;
+  return "rect";
+}
+
+}  // namespace
 
 double NormalizeAngle(double v) {
   if (!std::isfinite(v)) return 0;
@@ -39,6 +63,7 @@ void GradientFill::LoadXml(const sbind::Element* element) {
     if (auto s = lin->get_scaled()) scaled = *s != 0;
   } else if (auto* path = e->get_path()) {
     pathForm = true;
+    shadePath = ShadePathOfToken(path->get_path());
     if (auto* r = path->get_fillToRect()) {
       focusLeft = r->get_l();
       focusTop = r->get_t();
@@ -74,6 +99,7 @@ void GradientFill::ApplyTo(ThemeProvider* context, AttrSet& set, color::Value pl
     for (std::int32_t id : {pid::kFillToLeft, pid::kFillToTop, pid::kFillToRight, pid::kFillToBottom})
       set.Set(id, ToFixed(0.5));
     set.Set(pid::kFillFocus, 100);
+    if (shadePath) set.Set(drawing::prop::kFillShadePath, *shadePath);
   } else {
     set.Set(pid::kFillType, scaled ? 7 : 4);
   }
@@ -106,6 +132,9 @@ void GradientFill::ExtractFrom(ThemeProvider* context, AttrSet& set) {
   if (hasType && (type == 5 || type == 6)) pathForm = true;
   else scaled = !(hasType && type == 4);
   std::int32_t v = 0;
+  if (pathForm && set.Get(drawing::prop::kFillShadePath, true, v) && v >= drawing::prop::kShadePathCircle &&
+      v <= drawing::prop::kShadePathShape)
+    shadePath = v;
   rotateWithShape = set.Get(pid::kFillRotateWithShape, true, v) ? v != 0 : true;
   if (set.Get(pid::kFillFocus, true, v)) focus = v;
   const std::pair<std::optional<double>*, std::int32_t> rect[] = {
@@ -174,7 +203,7 @@ std::unique_ptr<sbind::Element> GradientFill::SaveXml() {
   if (rotateWithShape) e->set_rotWithShape(*rotateWithShape);
   if (pathForm) {
     auto& path = e->ensure_path();
-    path.set_path(EnumToken(a::C_CT_PathShadeProperties::kType, "path", "rect"));
+    path.set_path(EnumToken(a::C_CT_PathShadeProperties::kType, "path", ShadePathWord(shadePath)));
     auto& r = path.ensure_fillToRect();
     if (focusLeft) r.set_l(*focusLeft);
     if (focusTop) r.set_t(*focusTop);

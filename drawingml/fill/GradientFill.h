@@ -35,6 +35,9 @@ public:
   std::optional<bool> rotateWithShape;
   bool scaled = true;
   bool pathForm = false;
+  /// The kind of a path gradient (a:path path) as the drawing library's shade path: 1 circle,
+  /// 2 rect, 3 shape; unset when the markup or the set gives none.
+  std::optional<std::int32_t> shadePath;
   std::optional<double> focus;
   std::optional<double> focusLeft, focusTop, focusRight, focusBottom;
 };
