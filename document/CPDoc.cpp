@@ -318,6 +318,10 @@ CPRef<CPSlide> CPDoc::MakeSlide(SlideClass cls, IPSSlide* site, std::int32_t id,
       slide->SetFactory(std::make_unique<CPNormalObjectFactory>());
     slide->SetUpdateIndex(block_->NextIndex());
     if (!(import ? slide->InitForImport() : slide->Init())) slide.reset();
+    // The background defaults an initialisation writes are no background of the page's own: the
+    // follow flags of an import hold over what the drawing's change event made of them.
+    if (slide && import)
+      slide->SetFlags(flags & (CPSlide::kFollowObjects | CPSlide::kFollowScheme | CPSlide::kFollowBackground));
   }
   if (suspendUndo) ResumeUndo();
   return slide;

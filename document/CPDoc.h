@@ -173,6 +173,28 @@ public:
   /// The slide's notes page, made when it has none (null when it cannot be made); it has the slide's id
   /// and site and follows the notes master. `flags` and `import` as for GetNotesMaster.
   CPSlide* CreateNotesPage(CPSlide* slide, std::uint32_t flags = 0, bool import = false);
+  // Imports. Pages made for an import name their master (a slide's master or layout, a layout's
+  // parent) by id until FinishImport resolves it; they take the follow-master `flags` (bit 0 objects,
+  // bit 1 scheme, bit 2 background) and the import object factory.
+  /// A master (parent id -1) or a slide layout of the parent, not yet in a collection; null when it
+  /// cannot be made.
+  CPRef<CPSlide> CreateImportMaster(std::int32_t parentId, std::uint32_t flags);
+  /// A normal slide following the master or layout of `masterId` (-1: the first master, once the
+  /// import ends), not yet in a collection; the default master is made first when there is none.
+  CPRef<CPSlide> CreateImportSlide(std::int32_t masterId, std::uint32_t flags);
+  /// CreateImportMaster, then added at the end of the master collection (borrowed; null on failure).
+  CPSlide* AddImportMaster(std::int32_t parentId, std::uint32_t flags);
+  /// CreateImportSlide, then added at the end of the normal slides (borrowed; null on failure).
+  CPSlide* AddImportSlide(std::int32_t masterId, std::uint32_t flags);
+  /// Ends the import of the notes master (its answer not looked at), of every master and layout and
+  /// then of every normal slide, in display order; false at the first page that cannot end it (the
+  /// pages after it are left). Then removes every master and layout that nothing uses.
+  virtual bool FinishImport();
+  /// Drops the default text style (an import brings the presentation's own).
+  void ReleaseDefaultTextStyle() { defaultStyle_.reset(); }
+  /// A new default text style (text type 4, other) in place of the one held.
+  void CreateDefaultTextStyle();
+
   /// The activation host of the first registered observer that has one (a slide editing view).
   IPObjectActivationHost* GetActivationHost() const;
   /// Whether the slide is one of the document's: a normal slide, master or layout in its collection,

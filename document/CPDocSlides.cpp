@@ -12,8 +12,12 @@ CPSelection* CPDoc::EnsureSelection() {
   return selection_;
 }
 
-void CPDoc::InitNewPresentation() {
+void CPDoc::CreateDefaultTextStyle() {
   defaultStyle_ = CPRef<CPTextStyle>::Adopt(CPTextStyle::Create(this, nullptr, 4, FontTable()));
+}
+
+void CPDoc::InitNewPresentation() {
+  CreateDefaultTextStyle();
   CreateDefaultMaster();
 }
 

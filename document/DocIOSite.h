@@ -24,8 +24,9 @@ public:
   CPSlide* CreateMaster(CPSlide* parent, std::uint32_t flags);
   /// The notes master, made for import when there is none.
   CPSlide* GetNotesMaster(std::uint32_t flags);
-  /// A new normal slide following the layout (none: id -1, resolved to the first master when the
-  /// import ends), added at the end of the normal slides; null when it cannot be made.
+  /// A new normal slide following the layout, added at the end of the normal slides; null when it
+  /// cannot be made. Without a layout it follows the first master this site made (the package's own),
+  /// else id -1, which the end of the import resolves to the document's first master.
   CPSlide* CreateSlide(CPSlide* layout, std::uint32_t flags);
   /// The slide's notes page, made for import when it has none; null when it cannot be made.
   CPSlide* GetNotesPage(CPSlide* slide, std::uint32_t flags);
@@ -35,4 +36,6 @@ public:
 
 private:
   CPDoc* document_;
+  /// The id of the first master (not layout) made through this site since BeginImport; -1 for none.
+  std::int32_t firstMasterId_ = -1;
 };

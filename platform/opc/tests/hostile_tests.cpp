@@ -1,9 +1,6 @@
 // Hostile packages: each gives its message or its missing part, never a crash, and the whole set
 // opens within a 1 GiB address space.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -12,6 +9,7 @@
 #include "platform/opc/Package.h"
 #include "platform/opc/tests/ZipFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ChildRun.h"
 
 namespace {
 
@@ -338,27 +336,8 @@ TEST(OpcHostile, AllCasesStayWithinOneGibibyteOfAddressSpace) {
 #else
   for (std::size_t i = 0; i < RefusedCases().size(); ++i) Make("refused", i, RefusedCases()[i].make);
   for (std::size_t i = 0; i < LeftOutCases().size(); ++i) Make("leftout", i, LeftOutCases()[i].make);
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipefd[0]);
-    rlimit limit{1ull << 30, 1ull << 30};
-    setrlimit(RLIMIT_AS, &limit);
-    std::string failures = RunAll();
-    if (write(pipefd[1], failures.data(), failures.size()) < 0) _exit(2);
-    _exit(failures.empty() ? 0 : 1);
-  }
-  close(pipefd[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const auto outcome = vltest::RunInChild(RunAll, {.addressSpace = 1ull << 30});
+  EXPECT_EQ(outcome.Failure(), "");
 #endif
 }
 

@@ -3,12 +3,9 @@
 // it (sanitizers reserve more than that up front).
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/xml/generated/msox_all.h"
 #include "platform/xml/tests/XmlTestUtil.h"
+#include "tests/support/ChildRun.h"
 
 namespace p = msox::ooxml::pml::_2006::main;
 
@@ -95,32 +92,8 @@ TEST(XmlHostile, EachDocumentGivesItsMessageWithinTheAddressSpaceLimit) {
     EXPECT_EQ(RunCases(), "");
     return;
   }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    rlimit lim{1ull << 30, 1ull << 30};
-    setrlimit(RLIMIT_AS, &lim);
-    std::string r;
-    try {
-      r = RunCases();
-    } catch (const std::exception& e) {
-      r = std::string("exception: ") + e.what();
-    }
-    (void)!write(fds[1], r.data(), r.size());
-    _exit(r.empty() ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died: signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+  const auto outcome = vltest::RunInChild(RunCases, {.addressSpace = 1ull << 30});
+  EXPECT_EQ(outcome.Failure(), "");
 }
 
 TEST(XmlHostile, NestingAtTheLimitIsRead) {
