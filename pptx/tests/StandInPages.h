@@ -269,12 +269,47 @@ inline std::string Entry(const std::filesystem::path& zip, const std::string& en
 inline std::string XPath(const std::filesystem::path& file, const std::string& path) {
   return RunCommand("xmllint --xpath " + Quote(path) + " " + Quote(file.string()) + " 2>/dev/null");
 }
+/// Several string-valued XPath expressions over a file in one xmllint call, in order (their values
+/// must not hold '|').
+inline std::vector<std::string> XPaths(const std::filesystem::path& file, const std::vector<std::string>& exprs) {
+  std::string all = "concat(";
+  for (std::size_t i = 0; i < exprs.size(); ++i) all += (i ? ",'|'," : "") + exprs[i];
+  if (exprs.size() == 1) all += ",''";
+  all += ")";
+  std::string text = XPath(file, all);
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < exprs.size(); ++i) {
+    std::size_t next = text.find('|', pos);
+    out.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+    pos = next == std::string::npos ? text.size() : next + 1;
+  }
+  return out;
+}
 inline std::string L(const std::string& name) { return "*[local-name()='" + name + "']"; }
 
 /// xmllint's verdict of a file against a schema: "" when it validates, else its messages.
 inline std::string Validate(const std::filesystem::path& xsd, const std::filesystem::path& file) {
   std::string out = RunCommand("xmllint --noout --schema " + Quote(xsd.string()) + " " + Quote(file.string()) + " 2>&1");
   return out.find(" validates") != std::string::npos ? std::string() : out;
+}
+
+/// The same for many files in one run (the schema is read once): "" when every one validates.
+inline std::string ValidateAll(const std::filesystem::path& xsd, const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return "";
+  std::string cmd = "xmllint --noout --schema " + Quote(xsd.string());
+  for (const auto& f : files) cmd += " " + Quote(f.string());
+  std::string out = RunCommand(cmd + " 2>&1");
+  std::string failures;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    std::size_t nl = out.find('\n', pos);
+    if (nl == std::string::npos) nl = out.size();
+    std::string line = out.substr(pos, nl - pos);
+    if (line.size() < 10 || line.substr(line.size() - 10) != " validates") failures += line + "\n";
+    pos = nl + 1;
+  }
+  return failures;
 }
 
 inline std::filesystem::path WriteFile(const std::filesystem::path& file, const std::string& bytes) {

@@ -166,7 +166,7 @@ TEST(PresentationProperties, CorpusPartsRoundTrip) {
   const fs::path xsd = shared / "schemas" / "ecma376-transitional" / "pml.xsd";
   const fs::path dir = vltest::TempDir("props-corpus");
   int seen = 0;
-  std::vector<fs::path> files;
+  std::vector<fs::path> files, writtenFiles;
   for (const auto& e : fs::recursive_directory_iterator(shared / "corpus"))
     if (e.is_regular_file() && e.path().extension().string().rfind(".p", 0) == 0) files.push_back(e.path());
   std::sort(files.begin(), files.end());
@@ -185,50 +185,66 @@ TEST(PresentationProperties, CorpusPartsRoundTrip) {
     const fs::path original = WriteFile(dir / "in.xml", std::string(reinterpret_cast<const char*>(data.data()), data.size()));
     PropsRun run(pkg);
     run.Import(rel->target_part());
-    const fs::path written = WriteFile(dir / "out.xml", run.Export());
-    EXPECT_EQ(Validate(xsd, written), "");
+    const fs::path written = WriteFile(dir / ("out" + std::to_string(seen) + ".xml"), run.Export());
+    writtenFiles.push_back(written);
 
     const std::string sp = "/" + L("presentationPr") + "/" + L("showPr");
-    auto in = [&](const std::string& p) { return XPath(original, "string(" + sp + p + ")"); };
-    auto out = [&](const std::string& p) { return XPath(written, "string(" + sp + p + ")"); };
+    // One xmllint call per file for everything compared.
+    const std::vector<std::string> queries = {
+        "count(" + sp + ")",
+        "count(" + sp + "/" + L("browse") + ")",
+        "count(" + sp + "/" + L("kiosk") + ")",
+        "count(" + sp + "/" + L("present") + ")",
+        "string(" + sp + "/" + L("browse") + "/@showScrollbar)",
+        "count(" + sp + "/" + L("sldRg") + "/@st)",
+        "count(" + sp + "/" + L("sldRg") + "/@end)",
+        "string(" + sp + "/" + L("sldRg") + "/@st)",
+        "string(" + sp + "/" + L("sldRg") + "/@end)",
+        "count(" + sp + "/" + L("sldAll") + ")",
+        "string(" + sp + "/@loop)",
+        "string(" + sp + "/@showNarration)",
+        "string(" + sp + "/@showAnimation)",
+        "string(" + sp + "/@useTimings)",
+        "count(" + sp + "/" + L("penClr") + ")",
+        "count(" + sp + "/" + L("penClr") + "/" + L("schemeClr") + ")",
+        "string(" + sp + "/" + L("penClr") + "/" + L("srgbClr") + "/@val)",
+    };
+    enum { kShowPr, kBrowse, kKiosk, kPresent, kScroll, kHasSt, kHasEnd, kSt, kEnd, kAll, kLoop, kNarration,
+           kAnimation, kTimings, kPen, kPenScheme, kPenRgb };
+    const auto in = XPaths(original, queries), out = XPaths(written, queries);
+    ASSERT_EQ(in.size(), queries.size());
     auto truth = [](const std::string& v, bool absent) { return v.empty() ? absent : (v == "1" || v == "true"); };
-    auto has = [&](const fs::path& f, const char* n) { return XPath(f, "count(" + sp + "/" + L(n) + ")") == "1"; };
-    const bool showPr = XPath(original, "count(" + sp + ")") == "1";
-    // Show type.
-    std::string wantType = "present";
-    if (showPr && has(original, "browse")) wantType = "browse";
-    else if (showPr && has(original, "kiosk")) wantType = "kiosk";
-    EXPECT_TRUE(has(written, wantType.c_str())) << wantType;
-    if (wantType == "browse") {
-      EXPECT_EQ(truth(out("/" + L("browse") + "/@showScrollbar"), true), truth(in("/" + L("browse") + "/@showScrollbar"), true));
+    const bool showPr = in[kShowPr] == "1";
+    // Show type: browse, else kiosk, else present.
+    const int wantType = showPr && in[kBrowse] == "1" ? kBrowse : showPr && in[kKiosk] == "1" ? kKiosk : kPresent;
+    EXPECT_EQ(out[wantType], "1") << queries[wantType];
+    if (wantType == kBrowse) {
+      EXPECT_EQ(truth(out[kScroll], true), truth(in[kScroll], true));
     }
-    // Range.
-    const bool fullRange = showPr && has(original, "sldRg") && !in("/" + L("sldRg") + "/@st").empty() &&
-                           !in("/" + L("sldRg") + "/@end").empty();
-    if (fullRange) {
-      EXPECT_EQ(out("/" + L("sldRg") + "/@st"), in("/" + L("sldRg") + "/@st"));
-      EXPECT_EQ(out("/" + L("sldRg") + "/@end"), in("/" + L("sldRg") + "/@end"));
+    // Range: a whole p:sldRg is kept, anything else is all slides.
+    if (showPr && in[kHasSt] == "1" && in[kHasEnd] == "1") {
+      EXPECT_EQ(out[kSt], in[kSt]);
+      EXPECT_EQ(out[kEnd], in[kEnd]);
     } else {
-      EXPECT_TRUE(has(written, "sldAll"));
+      EXPECT_EQ(out[kAll], "1");
     }
-    // Loop, narration, animation, timings: absent in the original reads as the layer's default.
-    auto attr = [&](auto get, const char* a) { return get("/@" + std::string(a)); };
+    // Loop, narration, animation, timings: an absent attribute reads as the layer's default.
     if (showPr) {
-      EXPECT_EQ(truth(attr(out, "loop"), false), truth(attr(in, "loop"), false));
-      EXPECT_EQ(truth(attr(out, "showNarration"), false), truth(attr(in, "showNarration"), false));
-      EXPECT_EQ(truth(attr(out, "showAnimation"), true), truth(attr(in, "showAnimation"), true));
-      EXPECT_EQ(truth(attr(out, "useTimings"), true), truth(attr(in, "useTimings"), true));
+      EXPECT_EQ(truth(out[kLoop], false), truth(in[kLoop], false));
+      EXPECT_EQ(truth(out[kNarration], false), truth(in[kNarration], false));
+      EXPECT_EQ(truth(out[kAnimation], true), truth(in[kAnimation], true));
+      EXPECT_EQ(truth(out[kTimings], true), truth(in[kTimings], true));
     }
     // Pen colour: an RGB colour as it was; a scheme colour or none leaves the red default.
-    std::string wantPen = in("/" + L("penClr") + "/" + L("srgbClr") + "/@val");
+    std::string wantPen = in[kPenRgb];
     for (auto& ch : wantPen) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (!showPr || !has(original, "penClr")) wantPen = "FF0000";
-    if (XPath(original, "count(" + sp + "/" + L("penClr") + "/" + L("schemeClr") + ")") == "1") wantPen = "FF0000";
+    if (!showPr || in[kPen] != "1" || in[kPenScheme] == "1") wantPen = "FF0000";
     if (!wantPen.empty()) {
-      EXPECT_EQ(out("/" + L("penClr") + "/" + L("srgbClr") + "/@val"), wantPen);
+      EXPECT_EQ(out[kPenRgb], wantPen);
     }
   }
   EXPECT_GT(seen, 20);
+  EXPECT_EQ(ValidateAll(xsd, writtenFiles), "");
 }
 
 }  // namespace
