@@ -1,5 +1,6 @@
 #include "pptx/Pages.h"
 
+#include "document/CPSlide.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "pptx/Presentation.h"
 #include "pptx/Task.h"
@@ -13,7 +14,9 @@ Layout::Layout(Master* m, opc::Part* part) : PartRoot(m, m->GetTask(), part), ma
 Master::Master(Presentation* p, opc::Part* part, std::uint32_t masterId)
     : PartRoot(p, p->GetTask(), part), id(masterId) {}
 Master::Master(Presentation* p, CPSlide* editor, opc::Part* part)
-    : PartRoot(p, p->GetTask(), part), editorMaster(editor) {}
+    : PartRoot(p, p->GetTask(), part),
+      id(editor ? static_cast<std::uint32_t>(editor->GetId()) : 0),
+      editorMaster(editor) {}
 
 NotesMaster::NotesMaster(Presentation* p, opc::Part* part) : PartRoot(p, p->GetTask(), part) {}
 NotesMaster::NotesMaster(Presentation* p, CPSlide* editor, opc::Part* part)

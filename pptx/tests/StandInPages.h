@@ -72,9 +72,7 @@ public:
   StandInMaster(StandInFactory* f, msoxie::Presentation* p, opc::Part* part, std::uint32_t id)
       : Master(p, part, id), f_(f) {}
   StandInMaster(StandInFactory* f, msoxie::Presentation* p, CPSlide* editor, opc::Part* part)
-      : Master(p, editor, part), f_(f) {
-    id = static_cast<std::uint32_t>(editor->GetId());
-  }
+      : Master(p, editor, part), f_(f) {}
   void Load() override;
   void Create() override;
   void Save() override;
