@@ -150,6 +150,7 @@ TEST(Corpus, StandInPagesComeInTheOrderOfThePresentationPart) {
       if (it == rels.byId.end() || layoutsOf.count(it->second)) continue;
       expected.push_back("load master " + it->second + " id=" + a["id"]);
       created.push_back("create master " + it->second);
+      layoutsOf[it->second];  // a master without layouts is still a master
       for (auto& [type, target] : r.RelsOf(it->second).ordered)
         if (type == "slideLayout") layoutsOf[it->second].insert(target);
     }

@@ -52,9 +52,9 @@ TEST_F(Runs, APackageWithoutAMainPartImportsNothing) {
   EXPECT_FALSE(report.error.empty());
   EXPECT_TRUE(pages.log.calls.empty());
 
-  // Through the door: the document is reset first (the default master, no slides), then the open fails.
-  Fill();
-  ASSERT_EQ(Slides().size(), 2u);
+  // Through the door: the document is reset first (the default master and text style), then the
+  // open fails.
+  EXPECT_TRUE(Masters().empty());
   fs::path noMain = dir / "nomain.pptx";
   oracles::PackageWriter w;
   w.AddDefault("xml", "application/xml");
@@ -63,8 +63,19 @@ TEST_F(Runs, APackageWithoutAMainPartImportsNothing) {
   doc->SetModifiedFlag(true);
   EXPECT_FALSE(msoxie::LoadPresentation(&site, noMain, &report));
   EXPECT_FALSE(report.error.empty());
+  EXPECT_EQ(Masters().size(), 1u);  // reset: the default master
+  EXPECT_NE(doc->GetDefaultTextStyle(), nullptr);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_FALSE(doc->UndoHistory().SuspendCount() != 0);
+
+  // One that leads to a missing part: the same.
+  oracles::PackageWriter missing;
+  missing.AddDefault("xml", "application/xml");
+  missing.Add("_rels/.rels", RelsXml({{"rId1", "officeDocument", "ppt/presentation.xml"}}));
+  ASSERT_TRUE(missing.Write(dir / "missing.pptx"));
+  const CPTextStyle* style = doc->GetDefaultTextStyle();
+  EXPECT_FALSE(msoxie::LoadPresentation(&site, dir / "missing.pptx", &report));
+  EXPECT_NE(doc->GetDefaultTextStyle(), style);  // reset: a fresh default text style
 
   // A file that is no package leaves the document alone.
   const auto before = Masters().size();
@@ -127,6 +138,7 @@ TEST_F(Runs, TheExportMakesTheMainPartFirstWithItsTypeByExtension) {
     ASSERT_FALSE(pkg->parts().empty());
     opc::Part* main = pkg->part(u"/ppt/presentation.xml");
     ASSERT_NE(main, nullptr);
+    EXPECT_EQ(pkg->parts().front(), main);  // made before every other part
     EXPECT_EQ(base::Utf16ToUtf8(main->content_type().str()), c.type);
     ASSERT_EQ(pkg->relationships().count(), 1u);
     EXPECT_EQ(pkg->relationships().item(0)->target_part(), main);
