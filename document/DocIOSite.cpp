@@ -21,10 +21,15 @@ bool DocIOSite::BeginImport() {
   doc.SuspendUndo();
   doc.ReleaseDefaultTextStyle();
   // Each page decides whether it leaves: normal slides do, masters stay, layouts leave when unused.
+  // A page that left is no longer selected.
   for (CPSlideCollection* collection : {&doc.Slides(), &doc.Masters()}) {
     std::vector<CPRef<CPSlide>> pages;
     for (std::int32_t i = 0; i < collection->GetCount(); ++i) pages.push_back(collection->GetAt(i));
-    for (const CPRef<CPSlide>& page : pages) page->RemoveFromDocument(0);
+    for (const CPRef<CPSlide>& page : pages) {
+      page->RemoveFromDocument(0);
+      if (CPSelection* selection = doc.GetSelection(); selection && page->IsRemoved())
+        selection->DropSlide(page.get(), nullptr);
+    }
   }
   doc.ResumeUndo();
   doc.CreateDefaultTextStyle();

@@ -10,6 +10,7 @@
 #include "drawingml/fill/Images.h"
 #include "drawingml/fill/ShapeFill.h"
 #include "drawingml/text/Font.h"
+#include "drawingml/text/TextBody.h"
 
 namespace dgxio {
 
@@ -98,6 +99,8 @@ Font* CFactory::CreateFont(AScope* scope) { return new Font(scope); }
 Fonts* CFactory::CreateFonts(AScope* scope) { return new Fonts(scope); }
 ShapeStyle* CFactory::CreateShapeStyle(AScope* scope) { return new ShapeStyle(scope); }
 ThemeableOutline* CFactory::CreateThemeableOutline(AScope* scope) { return new ThemeableOutline(scope); }
+// Text items
+tx::Body* CFactory::CreateTextBody(AScope* scope) { return new tx::Body(scope); }
 
 bool HasLocalName(const sbind::Element* element, std::string_view name) {
   return element && element->local_name() == name;

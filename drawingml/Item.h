@@ -37,6 +37,9 @@ class Font;
 class Fonts;
 class ShapeStyle;
 class ThemeableOutline;
+namespace tx {
+class Body;
+}
 
 /// Root of every item and part.
 class AAuto {
@@ -160,6 +163,8 @@ public:
   virtual Fonts* CreateFonts(AScope* scope) = 0;
   virtual ShapeStyle* CreateShapeStyle(AScope* scope) = 0;
   virtual ThemeableOutline* CreateThemeableOutline(AScope* scope) = 0;
+  // Text items
+  virtual tx::Body* CreateTextBody(AScope* scope) = 0;
 
 protected:
   ~AFactory() = default;
@@ -180,6 +185,8 @@ public:
   Fonts* CreateFonts(AScope* scope) override;
   ShapeStyle* CreateShapeStyle(AScope* scope) override;
   ThemeableOutline* CreateThemeableOutline(AScope* scope) override;
+  // Text items
+  tx::Body* CreateTextBody(AScope* scope) override;
 };
 
 /// Namespace URIs and prefixes the writers name their elements with.

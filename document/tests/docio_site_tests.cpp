@@ -210,10 +210,12 @@ TEST(DocIOSiteAlone, BeginImportEmptiesAPresentationWithoutRecording) {
   doc->OnNewDocument();
   doc->NewSlide(3, false, false);
   doc->UndoHistory().Clear();
+  ASSERT_EQ(doc->GetSelection()->GetSlideCount(), 1);
   CPSlide* master = doc->Masters().GetFirst().get();
   DocIOSite site(doc.get());
   ASSERT_TRUE(site.BeginImport());
   EXPECT_EQ(doc->GetSlideCount(), 0);
+  EXPECT_EQ(doc->GetSelection()->GetSlideCount(), 0);  // the title slide was selected
   EXPECT_EQ(Pages(doc->Masters()), std::vector<CPSlide*>{master});
   EXPECT_FALSE(doc->UndoHistory().CanUndo());
   EXPECT_EQ(doc->UndoHistory().SuspendCount(), 0);
