@@ -157,6 +157,8 @@ public:
   bool OnNewDocument();
   void InitNewPresentation();
   CPTextStyle* GetDefaultTextStyle() const { return defaultStyle_.get(); }
+  /// The notes master when the document has one (never made here); null otherwise.
+  CPSlide* FindNotesMaster() const { return notesMaster_.get(); }
   /// A normal slide following the first master (made first when there is none), with its transition
   /// settings and the layout; not yet in the collection.
   CPRef<CPSlide> CreateNormalSlide(std::int32_t layoutKind);
