@@ -254,6 +254,33 @@ std::int32_t CPSelectState::OnKeyDown(CPTool& t, std::uint32_t key, std::uint32_
   return 0;
 }
 
+std::int32_t CPSelectState::OnChar(CPTool& t, std::uint32_t c, std::uint32_t, std::uint32_t) {
+  if (t.pressedButton != 0) return -1;
+  CPSelection* selection = t.GetSelection();
+  if (!selection) return 0;
+  if (c != 9) return 0;
+  CPSlide* slide = t.GetCurrentSlide();
+  if (!slide) return 0;
+  CPSlideObjectCollection* all = slide->GetObjectsInDrawingOrder();
+  if (!all) return 0;
+  CPRef<CPSlideObject> next;
+  if (all->GetCount() > 0) {
+    next = all->GetAt(0);  // nothing selected, the reference last or not found: the first
+    if (selection->GetObjectCount() > 0) {
+      CPRef<CPSlideObject> reference = selection->GetSelectedObjects()->GetLast();
+      const std::int32_t id = reference ? reference->GetClientId() : -1;
+      for (std::int32_t i = 0; i + 1 < all->GetCount(); ++i)
+        if (CPRef<CPSlideObject> o = all->GetAt(i); o && o->GetClientId() == id) {
+          next = all->GetAt(i + 1);
+          break;
+        }
+    }
+  }
+  all->ReleaseCount();
+  if (next) next->Select(0xF0000004u);
+  return 0;
+}
+
 std::int32_t CPSelectState::OnSetCursor(CPTool& t, float x, float y, std::uint32_t) {
   CPSlide* slide = t.GetCurrentSlide();
   CPSelection* selection = t.GetSelection();

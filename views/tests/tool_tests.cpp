@@ -491,4 +491,49 @@ TEST_F(ToolTest, SpaceOrEnterDuringABandSelectsAndEscapeAbandonsIt) {
   QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, Dev(220, 170));
 }
 
+TEST_F(ToolTest, TabWalksTheObjectsInDrawingOrderAndWraps) {
+  slide = AddSlide();
+  Open();
+  EXPECT_EQ(tool->OnChar(9, 1, 0), 0);  // characters wait for the first pointer or key event
+  EXPECT_EQ(tool->GetState(), CPInitialState::GetInstance());
+  tool->OnKeyUp(0x10, 1, 0);
+  ASSERT_EQ(tool->GetState(), CPSelectState::GetInstance());
+  EXPECT_EQ(tool->OnChar(9, 1, 0), 0);  // an empty slide: nothing
+  EXPECT_EQ(selection->GetObjectCount(), 0);
+  CPSlideObject* a = AddBox(CPRectF(100, 100, 200, 150));
+  CPSlideObject* b = AddBox(CPRectF(300, 100, 400, 150));
+  CPSlideObject* c = AddBox(CPRectF(100, 300, 200, 350));
+  for (CPSlideObject* want : {a, b, c, a}) {
+    tool->OnChar(9, 1, view_keys::kShift);  // Shift does not reverse
+    EXPECT_EQ(selection->GetObjectCount(), 1);
+    EXPECT_TRUE(Selected(want));
+  }
+  // No Tab during a gesture.
+  QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, Dev(150, 125));
+  EXPECT_EQ(tool->OnChar(9, 1, 0), -1);
+  EXPECT_TRUE(Selected(a));
+  QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, Dev(150, 125));
+}
+
+TEST_F(ToolTest, EscapeDuringARightDragDoesNothingAndTheReleaseEndsIt) {
+  slide = AddSlide();
+  CPSlideObject* box = AddBox(CPRectF(100, 100, 200, 150));
+  Open();
+  const QPoint press = Dev(150, 125);
+  tool->OnRButtonDown(view_keys::kRightButton, 150, 125);
+  EXPECT_TRUE(Selected(box));
+  EXPECT_EQ(tool->pressedButton, 2);
+  tool->OnMouseMove(view_keys::kRightButton, 190, 165);
+  ASSERT_EQ(tool->GetState(), CPTransformState::GetInstance());
+  tool->OnKeyDown(vk::kEscape, 1, 0);
+  EXPECT_EQ(tool->GetState(), CPTransformState::GetInstance());
+  log.hints.clear();
+  EXPECT_EQ(tool->OnRButtonUp(0, 190, 165), -1);
+  EXPECT_EQ(tool->GetState(), CPSelectState::GetInstance());
+  EXPECT_TRUE(log.Saw(0x10003));
+  EXPECT_EQ(tool->pressedButton, 0);
+  EXPECT_GT(box->GetBounds().left, 100);
+  (void)press;
+}
+
 }  // namespace
