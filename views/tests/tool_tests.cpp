@@ -77,7 +77,10 @@ struct ToolTest : ::testing::Test {
     master->SetBackground(white);
   }
   ~ToolTest() override {
-    if (view) doc->RemoveObserver(&log);
+    if (view) {
+      doc->RemoveObserver(&log);
+      view->SetTool(nullptr);
+    }
     tool.reset();
     view.reset();
   }
