@@ -69,10 +69,15 @@ function(vl_embed target symbol file)
   get_filename_component(abs "${file}" ABSOLUTE)
   file(WRITE "${hdr}.in" "#pragma once\n#include <cstddef>\n#include <span>\nstd::span<const std::byte> ${symbol}();\n")
   configure_file("${hdr}.in" "${hdr}" COPYONLY)
+  # The file's hash goes into the compiled text so that a compiler cache never serves the old bytes
+  # (it does not read the .incbin file); a change of the file configures again.
+  file(SHA256 "${abs}" content_hash)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${abs}")
   file(WRITE "${src}.in"
 "#include \"${symbol}.h\"\n"
 "// The bytes of ${file}, placed by the assembler.\n"
-"__asm__(\".section .rodata\\n\"\n"
+"__asm__(\"# content ${content_hash}\\n\"\n"
+"        \".section .rodata\\n\"\n"
 "        \".global ${symbol}_begin\\n\"\n"
 "        \".balign 16\\n\"\n"
 "        \"${symbol}_begin:\\n\"\n"

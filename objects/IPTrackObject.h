@@ -120,10 +120,38 @@ struct CPTrackState {
   CPGeometrySnapshot snapshot;
 };
 
-/// Maps slide points to device pixels (the views implement it).
+/// Maps slide points to device pixels and back (the views, the thumbnail list, the show and the print
+/// host implement it). The first four are each implementer's own; the size and scale operations are
+/// the same for every implementer and only call SlideToDevice and each other.
 struct IPCoordsMapping {
   virtual void SlideToDevice(const CPPointF& in, CPPointF& out) = 0;
+  /// Both corners, each as a point.
   virtual void SlideToDeviceRect(const CPRectF& in, CPRectF& out) = 0;
+  /// Both corners through the inverse mapping.
+  virtual void DeviceToSlideRect(const CPRectF& in, CPRectF& out) = 0;
+  /// A device point (a mouse position) in slide units.
+  virtual void DeviceToSlide(const CPPointF& in, CPPointF& out) = 0;
+  /// Both components multiplied by GetScale.
+  virtual void SizeToDevice(float& width, float& height) {
+    const float s = GetScale();
+    width *= s;
+    height *= s;
+  }
+  /// Both components multiplied by GetInverseScale.
+  virtual void SizeToSlide(float& width, float& height) {
+    const float s = GetInverseScale();
+    width *= s;
+    height *= s;
+  }
+  virtual float GetInverseScale() { return 1.0f / GetScale(); }
+  /// |x of SlideToDevice (1, 0) - x of SlideToDevice (0, 0)|.
+  virtual float GetScale() {
+    CPPointF one, zero;
+    SlideToDevice({1, 0}, one);
+    SlideToDevice({0, 0}, zero);
+    const float d = one.x - zero.x;
+    return d < 0 ? -d : d;
+  }
 
 protected:
   ~IPCoordsMapping() = default;

@@ -289,6 +289,10 @@ struct HalfMapping : IPCoordsMapping {
   void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override {
     out = CPRectF(in.right / 2, in.top / 2, in.left / 2, in.bottom / 2);  // mirrored
   }
+  void DeviceToSlideRect(const CPRectF& in, CPRectF& out) override {
+    out = CPRectF(in.right * 2, in.top * 2, in.left * 2, in.bottom * 2);
+  }
+  void DeviceToSlide(const CPPointF& in, CPPointF& out) override { out = {in.x * 2, in.y * 2}; }
 } g_half;
 IPCoordsMapping* ResolveHalf(CPSlideShowWnd*) { return &g_half; }
 

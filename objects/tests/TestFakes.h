@@ -57,6 +57,8 @@ struct Painter final : IPHandlePainter {
 struct Identity final : IPCoordsMapping {
   void SlideToDevice(const CPPointF& in, CPPointF& out) override { out = in; }
   void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override { out = in; }
+  void DeviceToSlideRect(const CPRectF& in, CPRectF& out) override { out = in; }
+  void DeviceToSlide(const CPPointF& in, CPPointF& out) override { out = in; }
 };
 
 }  // namespace test_fakes

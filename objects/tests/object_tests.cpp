@@ -617,6 +617,10 @@ struct DoublingMapping : IPCoordsMapping {
   void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override {
     out = CPRectF(in.right * 2, in.top * 2, in.left * 2, in.bottom * 2);  // mirrored: left > right
   }
+  void DeviceToSlideRect(const CPRectF& in, CPRectF& out) override {
+    out = CPRectF(in.right / 2, in.top / 2, in.left / 2, in.bottom / 2);
+  }
+  void DeviceToSlide(const CPPointF& in, CPPointF& out) override { out = {(in.x - 7) / 2, (in.y - 3) / 2}; }
 } g_mapping;
 IPCoordsMapping* ResolveMapping(CPSlideShowWnd*) { return &g_mapping; }
 }  // namespace
