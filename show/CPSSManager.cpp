@@ -193,6 +193,14 @@ void CPSSManager::CompleteJump() {
   RenderBuffers(RenderMode::All);
 }
 
+void CPSSManager::CancelJump() {
+  // The jump moved the index and replaced the next picture ahead of the move: put the slide that is
+  // still shown back, with its own neighbours.
+  SetIndex(jumpFrom_);
+  PrepareTransitions();
+  RenderBuffers(RenderMode::All);
+}
+
 void CPSSManager::Complete(std::int32_t direction) {
   if (direction > 0) CompleteForward();
   else if (direction < 0) CompleteBackward();
@@ -232,6 +240,7 @@ std::int32_t CPSSManager::Next(bool byClick) {
     const std::int32_t direction = direction_;
     StopTransition();
     if (direction > 0) CompleteForward();
+    else if (direction == 0) CancelJump();
     ArmAutoAdvance();
     return ss_result::kDone;
   }
@@ -248,6 +257,7 @@ std::int32_t CPSSManager::Previous(bool byClick) {
     const std::int32_t direction = direction_;
     StopTransition();
     if (direction < 0) CompleteBackward();
+    else if (direction == 0) CancelJump();
     ArmAutoAdvance();
     return ss_result::kDone;
   }
@@ -262,6 +272,7 @@ std::int32_t CPSSManager::GotoSlide(std::int32_t number) {
   KillAdvanceTimer();
   const std::int32_t count = slides_ ? slides_->GetCount() : 0;
   number = std::clamp(number, 1, std::max(1, count));
+  jumpFrom_ = index_;
   index_ = number - 1;
   next_ = SlideAt(number);
   forward_.reset();

@@ -116,6 +116,7 @@ private:
   void CompleteForward();
   void CompleteBackward();
   void CompleteJump();
+  void CancelJump();
   void Complete(std::int32_t direction);
   std::int32_t ForwardIndex() const;
   void ArmAutoAdvance();
@@ -164,6 +165,7 @@ private:
   std::unique_ptr<CPAnimManager> anim_;
   bool transitionRunning_ = false;
   std::int32_t direction_ = 0;
+  std::int32_t jumpFrom_ = -1;  // the index before a running jump
   bool showHidden_ = false;
   std::unique_ptr<CVLAnimatedObject> forward_;
   std::unique_ptr<CVLAnimatedObject> backward_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "document/CPDoc.h"
@@ -37,6 +38,10 @@ struct HalfMapping final : IPCoordsMapping {
   void SlideToDeviceRect(const CPRectF& in, CPRectF& out) override {
     out = CPRectF(in.left / 2, in.top / 2, in.right / 2, in.bottom / 2);
   }
+  void DeviceToSlideRect(const CPRectF& in, CPRectF& out) override {
+    out = CPRectF(in.left * 2, in.top * 2, in.right * 2, in.bottom * 2);
+  }
+  void DeviceToSlide(const CPPointF& in, CPPointF& out) override { out = CPPointF(in.x * 2, in.y * 2); }
 } g_half;
 IPCoordsMapping* ResolveHalf(CPSlideShowWnd*) { return &g_half; }
 CPSlideShowWnd* const kWindow = reinterpret_cast<CPSlideShowWnd*>(0x10);
@@ -367,6 +372,25 @@ INSTANTIATE_TEST_SUITE_P(Show, Jumps,
                                            JumpCase{7, 0, 7}, JumpCase{-40, 0, 1}, JumpCase{INT32_MIN, 0, 1},
                                            JumpCase{INT32_MAX, 0, 12}));
 
+TEST_F(Show, ACancelledJumpStaysOnTheSlideShown) {
+  MakeSlides(6);
+  Settings(5).effect = 26;
+  Settings(5).speed = 0;
+  StartShow();
+  NextAndSettle();
+  NextAndSettle();
+  ASSERT_EQ(manager->GotoSlide(5), ss_result::kDone);
+  clock.Advance(100);
+  ASSERT_TRUE(manager->IsTransitionRunning());
+  EXPECT_EQ(manager->Next(false), ss_result::kDone);  // cancels the jump
+  EXPECT_EQ(manager->Index(), 2);
+  EXPECT_EQ(manager->CurrentSlide(), slides[1]);
+  EXPECT_EQ(Painted().At(5, 5), ColourOf(2));
+  EXPECT_EQ(ImageColour(2), ColourOf(3));
+  NextAndSettle();
+  EXPECT_EQ(manager->Index(), 3);
+}
+
 TEST_F(Show, JumpDuringATransitionIsRefused) {
   MakeSlides(3);
   Settings(2).effect = 26;
@@ -593,6 +617,43 @@ TEST_F(Show, StoppingMidTransitionDrawsTheFinalFrameAndKillsTheTimers) {
   EXPECT_EQ(provider.window.At(kW - 1, kH / 2), ColourOf(1));
   manager.reset();
   EXPECT_EQ(clock.timers->ActiveTimers(), 0u);
+}
+
+TEST_F(Show, RapidNavigationDuringTransitionsAndClosingMidTransition) {
+  MakeSlides(6);
+  const std::int32_t effects[] = {26, 15, 22, 3, 30, 17};
+  for (int i = 1; i <= 6; ++i) {
+    Settings(i).effect = effects[i - 1];
+    Settings(i).speed = i % 3;
+    Settings(i).SetAdvanceTime(i % 2);
+  }
+  Settings(3).SetHidden(1);
+  base::SetRandom(base::MakeRandom(7u));
+  std::mt19937 rng(3);
+  for (bool loop : {false, true}) {
+    SetLoop(loop);
+    GlobalSettings().SetBlackSlide(loop);
+    StartShow();
+    for (int step = 0; step < 400; ++step) {
+      switch (rng() % 6) {
+        case 0: case 1: manager->Next(rng() % 2 == 0); break;
+        case 2: manager->Previous(rng() % 2 == 0); break;
+        case 3: manager->GotoSlide(static_cast<std::int32_t>(rng() % 9) - 1); break;
+        case 4: manager->Pause(); break;
+        default: manager->Resume(); break;
+      }
+      clock.Advance(rng() % 300);
+      const std::int32_t index = manager->Index();
+      if (manager->IsTransitionRunning()) continue;  // a jump holds the number before its target
+      ASSERT_TRUE(index == -1 || index == -2 || (index >= 1 && index <= 6)) << index;
+      if (index >= 1) {
+        EXPECT_EQ(manager->CurrentSlide(), slides[static_cast<std::size_t>(index - 1)]) << step;
+      }
+    }
+    manager->Next(false);
+    manager.reset();  // closing, possibly mid-transition
+    EXPECT_EQ(clock.timers->ActiveTimers(), 0u);
+  }
 }
 
 }  // namespace
