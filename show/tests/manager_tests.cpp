@@ -581,6 +581,22 @@ TEST_F(Show, HostileRangesAndAdvanceTimesNeitherCrashNorHang) {
   EXPECT_FALSE(manager->IsAdvanceArmed());  // a negative time arms nothing
 }
 
+TEST_F(Show, PictureSourceSizesFromTheIncomingSlideOrTheSlideRectangle) {
+  MakeSlides(1);
+  manager = std::make_unique<CPSSManager>(&provider, &doc->Slides(), &ShowSettings());
+  manager->Start(-1);
+  EXPECT_EQ(manager->NextSlide(), slides[0]);
+  EXPECT_EQ(manager->GetWidth(), kW);  // the slide's own size on the show device
+  slides[0]->ClearShowState(kWindow);
+  EXPECT_EQ(manager->GetWidth(), 0);  // a slide that is not shown has no size
+  EXPECT_EQ(manager->SlideShowObject()->GetHeight(), 0);
+  slides[0]->SetShowState(kWindow);
+  NextAndSettle();
+  EXPECT_EQ(manager->NextSlide(), nullptr);
+  EXPECT_EQ(manager->GetWidth(), kW);  // no incoming slide: the slide rectangle
+  EXPECT_EQ(manager->GetHeight(), kH);
+}
+
 TEST_F(Show, AnEmptyDocumentAndAnEmptySlideRectangle) {
   StartShow();
   EXPECT_EQ(NextAndSettle(), ss_result::kDone);
