@@ -5,9 +5,14 @@
 
 namespace msoxie {
 
-/// Registers "TABLESTYLES" (and whatever else the writer copies into packages); safe to call again.
+/// Registers "TABLESTYLES", "NOTESMASTER" and "NOTESTHEME"; safe to call again.
 void RegisterPackageResources();
 /// The bytes of "TABLESTYLES": the table-style part every saved package gets.
 std::span<const std::byte> TableStylesResource();
+/// The bytes of "NOTESMASTER": the notes master part a saved package gets when the document has a
+/// notes master (six placeholders, the identity colour map and the notes text style).
+std::span<const std::byte> NotesMasterResource();
+/// The bytes of "NOTESTHEME": the theme part of that notes master.
+std::span<const std::byte> NotesThemeResource();
 
 }  // namespace msoxie
