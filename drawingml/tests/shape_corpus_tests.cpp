@@ -36,30 +36,9 @@ namespace {
 constexpr const char* kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr const char* kP = "http://schemas.openxmlformats.org/presentationml/2006/main";
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+using vltest::RunCommand;
 
-// The packages of the corpus, without the encrypted one and the two of the Strict edition.
-std::vector<fs::path> Packages(const fs::path& shared) {
-  std::vector<fs::path> out;
-  for (const auto& dir : fs::directory_iterator(shared / "corpus")) {
-    if (!dir.is_directory()) continue;
-    for (const auto& f : fs::directory_iterator(dir.path())) {
-      std::string name = f.path().filename().string();
-      if (name.find("encrypted") != std::string::npos || name.find("strict-") != std::string::npos) continue;
-      if (f.path().extension().string().rfind(".p", 0) == 0) out.push_back(f.path());
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<fs::path> Packages(const fs::path& shared) { return vltest::CorpusPackages(shared); }
 
 std::string Bytes(opc::Part* part) {
   auto data = part->content()->data();

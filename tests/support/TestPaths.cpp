@@ -1,5 +1,7 @@
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -59,6 +61,32 @@ bool HaveProgram(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+std::vector<std::filesystem::path> CorpusPackages(const std::filesystem::path& shared) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& dir : fs::directory_iterator(shared / "corpus", ec)) {
+    if (!dir.is_directory()) continue;
+    for (const auto& f : fs::directory_iterator(dir.path(), ec)) {
+      std::string name = f.path().filename().string();
+      if (name.find("encrypted") != std::string::npos || name.find("strict-") != std::string::npos) continue;
+      if (f.path().extension().string().rfind(".p", 0) == 0) out.push_back(f.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace vltest

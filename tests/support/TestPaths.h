@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vltest {
 
@@ -14,6 +15,11 @@ std::filesystem::path SourceDir();
 std::filesystem::path TempDir(const std::string& name);
 /// True when an executable of that name is on PATH.
 bool HaveProgram(const std::string& name);
+/// The standard output of a shell command, as it came ("" when it could not be started).
+std::string RunCommand(const std::string& command);
+/// The presentation packages of the shared corpus, sorted, without the encrypted one and the two of
+/// the Strict edition.
+std::vector<std::filesystem::path> CorpusPackages(const std::filesystem::path& shared);
 
 }  // namespace vltest
 
