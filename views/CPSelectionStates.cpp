@@ -295,8 +295,9 @@ void CPSelectState::OpenTextEditing(CPTool& t, CPSelection& selection, std::uint
     CPSelection::ObjectCollection* selected = selection.GetSelectedObjects();
     target = selected ? selected->GetAt(0) : CPRef<CPSlideObject>();
     if (!target) return;
-    if (!target->TextContent() && !target->IsTextArt()) {
-      // A plain shape gets a text body first, centred vertically.
+    // A plain shape gets a text body first, centred vertically. A placeholder fills itself when it
+    // is activated, and keeps its own anchor.
+    if (!target->TextContent() && !target->IsTextArt() && !target->HasPlaceholderType()) {
       target->PrepareTextEntry();
       if (IPTextBody* text = target->GetText()) text->MarkWithoutParaRuns(1);
       target->SetTextAnchor(1);

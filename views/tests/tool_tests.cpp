@@ -445,6 +445,15 @@ TEST_F(ToolTest, TypingOpensTextEditingOnTheOneSelectedShapeOrTheTitle) {
   EXPECT_TRUE(Selected(title));
   editor.EndEdit();
   title->Deactivate();
+  // A selected placeholder is activated as it is, without a new body or anchor.
+  const std::int32_t anchor = title->GetTextAnchor();
+  editor = RecordingEditor{};
+  selection->SelectObject(title, select_flags::kReplace);
+  QTest::keyClick(view.get(), Qt::Key_W);
+  EXPECT_EQ(editor.owner, title);
+  EXPECT_EQ(title->GetTextAnchor(), anchor);
+  editor.EndEdit();
+  title->Deactivate();
   view->SetTextEdit(nullptr);
 }
 
