@@ -3,7 +3,7 @@
 // shadows) on a 720 x 405 point slide, fitted into a 1920 x 1080 view. One iteration is a drag of 100
 // pointer moves; each move is the tool's move (the tracker follows the pointer) and the repaint that
 // shows it (the composed picture with the selection marks and the tracker's outline). The time
-// reported is per move. Median of 10.
+// reported is per move. Median of 5.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -36,14 +36,19 @@ namespace {
 constexpr float kSlideW = 720, kSlideH = 405;
 constexpr int kMoves = 100;
 
+/// The components are registered before the document is made: it takes its drawing provider then.
+struct Registered {
+  Registered() { vl::RegisterComponents(); }
+};
+
 struct Deck {
+  Registered registered;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPSlide* slide = nullptr;
   std::filesystem::path folder;
   std::vector<CPSlideObject*> objects;  // in drawing order
 
   Deck() {
-    vl::RegisterComponents();
     doc->EnsureSelection();
     doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
     doc->Settings().PageSetup().SetWidth(static_cast<int>(kSlideW));
@@ -165,8 +170,8 @@ BENCHMARK(BM_DragSelection)
     ->Arg(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(10)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
