@@ -209,14 +209,16 @@ TEST_F(Pages, SaveWritesThePagesBack) {
   EXPECT_TRUE(types == "twoObj,title" || types == "title,twoObj") << types;
   // The blue layout background and the slide's green one are written; the others follow.
   const std::string blueLayout = types == "twoObj,title" ? "ppt/slideLayouts/slideLayout1.xml" : "ppt/slideLayouts/slideLayout2.xml";
-  EXPECT_EQ(X(out, blueLayout, "string(//" + L("bgPr") + "//" + L("srgbClr") + "/@val)"), "0000FF");
-  EXPECT_EQ(X(out, "ppt/slides/slide3.xml", "string(//" + L("bgPr") + "//" + L("srgbClr") + "/@val)"), "00FF00");
+  const std::string rgb = "concat(//" + L("bgPr") + "//" + L("scrgbClr") + "/@r,','," + "//" + L("bgPr") + "//" +
+                          L("scrgbClr") + "/@g,','," + "//" + L("bgPr") + "//" + L("scrgbClr") + "/@b)";
+  EXPECT_EQ(X(out, blueLayout, rgb), "0,0,100000");
+  EXPECT_EQ(X(out, "ppt/slides/slide3.xml", rgb), "0,100000,0");
   EXPECT_EQ(X(out, "ppt/slides/slide1.xml", "count(//" + L("bg") + ")"), "0");
   // The master always writes its background and the identity colour map.
   EXPECT_EQ(X(out, masterPart, "count(//" + L("cSld") + "/" + L("bg") + ")"), "1");
   EXPECT_EQ(X(out, masterPart, "string(//" + L("clrMap") + "/@bg1)"), "lt1");
   // The theme keeps accent1.
-  EXPECT_EQ(X(out, themes[0], "string(//*[local-name()='accent1']/*/@val)"), "FF0000");
+  EXPECT_EQ(X(out, themes[0], "concat(//*[local-name()='accent1']/*/@r,',',//*[local-name()='accent1']/*/@g)"), "100000,0");
   // The hidden slide and its transition.
   EXPECT_EQ(X(out, "ppt/slides/slide2.xml", "string(/*/@show)"), "0");
   EXPECT_EQ(X(out, "ppt/slides/slide2.xml", "string(//" + L("split") + "/@orient)"), "vert");
