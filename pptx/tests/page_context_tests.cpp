@@ -6,6 +6,10 @@
 #include "pptx/PageContext.h"
 #include "pptx/PageTypes.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 using msoxie::PageClass;
@@ -201,6 +205,59 @@ TEST_F(RunPages, ShapeIdsStartAtOneOnEveryPage) {
   EXPECT_EQ(master->NextShapeId(), 1u);
   EXPECT_EQ(master->NextShapeId(), 2u);
   EXPECT_EQ(layout->NextShapeId(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text(opc::Part* part) {
+  if (!part) return "";
+  auto d = part->content()->data();
+  return std::string(reinterpret_cast<const char*>(d.data()), d.size());
+}
+
+std::vector<std::string> LayoutIds(const std::string& xml) {
+  std::vector<std::string> out;
+  for (std::size_t pos = 0; (pos = xml.find("sldLayoutId id=\"", pos)) != std::string::npos;) {
+    pos += 16;
+    out.push_back(xml.substr(pos, xml.find('"', pos) - pos));
+  }
+  return out;
+}
+
+TEST_F(RunPages, LayoutIdsAreUniqueAcrossMasters) {
+  doc->CreateDefaultMaster();
+  const auto editorMasters = Masters();
+  std::vector<Master*> masters;
+  for (CPSlide* m : editorMasters) {
+    if (m->GetMaster()) continue;
+    const std::u16string name = u"/ppt/slideMasters/m" + std::u16string(1, static_cast<char16_t>(u'0' + masters.size())) + u".xml";
+    masters.push_back(new Master(presentation, m, NewPart(name)));
+    presentation->masters.emplace_back(masters.back()->GetPart(), masters.back());
+  }
+  ASSERT_EQ(masters.size(), 2u);
+  // Consecutive master ids: the first master's id + 1 is the second master's.
+  EXPECT_EQ(masters[1]->GetId(), masters[0]->GetId() + 1);
+  std::set<std::string> ids = {std::to_string(masters[0]->GetId()), std::to_string(masters[1]->GetId())};
+  std::size_t layouts = 0;
+  for (Master* m : masters) {
+    for (std::int32_t number : {2, 3, 26}) m->GetLayoutForNumber(number);
+    EXPECT_EQ(m->GetLayoutForNumber(3), m->GetLayoutForNumber(3));  // made once
+    m->WritePart();
+    for (const std::string& id : LayoutIds(Text(m->GetPart()))) {
+      ids.insert(id);
+      ++layouts;
+      EXPECT_GE(std::stoull(id), 0x80000000ull) << id;
+    }
+  }
+  EXPECT_EQ(layouts, 6u);
+  EXPECT_EQ(ids.size(), 8u);
+  // Layout parts are numbered once across the package; a title-and-table layout (26) has no type.
+  const std::string six = Text(pkg->part(u"/ppt/slideLayouts/slideLayout6.xml"));
+  EXPECT_FALSE(six.empty());
+  EXPECT_EQ(six.find(" type="), std::string::npos) << six;
+  EXPECT_NE(Text(pkg->part(u"/ppt/slideLayouts/slideLayout1.xml")).find("type=\"title\""), std::string::npos);
 }
 
 }  // namespace
