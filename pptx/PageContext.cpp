@@ -302,12 +302,19 @@ std::optional<std::int32_t> SlideCommon::MapPlaceholderKind(std::int32_t type) c
 void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio::AttrSet& set) {
   if (!shape) return;
   PlaceholderInfo* info = shape->GetPlaceholder();
-  const std::optional<std::int32_t> kind = info && info->type ? MapPlaceholderKind(*info->type) : std::nullopt;
+  std::int32_t kind = 0;
+  bool hasKind = false;
+  if (info && info->type) {
+    if (const std::optional<std::int32_t> mapped = MapPlaceholderKind(*info->type)) {
+      kind = *mapped;
+      hasKind = true;
+    }
+  }
   CPSlideObject* object = shape->GetEditorObject();
   switch (GetPageClass()) {
     case PageClass::kSlide: {
       if (info && info->index && object) object->SetLayoutIndex(static_cast<std::int32_t>(*info->index));
-      if (kind && builder) builder->SetPlaceholderKind(shape, *kind);
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
       PlaceholderInfo* layoutPh = info ? info->inherited : nullptr;
       PlaceholderInfo* masterPh = layoutPh ? layoutPh->inherited : nullptr;
       if (object && object->HasPlaceholderType() && masterPh && layoutPh->owner) {
@@ -321,7 +328,7 @@ void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio:
       return;
     }
     case PageClass::kMaster:
-      if (kind && builder) builder->SetPlaceholderKind(shape, *kind);
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
       set.Set(dgxio::pid::kFilled, 0);
       set.Set(dgxio::pid::kLine, 0);
       shape->ApplyOwnAttributes(set);
@@ -335,7 +342,7 @@ void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio:
       return;
     case PageClass::kNotesSlide:
     case PageClass::kNotesMaster:
-      if (kind && builder) builder->SetPlaceholderKind(shape, *kind);
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
       shape->ApplyAttributes(set);
       return;
   }
