@@ -154,18 +154,21 @@ protected:
                            *loaded = button->Rgb();
                          }});
   }
-  /// A length in points (a float's bits), shown and typed in the display unit.
-  void BindLength(std::int32_t id, QLineEdit* edit, float fallback) {
+  /// A length in points (a float's bits), shown and typed in the display unit, or in points for
+  /// the small lengths of lines and shadows.
+  void BindLength(std::int32_t id, QLineEdit* edit, float fallback, bool inPoints = false) {
     auto loaded = std::make_shared<QString>();
     bindings_.push_back({[=](IAttributeSet* s) {
                            std::int32_t bits = 0;
                            const float points = s && s->Lookup(id, 1, &bits) == S_OK ? BitsFloat(bits) : fallback;
-                           edit->setText(ToQt(VLComDlgUtils::FormatOutput(points * Pt2Unit(), Unit())));
+                           edit->setText(ToQt(inPoints ? VLComDlgUtils::FormatOutput(points, u"pt")
+                                                       : VLComDlgUtils::FormatOutput(points * Pt2Unit(), Unit())));
                            *loaded = edit->text();
                          },
                          [=](IAttributeSet* s) {
                            if (edit->text() == *loaded) return;
-                           const double points = VLComDlgUtils::ParseNumber(edit->text().toStdU16String(), Unit());
+                           const double points = VLComDlgUtils::ParseNumber(edit->text().toStdU16String(),
+                                                                            inPoints ? u"pt" : Unit());
                            s->SetValue(id, FloatBits(static_cast<float>(points)));
                            *loaded = edit->text();
                          }});
@@ -305,7 +308,7 @@ public:
     BindCombo(kLine, Combo(QStringLiteral("Line:"), "LineOn", {QStringLiteral("No line"), QStringLiteral("Solid line")}),
               {0, 1}, 1);
     BindColor(kLineColor, Add(QStringLiteral("Colour:"), new ColorButton(box_), "LineColor"), 0);
-    BindLength(kLineWidth, Length(QStringLiteral("Width:"), "LineWidth"), 0.75f);
+    BindLength(kLineWidth, Length(QStringLiteral("Width:"), "LineWidth"), 0.75f, true);
     BindCombo(kLineDashing,
               Combo(QStringLiteral("Dash:"), "LineDash",
                     {QStringLiteral("Solid"), QStringLiteral("Square dot"), QStringLiteral("Round dot"),
@@ -341,8 +344,8 @@ public:
     auto* on = Add(QStringLiteral("Shadow:"), new QCheckBox(QStringLiteral("Show a shadow"), box_), "ShadowOn");
     BindCheck(kShadow, on, 1, 0, 0);
     BindColor(kShadowColor, Add(QStringLiteral("Colour:"), new ColorButton(box_), "ShadowColor"), 0x808080);
-    BindLength(kShadowOffsetX, Length(QStringLiteral("Horizontal offset:"), "ShadowOffsetX"), 2.0f);
-    BindLength(kShadowOffsetY, Length(QStringLiteral("Vertical offset:"), "ShadowOffsetY"), 2.0f);
+    BindLength(kShadowOffsetX, Length(QStringLiteral("Horizontal offset:"), "ShadowOffsetX"), 2.0f, true);
+    BindLength(kShadowOffsetY, Length(QStringLiteral("Vertical offset:"), "ShadowOffsetY"), 2.0f, true);
     BindFixed(kShadowOpacity, Spin(QStringLiteral("Opacity:"), "ShadowOpacity", 0, 100, QStringLiteral(" %")), 100.0, 1.0);
   }
 };
