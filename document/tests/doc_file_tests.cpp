@@ -627,3 +627,32 @@ TEST_F(DocFile, TheSummaryCountsSlidesNotesTextAndHiddenSlides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocFile, PartsThatCannotBeReadGiveOneWarningAfterTheOpen) {
+  oracles::PackageWriter w;
+  w.AddDefault("xml", "application/xml");
+  w.AddDefault("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  w.Add("_rels/.rels", "<Relationships xmlns=\"" + kRelNs + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                           "officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>");
+  w.Add("ppt/presentation.xml", "<p:presentation xmlns:p=\"" + kPmlNs + "\"><p:sldSz cx=\"9144000\" cy=\"6858000\"/>"
+                                "<p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
+  w.Add("ppt/_rels/presentation.xml.rels",
+        "<Relationships xmlns=\"" + kRelNs + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+            "presProps\" Target=\"presProps.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+            "tableStyles\" Target=\"tableStyles.xml\"/></Relationships>");
+  w.Add("ppt/presProps.xml", "<p:presentationPr xmlns:p=\"" + kPmlNs + "\"><unclosed");
+  w.Add("ppt/tableStyles.xml", "not xml at all");
+  ASSERT_TRUE(w.Write(dir / "parts.pptx"));
+  EXPECT_TRUE(doc->OnOpenDocument((dir / "parts.pptx").u16string()));
+  const auto shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);  // one warning, naming both parts
+  EXPECT_EQ(shown[0].rfind(Filled(19200, {u"parts.pptx", u""}), 0), 0u);
+  EXPECT_NE(shown[0].find(u"/ppt/tableStyles.xml"), std::u16string::npos);
+  EXPECT_NE(shown[0].find(u"/ppt/presProps.xml"), std::u16string::npos);
+  EXPECT_EQ(std::count(log.hints.begin(), log.hints.end(), CPDoc::kHintOpened), 1);
+}
+
+}  // namespace
