@@ -297,6 +297,12 @@ TEST_F(DocFile, ALongPathOpensAndSaves) {
   Renew();
   EXPECT_TRUE(doc->OnOpenDocument(file.u16string()));
   EXPECT_TRUE(Shown().empty());
+
+  // A file name as long as the file system allows saves too (the writer's temporary name is kept short).
+  const fs::path longName = dir / (std::string(250, 'n') + ".pptx");
+  EXPECT_TRUE(doc->SaveToPath(longName, false));
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(fs::exists(longName));
 }
 
 // ---- saving ---------------------------------------------------------------------------------------
@@ -653,6 +659,38 @@ TEST_F(DocFile, PartsThatCannotBeReadGiveOneWarningAfterTheOpen) {
   EXPECT_NE(shown[0].find(u"/ppt/tableStyles.xml"), std::u16string::npos);
   EXPECT_NE(shown[0].find(u"/ppt/presProps.xml"), std::u16string::npos);
   EXPECT_EQ(std::count(log.hints.begin(), log.hints.end(), CPDoc::kHintOpened), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocFile, SlideSizesOutOfRangeAreClampedThroughOpenSaveAndOpen) {
+  if (!vltest::HaveProgram("unzip")) GTEST_SKIP() << "unzip missing";
+  const struct {
+    long long cx, cy;
+    std::int32_t width, height;  // points
+  } cases[] = {{0, 6858000, 72, 540}, {9144000, 100, 720, 72}, {51206401, 6858000, 4032, 540}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cx);
+    Renew();
+    oracles::DeckSpec spec;
+    spec.cx = c.cx;
+    spec.cy = c.cy;
+    spec.slides = {""};
+    ASSERT_TRUE(oracles::WritePresentation(dir / "size.pptx", spec));
+    ASSERT_TRUE(doc->OnOpenDocument((dir / "size.pptx").u16string()));
+    EXPECT_EQ(doc->PageSetup().width, c.width);
+    EXPECT_EQ(doc->PageSetup().height, c.height);
+    ASSERT_TRUE(doc->SaveToPath(dir / "resaved.pptx", false));
+    const std::string xml = vltest::RunCommand("unzip -p '" + (dir / "resaved.pptx").string() + "' ppt/presentation.xml");
+    EXPECT_NE(xml.find("cx=\"" + std::to_string(c.width * 12700) + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("cy=\"" + std::to_string(c.height * 12700) + "\""), std::string::npos) << xml;
+    Renew();
+    ASSERT_TRUE(doc->OnOpenDocument((dir / "resaved.pptx").u16string()));
+    EXPECT_EQ(doc->PageSetup().width, c.width);
+    EXPECT_EQ(doc->PageSetup().height, c.height);
+  }
 }
 
 }  // namespace
