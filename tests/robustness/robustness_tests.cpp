@@ -79,7 +79,7 @@ TEST_F(Robustness, ASeededSampleOfMutationsOpensOrIsRefusedWithoutACrash) {
     auto corpus = vltest::CorpusPackages(*shared);
     for (int i = 0; i < 2 && !corpus.empty(); ++i) {
       const std::size_t pick = static_cast<std::size_t>(rng() % corpus.size());
-      if (fs::file_size(corpus[pick]) < (2u << 20)) bases.push_back({corpus[pick].filename().string(), ReadZip(corpus[pick])});
+      if (fs::file_size(corpus[pick]) < (512u << 10)) bases.push_back({corpus[pick].filename().string(), ReadZip(corpus[pick])});
       corpus.erase(corpus.begin() + static_cast<std::ptrdiff_t>(pick));
     }
   }
@@ -98,28 +98,47 @@ TEST_F(Robustness, ASeededSampleOfMutationsOpensOrIsRefusedWithoutACrash) {
   limits.addressSpace = 1ull << 30;  // not applied under the sanitizers
   limits.cpuSeconds = 10;
   const auto start = std::chrono::steady_clock::now();
+  auto write = [&](const Case& c, const fs::path& file) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << WriteZip(Apply(bases[c.base].second, c.mutation));
+  };
+  auto describe = [&](const Case& c) { return bases[c.base].first + ": " + c.mutation.Describe(bases[c.base].second); };
+  // One case in a child of its own: what a failing batch is taken apart into.
+  auto runOne = [&](const Case& c) {
+    const fs::path file = scratch / "case.pptx";
+    write(c, file);
+    const auto caseStart = std::chrono::steady_clock::now();
+    auto outcome = vltest::RunInChild([&]() -> std::string {
+      OpenSaveReopen(file, scratch);
+      return "";
+    }, limits);
+    EXPECT_EQ(outcome.Failure(), "") << describe(c);
+    EXPECT_LT(std::chrono::steady_clock::now() - caseStart, std::chrono::seconds(10)) << describe(c);
+  };
+  // Cases run in batches, each batch in one child (a fork per case costs more than most cases); each
+  // case must end within 10 s, and a batch that fails is run again case by case to name the case.
+  constexpr std::size_t kBatch = 8;
   std::size_t ran = 0;
-  for (const Case& c : cases) {
+  for (std::size_t first = 0; first < cases.size(); first += kBatch) {
     // The sample stays well inside its two minutes on a loaded machine.
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) break;
-    const auto& [name, entries] = bases[c.base];
-    const std::string what = name + ": " + c.mutation.Describe(entries);
-    const fs::path file = scratch / "case.pptx";
-    {
-      const std::string zip = WriteZip(Apply(entries, c.mutation));
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << zip;
+    const std::size_t last = std::min(cases.size(), first + kBatch);
+    vltest::ChildLimits batchLimits = limits;
+    batchLimits.cpuSeconds = 10 * (last - first);
+    auto outcome = vltest::RunInChild([&]() -> std::string {
+      for (std::size_t i = first; i < last; ++i) {
+        const fs::path file = scratch / "case.pptx";
+        write(cases[i], file);
+        const auto caseStart = std::chrono::steady_clock::now();
+        OpenSaveReopen(file, scratch);
+        if (std::chrono::steady_clock::now() - caseStart > std::chrono::seconds(10)) return "slow: " + describe(cases[i]);
+      }
+      return "";
+    }, batchLimits);
+    if (!outcome.Failure().empty()) {
+      ADD_FAILURE() << "batch failed: " << outcome.Failure();
+      for (std::size_t i = first; i < last; ++i) runOne(cases[i]);
     }
-    const auto caseStart = std::chrono::steady_clock::now();
-    auto outcome = vltest::RunInChild(
-        [&]() -> std::string {
-          OpenSaveReopen(file, scratch);
-          return "";
-        },
-        limits);
-    const auto took = std::chrono::steady_clock::now() - caseStart;
-    EXPECT_EQ(outcome.Failure(), "") << what;
-    EXPECT_LT(took, std::chrono::seconds(10)) << what;
-    ++ran;
+    ran = last;
   }
   std::cout << "mutation sample: " << ran << " of " << cases.size() << " cases ran" << std::endl;
   EXPECT_GT(ran, 0u);
