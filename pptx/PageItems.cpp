@@ -227,7 +227,7 @@ void Layout::Create() {
   if (layoutType)
     if (auto it = LayoutTypeToEditorLayout().find(*layoutType); it != LayoutTypeToEditorLayout().end())
       editorPage->SetLayoutKind(it->second);
-  ShapeBuilder builder(this, editorPage);
+  ShapeBuilder& builder = *new ShapeBuilder(this, editorPage);  // an item of the run
   if (shapeTree) shapeTree->ReadChildren(&builder, this);
   // The layout's own background and colours reach its page (and so the slides that follow it).
   if (background) ApplyBackgroundTo(editorPage, [&](dgxio::AttrSet& set) { ApplyBackground(set); });
@@ -238,7 +238,7 @@ void Layout::Create() {
 void Layout::ApplyShapesToSlide(Slide* slide) {
   if (!slide || !applicatorTree) return;
   LayoutApplicator applicator(slide);
-  ShapeBuilder builder(slide, slide->GetEditorSlide());
+  ShapeBuilder& builder = *new ShapeBuilder(slide, slide->GetEditorSlide());  // an item of the run
   applicatorTree->ReleaseEditorObjects();
   applicatorTree->ReadChildren(&builder, &applicator);
 }
@@ -338,7 +338,7 @@ void Master::Create() {
   if (!site) return;
   editorMaster = editorPage = site->CreateMaster(nullptr, 0);
   if (!editorMaster) throw exception("the master of " + NameOf(GetPart()) + " could not be made");
-  ShapeBuilder builder(this, editorMaster);
+  ShapeBuilder& builder = *new ShapeBuilder(this, editorMaster);  // an item of the run
   if (shapeTree) shapeTree->ReadChildren(&builder, this);
   ResolvePending();
   ApplyBackgroundTo(editorMaster, [&](dgxio::AttrSet& set) { ApplyBackground(set); });
@@ -475,7 +475,7 @@ void NotesMaster::Create() {
   if (!site) return;
   editorPage = site->GetNotesMaster(0);
   if (!editorPage) return;
-  ShapeBuilder builder(this, editorPage);
+  ShapeBuilder& builder = *new ShapeBuilder(this, editorPage);  // an item of the run
   if (shapeTree) shapeTree->ReadChildren(&builder, this);
   ApplyBackgroundTo(editorPage, [&](dgxio::AttrSet& set) { ApplyBackground(set); });
 }
@@ -517,7 +517,7 @@ void NotesSlide::Create() {
   if (!background && !(notesMaster && notesMaster->background)) flags |= CPSlide::kFollowBackground;
   editorPage = site->GetNotesPage(slide->GetEditorSlide(), flags);
   if (!editorPage) return;
-  ShapeBuilder builder(this, editorPage);
+  ShapeBuilder& builder = *new ShapeBuilder(this, editorPage);  // an item of the run
   if (shapeTree) shapeTree->ReadChildren(&builder, this);
 }
 
@@ -599,8 +599,9 @@ void Slide::Load() {
 void Slide::Create() {
   DocIOSite* site = GetSite();
   if (!site) return;
-  std::uint32_t flags = OwnFollowFlags(showMasterShapes);
-  if (layout) flags &= layout->GetFollowFlags();
+  // The slide stands on its layout's page, which carries the layout's background, colours and
+  // objects: the slide's own flags say whether it follows them.
+  const std::uint32_t flags = OwnFollowFlags(showMasterShapes);
   editorSlide = editorPage = site->CreateSlide(layout ? layout->GetEditorPage() : nullptr, flags);
   if (!editorSlide) throw exception("the slide of " + NameOf(GetPart()) + " could not be made");
   if (layout && layout->layoutType)
@@ -610,14 +611,10 @@ void Slide::Create() {
   if (layout) layout->ApplyShapesToSlide(this);
   ResolvePending();
   pending.clear();
-  ShapeBuilder builder(this, editorSlide);
+  ShapeBuilder& builder = *new ShapeBuilder(this, editorSlide);  // an item of the run
   if (shapeTree) shapeTree->ReadChildren(&builder, this);
   ResolvePending();
-  if (background || (layout && layout->background))
-    ApplyBackgroundTo(editorSlide, [&](dgxio::AttrSet& set) {
-      if (layout) layout->ApplyBackground(set);
-      ApplyBackground(set);
-    });
+  if (background) ApplyBackgroundTo(editorSlide, [&](dgxio::AttrSet& set) { ApplyBackground(set); });
   if (hasColorOverride) FillEditorScheme(editorSlide);
   if (layout && layout->transition && layout->transition->GetElement()) layout->transition->ApplyTo(editorSlide, true);
   if (transition) transition->ApplyTo(editorSlide, show);
