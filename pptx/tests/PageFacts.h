@@ -4,10 +4,12 @@
 // the page attributes the page checks compare (show, layout type, colour-map override, background,
 // transition). Also copies of the tables the page items follow (layout types, transition children),
 // kept here as the file format and the editor define them, so that the checks do not read our tables.
+#include <array>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,8 +163,8 @@ struct Package {
     fs::create_directories(dir);
     for (const auto& line : SplitLines(pptxtest::RunCommand("unzip -Z1 " + pptxtest::Quote(zip.string()) + " 2>/dev/null")))
       if (!line.empty() && line.back() != '/') entries.insert("/" + line);
-    pptxtest::RunCommand("unzip -qq -o " + pptxtest::Quote(zip.string()) + " -d " + pptxtest::Quote((dir / "x").string()) +
-                         " 2>/dev/null");
+    pptxtest::RunCommand("unzip -qq -o " + pptxtest::Quote(zip.string()) + " '*.xml' '*.rels' -d " +
+                         pptxtest::Quote((dir / "x").string()) + " 2>/dev/null");
     std::string all = "<all>";
     for (const auto& name : entries) {
       if (name.size() < 5 || name.substr(name.size() - 5) != ".rels") continue;
@@ -207,11 +209,53 @@ struct Package {
 
 // ---- page attributes --------------------------------------------------------------------------------
 
-/// The p:transition in effect for a part: its own child, or the chosen branch of an
-/// mc:AlternateContent (the first mc:Choice whose Requires prefixes all name a namespace the reader
-/// understands, else mc:Fallback). Empty path when the part has none.
-inline bool UnderstoodNamespace(const std::string& uri) {
-  static const std::set<std::string> known = {
+/// String-valued XPath expressions over one file, answered by one `xmllint --shell` process. The
+/// shell shortens strings past 40 characters, so long values (namespace URIs) are compared inside
+/// the expression, whose boolean answers "true" or "false".
+class Batch {
+public:
+  explicit Batch(fs::path file) : file_(std::move(file)) {}
+  std::size_t Add(std::string expr) {
+    exprs_.push_back(std::move(expr));
+    return exprs_.size() - 1;
+  }
+  void Run() {
+    values_.assign(exprs_.size(), "");
+    if (exprs_.empty()) return;
+    std::string script;
+    for (const auto& e : exprs_) script += "xpath " + e + "\n";
+    const fs::path commands = file_.string() + ".cmd";
+    pptxtest::WriteFile(commands, script);
+    const std::string out = pptxtest::RunCommand("xmllint --shell " + pptxtest::Quote(file_.string()) + " < " +
+                                                 pptxtest::Quote(commands.string()) + " 2>/dev/null");
+    // Each answer follows a prompt: "/ > Object is a string : value".
+    std::size_t i = 0, pos = 0;
+    const std::string prompt = "/ > ";
+    while (i < exprs_.size()) {
+      std::size_t at = out.find(prompt, pos);
+      if (at == std::string::npos) break;
+      std::size_t next = out.find("\n" + prompt, at + prompt.size());
+      std::string answer = out.substr(at + prompt.size(), next == std::string::npos ? std::string::npos : next - at - prompt.size());
+      if (auto colon = answer.find(" : "); answer.rfind("Object is a ", 0) == 0 && colon != std::string::npos)
+        answer = answer.substr(colon + 3);
+      else
+        answer.clear();
+      while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+      values_[i++] = answer;
+      if (next == std::string::npos) break;
+      pos = next + 1;
+    }
+  }
+  const std::string& operator[](std::size_t i) const { return values_[i]; }
+
+private:
+  fs::path file_;
+  std::vector<std::string> exprs_, values_;
+};
+
+/// The namespaces the reader understands when it resolves mc:AlternateContent.
+inline const std::vector<std::string>& UnderstoodNamespaces() {
+  static const std::vector<std::string> known = {
       "http://schemas.openxmlformats.org/presentationml/2006/main",
       "http://schemas.openxmlformats.org/drawingml/2006/main",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
@@ -229,64 +273,16 @@ inline bool UnderstoodNamespace(const std::string& uri) {
       "http://schemas.microsoft.com/office/drawing/2008/diagram",
       "http://www.w3.org/XML/1998/namespace",
       "http://schemas.openxmlformats.org/markup-compatibility/2006"};
-  return known.count(uri) > 0;
+  return known;
 }
 
-inline std::string TransitionPath(const fs::path& file) {
-  const std::string direct = "/*/" + L("transition");
-  if (pptxtest::XPath(file, "count(" + direct + ")") != "0") return direct;
-  const std::string ac = "/*/" + L("AlternateContent") + "[" + L("Choice") + "/" + L("transition") + " or " +
-                         L("Fallback") + "/" + L("transition") + "][1]";
-  if (pptxtest::XPath(file, "count(" + ac + ")") == "0") return "";
-  const int choices = std::atoi(pptxtest::XPath(file, "count(" + ac + "/" + L("Choice") + ")").c_str());
-  for (int i = 1; i <= choices; ++i) {
-    const std::string choice = ac + "/" + L("Choice") + "[" + std::to_string(i) + "]";
-    std::string requires = pptxtest::XPath(file, "string(" + choice + "/@Requires)");
-    bool ok = false;
-    std::size_t pos = 0;
-    while (pos < requires.size()) {
-      std::size_t sp = requires.find(' ', pos);
-      if (sp == std::string::npos) sp = requires.size();
-      const std::string prefix = requires.substr(pos, sp - pos);
-      pos = sp + 1;
-      if (prefix.empty()) continue;
-      const std::string uri = pptxtest::XPath(file, "string(" + choice + "/namespace::*[name()='" + prefix + "'])");
-      ok = UnderstoodNamespace(uri);
-      if (!ok) break;
-    }
-    if (ok) return choice + "/" + L("transition");
-  }
-  return ac + "/" + L("Fallback") + "/" + L("transition");
-}
-
-/// One p:transition as read: its effect child (local name, or "ns:name" for a child outside the
+/// One p:transition as read: its effect child (local name, or "ext:name" for a child outside the
 /// presentation namespace) and attributes; `present` false when the part has none.
 struct TransitionFacts {
   bool present = false;
   std::string child, dir, orient, spd, advClick, advTm;
   bool inFallback = false;  ///< taken from an mc:Fallback
 };
-
-inline TransitionFacts ReadTransition(const fs::path& file) {
-  TransitionFacts t;
-  const std::string path = TransitionPath(file);
-  if (path.empty()) return t;
-  t.present = true;
-  t.inFallback = path.find("Fallback") != std::string::npos;
-  const std::string child = path + "/*[local-name()!='sndAc' and local-name()!='extLst'][1]";
-  const auto v = pptxtest::XPaths(file, {"string(" + path + "/@spd)", "string(" + path + "/@advClick)",
-                                         "string(" + path + "/@advTm)", "local-name(" + child + ")",
-                                         "namespace-uri(" + child + ")", "string(" + child + "/@dir)",
-                                         "string(" + child + "/@orient)"});
-  t.spd = v[0];
-  t.advClick = v[1];
-  t.advTm = v[2];
-  t.child = v[3];
-  if (!v[3].empty() && v[4] != "http://schemas.openxmlformats.org/presentationml/2006/main") t.child = "ext:" + v[3];
-  t.dir = v[5];
-  t.orient = v[6];
-  return t;
-}
 
 /// The transition settings of an editor slide, as the read table makes them.
 struct Settings {
@@ -310,50 +306,152 @@ inline void Apply(const TransitionFacts& t, Settings& s) {
   if (auto e = EffectOf(t.child, t.dir, t.orient)) s.effect = *e;
 }
 
-/// A background as read: "bgPr:<fill>:<colour>" or "bgRef:<idx>:<colour>", "" for none; the colour
-/// is the first colour element of the fill ("srgbClr=4472C4", "schemeClr=bg1"), when it has one.
-inline std::string ReadBackground(const fs::path& file) {
-  const std::string bg = "/*/" + L("cSld") + "/" + L("bg");
-  const std::string pr = bg + "/" + L("bgPr") + "/*[1]";
-  const std::string ref = bg + "/" + L("bgRef");
-  auto colour = [](const std::string& of) {
-    const std::string c = of + "/descendant-or-self::*[substring(local-name(), string-length(local-name()) - 2) = 'Clr' "
-                               "and local-name() != 'fgClr' and local-name() != 'bgClr'][1]";
-    return std::vector<std::string>{"local-name(" + c + ")", "string(" + c + "/@val)"};
-  };
-  auto prc = colour(pr), refc = colour(ref);
-  const auto v = pptxtest::XPaths(file, {"local-name(" + pr + ")", prc[0], prc[1], "string(" + ref + "/@idx)", refc[0], refc[1],
-                                         "count(" + ref + ")"});
-  if (!v[0].empty()) return "bgPr:" + v[0] + ":" + (v[1].empty() ? "" : v[1] + "=" + v[2]);
-  if (v[6] != "0") return "bgRef:" + v[3] + ":" + (v[4].empty() ? "" : v[4] + "=" + v[5]);
-  return "";
-}
-
 /// The page facts of one part.
 struct PartFacts {
   std::string part;
-  std::string show;           ///< the `show` attribute as written ("" absent)
-  std::string type;           ///< a layout's `type` ("" absent)
-  std::string clrMapping;     ///< "override", "master" or "" (no p:clrMapOvr)
-  std::string background;     ///< ReadBackground
+  std::string show;        ///< the `show` attribute as written ("" absent)
+  std::string type;        ///< a layout's `type` ("" absent)
+  std::string clrMapping;  ///< "override", "master" or "" (no p:clrMapOvr)
+  /// "bgPr:<fill>:<colour>" or "bgRef:<idx>:<colour>", "" for none; the colour is the fill's first
+  /// colour element ("srgbClr=4472C4", "schemeClr=bg1") when it has one.
+  std::string background;
   TransitionFacts transition;
   bool hidden() const { return show == "0" || show == "false"; }
 };
 
-inline PartFacts ReadPart(const Package& pkg, const std::string& part) {
-  PartFacts f;
-  f.part = part;
-  if (part.empty()) return f;
-  const fs::path file = pkg.File(part);
-  const std::string ovr = "/*/" + L("clrMapOvr");
-  const auto v = pptxtest::XPaths(file, {"string(/*/@show)", "string(/*/@type)", "count(" + ovr + "/" + L("overrideClrMapping") + ")",
-                                         "count(" + ovr + "/" + L("masterClrMapping") + ")"});
-  f.show = v[0];
-  f.type = v[1];
-  f.clrMapping = v[2] != "0" ? "override" : v[3] != "0" ? "master" : "";
-  f.background = ReadBackground(file);
-  f.transition = ReadTransition(file);
-  return f;
+/// Reads the facts of many parts of a package with three xmllint processes: the parts are gathered
+/// into one document, each under <file name="/part/name">.
+inline std::map<std::string, PartFacts> ReadParts(const Package& pkg, const std::set<std::string>& parts) {
+  std::map<std::string, PartFacts> out;
+  std::string all = "<all>";
+  for (const auto& name : parts) {
+    if (name.empty()) continue;
+    std::string text = pptxtest::ReadFile(pkg.File(name));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = text.substr(3);
+    if (auto decl = text.find("?>"); text.rfind("<?", 0) == 0 && decl != std::string::npos) text = text.substr(decl + 2);
+    all += "<file name=\"" + name + "\">" + text + "</file>";
+  }
+  all += "</all>";
+  const fs::path file = pptxtest::WriteFile(pkg.dir / "all-parts.xml", all);
+
+  struct Pending {
+    std::string root;
+    std::size_t show, type, ovr, master, prKind, prColour, prVal, refIdx, refColour, refVal, refCount, direct, ac,
+        choices;
+    std::vector<std::size_t> needs;               // the Requires of the first choices
+    std::vector<std::vector<std::size_t>> uris;  // per choice: whether all its namespaces are understood
+    std::string path;  // of the transition in effect
+    std::size_t spd, click, tm, child, childNs, dir, orient;
+  };
+  std::map<std::string, Pending> pending;
+  Batch first(file);
+  constexpr int kChoices = 4;
+  for (const auto& name : parts) {
+    if (name.empty()) continue;
+    Pending& p = pending[name];
+    p.root = "/*/*[@name='" + name + "']/*";
+    const std::string ovr = p.root + "/" + L("clrMapOvr");
+    p.show = first.Add("string(" + p.root + "/@show)");
+    p.type = first.Add("string(" + p.root + "/@type)");
+    p.ovr = first.Add("count(" + ovr + "/" + L("overrideClrMapping") + ")");
+    p.master = first.Add("count(" + ovr + "/" + L("masterClrMapping") + ")");
+    const std::string bg = p.root + "/" + L("cSld") + "/" + L("bg");
+    const std::string pr = bg + "/" + L("bgPr") + "/*[1]";
+    const std::string ref = bg + "/" + L("bgRef");
+    auto colour = [](const std::string& of) {
+      return of + "/descendant-or-self::*[substring(local-name(), string-length(local-name()) - 2) = 'Clr' and "
+                  "local-name() != 'fgClr' and local-name() != 'bgClr'][1]";
+    };
+    p.prKind = first.Add("local-name(" + pr + ")");
+    p.prColour = first.Add("local-name(" + colour(pr) + ")");
+    p.prVal = first.Add("string(" + colour(pr) + "/@val)");
+    p.refIdx = first.Add("string(" + ref + "/@idx)");
+    p.refColour = first.Add("local-name(" + colour(ref) + ")");
+    p.refVal = first.Add("string(" + colour(ref) + "/@val)");
+    p.refCount = first.Add("count(" + ref + ")");
+    p.direct = first.Add("count(" + p.root + "/" + L("transition") + ")");
+    const std::string ac = p.root + "/" + L("AlternateContent") + "[" + L("Choice") + "/" + L("transition") + " or " +
+                           L("Fallback") + "/" + L("transition") + "][1]";
+    p.ac = first.Add("count(" + ac + ")");
+    p.choices = first.Add("count(" + ac + "/" + L("Choice") + ")");
+    for (int i = 1; i <= kChoices; ++i)
+      p.needs.push_back(first.Add("string(" + ac + "/" + L("Choice") + "[" + std::to_string(i) + "]/@Requires)"));
+  }
+  first.Run();
+
+  // The namespaces of the Requires prefixes, then the chosen transition.
+  Batch second(file);
+  for (auto& [name, p] : pending) {
+    const std::string ac = p.root + "/" + L("AlternateContent") + "[" + L("Choice") + "/" + L("transition") + " or " +
+                           L("Fallback") + "/" + L("transition") + "][1]";
+    p.uris.resize(kChoices);
+    if (first[p.direct] != "0" || first[p.ac] == "0") continue;
+    for (int i = 0; i < kChoices && i < std::atoi(first[p.choices].c_str()); ++i) {
+      const std::string choice = ac + "/" + L("Choice") + "[" + std::to_string(i + 1) + "]";
+      std::string all;
+      std::istringstream words(first[p.needs[std::size_t(i)]]);
+      for (std::string w; words >> w;) {
+        std::string any;
+        for (const auto& uri : UnderstoodNamespaces()) any += (any.empty() ? "" : " or ") + ("string(" + choice + "/namespace::*[name()='" + w + "']) = '" + uri + "'");
+        all += (all.empty() ? "(" : " and (") + any + ")";
+      }
+      p.uris[std::size_t(i)].push_back(all.empty() ? second.Add("false()") : second.Add(all));
+    }
+  }
+  second.Run();
+
+  Batch third(file);
+  for (auto& [name, p] : pending) {
+    if (first[p.direct] != "0") {
+      p.path = p.root + "/" + L("transition");
+    } else if (first[p.ac] != "0") {
+      const std::string ac = p.root + "/" + L("AlternateContent") + "[" + L("Choice") + "/" + L("transition") + " or " +
+                             L("Fallback") + "/" + L("transition") + "][1]";
+      p.path = ac + "/" + L("Fallback") + "/" + L("transition");
+      for (int i = 0; i < kChoices && i < std::atoi(first[p.choices].c_str()); ++i) {
+        const bool ok = !p.uris[std::size_t(i)].empty() && second[p.uris[std::size_t(i)][0]] == "true";
+        if (ok) {
+          p.path = ac + "/" + L("Choice") + "[" + std::to_string(i + 1) + "]/" + L("transition");
+          break;
+        }
+      }
+    }
+    if (p.path.empty()) continue;
+    const std::string child = p.path + "/*[local-name()!='sndAc' and local-name()!='extLst'][1]";
+    p.spd = third.Add("string(" + p.path + "/@spd)");
+    p.click = third.Add("string(" + p.path + "/@advClick)");
+    p.tm = third.Add("string(" + p.path + "/@advTm)");
+    p.child = third.Add("local-name(" + child + ")");
+    p.childNs = third.Add("namespace-uri(" + child + ") = 'http://schemas.openxmlformats.org/presentationml/2006/main'");
+    p.dir = third.Add("string(" + child + "/@dir)");
+    p.orient = third.Add("string(" + child + "/@orient)");
+  }
+  third.Run();
+
+  for (auto& [name, p] : pending) {
+    PartFacts& f = out[name];
+    f.part = name;
+    f.show = first[p.show];
+    f.type = first[p.type];
+    f.clrMapping = first[p.ovr] != "0" ? "override" : first[p.master] != "0" ? "master" : "";
+    if (!first[p.prKind].empty())
+      f.background = "bgPr:" + first[p.prKind] + ":" + (first[p.prColour].empty() ? "" : first[p.prColour] + "=" + first[p.prVal]);
+    else if (first[p.refCount] != "0")
+      f.background = "bgRef:" + first[p.refIdx] + ":" + (first[p.refColour].empty() ? "" : first[p.refColour] + "=" + first[p.refVal]);
+    if (p.path.empty()) continue;
+    TransitionFacts& t = f.transition;
+    t.present = true;
+    t.inFallback = p.path.find("Fallback") != std::string::npos;
+    t.spd = third[p.spd];
+    t.advClick = third[p.click];
+    t.advTm = third[p.tm];
+    t.child = third[p.child];
+    if (!t.child.empty() && third[p.childNs] != "true")
+      t.child = "ext:" + t.child;
+    t.dir = third[p.dir];
+    t.orient = third[p.orient];
+  }
+  return out;
 }
 
 /// One slide of the presentation part, with its layout and master parts ("" when its relationship
@@ -374,23 +472,28 @@ inline std::vector<SlideFacts> ReadSlides(const Package& pkg) {
     auto it = rels.byId.find(a["r:id"]);
     if (it != rels.byId.end()) masters.insert(it->second);
   }
-  std::set<std::string> ids, parts;
+  std::set<std::string> ids, seen, parts;
+  std::vector<std::array<std::string, 3>> order;
   for (auto& a : Elements(pkg.File(main), "//" + L("sldIdLst") + "/" + L("sldId") + "/@*")) {
     auto it = rels.byId.find(a["r:id"]);
-    if (it == rels.byId.end() || ids.count(a["id"]) || parts.count(it->second)) continue;
+    if (it == rels.byId.end() || ids.count(a["id"]) || seen.count(it->second)) continue;
     ids.insert(a["id"]);
-    parts.insert(it->second);
-    SlideFacts s;
-    s.slide = ReadPart(pkg, it->second);
+    seen.insert(it->second);
     std::string layout = pkg.FirstOf(it->second, "slideLayout");
     std::string master = layout.empty() ? "" : pkg.FirstOf(layout, "slideMaster");
     bool listed = false;  // the master relates the layout
     for (auto& [type, target] : pkg.RelsOf(master).ordered) listed = listed || (type == "slideLayout" && target == layout);
     if (!masters.count(master) || !listed) layout.clear(), master.clear();
-    s.layout = ReadPart(pkg, layout);
-    s.master = ReadPart(pkg, master);
-    out.push_back(std::move(s));
+    order.push_back({it->second, layout, master});
+    for (const auto& p : order.back())
+      if (!p.empty()) parts.insert(p);
   }
+  const auto facts = ReadParts(pkg, parts);
+  auto of = [&](const std::string& part) {
+    auto it = facts.find(part);
+    return it == facts.end() ? PartFacts{} : it->second;
+  };
+  for (const auto& [slide, layout, master] : order) out.push_back({of(slide), of(layout), of(master)});
   return out;
 }
 
