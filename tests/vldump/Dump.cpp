@@ -133,8 +133,17 @@ std::string Dump(CPDoc& doc) {
       << " pen=" << Colour(show.GetPenColor()) << " restart=" << show.GetRestartTime() << " named=\""
       << base::Utf16ToUtf8(show.GetNamedShow()) << "\" custom-shows=" << show.GetCustomShowCount() << "\n";
 
-  // Masters in collection order, each with its layouts in collection order.
+  // Masters in collection order, each with its layouts in the order the slides first use them and
+  // then in collection order: a save writes the layouts as the slides ask for them, so this order
+  // survives it.
   const std::vector<CPSlide*> all = Pages(doc.Masters());
+  const std::vector<CPSlide*> slides = Pages(doc.Slides());
+  std::vector<CPSlide*> layouts;
+  for (CPSlide* s : slides)
+    if (IsLayout(s->GetMaster()) && std::find(layouts.begin(), layouts.end(), s->GetMaster()) == layouts.end())
+      layouts.push_back(s->GetMaster());
+  for (CPSlide* l : all)
+    if (IsLayout(l) && std::find(layouts.begin(), layouts.end(), l) == layouts.end()) layouts.push_back(l);
   std::map<const CPSlide*, std::string> names;
   int masterNo = 0;
   for (CPSlide* m : all) {
@@ -142,21 +151,22 @@ std::string Dump(CPDoc& doc) {
     names[m] = "master " + std::to_string(++masterNo);
     out << names[m] << "\n" << DumpPage(*m, "  ");
     int layoutNo = 0;
-    for (CPSlide* l : all) {
-      if (!IsLayout(l) || l->GetMaster() != m) continue;
+    for (CPSlide* l : layouts) {
+      if (l->GetMaster() != m) continue;
       names[l] = "layout " + std::to_string(masterNo) + "." + std::to_string(++layoutNo);
       out << "  " << names[l] << "\n" << DumpPage(*l, "    ");
     }
   }
-  for (CPSlide* l : all)
-    if (IsLayout(l) && !names.count(l)) {
-      names[l] = "layout -." + std::to_string(names.size());
+  int loose = 0;
+  for (CPSlide* l : layouts)
+    if (!names.count(l)) {
+      names[l] = "layout -." + std::to_string(++loose);
       out << "  " << names[l] << " (no master)\n" << DumpPage(*l, "    ");
     }
   if (CPSlide* nm = doc.FindNotesMaster()) out << "notes-master\n" << DumpPage(*nm, "  ");
 
   int slideNo = 0;
-  for (CPSlide* s : Pages(doc.Slides())) {
+  for (CPSlide* s : slides) {
     out << "slide " << ++slideNo << " hidden=" << s->GetAnimationSettings().IsHidden() << " on=";
     auto it = names.find(s->GetMaster());
     out << (it != names.end() ? it->second : s->GetMaster() ? "?" : "-") << "\n" << DumpPage(*s, "  ");
