@@ -68,6 +68,20 @@ std::optional<std::int32_t> FallbackPlaceholderType(std::int32_t type) {
   return it->second;
 }
 
+void CheckColorMap(PartRoot* page, const mdml::C_CT_ColorMapping* m) {
+  if (!m || !page) return;
+  const bool bad = (m->has_bg1() && !m->get_bg1()) || (m->has_tx1() && !m->get_tx1()) ||
+                   (m->has_bg2() && !m->get_bg2()) || (m->has_tx2() && !m->get_tx2()) ||
+                   (m->has_accent1() && !m->get_accent1()) || (m->has_accent2() && !m->get_accent2()) ||
+                   (m->has_accent3() && !m->get_accent3()) || (m->has_accent4() && !m->get_accent4()) ||
+                   (m->has_accent5() && !m->get_accent5()) || (m->has_accent6() && !m->get_accent6()) ||
+                   (m->has_hlink() && !m->get_hlink()) || (m->has_folHlink() && !m->get_folHlink());
+  if (!bad) return;
+  const std::u16string& name = page->GetPart() ? page->GetPart()->uri().str() : std::u16string();
+  page->GetIoScope()->AddFailure(std::string(name.begin(), name.end()),
+                                 "its colour map names an unknown colour; that entry keeps its plain meaning");
+}
+
 // ---- placeholder information and shapes ----
 
 PlaceholderInfo::PlaceholderInfo(AShape* o) : PItem(o->GetRoot()), owner(o) {}
@@ -366,6 +380,7 @@ void SlideCommon::LoadColorOverride(vlo::smart_pointer<dgxio::color::AScheme>& o
   out = vlo::smart_pointer<dgxio::color::AScheme>(base);
   const mdml::C_CT_ColorMapping* map = element ? element->get_overrideClrMapping() : nullptr;
   if (!map) return;
+  CheckColorMap(page, map);
   vlo::smart_pointer<dgxio::color::AScheme> themeScheme;
   if (dgxio::Theme* theme = GetTheme()) theme->GetColorScheme(themeScheme);
   vlo::smart_pointer<dgxio::color::Manager> manager;
@@ -385,7 +400,13 @@ void SlideCommon::LoadColorOverride(vlo::smart_pointer<dgxio::color::AScheme>& o
 
 void SlideCommon::LoadTransition(const sbind::Element* element) {
   transition = new Transition(page);
-  transition->SetElement(dynamic_cast<const Transition::Element*>(element));
+  const auto* e = dynamic_cast<const Transition::Element*>(element);
+  transition->SetElement(e);
+  if (e && e->has_advTm() && !e->get_advTm()) {
+    const std::u16string& name = page->GetPart() ? page->GetPart()->uri().str() : std::u16string();
+    page->GetIoScope()->AddFailure(std::string(name.begin(), name.end()),
+                                   "its transition's advance time is no number of milliseconds; it is left out");
+  }
 }
 
 void SlideCommon::SaveShapes(CPSlide* editorPage) {

@@ -33,6 +33,7 @@ class C_CT_CommonSlideData;
 class C_CT_GroupShape;
 }  // namespace msox::ooxml::pml::_2006::main
 namespace msox::ooxml::dml::_2006::main {
+class C_CT_ColorMapping;
 class C_CT_ColorMappingOverride;
 }
 
@@ -56,6 +57,9 @@ std::optional<std::int32_t> MapPlaceholderKind(PageClass page, std::int32_t type
 /// The master's fallback for a placeholder type it does not hold itself (ctrTitle as title, the
 /// content types as body); none for title, body, dt, sldNum, ftr and hdr.
 std::optional<std::int32_t> FallbackPlaceholderType(std::int32_t type);
+
+/// Notes in the run's list (for the open's warning) a colour map whose attributes do not all read.
+void CheckColorMap(PartRoot* page, const msox::ooxml::dml::_2006::main::C_CT_ColorMapping* map);
 
 /// Where built shapes go: a page puts a shape's editor object on its editor page.
 class AShapeContainer {

@@ -123,6 +123,7 @@ void LoadColorMap(SlideCommon& common, Item* item, dgxio::Theme* theme, const md
   mapping->SetMapping(dgxio::color::kTx1, dgxio::color::kDk1);
   mapping->SetMapping(dgxio::color::kBg2, dgxio::color::kLt2);
   mapping->SetMapping(dgxio::color::kTx2, dgxio::color::kDk2);
+  CheckColorMap(common.page, map);
   dgxio::ColorMapLoad(map, mapping.get());
   common.colorScheme = mapping;
 }

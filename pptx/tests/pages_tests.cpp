@@ -78,9 +78,11 @@ struct Deck {
     PartSpec master{Page("sldMaster", "", "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>",
                          clrMap + "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>"
                                   "<p:sldLayoutId id=\"2147483650\" r:id=\"rId2\"/><p:sldLayoutId id=\"2147483651\" r:id=\"rId7\"/>"
+                                  "<p:sldLayoutId id=\"2147483652\" r:id=\"rId8\"/>"
                                   "</p:sldLayoutIdLst>"),
                     {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                     {"rId2", "slideLayout", "../slideLayouts/slideLayout2.xml"}}};
+                     {"rId2", "slideLayout", "../slideLayouts/slideLayout2.xml"},
+                     {"rId8", "slideLayout", "../slideLayouts/slideLayout3.xml"}}};
     if (masterTheme) master.rels.push_back({"rId3", "theme", "../theme/theme1.xml"});
     s.parts["ppt/slideMasters/slideMaster1.xml"] = master;
     s.parts["ppt/theme/theme1.xml"] = {Theme(accent1), {}};
@@ -89,6 +91,7 @@ struct Deck {
     s.parts["ppt/slideLayouts/slideLayout1.xml"] = {Page("sldLayout", " type=\"twoObj\"", Bg("0000FF"),
                                                          "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"), toMaster};
     s.parts["ppt/slideLayouts/slideLayout2.xml"] = {Page("sldLayout", " type=\"title\"", "", ""), toMaster};
+    s.parts["ppt/slideLayouts/slideLayout3.xml"] = {Page("sldLayout", " type=\"blank\"", "", ""), toMaster};
     auto slide = [&](const std::string& attrs, const std::string& bg, const std::string& after, const std::string& layout) {
       PartSpec p{Page("sld", attrs, bg, after), {}};
       if (slideLayout) p.rels.push_back({"rId1", "slideLayout", "../slideLayouts/" + layout});
@@ -196,7 +199,7 @@ TEST_F(Pages, SaveWritesThePagesBack) {
   Deck deck;
   ASSERT_TRUE(Open(deck, in)) << report.error;
   Save(out);
-  // Two layouts were used (the third entry named nothing), each written once.
+  // Two layouts were used (one entry named nothing, one layout no slide uses), each written once.
   EXPECT_EQ(Entries(out, "ppt/slideLayouts/"),
             (std::vector<std::string>{"ppt/slideLayouts/slideLayout1.xml", "ppt/slideLayouts/slideLayout2.xml"}));
   const auto masters = Entries(out, "ppt/slideMasters/");
@@ -209,14 +212,16 @@ TEST_F(Pages, SaveWritesThePagesBack) {
   EXPECT_TRUE(types == "twoObj,title" || types == "title,twoObj") << types;
   // The blue layout background and the slide's green one are written; the others follow.
   const std::string blueLayout = types == "twoObj,title" ? "ppt/slideLayouts/slideLayout1.xml" : "ppt/slideLayouts/slideLayout2.xml";
-  EXPECT_EQ(X(out, blueLayout, "string(//" + L("bgPr") + "//" + L("srgbClr") + "/@val)"), "0000FF");
-  EXPECT_EQ(X(out, "ppt/slides/slide3.xml", "string(//" + L("bgPr") + "//" + L("srgbClr") + "/@val)"), "00FF00");
+  const std::string rgb = "concat(//" + L("bgPr") + "//" + L("scrgbClr") + "/@r,','," + "//" + L("bgPr") + "//" +
+                          L("scrgbClr") + "/@g,','," + "//" + L("bgPr") + "//" + L("scrgbClr") + "/@b)";
+  EXPECT_EQ(X(out, blueLayout, rgb), "0,0,100000");
+  EXPECT_EQ(X(out, "ppt/slides/slide3.xml", rgb), "0,100000,0");
   EXPECT_EQ(X(out, "ppt/slides/slide1.xml", "count(//" + L("bg") + ")"), "0");
   // The master always writes its background and the identity colour map.
   EXPECT_EQ(X(out, masterPart, "count(//" + L("cSld") + "/" + L("bg") + ")"), "1");
   EXPECT_EQ(X(out, masterPart, "string(//" + L("clrMap") + "/@bg1)"), "lt1");
   // The theme keeps accent1.
-  EXPECT_EQ(X(out, themes[0], "string(//*[local-name()='accent1']/*/@val)"), "FF0000");
+  EXPECT_EQ(X(out, themes[0], "concat(//*[local-name()='accent1']/*/@r,',',//*[local-name()='accent1']/*/@g)"), "100000,0");
   // The hidden slide and its transition.
   EXPECT_EQ(X(out, "ppt/slides/slide2.xml", "string(/*/@show)"), "0");
   EXPECT_EQ(X(out, "ppt/slides/slide2.xml", "string(//" + L("split") + "/@orient)"), "vert");
@@ -239,6 +244,9 @@ TEST_F(Pages, SaveWritesThePagesBack) {
     files.push_back(WriteFile(dir / (std::to_string(files.size()) + ".xml"), Entry(out, e)));
   }
   EXPECT_EQ(ValidateAll(pml, files), "");
+  EXPECT_EQ(Validate(shared / "schemas" / "ecma376-transitional" / "dml-main.xsd",
+                     WriteFile(dir / "theme.xml", Entry(out, themes[0]))),
+            "");
 
   // Reopened, the same pages come back.
   ASSERT_TRUE(Open(out)) << report.error;
