@@ -60,9 +60,9 @@ std::string BgPr(const std::string& fill) { return "<p:bg><p:bgPr>" + fill + "<a
 
 std::string Theme() {
   auto c = [](const char* n, const char* v) { return std::string("<a:") + n + "><a:srgbClr val=\"" + v + "\"/></a:" + n + ">"; };
-  const std::string grad = "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:tint val=\"40000\"/>"
-                           "</a:schemeClr></a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"><a:shade val=\"60000\"/></a:schemeClr>"
-                           "</a:gs></a:gsLst><a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill>";
+  const std::string grad = "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+                           "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\" scaled=\"0\"/>"
+                           "</a:gradFill>";
   const std::string line = "<a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>";
   return kHead + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Pages\"><a:themeElements>"
          "<a:clrScheme name=\"Pages\">" + c("dk1", "000000") + c("lt1", "FFFFFF") + c("dk2", "1F497D") + c("lt2", "EEECE1") +
@@ -386,7 +386,9 @@ TEST_F(PagesOracle, BackgroundsRenderAsTheOriginalsWithoutShapes) {
     if (theirs.status == oracles::Converted::Status::kLeftOut || ours.status == oracles::Converted::Status::kLeftOut) continue;
     ASSERT_TRUE(theirs.ok()) << theirs.message;
     ASSERT_TRUE(ours.ok()) << ours.message;
-    const auto a = oracles::RenderPdf(ours.output, 240), b = oracles::RenderPdf(theirs.output, 240);
+    // One size for both: the model keeps the slide size in whole points, so a size of fractional
+    // points comes back a little different.
+    const auto a = oracles::RenderPdf(ours.output, 240, 180), b = oracles::RenderPdf(theirs.output, 240, 180);
     ASSERT_EQ(a.size(), of[k]->facts.size());
     ASSERT_EQ(b.size(), a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -420,7 +422,10 @@ TEST_F(PagesOracle, AThemesAccentReachesTheSchemeAndTheSavedTheme) {
   EXPECT_EQ(master->GetEffectiveColorScheme().GetColor(4), 0x0000FFu) << "entry 4 red (COLORREF)";
   EXPECT_EQ(master->GetEffectiveColorScheme().GetColor(0), 0xFFFFFFu);
   // The saved theme's accent1, as sRGB or as scRGB.
-  const fs::path theme = pptxtest::WriteFile(dir_ / "theme.xml", pptxtest::Entry(deck.saved, "ppt/theme/theme1.xml"));
+  const Package saved(deck.saved, dir_ / "accent");
+  const std::string themePart = saved.FirstOf(saved.FirstOf(saved.MainPart(), "slideMaster"), "theme");
+  ASSERT_FALSE(themePart.empty());
+  const fs::path theme = saved.File(themePart);
   const std::string a1 = "//" + L("clrScheme") + "/" + L("accent1") + "/*";
   const auto v = pptxtest::XPaths(theme, {"local-name(" + a1 + ")", "string(" + a1 + "/@val)", "string(" + a1 + "/@r)",
                                           "string(" + a1 + "/@g)", "string(" + a1 + "/@b)"});
