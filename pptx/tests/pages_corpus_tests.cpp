@@ -306,7 +306,9 @@ TEST_P(PagesCorpus, SavingKeepsTheModelAndThePageAttributes) {
       std::string type;
       if (auto kind = EditorLayoutOf(fa[i].layout.type))
         if (auto t = TypeOfEditorLayout(*kind)) type = *t;
-      if (!fa[i].layout.part.empty()) EXPECT_EQ(fb[i].layout.type, type) << "original type " << fa[i].layout.type;
+      if (!fa[i].layout.part.empty()) {
+        EXPECT_EQ(fb[i].layout.type, type) << "original type " << fa[i].layout.type;
+      }
       // The override is not written: every slide carries a:masterClrMapping.
       EXPECT_EQ(fb[i].slide.clrMapping, "master");
       EXPECT_EQ(BackgroundKind(fb[i].slide.background), BackgroundKind(fa[i].slide.background));
