@@ -132,7 +132,8 @@ void LoadColorMap(SlideCommon& common, Item* item, dgxio::Theme* theme, const md
 /// built-in styles) when the part relates none that can be read.
 dgxio::Theme* LoadTheme(PartRoot* page) {
   opc::Part* themePart = FirstTarget(page->GetPart(), package::kRelTheme);
-  if (dgxio::Theme* theme = themePart ? page->GetPresentation()->GetTheme(themePart) : nullptr) return theme;
+  Presentation* presentation = page->GetPresentation();
+  if (dgxio::Theme* theme = themePart && presentation ? presentation->GetTheme(themePart) : nullptr) return theme;
   Warn(page, page->GetPart(), "it relates no theme; the built-in theme is used");
   dgxio::AScope* scope = page->GetScope();
   dgxio::ThemePart* made = scope ? scope->GetFactory()->CreateThemePart(scope, nullptr) : nullptr;
@@ -245,7 +246,6 @@ void Layout::ApplyShapesToSlide(Slide* slide) {
 }
 
 void Layout::Save() {
-  Presentation* presentation = GetPresentation();
   if (master && master->GetPart()) GetPart()->relationships().add(master->GetPart(), Uri(package::kRelSlideMaster));
   if (!editorPage) {
     DocIOSite* site = GetSite();
@@ -256,7 +256,6 @@ void Layout::Save() {
     if (layoutType) editorPage->SetLayout(*layoutType);
     pageNumber = static_cast<std::uint32_t>(editorPage->GetId()) & 0x7FFFFFFFu;
   }
-  (void)presentation;
   const std::uint32_t flags = editorPage->GetFlags();
   if (!(flags & CPSlide::kFollowScheme)) UseTranslator(*this, this, editorPage);
   else UseTranslatorOf(*this, master);
@@ -281,10 +280,11 @@ void Layout::WritePart() {
 // ---- masters ----
 
 Master::Master(Presentation* p, opc::Part* part, std::uint32_t masterId)
-    : BaseSlide(p, p->GetTask(), part), id(masterId) {}
+    : BaseSlide(p, p->GetTask(), part), presentation(p), id(masterId) {}
 
 Master::Master(Presentation* p, CPSlide* editor, opc::Part* part)
     : BaseSlide(p, p->GetTask(), editor, part),
+      presentation(p),
       id(editor ? static_cast<std::uint32_t>(editor->GetId()) : 0),
       editorMaster(editor) {}
 
@@ -349,7 +349,6 @@ void Master::Create() {
 }
 
 void Master::Save() {
-  Presentation* presentation = GetPresentation();
   CPDoc* doc = GetDocument();
   if (!presentation || !editorMaster) throw exception("there is no master to write");
   const std::u16string name = u"/ppt/theme/theme" + Decimal(static_cast<std::uint32_t>(editorMaster->GetId()) & 0x7FFFFFFFu) + u".xml";
@@ -395,7 +394,7 @@ Layout* Master::AddLayout(Layout* layout) {
 
 Layout* Master::GetLayoutForPage(CPSlide* layoutPage) {
   if (auto it = layoutsByPage.find(layoutPage); it != layoutsByPage.end()) return it->second;
-  opc::Part* part = GetPresentation()->CreateLayoutPart(GetPart());
+  opc::Part* part = presentation->CreateLayoutPart(GetPart());
   auto* layout = new Layout(this, part, layoutPage);
   layoutsByPage.emplace(layoutPage, layout);
   return AddLayout(layout);
@@ -403,7 +402,7 @@ Layout* Master::GetLayoutForPage(CPSlide* layoutPage) {
 
 Layout* Master::GetLayoutForNumber(std::int32_t layoutNumber) {
   if (auto it = layoutsByNumber.find(layoutNumber); it != layoutsByNumber.end()) return it->second;
-  opc::Part* part = GetPresentation()->CreateLayoutPart(GetPart());
+  opc::Part* part = presentation->CreateLayoutPart(GetPart());
   auto* layout = new Layout(this, part, layoutNumber);
   layoutsByNumber.emplace(layoutNumber, layout);
   return AddLayout(layout);
@@ -429,7 +428,6 @@ void Master::WritePart() {
   map.set_folHlink(12);
 
   pml::C_CT_SlideLayoutIdList& list = root->ensure_sldLayoutIdLst();
-  Presentation* presentation = GetPresentation();
   std::set<std::uint32_t>& used = presentation->writtenIds;
   for (const auto& [part, m] : presentation->masters) used.insert(m->GetId());
   std::uint32_t n = 0;
@@ -571,7 +569,7 @@ void Slide::Load() {
   Presentation* presentation = GetPresentation();
   if (!layout) Warn(this, GetPart(), "it has no layout of a master; it is placed on the first master");
 
-  if (opc::Part* notesPart = FirstTarget(GetPart(), kRelNotesSlide)) {
+  if (opc::Part* notesPart = presentation ? FirstTarget(GetPart(), kRelNotesSlide) : nullptr) {
     opc::Part* notesMasterPart = FirstTarget(notesPart, package::kRelNotesMaster);
     NotesMaster* notesMaster = nullptr;
     for (const auto& [part, nm] : presentation->notesMasters)

@@ -122,6 +122,7 @@ public:
   std::map<std::int32_t, Layout*> layoutsByNumber;
 
 protected:
+  Presentation* presentation;
   std::uint32_t id = 0;
   CPSlide* editorMaster = nullptr;
 
