@@ -1,0 +1,35 @@
+// vldump FILE: opens a package as the editor does and prints the canonical text of its model
+// (tests/vldump/Dump.h). The open's warning goes to standard error; exit status 1 when the package
+// cannot be opened, 2 on wrong use.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "document/CPNormalSlide.h"
+#include "document/DocIOSite.h"
+#include "document/tests/SlideTestSupport.h"
+#include "pptx/PackageIO.h"
+#include "tests/vldump/Dump.h"
+#include "text/CPText.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: vldump FILE\n";
+    return 2;
+  }
+  DrawingClasses classes;
+  RegisterTextBodyClass();
+  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+  DocIOSite site(doc.get());
+  msoxie::RunReport report;
+  if (!msoxie::LoadPresentation(&site, std::filesystem::path(argv[1]), &report)) {
+    std::cerr << "vldump: " << argv[1] << ": " << report.error << "\n";
+    return 1;
+  }
+  for (const auto& w : report.warnings) std::cerr << "vldump: " << w << "\n";
+  std::cout << vldump::Dump(*doc);
+  return 0;
+}
