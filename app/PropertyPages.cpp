@@ -142,12 +142,12 @@ protected:
   /// A colour value; a chosen colour replaces a scheme reference only when the user changed it.
   void BindColor(std::int32_t id, ColorButton* button, std::uint32_t fallback, std::function<void(IAttributeSet*)> also = {}) {
     auto loaded = std::make_shared<std::uint32_t>(0);
-    bindings_.push_back({[=](IAttributeSet* s) {
+    bindings_.push_back({[=, this](IAttributeSet* s) {
                            const auto v = static_cast<std::uint32_t>(WordOf(s, id, static_cast<std::int32_t>(fallback)));
                            button->SetRgb(Resolve(id, v));
                            *loaded = button->Rgb();
                          },
-                         [=](IAttributeSet* s) {
+                         [=, this](IAttributeSet* s) {
                            if (button->Rgb() == *loaded) return;
                            s->SetValue(id, static_cast<std::int32_t>(button->Rgb()));
                            if (also) also(s);
@@ -158,14 +158,14 @@ protected:
   /// the small lengths of lines and shadows.
   void BindLength(std::int32_t id, QLineEdit* edit, float fallback, bool inPoints = false) {
     auto loaded = std::make_shared<QString>();
-    bindings_.push_back({[=](IAttributeSet* s) {
+    bindings_.push_back({[=, this](IAttributeSet* s) {
                            std::int32_t bits = 0;
                            const float points = s && s->Lookup(id, 1, &bits) == S_OK ? BitsFloat(bits) : fallback;
                            edit->setText(ToQt(inPoints ? VLComDlgUtils::FormatOutput(points, u"pt")
                                                        : VLComDlgUtils::FormatOutput(points * Pt2Unit(), Unit())));
                            *loaded = edit->text();
                          },
-                         [=](IAttributeSet* s) {
+                         [=, this](IAttributeSet* s) {
                            if (edit->text() == *loaded) return;
                            const double points = VLComDlgUtils::ParseNumber(edit->text().toStdU16String(),
                                                                             inPoints ? u"pt" : Unit());
