@@ -320,6 +320,11 @@ void Presentation::Save() {
     }
   }
 
+  // A master that no slide uses still gets one layout: a master written without layouts would
+  // count as unused when the file is opened again and be dropped, leaving a presentation without
+  // slides with no master at all.
+  for (const auto& [mp, master] : masters)
+    if (master->layoutsByPart.empty()) master->GetLayoutForNumber(2);
   for (const auto& [mp, master] : masters) master->WritePart();
   for (std::uint32_t id : slideOrder)
     if (Slide* slide = FindSlide(id)) slide->WritePart();
