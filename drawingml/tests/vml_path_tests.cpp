@@ -179,3 +179,19 @@ TEST(VmlPathShape, ReadsAsItsFramesRectangle) {
                                              (dir / "shape.xml").string() + "' 2>&1");
   EXPECT_NE(lint.find("validates"), std::string::npos) << lint << xml;
 }
+
+// A path text of 1 MB is kept as read, in time linear in its length.
+TEST(VmlPathShape, LongPathTextLoads) {
+  dmltest::Run run;
+  Group* root = run.scope->GetFactory()->CreateRootGroup(run.scope.get());
+  std::string path = "m0,0";
+  while (path.size() < 1000000) path += "l12345,67890";
+  path += "xe";
+  auto element = dmltest::Parse<msox::vml::C_CT_Shape>(run.io, "<v:shape style=\"width:10pt\" path=\"" + path + "\"/>");
+  Shape* shape = root->AddShape();
+  shape->LoadVml(element.get());
+  ASSERT_TRUE(shape->vmlGeometry);
+  ASSERT_EQ(shape->vmlGeometry->items.size(), 1u);
+  EXPECT_EQ(shape->vmlGeometry->items[0]->text.size(), path.size());
+  EXPECT_TRUE(shape->SaveVml());
+}
