@@ -93,7 +93,10 @@ TEST(VmlCorpus, ShapesLoadAgreeWithTheirMarkupAndComeBack) {
   for (const fs::path& file : vltest::CorpusPackages(shared)) {
     auto pkg = opc::zip_package(file);
     if (!pkg || !pkg->valid()) continue;
-    for (opc::Part* part : pkg->parts()) {
+    // The export of pictures adds parts to the package: walk the parts it had.
+    const auto& listed = pkg->parts();
+    const std::vector<opc::Part*> read(listed.begin(), listed.end());
+    for (opc::Part* part : read) {
       const std::u16string name = part->uri().str();
       if (name.size() < 4 || name.substr(name.size() - 4) != u".vml") continue;
       ++parts;
