@@ -6,6 +6,7 @@
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/Theme.h"
 #include "drawingml/Transform.h"
+#include "drawingml/VmlItems.h"
 #include "drawingml/colour/Color.h"
 #include "drawingml/fill/BlipFill.h"
 #include "drawingml/fill/Images.h"
@@ -125,10 +126,10 @@ PresetGeometry* CFactory::CreatePresetGeometry(AScope* scope) {
 CustomGeometry* CFactory::CreateCustomGeometry(AScope* scope) {
   return (new GeometryScope(scope))->cg.New<CustomGeometry>();
 }
-VmlStyle* CFactory::CreateVmlStyle(AScope*) { return nullptr; }
-VmlTextbox* CFactory::CreateVmlTextbox(AScope*) { return nullptr; }
-VmlShadow* CFactory::CreateVmlShadow(AScope*) { return nullptr; }
-VmlCustomGeometry* CFactory::CreateVmlCustomGeometry(AScope*) { return nullptr; }
+VmlStyle* CFactory::CreateVmlStyle(AScope* scope) { return new VmlStyle(scope); }
+VmlTextbox* CFactory::CreateVmlTextbox(AScope* scope) { return new VmlTextbox(scope); }
+VmlShadow* CFactory::CreateVmlShadow(AScope* scope) { return new VmlShadow(scope); }
+VmlCustomGeometry* CFactory::CreateVmlCustomGeometry(AScope* scope) { return new VmlCustomGeometry(scope); }
 
 bool HasLocalName(const sbind::Element* element, std::string_view name) {
   return element && element->local_name() == name;

@@ -185,7 +185,7 @@ public:
   /// Geometry items, each in a geometry scope of its own that `scope` collects.
   virtual PresetGeometry* CreatePresetGeometry(AScope* scope) = 0;
   virtual CustomGeometry* CreateCustomGeometry(AScope* scope) = 0;
-  /// The VML parts of a shape; made by the VML item classes, null until they exist.
+  /// The VML parts of a shape (VmlItems.h).
   virtual VmlStyle* CreateVmlStyle(AScope* scope) = 0;
   virtual VmlTextbox* CreateVmlTextbox(AScope* scope) = 0;
   virtual VmlShadow* CreateVmlShadow(AScope* scope) = 0;

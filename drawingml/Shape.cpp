@@ -12,6 +12,8 @@
 #include "drawingml/fill/ShapeFill.h"
 #include "drawingml/text/TextBody.h"
 #include "geometry/PresetGeometry.h"
+#include "geometry/vml/VmlParsers.h"
+#include "geometry/vml/VmlShapetypes.h"
 #include "platform/base/Utf.h"
 #include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
@@ -25,6 +27,7 @@ namespace dgxio {
 namespace {
 
 constexpr std::string_view kPmlNamespace = "http://schemas.openxmlformats.org/presentationml/2006/main";
+constexpr std::string_view kWordNamespace = "urn:schemas-microsoft-com:office:word";
 
 void SetPmlName(sbind::Element* e, std::string_view local) { SetElementQName(e, kPmlNamespace, "pml", local); }
 
@@ -35,39 +38,20 @@ std::u16string Decimal(long long n) { return base::Utf8ToUtf16(std::to_string(n)
 // The VML shape id of a shape id.
 std::u16string VmlShapeId(const std::optional<std::int32_t>& id) { return u"_x0000_s" + Decimal(id.value_or(0)); }
 
-// The shape-type reference of a preset geometry.
-std::u16string ShapetypeRef(const PresetGeometry& preset) { return u"#_x0000_t" + Decimal(preset.GetShapeType()); }
-
-// The adjust values as a VML list: values in index order, empty entries for missing indices.
-std::u16string AdjList(const PresetGeometry& preset) {
-  std::vector<std::optional<std::int32_t>> values;
-  for (const AdjustValue& value : preset.AdjustValues()) {
-    const std::int32_t index = value.index;
-    if (index < 0 || index >= drawing::prop::kAdjustCount) continue;
-    if (values.size() <= static_cast<std::size_t>(index)) values.resize(index + 1);
-    values[index] = value.value;
-  }
-  std::u16string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += u',';
-    if (values[i]) out += Decimal(*values[i]);
-  }
-  return out;
-}
-
 // The element's `style` attribute text; empty when absent.
 std::u16string StyleText(const sbind::Element* e) {
   if (e)
     for (std::size_t i = 0; i < e->attribute_count(); ++i) {
       sbind::AttributeView attr = e->attribute(i);
-      if (attr.slot >= 0 && attr.local == "style") return base::Utf8ToUtf16(attr.value);
+      if (attr.slot >= 0 && attr.ns == sbind::ns::none && attr.local == "style")
+        return e->attr_text(attr.slot).value_or(u"");
     }
   return {};
 }
 
 bool HasAttribute(const sbind::Element* e, std::string_view local) {
   for (std::size_t i = 0; i < e->attribute_count(); ++i)
-    if (e->attribute(i).local == local) return true;
+    if (e->attribute(i).slot >= 0 && e->attribute(i).ns == sbind::ns::none && e->attribute(i).local == local) return true;
   return false;
 }
 
@@ -293,6 +277,11 @@ void Shape::LoadVmlFillAndStroke(const sbind::Element* element) {
   outline->LoadVmlChildren(element);
 }
 
+void Shape::LoadVmlPicture(const sbind::Element* element) {
+  pictureFill = FactoryOf(scope)->CreatePictureFill(scope);
+  pictureFill->LoadImageData(element);
+}
+
 void Shape::LoadVmlParts(const sbind::Element* element) {
   if (!element) return;
   LoadVmlStyle(element);
@@ -301,31 +290,31 @@ void Shape::LoadVmlParts(const sbind::Element* element) {
     if (HasLocalName(child, "textbox"))
       if (VmlTextbox* box = CreateVmlTextbox()) box->Load(child);
   }
-  // The picture of v:imagedata is read by the picture fill's VML reader.
-  pictureFill = FactoryOf(scope)->CreatePictureFill(scope);
+  LoadVmlPicture(element);
   LoadVmlFillAndStroke(element);
 }
 
 void Shape::LoadVml(const sbind::Element* element) {
   if (!element) return;
   AFactory* factory = FactoryOf(scope);
-  if (sbind::cast<v::C_CT_Shape>(element) && HasAttribute(element, "path")) {
-    vmlGeometry = factory->CreateVmlCustomGeometry(scope);
-    if (vmlGeometry) vmlGeometry->LoadVml(element);
+  if (sbind::cast<v::C_CT_Shape>(element)) {
+    if (HasAttribute(element, "path")) {
+      vmlGeometry = factory->CreateVmlCustomGeometry(scope);
+      if (vmlGeometry) vmlGeometry->LoadVml(element);
+    }
+    if (HasAttribute(element, "type")) GetPresetGeometry()->LoadVml(element);
   }
   if (VmlStyle* made = CreateVmlStyle()) made->ReadShapeAttributes(element);
-  for (std::size_t i = 0; i < element->node_count(); ++i) {
-    const sbind::Element* child = element->node(i);
-    if (HasLocalName(child, "textbox"))
-      if (VmlTextbox* box = CreateVmlTextbox()) box->Load(child);
-  }
-  pictureFill = factory->CreatePictureFill(scope);
+  if (VmlTextbox* box = CreateVmlTextbox()) box->ReadShapeElement(element);
+  LoadVmlPicture(element);
   LoadVmlFillAndStroke(element);
   vmlShadow = factory->CreateVmlShadow(scope);
   if (vmlShadow) vmlShadow->LoadVml(element);
 }
 
 void Shape::WriteVmlCommon(sbind::Element& element, bool all) {
+  if (pictureFill)
+    if (auto e = pictureFill->SaveImageData()) element.adopt_node(std::move(e));
   if (fill)
     if (auto e = fill->SaveVml()) element.adopt_node(std::move(e));
   if (outline)
@@ -340,7 +329,11 @@ void Shape::WriteVmlCommon(sbind::Element& element, bool all) {
   if (vmlShadow)
     if (auto e = vmlShadow->SaveVml()) element.adopt_node(std::move(e));
   if (vmlStyle)
-    if (const sbind::Element* wrap = vmlStyle->GetWrap()) element.adopt_node(wrap->Clone());
+    if (const sbind::Element* wrap = vmlStyle->GetWrap()) {
+      auto e = wrap->Clone();
+      SetElementQName(e.get(), kWordNamespace, "w10", "wrap");
+      element.adopt_node(std::move(e));
+    }
 }
 
 std::unique_ptr<sbind::Element> Shape::SaveVml() {
@@ -357,9 +350,9 @@ std::unique_ptr<sbind::Element> Shape::SaveVml() {
       case 20: e = NewVml<v::C_CT_Line>(scope, vid, styleText), local = "line"; break;
       default: {
         auto shape = NewVml<v::C_CT_Shape>(scope, vid, styleText);
-        static_cast<v::C_CT_Shape*>(shape.get())->set_type(ShapetypeRef(*presetGeometry));
-        if (std::u16string adj = AdjList(*presetGeometry); !adj.empty())
-          static_cast<v::C_CT_Shape*>(shape.get())->set_adj(adj);
+        auto* vs = static_cast<v::C_CT_Shape*>(shape.get());
+        vs->set_type(*MakeShapetypeRef(*presetGeometry));
+        if (std::u16string adj = WriteVmlAdjList(*presetGeometry); !adj.empty()) vs->set_adj(adj);
         e = std::move(shape), local = "shape";
       }
     }
@@ -378,8 +371,8 @@ std::unique_ptr<sbind::Element> Shape::SaveVmlForDrawing() {
   auto e = NewVml<v::C_CT_Shape>(scope, VmlShapeId(id), vmlStyle ? vmlStyle->GetText() : std::u16string());
   auto* shape = static_cast<v::C_CT_Shape*>(e.get());
   PresetGeometry* preset = GetPresetGeometry();
-  shape->set_type(ShapetypeRef(*preset));
-  if (std::u16string adj = AdjList(*preset); !adj.empty()) shape->set_adj(adj);
+  shape->set_type(*MakeShapetypeRef(*preset));
+  if (std::u16string adj = WriteVmlAdjList(*preset); !adj.empty()) shape->set_adj(adj);
   WriteVmlCommon(*e, false);
   SetElementQName(e.get(), kVmlNamespace, "vml", "shape");
   return e;

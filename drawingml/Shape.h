@@ -172,6 +172,8 @@ public:
 private:
   /// The fill and outline of a VML element: its attributes, then its children.
   void LoadVmlFillAndStroke(const sbind::Element* element);
+  /// A new picture fill with the element's v:imagedata.
+  void LoadVmlPicture(const sbind::Element* element);
   /// Fills a VML element made by SaveVml or SaveVmlForDrawing with the id, style and children.
   void WriteVmlCommon(sbind::Element& element, bool all);
 };

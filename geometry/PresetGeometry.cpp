@@ -2,6 +2,8 @@
 
 #include "geometry/PresetDefinitions.h"
 #include "geometry/PresetMaps.h"
+#include "geometry/vml/VmlParsers.h"
+#include "vmlshapes/VmlShapetypeIds.h"
 #include "platform/base/Utf.h"
 #include "platform/drawing/PropertyIds.h"
 
@@ -96,6 +98,28 @@ void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
     if (CustomGeometry* custom = C_presetShapeDefinitions::Get(Scope(), *preset_)) {
       custom->ApplyAdjustValues(*this);
       custom_ = custom;
+    }
+  }
+}
+
+void PresetGeometry::LoadVml(const sbind::Element* shape) {
+  if (!shape) return;
+  for (std::size_t i = 0; i < shape->attribute_count(); ++i) {
+    const sbind::AttributeView attr = shape->attribute(i);
+    if (attr.slot < 0 || attr.ns != sbind::ns::none) continue;
+    if (attr.local == "type") {
+      int number = 1;  // a reference the catalogue does not know reads as the rectangle
+      LookupVmlShapetypeId(shape->attr_text(attr.slot).value_or(u""), number);
+      shapeType_ = number;
+    }
+  }
+  for (std::size_t i = 0; i < shape->attribute_count(); ++i) {
+    const sbind::AttributeView attr = shape->attribute(i);
+    if (attr.slot < 0 || attr.ns != sbind::ns::none || attr.local != "adj") continue;
+    try {
+      VmlAVParser::ReadAdjustValues(shape->attr_text(attr.slot).value_or(u""), *this);
+    } catch (const vlo::parse::parse_exception&) {
+      // A list that does not read gives no adjust values; the shape itself still loads.
     }
   }
 }

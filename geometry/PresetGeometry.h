@@ -24,6 +24,10 @@ public:
 
   /// Import of an a:prstGeom (its prst as the binding gives it: the preset ordinal).
   void LoadXml(const a::C_CT_PresetGeometry2D* prstGeom);
+  /// Import of a VML shape: its "type" reference as a shape type (an unknown reference gives the
+  /// rectangle, 1; no "type" leaves the shape type as it was) and its "adj" list appended to the
+  /// adjust values (a list that does not read adds none). Nothing for null.
+  void LoadVml(const sbind::Element* shape);
   bool HasShapeType() const { return shapeType_.has_value(); }
   /// The editor shape type, 1 (rectangle) when there is none.
   std::int32_t GetShapeType() const { return shapeType_.value_or(1); }

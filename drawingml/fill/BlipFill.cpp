@@ -133,4 +133,30 @@ std::unique_ptr<sbind::Element> BlipFill::SaveXml() {
   return e;
 }
 
+void PictureFill::LoadImageData(const sbind::Element* shape) {
+  if (!shape) return;
+  for (std::size_t i = 0; i < shape->node_count(); ++i)
+    if (const auto* data = sbind::cast<v::C_CT_ImageData>(shape->node(i))) {
+      if (auto id = data->get_relid()) relId = *id;
+      else if (auto rid = data->get_rel_id()) relId = *rid;
+      return;
+    }
+}
+
+std::unique_ptr<sbind::Element> PictureFill::BuildImageData() {
+  const std::u16string id = Export();
+  if (id.empty()) return nullptr;
+  auto e = NewElement<v::C_CT_ImageData>(scope);
+  e->set_relid(id);
+  e->set_rel_id(id);
+  e->set_title(u"");
+  return e;
+}
+
+std::unique_ptr<sbind::Element> PictureFill::SaveImageData() {
+  auto e = BuildImageData();
+  if (e) SetElementQName(e.get(), kVmlNamespace, "vml", "imagedata");
+  return e;
+}
+
 }  // namespace dgxio

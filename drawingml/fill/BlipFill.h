@@ -42,6 +42,14 @@ public:
   using BlipFill::BlipFill;
   void ApplyTo(ThemeProvider* context, AttrSet& set, color::Value placeholder) override;
   void ExtractFrom(ThemeProvider* context, AttrSet& set) override;
+  /// The picture of a VML shape: the relationship id of its first v:imagedata child (o:relid,
+  /// else r:id). Nothing for null.
+  void LoadImageData(const sbind::Element* shape);
+  /// A new, unnamed v:imagedata of the exported picture (o:relid and r:id the relationship, an
+  /// empty o:title); null when the export gives no relationship.
+  std::unique_ptr<sbind::Element> BuildImageData();
+  /// BuildImageData named v:imagedata.
+  std::unique_ptr<sbind::Element> SaveImageData();
 };
 
 }  // namespace dgxio
