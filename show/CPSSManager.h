@@ -14,6 +14,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Timers.h"
 #include "show/CPAnimManager.h"
+#include "show/CPSSDrawingHost.h"
 #include "show/IPSSWndProvider.h"
 
 namespace gfx {
@@ -147,6 +148,7 @@ private:
   };
 
   CPSSDrawContext drawContext_;
+  CPSSDrawingHost host_;  // lent to a painting object that comes without a host of its own
   IPSSWndProvider* provider_;
   CPSlideCollection* slides_;
   CPSlideShowSettings* settings_;

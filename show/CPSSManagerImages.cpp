@@ -58,10 +58,14 @@ bool CPSSManager::RenderSlide(int i) {
   gfx::Dc* dc = image->GetDC();
   if (!dc) return true;  // the image keeps what it has
   if (painter) {
+    // Slides draw their text through the painter's host; a painter without one borrows the show's.
+    const bool lendHost = painter->GetHost() == nullptr;
+    if (lendHost) painter->SetHost(static_cast<IPDrawingOperationHost*>(&host_));
     painter->SetDC(dc);
     painter->UpdateTransform();
     provider_->SendDraw(slide, painter.get());
     painter->SetDC(nullptr);
+    if (lendHost) painter->SetHost(nullptr);
   }
   image->ReleaseDC(dc);
   return true;
