@@ -96,7 +96,8 @@ public:
   CVLAnimatedObject* BackwardEffect() const { return backward_.get(); }
   bool IsAdvanceArmed() const { return advanceTimer_ != 0; }
 
-  /// A black rectangle with a white single-line text centred in it; the context's state is kept.
+  /// A black rectangle with a white single-line text centred in it, in the context's own font; the
+  /// context's state is kept.
   static void DrawMessageScreen(gfx::Dc& dc, const base::Rect& rect, std::u16string_view text);
 
 private:

@@ -106,7 +106,6 @@ void CPSSManager::DrawMessageScreen(gfx::Dc& dc, const base::Rect& rect, std::u1
   dc.SaveDC();
   dc.SelectBrush(gfx::StockBrush(gfx::BLACK_BRUSH));
   dc.SelectPen(gfx::StockPen(gfx::BLACK_PEN));
-  dc.SelectFont(gfx::StockFont(gfx::SYSTEM_FONT));  // a context's own default font
   dc.SetTextColor(gfx::RGB(255, 255, 255));
   dc.SetBkColor(gfx::RGB(0, 0, 0));
   dc.Rectangle(rect.left, rect.top, rect.right, rect.bottom);
