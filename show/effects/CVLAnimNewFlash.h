@@ -1,8 +1,8 @@
 #pragma once
 // The flash: the picture grows from a point at the centre to its full size while it turns once
 // about its centre. The picture is captured once; each frame maps it as a texture onto the turned
-// rectangle in a square image of its own and copies that square, scaled by the progress, through
-// a clip shaped like the turned picture.
+// rectangle, at the frame's scale, in a square image of its own (its side holds the picture at every
+// angle) and copies that into the picture's centre through a clip shaped like the turned picture.
 #include <array>
 #include <cstdint>
 #include <memory>
