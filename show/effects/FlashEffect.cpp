@@ -136,7 +136,7 @@ void CVLAnimNewFlash::RasterizeTriangle(std::array<Vertex, 3> tri, const gfx::Pi
 
   // Then the pixels, in tiles of a few rows by a few columns: a turned picture is read across its
   // rows, and a tile keeps those reads within a small part of it.
-  constexpr std::int32_t kTileRows = 16, kTileColumns = 64;
+  constexpr std::int32_t kTileRows = 64, kTileColumns = 64;
   for (std::size_t band = 0; band < spans.size(); band += kTileRows) {
     const std::size_t bandEnd = std::min(spans.size(), band + kTileRows);
     std::int32_t left = D, right = -1;
