@@ -14,6 +14,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Timers.h"
 #include "show/CPAnimManager.h"
+#include "show/CPSSDrawingHost.h"
 #include "show/IPSSWndProvider.h"
 
 namespace gfx {
@@ -95,7 +96,8 @@ public:
   CVLAnimatedObject* BackwardEffect() const { return backward_.get(); }
   bool IsAdvanceArmed() const { return advanceTimer_ != 0; }
 
-  /// A black rectangle with a white single-line text centred in it; the context's state is kept.
+  /// A black rectangle with a white single-line text centred in it, in the context's own font; the
+  /// context's state is kept.
   static void DrawMessageScreen(gfx::Dc& dc, const base::Rect& rect, std::u16string_view text);
 
 private:
@@ -147,6 +149,7 @@ private:
   };
 
   CPSSDrawContext drawContext_;
+  CPSSDrawingHost host_;  // lent to a painting object that comes without a host of its own
   IPSSWndProvider* provider_;
   CPSlideCollection* slides_;
   CPSlideShowSettings* settings_;

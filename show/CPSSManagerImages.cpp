@@ -58,10 +58,14 @@ bool CPSSManager::RenderSlide(int i) {
   gfx::Dc* dc = image->GetDC();
   if (!dc) return true;  // the image keeps what it has
   if (painter) {
+    // Slides draw their text through the painter's host; a painter without one borrows the show's.
+    const bool lendHost = painter->GetHost() == nullptr;
+    if (lendHost) painter->SetHost(static_cast<IPDrawingOperationHost*>(&host_));
     painter->SetDC(dc);
     painter->UpdateTransform();
     provider_->SendDraw(slide, painter.get());
     painter->SetDC(nullptr);
+    if (lendHost) painter->SetHost(nullptr);
   }
   image->ReleaseDC(dc);
   return true;
@@ -102,7 +106,6 @@ void CPSSManager::DrawMessageScreen(gfx::Dc& dc, const base::Rect& rect, std::u1
   dc.SaveDC();
   dc.SelectBrush(gfx::StockBrush(gfx::BLACK_BRUSH));
   dc.SelectPen(gfx::StockPen(gfx::BLACK_PEN));
-  dc.SelectFont(gfx::StockFont(gfx::SYSTEM_FONT));  // a context's own default font
   dc.SetTextColor(gfx::RGB(255, 255, 255));
   dc.SetBkColor(gfx::RGB(0, 0, 0));
   dc.Rectangle(rect.left, rect.top, rect.right, rect.bottom);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -603,6 +604,41 @@ struct DcOps {
     return &img;
   }
 
+  /// An unscaled SRCCOPY between two images of one 32-bit format: the rows of every rectangle of the
+  /// visible area copied directly. The painter's own path clips a complex region span by span and
+  /// hands long span lists to a thread pool, which costs several times the copy itself. False when
+  /// the blit is not of that kind (the painter then draws it).
+  bool CopyDirect(const QRectF& target, const QImage& src, const QRectF& srcRect, std::uint32_t rop, bool mirrored) {
+    if (rop != SRCCOPY || mirrored || !d.bitmap || d.recording || Xf().type() > QTransform::TxTranslate) return false;
+    QImage& dst = d.bitmap->impl().image;
+    if (&dst == &src || dst.format() != src.format() || dst.depth() != 32 || !dst.isDetached()) return false;
+    const QRect dest = target.toRect(), source = srcRect.toRect();
+    if (QRectF(dest) != target || QRectF(source) != srcRect || dest.size() != source.size() ||
+        !src.rect().contains(source))
+      return false;
+    const QRegion visible = Visible() & QRegion(dest);
+    const int dx = source.left() - dest.left(), dy = source.top() - dest.top();
+    const qsizetype dstStride = dst.bytesPerLine(), srcStride = src.bytesPerLine();
+    uchar* dstBits = dst.bits();
+    const uchar* srcBits = src.constBits();
+    // The rectangles come in bands of one height, left to right: copy a band row by row across all
+    // of its rectangles, so that memory is walked in the order it lies.
+    const QRect* const end = visible.end();
+    for (const QRect* band = visible.begin(); band != end;) {
+      const QRect* next = band;
+      while (next != end && next->top() == band->top() && next->bottom() == band->bottom()) ++next;
+      for (int row = band->top(); row <= band->bottom(); ++row) {
+        uchar* to = dstBits + row * dstStride;
+        const uchar* from = srcBits + (row + dy) * srcStride;
+        for (const QRect* r = band; r != next; ++r)
+          std::memcpy(to + qsizetype(r->left()) * 4, from + qsizetype(r->left() + dx) * 4,
+                      static_cast<std::size_t>(r->width()) * 4);
+      }
+      band = next;
+    }
+    return true;
+  }
+
   bool Blit(int x, int y, int w, int h, const QImage& src, QRectF srcRect, std::uint32_t rop) {
     QPainter::CompositionMode mode;
     if (!BlitMode(rop, mode) || src.isNull()) return false;
@@ -612,6 +648,7 @@ struct DcOps {
     const QRectF target = QRectF(a, b).normalized();
     srcRect = srcRect.normalized();
     if (target.isEmpty() || srcRect.isEmpty()) return true;
+    if (CopyDirect(target, src, srcRect, rop, mirrorX || mirrorY)) return true;
     d.ApplyClip();
     QTransform t;
     t.translate(mirrorX ? target.right() : target.left(), mirrorY ? target.bottom() : target.top());

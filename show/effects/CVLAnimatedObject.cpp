@@ -5,6 +5,7 @@
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/Region.h"
 #include "show/IPPaintContext.h"
+#include "show/effects/CVLAnimNewFlash.h"
 #include "show/effects/RevealEffects.h"
 
 CVLAnimatedObject::CVLAnimatedObject(std::int32_t duration, CPSSObject* source, bool reverse, std::int32_t delay)
@@ -91,6 +92,16 @@ std::unique_ptr<CVLAnimatedObject> CreateTransitionEffect(std::int32_t effect, s
     case 2: return std::make_unique<CVLAnimBlinds>(duration, source, false, 0, 1);
     case 3: return std::make_unique<CVLAnimBox>(duration, source, false, 0, 0);
     case 4: return std::make_unique<CVLAnimBox>(duration, source, false, 0, 1);
+    case 5: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 3);
+    case 6: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 0);
+    case 7: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 1);
+    case 8: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 2);
+    case 9: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 7);
+    case 10: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 6);
+    case 11: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 4);
+    case 12: return std::make_unique<CVLAnimPeekIn>(duration, source, false, 0, 5);
+    case 13: return std::make_unique<CVLAnimDissolveIn>(duration, source, false, 0);
+    case 14: return std::make_unique<CVLAnimNewFlash>(duration, source, false, 0);
     case 15: return std::make_unique<CVLAnimCircle>(duration, source, false, 0, 1);
     case 16: return std::make_unique<CVLAnimDiamond>(duration, source, false, 0, 1);
     case 17: return std::make_unique<CVLAnimPlus>(duration, source, false, 0, 1);
@@ -106,6 +117,6 @@ std::unique_ptr<CVLAnimatedObject> CreateTransitionEffect(std::int32_t effect, s
     case 27: return std::make_unique<CVLAnimWipe>(duration, source, false, 0, 1);
     case 28: return std::make_unique<CVLAnimWipe>(duration, source, false, 0, 0);
     case 29: return std::make_unique<CVLAnimWipe>(duration, source, false, 0, 3);
-    default: return nullptr;  // 5-14 (peek-in, dissolve, flash) are not drawn by this build
+    default: return nullptr;
   }
 }

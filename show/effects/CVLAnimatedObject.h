@@ -70,7 +70,7 @@ private:
 std::int32_t TransitionDuration(std::int32_t speed);
 
 /// A new effect for an effect number (0-29; 30 picks one of them at random each call) and a speed;
-/// null for any other number and for the kinds this build does not draw (peek-in, dissolve, flash).
+/// null for any other number.
 std::unique_ptr<CVLAnimatedObject> CreateTransitionEffect(std::int32_t effect, std::int32_t speed, CPSSObject* source);
 /// The number a random pick of 0..32767 gives for effect 30: 0..28 nearly always, 29 for 32767 only.
 std::int32_t RandomEffectNumber(std::int32_t pick);

@@ -3,6 +3,8 @@
 // (wipe), between bands (split), in a box (box), through six blinds, a staircase of strips, or a shape
 // growing from the centre (circle, diamond, plus). Every one shows the whole picture at p = 1.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "show/effects/CVLAnimatedObject.h"
 
@@ -109,4 +111,45 @@ public:
 
 private:
   std::int32_t variant_;
+};
+
+/// The picture slides in behind an edge or a corner: 0 from the left, 1 from the right, 2 from the
+/// top, 3 from the bottom, 4 from the top left, 5 top right, 6 bottom left, 7 bottom right.
+class CVLAnimPeekIn final : public CVLAnimatedObject {
+public:
+  CVLAnimPeekIn(std::int32_t duration, CPSSObject* source, bool reverse, std::int32_t delay, std::int32_t direction)
+      : CVLAnimatedObject(duration, source, reverse, delay), direction_(direction) {}
+  void Draw(gfx::Dc* dc, std::int32_t x, std::int32_t y, void* context) override;
+  std::int32_t Direction() const { return direction_; }
+
+private:
+  std::int32_t direction_;
+};
+
+/// Squares of the picture revealed one by one in an order shuffled once; the revealed area is kept
+/// from frame to frame and grown by the squares the progress has reached.
+class CVLAnimDissolveIn final : public CVLAnimatedObject {
+public:
+  CVLAnimDissolveIn(std::int32_t duration, CPSSObject* source, bool reverse, std::int32_t delay);
+  ~CVLAnimDissolveIn() override;
+  void Draw(gfx::Dc* dc, std::int32_t x, std::int32_t y, void* context) override;
+  /// The clock, the revealed squares and the revealed area start again; the order is kept.
+  void Reset() override;
+
+  std::int32_t CellSize() const { return cellSize_; }
+  std::int32_t CellCount() const { return cellCount_; }
+  /// The top-left corners of the squares in picture units, in the order they are revealed.
+  const std::vector<base::Point>& Cells() const { return cells_; }
+  /// The side of the squares for a picture: about 2500 of them cover it.
+  static std::int32_t CellSizeFor(std::int32_t width, std::int32_t height);
+
+private:
+  void BuildCells();
+
+  std::vector<base::Point> cells_;
+  std::int32_t cellCount_ = 0;
+  std::int32_t cellSize_ = 1;
+  std::int32_t cellsDone_ = 0;
+  std::unique_ptr<gfx::Region> revealed_;
+  bool built_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/Region.h"
+#include "show/effects/ConvexRegion.h"
 #include "show/effects/RevealEffects.h"
 
 namespace {
@@ -35,7 +36,7 @@ void CVLAnimDiamond::Draw(gfx::Dc* dc, std::int32_t x, std::int32_t y, void* con
     const double dx = (f.r - f.l) * static_cast<double>(f.p), dy = (f.b - f.t) * static_cast<double>(f.p);
     const std::array<base::Point, 4> points{base::Point{Trunc(cx - dx), cy}, base::Point{cx, Trunc(cy - dy)},
                                             base::Point{Trunc(cx + dx), cy}, base::Point{cx, Trunc(cy + dy)}};
-    CombineClip(*dc, gfx::Region::Polygon(points, gfx::ALTERNATE), gfx::RGN_AND);
+    CombineClip(*dc, show_effects::ConvexRegion(points, {f.l, f.t, f.r, f.b}), gfx::RGN_AND);
   }
   PaintSource(dc, x, y, context);
 }

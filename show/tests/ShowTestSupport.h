@@ -47,6 +47,26 @@ private:
   gfx::COLORREF color_;
 };
 
+/// A picture whose every pixel tells where it lies in the picture (`At`), copied in as the show
+/// manager copies its slide images.
+class PatternSource final : public CPSSObject {
+public:
+  PatternSource(int width, int height) : bitmap_(width, height) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) bitmap_.SetPixel(x, y, At(x, y));
+  }
+  static gfx::COLORREF At(int x, int y) { return gfx::RGB(x % 256, (x / 256) * 16 + y / 256, y % 256); }
+  std::int32_t GetHeight() override { return bitmap_.Height(); }
+  std::int32_t GetWidth() override { return bitmap_.Width(); }
+  void Draw(IPPaintContext* c, std::int32_t x, std::int32_t y, std::int32_t v) override { Paint(c, x, y, v); }
+  void Paint(IPPaintContext* c, std::int32_t x, std::int32_t y, std::int32_t) override {
+    if (c && c->dc) c->dc->BitBlt(x, y, bitmap_.Width(), bitmap_.Height(), bitmap_, 0, 0, gfx::SRCCOPY);
+  }
+
+private:
+  gfx::Bitmap bitmap_;
+};
+
 /// A blue bitmap with a context on it.
 struct Surface {
   gfx::Bitmap bitmap;

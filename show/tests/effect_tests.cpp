@@ -268,7 +268,7 @@ std::vector<int> BuiltNumbers() {
 TEST(EveryEffect, WholePictureAtTheEndAndARevealThatNeverShrinks) {
   ManualClock clock;
   const std::vector<int> numbers = BuiltNumbers();
-  EXPECT_EQ(numbers.size(), 20u);  // 0-4 and 15-29
+  EXPECT_EQ(numbers.size(), 30u);
   for (int n : numbers) {
     SolidSource big(1000, 600);
     auto effect = CreateTransitionEffect(n, 1, &big);
@@ -279,6 +279,7 @@ TEST(EveryEffect, WholePictureAtTheEndAndARevealThatNeverShrinks) {
     for (auto [x, y] : {std::pair{0, 0}, {999, 0}, {0, 599}, {999, 599}, {500, 300}})
       EXPECT_TRUE(end.Red(x, y)) << "effect " << n << " at " << x << "," << y;
 
+    if (n == 14) continue;  // the flash turns a growing picture: it reveals no area to compare
     SolidSource small(100, 60);
     auto stepped = CreateTransitionEffect(n, 1, &small);
     stepped->Start();

@@ -13,6 +13,7 @@
 #include "document/CPNormalSlide.h"
 #include "document/tests/SlideTestSupport.h"
 #include "objects/CPShowHost.h"
+#include "objects/IPDrawingOperationHost.h"
 #include "platform/base/Resources.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
@@ -206,6 +207,15 @@ TEST_F(Show, MessageScreensAtTheStartAndTheEnd) {
   Surface expected(kW, kH);
   CPSSManager::DrawMessageScreen(*expected.dc, {0, 0, kW, kH}, base::LoadStringOrEmpty(17347));
   EXPECT_EQ(CountInk(start), CountInk(expected));
+  // The text is drawn in the context's own font, and the context's state comes back.
+  Surface large(kW, kH);
+  const gfx::LogFont big = gfx::MakeFont(-30, gfx::FW_BOLD, false, false, false, u"Liberation Sans");
+  large.dc->SelectFont(big);
+  large.dc->SetTextColor(RGB(1, 2, 3));
+  CPSSManager::DrawMessageScreen(*large.dc, {0, 0, kW, kH}, base::LoadStringOrEmpty(17347));
+  EXPECT_GT(CountInk(large), 3 * CountInk(expected));
+  EXPECT_EQ(large.dc->GetFont().height, -30);
+  EXPECT_EQ(large.dc->GetTextColor(), RGB(1, 2, 3));
 
   NextAndSettle();
   NextAndSettle();
@@ -225,6 +235,47 @@ TEST_F(Show, MessageScreensAtTheStartAndTheEnd) {
   EXPECT_EQ(manager->Next(false), ss_result::kNoFurther);
   EXPECT_EQ(PreviousAndSettle(), ss_result::kDone);  // back from the end screen to the last slide
   EXPECT_EQ(manager->Index(), 2);
+}
+
+/// A host that counts the requests for its renderer and lends none.
+struct CountingHost final : IPDrawingOperationHost {
+  int requests = 0;
+  CPTextDraw* GetTextDraw() override {
+    ++requests;
+    return nullptr;
+  }
+  IPCoordsMapping* GetCoordsMapping() override { return nullptr; }
+  std::int32_t GetTargetKind() override { return draw_target::kShow; }
+};
+
+// The slide images show the slides' text: a painting object without a host borrows the show's
+// (with its own text renderer) for the drawing and is left without one; a host of the window's
+// own is kept and used.
+TEST_F(Show, SlidesDrawIntoTheImagesWithTheirText) {
+  MakeSlides(2);
+  const CPRectF box{100, 100, 620, 440};  // slide points: pixels 50-310 x 50-220 of the image
+  CPRef<CPSlideObject> o;
+  slides[0]->CreateObjectWithBounds(o, 202, &box, 0);
+  CPSlideObject* text = o.get();
+  ASSERT_TRUE(slides[0]->UpdateObjectMap(std::move(o), -1));
+  ASSERT_TRUE(text->EnsureText());
+  dynamic_cast<CPText*>(text->GetText())->AssignText(u"HHHH HHHH HHHH\rHHHH HHHH HHHH\rHHHH HHHH HHHH");
+  StartShow();
+  long ink = 0;
+  for (int y = 50; y < 220; ++y)
+    for (int x = 50; x < 310; ++x) ink += manager->Image(2)->GetPixel(x, y) != ColourOf(1) ? 1 : 0;
+  EXPECT_GT(ink, 200) << "the text box's text is in the image";
+  EXPECT_EQ(manager->Image(2)->GetPixel(5, 5), ColourOf(1));
+  EXPECT_EQ(provider.painter->GetHost(), nullptr);
+
+  manager.reset();
+  CountingHost host;
+  provider.painter->SetHost(static_cast<IPDrawingOperationHost*>(&host));
+  StartShow();
+  EXPECT_GT(host.requests, 0);
+  EXPECT_EQ(provider.painter->GetHost(), static_cast<void*>(static_cast<IPDrawingOperationHost*>(&host)));
+  manager.reset();
+  provider.painter->SetHost(nullptr);
 }
 
 TEST_F(Show, LastSlideWithoutTheBlackScreenHasNoFurtherSlide) {

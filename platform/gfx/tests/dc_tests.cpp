@@ -1,8 +1,10 @@
 // Pixel tests of the device context. Expected pixels are worked out by hand from the classic
 // rasterisation rules (fills exclude right and bottom edges, one-pixel lines their last pixel).
 #include <cmath>
+#include <vector>
 
 #include "platform/gfx/Dc.h"
+#include "platform/gfx/Region.h"
 #include "platform/gfx/tests/GfxTestSupport.h"
 
 namespace {
@@ -284,6 +286,40 @@ TEST(DcRaster, BlitsCopyStretchMirrorAndCombine) {
   c.dc->BitBlt(2, 1, 4, 2, *c.dc, 1, 1, SRCCOPY);
   EXPECT_EQ(Row(c.bitmap, 1, 0, 6, kRed), ".###...");
   EXPECT_EQ(Row(c.bitmap, 1, 0, 6, kBlue), "....##.");
+}
+
+// Unscaled copies through a clip of many rectangles, the case the show's effects draw every frame:
+// exactly the pixels inside the clip change, with the source offset kept, whatever path the copy takes.
+TEST(DcRaster, CopiesThroughComplexClipsKeepExactlyTheClippedPixels) {
+  Bitmap src(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) src.SetPixel(x, y, RGB(x * 6, y * 8, 100));
+  const Region clips[] = {
+      Region::FromRects(std::vector<Rect>{{2, 1, 6, 20}, {10, 1, 14, 20}, {20, 5, 39, 8}}),  // bands
+      Region::Ellipse({3, 2, 33, 27}),
+      Region::FromRect({0, 0, 50, 50}),  // past the surface
+  };
+  for (const Region& clip : clips) {
+    Canvas c(50, 40);
+    c.dc->SelectClipRgn(&clip);
+    ASSERT_TRUE(c.dc->BitBlt(5, 4, 30, 20, src, 3, 2, SRCCOPY));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const bool inside = clip.Contains({x, y}) && x >= 5 && x < 35 && y >= 4 && y < 24;
+        ASSERT_EQ(c.At(x, y), inside ? src.GetPixel(x - 5 + 3, y - 4 + 2) : kWhite) << x << "," << y;
+      }
+  }
+  // A mapped origin moves the copy like any drawing; a source rectangle past the picture still draws.
+  Canvas m(50, 40);
+  m.dc->SetViewportOrg(7, 3);
+  const Region band = Region::FromRects(std::vector<Rect>{{0, 0, 50, 10}, {0, 20, 50, 30}});
+  m.dc->SelectClipRgn(&band);
+  ASSERT_TRUE(m.dc->BitBlt(0, 0, 40, 30, src, 0, 0, SRCCOPY));
+  EXPECT_EQ(m.At(7, 3), src.GetPixel(0, 0));
+  EXPECT_EQ(m.At(7, 12), kWhite);
+  EXPECT_EQ(m.At(20, 25), src.GetPixel(13, 22));
+  ASSERT_TRUE(m.dc->BitBlt(0, 0, 40, 30, src, 20, 0, SRCCOPY));
+  EXPECT_EQ(m.At(7, 3), src.GetPixel(20, 0));
 }
 
 TEST(DcPaths, FiguresFillStrokeAndClip) {
