@@ -337,3 +337,38 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextBodyHostile, LongAndOddBodiesOpenAndSaveValid) {
+  BodyRun run;
+  // 200 000 runs in one paragraph, 1000 tab stops, bullet characters empty and outside the 16-bit
+  // plane, a huge indent and size.
+  std::string inner = "<a:p><a:pPr marL=\"2147483647\" indent=\"-2147483648\"><a:buChar char=\"\"/><a:tabLst>";
+  for (int i = 0; i < 1000; ++i) inner += "<a:tab pos=\"" + std::to_string(i * 12700) + "\"/>";
+  inner += "</a:tabLst></a:pPr>";
+  for (int i = 0; i < 200000; ++i) inner += i % 2 ? "<a:r><a:rPr sz=\"2400\"/><a:t>x</a:t></a:r>" : "<a:r><a:t>y</a:t></a:r>";
+  inner += "</a:p><a:p><a:pPr><a:buChar char=\"\xF0\x9F\x98\x80\"/></a:pPr><a:r><a:rPr sz=\"2147483647\" baseline=\"1e300\"/>"
+           "<a:t>z</a:t></a:r></a:p>";
+  msoxie::TextBody* body = run.Load(inner);
+  auto text = run.NewText();
+  body->ApplyTo(text.get(), &run.context, nullptr, nullptr, nullptr);
+  EXPECT_EQ(text->GetLength(), 200002);
+  EXPECT_EQ(text->CharRuns().size(), 200002u);  // the runs, "z" and the last paragraph's mark
+  ASSERT_EQ(text->ParaRuns().size(), 2u);
+  EXPECT_EQ(text->ParaRuns()[0].attr.tabCount, 32);
+  EXPECT_EQ(text->ParaRuns()[0].attr.leftMargin, 32767);
+  EXPECT_EQ(text->ParaRuns()[0].attr.indent, -32768);
+  EXPECT_EQ(text->ParaRuns()[1].attr.bulletChar, 0xFFFD);
+  const CPCharAttr z = text->CharRuns()[text->CharRuns().size() - 2].attr;
+  EXPECT_EQ(z.size, 65535);
+  EXPECT_EQ(z.position, 32767);
+
+  // A short text with the same paragraphs is written as valid XML: what the records hold beyond
+  // the schema's ranges is written at the range's end.
+  text->ReplaceRange(1, 199999, u"");
+  const std::string xml = run.SlideXml(run.Save(text.get()));
+  ExpectValidSlide(xml, "hostile.xml");
+}
+
+}  // namespace

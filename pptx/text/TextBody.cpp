@@ -1,6 +1,7 @@
 #include "pptx/text/TextBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/xml/generated/msox_dml.h"
 #include "pptx/text/TextAttrSet.h"
@@ -272,7 +273,9 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
   auto e = GetIoScope()->Create<mdml::C_CT_TextBody>();
   mdml::C_CT_TextBodyProperties& bodyPr = e->ensure_bodyPr();
   anchor.Save(bodyPr);
-  if (autofitKind == kShrinkOnOverflow) bodyPr.ensure_normAutofit().set_fontScale(fontScale);
+  // A file holds font scales of 1 % to 100 %.
+  if (autofitKind == kShrinkOnOverflow)
+    bodyPr.ensure_normAutofit().set_fontScale(std::isnan(fontScale) ? 1.0 : std::clamp<double>(fontScale, 0.01, 1.0));
   else if (autofitKind == kResizeShape) bodyPr.ensure_spAutoFit();
   else bodyPr.ensure_noAutofit();
   if (listStyle) e->set_lstStyle(listStyle->Save());

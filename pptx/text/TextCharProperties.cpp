@@ -36,6 +36,9 @@ constexpr std::uint32_t kPresentUnderline = 0x4;
 constexpr std::uint32_t kPresentStrike = 0x40;
 
 constexpr std::uint16_t kNoFont = 0xFFFF;
+// Sizes a file may hold: 1 to 4000 points.
+constexpr std::int32_t kMinSize = 100;
+constexpr std::int32_t kMaxSize = 400000;
 
 void SetEffect(CPCharAttr& a, std::uint32_t presence, std::uint16_t effect, bool on) {
   a.mask |= presence;
@@ -176,7 +179,7 @@ std::unique_ptr<mdml::C_CT_TextCharacterProperties> TextCharProperties::Save() {
   if (a.Has(kCharPosition)) e->set_baseline(a.position / 100.0);
   if (Says(a, kPresentItalic, kItalic)) e->set_i((a.effects & kItalic) != 0);
   if (Says(a, kPresentStrike, kStrike)) e->set_strike((a.effects & kStrike) ? kStrikeSingle : kStrikeNone);
-  if (a.Has(kCharSize)) e->set_sz(static_cast<std::int32_t>(a.size) * 100);
+  if (a.Has(kCharSize)) e->set_sz(std::clamp(static_cast<std::int32_t>(a.size) * 100, kMinSize, kMaxSize));
   if (Says(a, kPresentUnderline, kUnderline)) e->set_u((a.effects & kUnderline) ? kUnderlineSingle : kUnderlineNone);
   if (a.Has(kCharColor) && fill)
     if (auto f = fill->SaveXml()) e->adopt_node(std::move(f));

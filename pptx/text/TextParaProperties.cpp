@@ -31,6 +31,14 @@ constexpr std::int32_t kCentredTitle = 6;
 // Written bullet sizes, percent of the text size.
 constexpr int kBulletPercentMin = 25;
 constexpr int kBulletPercentMax = 400;
+// What the schema lets a file hold: spacing up to 13200 % or 1584 points, margins up to 56 inches,
+// indents within 56 inches either way, levels 0 to 8, point sizes 1 to 4000.
+constexpr int kMaxSpacingPercent = 13200;
+constexpr std::int64_t kMaxSpacingPoints = 158400;
+constexpr std::int64_t kMaxMarginEmu = 51206400;
+constexpr int kMaxLevel = 8;
+constexpr std::int32_t kMinPointSize = 100;
+constexpr std::int32_t kMaxPointSize = 400000;
 
 // ST_TextAlignType tokens: l, ctr, r, just, justLow, dist, thaiDist.
 std::uint16_t AlignmentFromToken(int token) {
@@ -57,8 +65,10 @@ std::optional<std::int16_t> ReadSpacing(const mdml::C_CT_TextSpacing* s) {
 }
 
 void WriteSpacing(mdml::C_CT_TextSpacing& s, std::int16_t spacing) {
-  if (spacing >= 0) s.ensure_spcPct().set_val(spacing / 100.0);
-  else s.ensure_spcPts().set_val(static_cast<std::int32_t>(-static_cast<std::int64_t>(spacing) * 7200 / 576));
+  if (spacing >= 0) s.ensure_spcPct().set_val(std::min<int>(spacing, kMaxSpacingPercent) / 100.0);
+  else
+    s.ensure_spcPts().set_val(
+        static_cast<std::int32_t>(std::min<std::int64_t>(-static_cast<std::int64_t>(spacing) * 7200 / 576, kMaxSpacingPoints)));
 }
 
 std::uint16_t BulletCharOf(std::u16string_view text) {
@@ -247,10 +257,12 @@ std::unique_ptr<mdml::C_CT_TextParagraphProperties> TextParaProperties::Save() {
   const CPParaAttr& p = attributes.paras;
   if (p.Has(kParaAlignment) && p.alignment <= 3) e->set_algn(p.alignment + 1);
   if (p.Has(kParaDefaultTab)) e->set_defTabSz(MasterToEmu(p.defaultTab));
-  if (p.Has(kParaLevel) && p.level != 0) e->set_lvl(p.level);
+  if (p.Has(kParaLevel) && p.level != 0) e->set_lvl(std::min<int>(p.level, kMaxLevel));
   const std::int64_t left = p.Has(kParaLeftMargin) ? p.leftMargin : 0;
-  if (p.Has(kParaLeftMargin)) e->set_marL(static_cast<std::int32_t>(MasterToEmu(p.leftMargin)));
-  if (p.Has(kParaIndent)) e->set_indent(static_cast<std::int32_t>(MasterToEmu(p.indent - left)));
+  if (p.Has(kParaLeftMargin))
+    e->set_marL(static_cast<std::int32_t>(std::clamp<std::int64_t>(MasterToEmu(p.leftMargin), 0, kMaxMarginEmu)));
+  if (p.Has(kParaIndent))
+    e->set_indent(static_cast<std::int32_t>(std::clamp<std::int64_t>(MasterToEmu(p.indent - left), -kMaxMarginEmu, kMaxMarginEmu)));
   if (p.Has(kParaTextDirection)) e->set_rtl(p.textDirection == 1);
   if (p.Has(kParaBulletColor) && bulletColor)
     if (auto c = dgxio::XML_color::Save(GetIoScope(), bulletColor)) e->ensure_buClr().adopt_node(std::move(c));
@@ -259,7 +271,7 @@ std::unique_ptr<mdml::C_CT_TextParagraphProperties> TextParaProperties::Save() {
     if (size >= 0)
       e->ensure_buSzPct().set_val(std::clamp<int>(size, kBulletPercentMin, kBulletPercentMax) / 100.0);
     else
-      e->ensure_buSzPts().set_val(-static_cast<std::int32_t>(size) * 100);
+      e->ensure_buSzPts().set_val(std::clamp(-static_cast<std::int32_t>(size) * 100, kMinPointSize, kMaxPointSize));
   }
   if (p.Has(kParaBulletFont) && p.bulletFont != kNoFont) {
     CPDoc* doc = GetDocument();
