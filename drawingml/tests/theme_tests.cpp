@@ -25,13 +25,9 @@ using namespace dgxio;
 
 namespace {
 
+// The command's output without its trailing line breaks.
 std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
+  std::string out = vltest::RunCommand(cmd);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -216,12 +216,7 @@ TEST(VmlShapetypeWriter, EveryDefinitionValidatesAgainstTheVmlSchema) {
     files += " '" + f.string() + "'";
   }
   std::string cmd = "xmllint --noout --schema '" + (tmp / "vml.xsd").string() + "'" + files + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
+  std::string out = vltest::RunCommand(cmd);
   for (const ShapeTypeRecord& r : drawing::vml::ShapeTypeRecords()) {
     std::string file = (tmp / ("t" + std::to_string(r.number) + ".xml")).string();
     EXPECT_NE(out.find(file + " validates"), std::string::npos) << "shape type " << r.number;

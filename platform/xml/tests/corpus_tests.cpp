@@ -229,15 +229,7 @@ bool IsStrictPackage(const std::vector<Part>& parts) {
   return false;
 }
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+using vltest::RunCommand;
 
 }  // namespace
 

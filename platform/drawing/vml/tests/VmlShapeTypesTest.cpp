@@ -261,15 +261,7 @@ TEST(VmlShapeTypes, MatchesHandCopiedMembers) {
                      {{{"position", "#0,topLeft"}, {"switch", ""}, {"xrange", "0,5400"}}}});
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-  return out;
-}
+using vltest::RunCommand;
 
 std::map<std::string, std::string> AttrMap(const pugi::xml_node& n) {
   std::map<std::string, std::string> m;
