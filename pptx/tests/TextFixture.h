@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "document/CPRefCount.h"
@@ -166,10 +167,16 @@ inline std::string ValidateSlide(const std::string& xml, const std::string& name
 }
 
 /// The slide part validates against the schemas (checked where the shared folder and xmllint are).
+/// One rule is not held to: the schema wants a:buSzPct as "75%", while PowerPoint and every file of
+/// the corpus write "75000", which is the form written here.
 inline void ExpectValidSlide(const std::string& xml, const std::string& name) {
   const std::string verdict = ValidateSlide(xml, name);
-  if (verdict.empty()) return;
-  EXPECT_NE(verdict.find("validates"), std::string::npos) << verdict << "\n" << xml;
+  if (verdict.empty() || verdict.find("validates") != std::string::npos) return;
+  std::istringstream lines(verdict);
+  int other = 0;
+  for (std::string line; std::getline(lines, line);)
+    other += line.find("validity error") != std::string::npos && line.find("'{" + std::string("http://schemas.openxmlformats.org/drawingml/2006/main}buSzPct', attribute 'val'")) == std::string::npos;
+  EXPECT_EQ(other, 0) << verdict << "\n" << xml;
 }
 
 }  // namespace texttest

@@ -287,7 +287,7 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
   BodyRun run;
   const std::string inner =
       "<a:p><a:pPr marL=\"342900\" indent=\"-342900\" algn=\"just\"><a:spcBef><a:spcPts val=\"600\"/></a:spcBef>"
-      "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/></a:pPr>"
+      "<a:buSzPct val=\"75000\"/><a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/></a:pPr>"
       "<a:r><a:rPr lang=\"en-US\" sz=\"1850\" b=\"0\" i=\"1\"><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>one</a:t></a:r>"
       "<a:br><a:rPr sz=\"1850\" b=\"0\" i=\"1\"/></a:br>"
       "<a:r><a:rPr sz=\"1200\" u=\"sng\"/><a:t>two</a:t></a:r></a:p>"
@@ -301,6 +301,9 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
   const std::string xml = run.SlideXml(run.Save(first.get()));
   ExpectValidSlide(xml, "roundtrip.xml");
 
+  // The bullet size survives although the editor's record carries it without a mask bit.
+  ASSERT_TRUE(saved->item_p(0)->get_pPr()->get_buSzPct());
+  EXPECT_DOUBLE_EQ(*saved->item_p(0)->get_pPr()->get_buSzPct()->get_val(), 0.75);
   auto* again = new msoxie::TextBody(run.root);
   again->Load(saved.get());
   auto second = run.NewText();
@@ -333,6 +336,7 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
   EXPECT_EQ(p0.indent, 0);
   EXPECT_EQ(p0.spaceBefore, -48);
   EXPECT_EQ(p0.bulletChar, 0x2022);
+  EXPECT_EQ(p0.bulletSize, 75);
   EXPECT_EQ(p0.bulletFont, run.FontIndex(u"Arial"));
 }
 

@@ -266,7 +266,9 @@ std::unique_ptr<mdml::C_CT_TextParagraphProperties> TextParaProperties::Save() {
   if (p.Has(kParaTextDirection)) e->set_rtl(p.textDirection == 1);
   if (p.Has(kParaBulletColor) && bulletColor)
     if (auto c = dgxio::XML_color::Save(GetIoScope(), bulletColor)) e->ensure_buClr().adopt_node(std::move(c));
-  if (p.Has(kParaBulletSize)) {
+  // The editor's records carry a bullet size by its value (0 is unset), without the mask bit an
+  // imported level sets: both are written, so that a size read from a file is saved again.
+  if (p.Has(kParaBulletSize) || p.bulletSize != 0) {
     const auto size = static_cast<std::int16_t>(p.bulletSize);
     if (size >= 0)
       e->ensure_buSzPct().set_val(std::clamp<int>(size, kBulletPercentMin, kBulletPercentMax) / 100.0);
