@@ -301,7 +301,7 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
   const std::string xml = run.SlideXml(run.Save(first.get()));
   ExpectValidSlide(xml, "roundtrip.xml");
 
-  // The bullet size survives although the editor's record carries it without a mask bit.
+  // The bullet size read from the file is written again.
   ASSERT_TRUE(saved->item_p(0)->get_pPr()->get_buSzPct());
   EXPECT_DOUBLE_EQ(*saved->item_p(0)->get_pPr()->get_buSzPct()->get_val(), 0.75);
   auto* again = new msoxie::TextBody(run.root);

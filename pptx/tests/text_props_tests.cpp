@@ -211,10 +211,7 @@ TEST(TextParaProperties, AttributesReadAndWrittenBack) {
     SCOPED_TRACE(std::string(c.attrs) + c.children);
     const msoxie::TextAttrSet got = run.Apply(run.Load(c.attrs, c.children));
     c.read(got.paras);
-    // Load's own record carries the bullet size's mask bit, which the merge does not pass on.
-    msoxie::TextAttrSet own;
-    own.paras = run.Load(c.attrs, c.children)->Attributes().paras;
-    auto saved = run.Save(own);
+    auto saved = run.Save(got);
     ASSERT_TRUE(saved);
     c.written(*saved);
   }

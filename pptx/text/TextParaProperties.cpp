@@ -198,10 +198,9 @@ void TextParaProperties::Load(const mdml::C_CT_TextParagraphProperties* e) {
 }
 
 void TextParaProperties::ApplyTo(dgxio::AShapePropsContext* context, const dgxio::StyleRef*, TextAttrSet& target) {
-  // The bullet size travels by its value (a size of 0 counts as unset), not by a mask bit.
-  CPParaAttr own = attributes.paras;
-  own.mask &= ~kParaBulletSize;
-  MergeParaAttr(target.paras, own, target.paras);
+  // The bullet size travels by its value; its mask bit goes with it, so that a size read from a file
+  // is written again (the editor's own records carry sizes without the bit and write none).
+  MergeParaAttr(target.paras, attributes.paras, target.paras);
   if (defaultRunProperties) defaultRunProperties->ApplyTo(context, nullptr, target.chars);
   CPParaAttr& p = target.paras;
   const CPCharAttr& c = target.chars;
@@ -266,9 +265,7 @@ std::unique_ptr<mdml::C_CT_TextParagraphProperties> TextParaProperties::Save() {
   if (p.Has(kParaTextDirection)) e->set_rtl(p.textDirection == 1);
   if (p.Has(kParaBulletColor) && bulletColor)
     if (auto c = dgxio::XML_color::Save(GetIoScope(), bulletColor)) e->ensure_buClr().adopt_node(std::move(c));
-  // The editor's records carry a bullet size by its value (0 is unset), without the mask bit an
-  // imported level sets: both are written, so that a size read from a file is saved again.
-  if (p.Has(kParaBulletSize) || p.bulletSize != 0) {
+  if (p.Has(kParaBulletSize)) {
     const auto size = static_cast<std::int16_t>(p.bulletSize);
     if (size >= 0)
       e->ensure_buSzPct().set_val(std::clamp<int>(size, kBulletPercentMin, kBulletPercentMax) / 100.0);
