@@ -1,4 +1,5 @@
 #include "app/CPApp.h"
+#include "app/PropertyPages.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ StartKind ClassifyStart(const std::vector<std::u16string>& args) {
 CPApp::CPApp() {
   gTheApp = this;
   vl::RegisterCommandHandlers();
+  vl::InstallPropertySheets();
   commands_ = framework::CreateHandler("IMP_commands_app", this);
 }
 
@@ -72,6 +74,7 @@ CPApp::~CPApp() {
   for (framework::CVLDoc* d : Documents()) d->OnCloseDocument();
   frame_.reset();
   commands_.reset();
+  vl::UninstallPropertySheets();
   if (gTheApp == this) gTheApp = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "app/CommandHandlers.h"
+#include "app/SelectionHandlers.h"
 
 #include <mutex>
 

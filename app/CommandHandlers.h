@@ -50,14 +50,7 @@ class IMP_commands_document : public CommandHandlerOf<CPDoc> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
 };
-class IMP_commands_selection : public CommandHandlerOf<CPSelection> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_selection_objects_arrange : public CommandHandlerOf<CPSelection> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
+// IMP_commands_selection and IMP_commands_selection_objects_arrange: app/SelectionHandlers.h.
 class IMP_commands_selection_slide : public CommandHandlerOf<CPSelection> {
 public:
   using CommandHandlerOf::CommandHandlerOf;

@@ -40,13 +40,18 @@ IAttributeSet* AttributesOf(CPSlideObject* o) {
   return a;
 }
 
+// The components are registered before the document exists, so that it finds its drawing provider.
+struct Registered {
+  Registered() { vl::RegisterComponents(); }
+};
+
 struct Deck {
+  Registered registered;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   CPSlide* slide = nullptr;
   std::filesystem::path folder;
 
   explicit Deck(Content content) {
-    vl::RegisterComponents();
     doc->EnsureSelection();
     doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
     doc->Settings().PageSetup().SetWidth(static_cast<int>(kSlideW));

@@ -19,6 +19,7 @@
 #include "text/CPFontTable.h"
 #include "objects/CPTextStyle.h"
 #include "platform/base/Locks.h"
+#include "platform/com/HResult.h"
 #include "platform/framework/VLDoc.h"
 
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
@@ -40,6 +41,19 @@ struct CPPageSetup {
 };
 
 class CPDoc;
+class CPSrvrItem;
+
+/// The counts the shell's summary command shows (no package part carries them).
+struct CPSummaryInfo {
+  std::int32_t slides = 0;
+  std::int32_t notes = 0;
+  std::int32_t paragraphs = 0;
+  std::int32_t words = 0;
+  std::int32_t hiddenSlides = 0;
+  std::int32_t multimediaClips = 0;  // always 0
+  /// The name of the page setup's size ("On-screen show (10 x 7.5 in)").
+  std::u16string presentationFormat;
+};
 
 /// The slide commands of the document: going to the previous, next, first and last slide. (The
 /// document's other handler, IMP_commands_document, is a class of the application shell made by
@@ -225,6 +239,41 @@ public:
   /// Keeps a copy (null removes it); other kinds are ignored.
   void SetHeaderFooter(std::int32_t kind, const CPHeaderFooterSettings* settings);
 
+  // Opening, saving and closing a file (CPDocFile.cpp). The route follows the path's format index
+  // (IPAppServices): the package formats go through the package reader and writer; the binary ones,
+  // for which no component is installed, are refused with a message and change nothing.
+  static constexpr std::uint32_t kHintOpened = 0x200, kHintSaved = 0x202, kHintClosing = 0x203;
+  /// Dialog titles of Save As and Save a Copy, and the flags of the save dialog.
+  static constexpr std::uint32_t kTitleSaveAs = 0xF001, kTitleSaveCopy = 0xF004, kSaveDialogFlags = 0x8806;
+  bool OnOpenDocument(const std::u16string& path) override;
+  bool OnSaveDocument(const std::u16string& path) override;
+  /// Opens the file into this document; false (after the message) when it cannot be opened.
+  virtual bool OpenFile(const std::filesystem::path& path);
+  /// Writes the document to the path; false (after the message) when it could not be written, the
+  /// file that was there left as it was.
+  virtual bool SaveFile(const std::filesystem::path& path);
+  /// Saves to `path`, or (null) to a name asked for with the save dialog; `replace` makes the name the
+  /// document's own (Save As) rather than a copy's.
+  virtual bool DoSave(const std::filesystem::path* path, bool replace);
+  /// Save: in place when the file may be written, else (after saying why) through Save As.
+  virtual bool DoFileSave();
+  bool SaveToPath(const std::filesystem::path& path, bool copy) { return DoSave(&path, !copy); }
+  bool SaveCopyToPath(const std::filesystem::path& path) { return DoSave(&path, false); }
+  /// The message of a failed open or save: `status` is the failure's code (0 when there is none),
+  /// `reason` the text shown under the default message.
+  virtual void ReportSaveLoadException(const std::filesystem::path& path, HRESULT status, bool saving,
+                                       std::uint32_t defaultId, const std::u16string& reason = {});
+  void OnCloseDocument() override;
+  /// Starts the slide show at the slide of that position (0 the first). Empty here; the show fills it.
+  virtual void StartSlideShow(std::int32_t start) { (void)start; }
+  /// The document is never served embedded: no item.
+  CPSrvrItem* OnGetEmbeddedItem() { return nullptr; }
+  /// Counts slides, notes, paragraphs, words and hidden slides, and names the page size.
+  void UpdateSummaryInfo();
+  const CPSummaryInfo& GetSummaryInfo() const { return summary_; }
+  /// The path's format index: the installed services', else the standard lists.
+  static int FormatOf(const std::filesystem::path& path);
+
   base::DocumentLock& Lock() { return lock_; }
   /// Whether the caller runs on the document's own (UI) thread, the only one that changes the model.
   bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
@@ -241,6 +290,8 @@ public:
 
 protected:
   const framework::MessageMap* GetMessageMap() const override;
+  /// Closing a modified document: a never-saved one is asked first; false keeps it open.
+  bool AskSaveModified() override;
 
 private:
   void GoToStep(std::int32_t step);
@@ -313,6 +364,8 @@ private:
   CPRef<CPSlide> notesMaster_;
   CPUndoImpl undo_;
   std::u16string pathBeingSaved_;
+  bool asking_ = false;  // AskSaveModified runs, or its question was declined
+  CPSummaryInfo summary_;
   XSlideSite xNormalSite_{this, false};
   XSlideSite xMasterSite_{this, true};
   XSObserver xSObserver_{this};

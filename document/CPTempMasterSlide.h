@@ -12,6 +12,8 @@ public:
   void SetMaster(CPSlide* parent) override { parent_ = parent; }
   /// During an import the parent is named by its id until EndImport resolves it.
   void SetParentId(std::int32_t id) { parentId_ = id; }
+  /// The layout number the layout stands for (the one its slides take), kept for saving.
+  void SetLayoutKind(std::int32_t kind) override { layoutKind_ = kind; }
   /// Resolves the parent (null when no master has the id) and adds a use to it.
   bool EndImport() override;
   /// Leaves the collection only when no slide uses the layout.

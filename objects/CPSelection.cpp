@@ -137,8 +137,21 @@ void CPSelection::ClearObjectSelection(std::uint32_t flags) {
   if (flags & select_flags::kNotify) Notify(hint::kObjectSelection, reinterpret_cast<std::uintptr_t>(this));
 }
 
-void CPSelection::ShowProperties(std::int32_t, void*) {
+namespace property_sheets {
+namespace {
+IPPropertySheets* gSheets = nullptr;
+}
+IPPropertySheets* Install(IPPropertySheets* sheets) {
+  IPPropertySheets* old = gSheets;
+  gSheets = sheets;
+  return old;
+}
+IPPropertySheets* Current() { return gSheets; }
+}  // namespace property_sheets
+
+void CPSelection::ShowProperties(std::int32_t page, void* parent) {
   if (objects_->IsEmpty()) return;
+  if (IPPropertySheets* sheets = property_sheets::Current()) sheets->ShowObjectProperties(*this, page, parent);
   Notify(hint::kObjectsChanged, 0);
 }
 

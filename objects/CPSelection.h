@@ -53,6 +53,27 @@ namespace shadow_direction {
 constexpr std::int32_t kUp = 0, kDown = 1, kLeft = 2, kRight = 3;
 }
 
+class CPSelection;
+
+/// What the selection asks of the user interface for its object properties: the object property sheet
+/// over the selected objects, opened on a page, and the background sheet of the selected slides. The
+/// shell installs its implementation with property_sheets::Install; without one nothing is shown.
+class IPPropertySheets {
+public:
+  virtual ~IPPropertySheets() = default;
+  /// Runs the object sheet modally on the selected objects; `parent` is the opaque parent window (may
+  /// be null). True when the sheet closed with OK.
+  virtual bool ShowObjectProperties(CPSelection& selection, std::int32_t page, void* parent) = 0;
+  /// The same for the background of the selected slides.
+  virtual bool ShowSlideProperties(CPSelection& selection, std::int32_t page, void* parent) = 0;
+};
+
+namespace property_sheets {
+/// Installs the sheets (not owned; null removes them); answers the previous ones.
+IPPropertySheets* Install(IPPropertySheets* sheets);
+IPPropertySheets* Current();
+}  // namespace property_sheets
+
 class CPSelection : public framework::CCmdTarget, public IPUndoCommandProvider {
 public:
   using ObjectCollection = TOrderIdCollection<CPRef<CPSlideObject>>;
@@ -77,7 +98,8 @@ public:
   /// Hands the current slide's fill, line and shadow scheme colours to the main frame's colour
   /// controls (after every slide selection, and from the colour-scheme command).
   void NotifySchemeColors() const;
-  /// The object properties of the selection (the sheets come with the shell); hint 0x10002.
+  /// The object property sheet of the selection on page `page` (through the installed sheets), then
+  /// hint 0x10002; nothing while no object is selected.
   virtual void ShowProperties(std::int32_t page, void* parent);
   virtual void DeleteObjects(std::uint32_t flags);
   /// Deletes the selected slides and selects a surviving neighbour.

@@ -10,6 +10,7 @@
 #include "document/CPUpdateCommand.h"
 #include "objects/CPBaseObject.h"
 #include "objects/CPContentKinds.h"
+#include "objects/IPObjectActivationHost.h"
 
 namespace {
 
@@ -283,6 +284,16 @@ std::int32_t CPSlideObject::SetTextEditor(IPObjectActivationHost* host, std::uin
   Select(flags);
   editor_ = host;
   return current_ ? current_->Activate(host, message, flags) : 2;
+}
+
+std::int32_t CPSlideObject::SetTextEditor(IPObjectActivationHost* host, const CPEditMessage& message,
+                                          std::uint32_t flags) {
+  if (message.message != edit_message::kChar) return SetTextEditor(host, message.message, flags);
+  CPRef<CPSlideObject> keep(this);
+  const std::int32_t result = SetTextEditor(host, edit_message::kNone, flags);
+  CPTextEdit* edit = host ? host->GetTextEditor() : nullptr;
+  if (result == 1 && edit && edit->HasWindow()) edit->SendCharMessage(message.wParam, message.lParam);
+  return result;
 }
 
 void CPSlideObject::Deactivate() {

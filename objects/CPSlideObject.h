@@ -22,6 +22,7 @@ class CPCntrItem;
 class CPDoc;
 class CPSlide;
 struct CPContextMenuInfo;
+struct CPEditMessage;
 struct IPObjectActivationHost;
 
 /// Undo codes of slide objects.
@@ -97,6 +98,9 @@ public:
   virtual bool IsLineOrTextKind() const;
   virtual bool HasAdjustHandles() const;
   virtual std::int32_t SetTextEditor(IPObjectActivationHost* host, std::uint32_t message, std::uint32_t flags);
+  /// The same with a whole message record: a mouse message goes on as above; a typed character
+  /// (edit_message::kChar) opens the editor and then becomes its first input.
+  std::int32_t SetTextEditor(IPObjectActivationHost* host, const CPEditMessage& message, std::uint32_t flags);
   virtual void AddContextMenuItems(CPContextMenuInfo& menu, bool several);
   /// The document's selection selects this object with the flags (0x1 add, 0x2 toggle, 0x4 replace,
   /// 0x8 remove).

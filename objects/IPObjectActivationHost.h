@@ -13,7 +13,17 @@ constexpr std::uint32_t kNone = 0;
 constexpr std::uint32_t kLeftButtonDown = 0x0201;
 constexpr std::uint32_t kLeftButtonDoubleClick = 0x0203;
 constexpr std::uint32_t kRightButtonDown = 0x0204;
+/// A typed character: wParam the character, lParam the key flags in the high word and the repeat
+/// count in the low word.
+constexpr std::uint32_t kChar = 0x0102;
 }  // namespace edit_message
+
+/// A window message handed on to the text editor when editing starts (a click or a typed character).
+struct CPEditMessage {
+  std::uint32_t message = edit_message::kNone;
+  std::uint32_t wParam = 0;
+  std::uint32_t lParam = 0;
+};
 
 class CPTextEdit {
 public:
@@ -29,6 +39,9 @@ public:
   virtual std::u16string GetText() const = 0;
   /// Sends a mouse message at the pointer's current position, in the editor's own coordinates.
   virtual void SendMouseMessage(std::uint32_t message, std::uint32_t keys) = 0;
+  /// Takes a typed character as input (lParam as in edit_message::kChar). Editors that cannot take
+  /// typed input this way ignore it.
+  virtual void SendCharMessage(std::uint32_t character, std::uint32_t lParam) { (void)character, (void)lParam; }
   virtual void SetFocus() = 0;
   /// Selects the characters first to last inclusive.
   virtual void SelectRange(std::int32_t first, std::int32_t last) = 0;

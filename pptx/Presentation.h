@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,8 @@ public:
   PresentationProps* properties = nullptr;
   TextStyles* defaultTextStyle = nullptr;
   std::optional<std::int32_t> cx, cy, type;
+  /// Export: the master and layout ids written so far (each id once in the presentation).
+  std::set<std::uint32_t> writtenIds;
 
 private:
   void LoadSlides(void* list);

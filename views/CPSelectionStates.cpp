@@ -4,12 +4,14 @@
 #include "document/CPSlide.h"
 #include "objects/CPSelection.h"
 #include "objects/CPSlideObject.h"
+#include "objects/IPObjectActivationHost.h"
 #include "views/CPSlideView.h"
 
 namespace {
 
 constexpr std::uint32_t kSelectionChanged = 0x101;
 constexpr std::uint32_t kObjectsMoved = 0x10002, kObjectsMovedRight = 0x10003;
+constexpr std::int32_t kTitlePlaceholder = 13, kCentredTitlePlaceholder = 15;
 
 IPObjectActivationHost* HostOf(CPTool& t) {
   return t.GetView() ? static_cast<IPObjectActivationHost*>(t.GetView()) : nullptr;
@@ -254,11 +256,14 @@ std::int32_t CPSelectState::OnKeyDown(CPTool& t, std::uint32_t key, std::uint32_
   return 0;
 }
 
-std::int32_t CPSelectState::OnChar(CPTool& t, std::uint32_t c, std::uint32_t, std::uint32_t) {
+std::int32_t CPSelectState::OnChar(CPTool& t, std::uint32_t c, std::uint32_t r, std::uint32_t f) {
   if (t.pressedButton != 0) return -1;
   CPSelection* selection = t.GetSelection();
   if (!selection) return 0;
-  if (c != 9) return 0;
+  if (c != 9) {
+    OpenTextEditing(t, *selection, c, r, f);
+    return 0;
+  }
   CPSlide* slide = t.GetCurrentSlide();
   if (!slide) return 0;
   CPSlideObjectCollection* all = slide->GetObjectsInDrawingOrder();
@@ -279,6 +284,36 @@ std::int32_t CPSelectState::OnChar(CPTool& t, std::uint32_t c, std::uint32_t, st
   all->ReleaseCount();
   if (next) next->Select(0xF0000004u);
   return 0;
+}
+
+void CPSelectState::OpenTextEditing(CPTool& t, CPSelection& selection, std::uint32_t c, std::uint32_t repeat,
+                                    std::uint32_t flags) {
+  const std::int32_t count = selection.GetObjectCount();
+  if (count > 1) return;
+  CPRef<CPSlideObject> target;
+  if (count == 1) {
+    CPSelection::ObjectCollection* selected = selection.GetSelectedObjects();
+    target = selected ? selected->GetAt(0) : CPRef<CPSlideObject>();
+    if (!target) return;
+    // A plain shape gets a text body first, centred vertically. A placeholder fills itself when it
+    // is activated, and keeps its own anchor.
+    if (!target->TextContent() && !target->IsTextArt() && !target->HasPlaceholderType()) {
+      target->PrepareTextEntry();
+      if (IPTextBody* text = target->GetText()) text->MarkWithoutParaRuns(1);
+      target->SetTextAnchor(1);
+    }
+  } else {
+    CPSlide* slide = t.GetCurrentSlide();
+    if (!slide) return;
+    CPSlideObject* title = slide->GetPlaceholder(kTitlePlaceholder);
+    if (!title) title = slide->GetPlaceholder(kCentredTitlePlaceholder);
+    if (!title) return;
+    target = CPRef<CPSlideObject>(title);
+  }
+  // The character becomes the editor's first input: WM_CHAR with the flags in the high word of
+  // lParam and the repeat count in the low word.
+  const CPEditMessage message{edit_message::kChar, c, (flags << 16) | (repeat & 0xFFFFu)};
+  target->SetTextEditor(HostOf(t), message, select_flags::kReplace);
 }
 
 std::int32_t CPSelectState::OnSetCursor(CPTool& t, float x, float y, std::uint32_t) {

@@ -46,13 +46,16 @@ public:
   std::int32_t OnRButtonUp(CPTool& t, std::uint32_t f, float x, float y) override;
   std::int32_t OnMouseMove(CPTool& t, std::uint32_t f, float x, float y) override;
   std::int32_t OnKeyDown(CPTool& t, std::uint32_t k, std::uint32_t r, std::uint32_t f) override;
-  /// Tab walks the objects in drawing order; other characters are not handled yet.
+  /// Tab walks the objects in drawing order; any other character opens text editing on the one
+  /// selected object (or the title without a selection) and becomes the editor's first input.
   std::int32_t OnChar(CPTool& t, std::uint32_t c, std::uint32_t r, std::uint32_t f) override;
   std::int32_t OnSetCursor(CPTool& t, float x, float y, std::uint32_t message) override;
   /// Whether the pressed object was selected before the press (or a handle of the selection was hit).
   bool AlreadySelected() const { return alreadySelected_; }
 
 private:
+  static void OpenTextEditing(CPTool& t, CPSelection& selection, std::uint32_t c, std::uint32_t repeat,
+                              std::uint32_t flags);
   bool alreadySelected_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include "platform/gfx/Objects.h"
 #include "platform/gfx/qt/QtBridge.h"
 #include "text/CPTextRenderer.h"
+#include "views/CPTool.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int BuildSelectionMenu(CPSelection& selection, CPContextMenuBuilder& menu) {
 
 // ---- construction and lifetime ----------------------------------------------------------------
 
-CPSlideView::CPSlideView() {
+CPSlideView::CPSlideView() : ownTool_(std::make_unique<CPTool>()) {
   IDrawingsDrawContext* made = nullptr;
   if (FAILED(com::CreateInstance(drawing::paint::CLSID_DrawContext, &made)) || !made)
     made = drawing::paint::CreateDrawContext();
@@ -191,6 +192,9 @@ CPSlideView::CPSlideView() {
 
 CPSlideView::~CPSlideView() {
   OnDestroy();
+  // The tool's states may still ask the view for a repaint while they are released.
+  if (tool_ == ownTool_.get()) tool_ = nullptr;
+  ownTool_.reset();
   if (cacheContext_) {
     cacheContext_->SetDC(nullptr);
     cacheContext_->SetHost(nullptr);
@@ -210,6 +214,7 @@ bool CPSlideView::Create(framework::ui::CCreateContext& context, QWidget* parent
   cacheContext_->SetHost(static_cast<IPDrawingOperationHost*>(this));
   windowContext_->SetHost(static_cast<IPDrawingOperationHost*>(this));
   accelerators_ = framework::ui::AcceleratorTable::Load(slide_view_ids::kAccelerators);
+  if (ownTool_->Attach(this)) tool_ = ownTool_.get();
   created_ = true;
   return true;
 }

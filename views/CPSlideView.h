@@ -26,6 +26,7 @@
 
 class QScrollBar;
 class CPSlide;
+class CPTool;
 class CPTextRenderer;
 struct IDrawingsDrawContext;
 
@@ -131,7 +132,11 @@ public:
   int CacheRebuilds() const { return cacheRebuilds_; }
   CPSlide* CurrentSlide() const;
 
-  /// The interaction controller (not owned); null: pointer and key input goes on unhandled.
+  /// The view's own interaction controller, attached when the window is created; every pointer and
+  /// key event, the feedback painting and the tool's place in the command route go to it.
+  CPTool& Tool() { return *ownTool_; }
+  /// Puts another controller (not owned) in the own one's place; null: pointer and key input goes on
+  /// unhandled. For tests of the view's event handling.
   void SetTool(IPViewTool* tool) { tool_ = tool; }
   IPViewTool* GetTool() const { return tool_; }
   /// The in-place text editor (not owned).
@@ -223,6 +228,7 @@ private:
   Bar h_, v_;
   QScrollBar* hBar_ = nullptr;
   QScrollBar* vBar_ = nullptr;
+  std::unique_ptr<CPTool> ownTool_;
   IPViewTool* tool_ = nullptr;
   bool created_ = false;
   bool destroyed_ = false;

@@ -12,6 +12,7 @@
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/Objects.h"
+#include "views/CPCreateStates.h"
 #include "views/CPSelectionStates.h"
 #include "views/CPSlideView.h"
 
@@ -45,6 +46,7 @@ bool CPTool::Attach(CPSlideView* view) {
   if (!view) return false;
   view_ = view;
   SetModifierKeyQuery(&QtModifierHeld);
+  RegisterToolCursors();
   return true;
 }
 
@@ -183,10 +185,14 @@ bool CPTool::OnCmdMsg(framework::CmdMsg& msg) {
   // Any other command the view's handlers left returns to selection and travels on; the view's own
   // Escape reaches the state as a key instead.
   if (msg.kind == framework::CmdKind::Command && !msg.probe && msg.id != tool_ids::kCancelTool) {
+    const bool wasCreating = state_->IsCreateTool();
     SetState(CPSelectState::GetInstance());
     DropCreatedObject();
+    // A create tool waiting between clicks holds the capture without a button down; it goes too.
+    if (wasCreating && pressedButton == 0) ReleaseMouse();
   }
-  return false;
+  // The tool answers no command itself; the base only tells the route trace that it was asked.
+  return framework::CCmdTarget::OnCmdMsg(msg);
 }
 
 // ---- track host --------------------------------------------------------------------------------------
@@ -264,14 +270,21 @@ void CPTool::InvalidateView() {
   if (view_) view_->InvalidateSlide(true, 0);
 }
 
-bool CPTool::CreateObject() {
+bool CPTool::CreateObject() { return CreateObject(createKind_, 0); }
+
+bool CPTool::CreateObject(std::int32_t kind, std::int32_t extra) {
   created_.reset();
   CPSlide* slide = GetCurrentSlide();
   if (!slide) return true;
   CPRef<CPSlideObject> made;
-  slide->CreateObject(made, createKind_, 0);
+  slide->CreateObject(made, kind, extra);
   created_ = std::move(made);
   return !created_;
+}
+
+CPPointF CPTool::SnapPoint(const CPPointF& p) const {
+  CPDoc* doc = GetDocument();
+  return doc ? doc->SnapPoint(p) : p;
 }
 
 void CPTool::DropCreatedObject() { created_.reset(); }

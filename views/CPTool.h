@@ -130,6 +130,10 @@ public:
   bool IsTransforming() const { return transforming_; }
   /// A new object of the create kind on the current slide; true when none was made.
   bool CreateObject();
+  /// The same for an explicit kind and extra value (the line tools make their kind-20 objects so).
+  bool CreateObject(std::int32_t kind, std::int32_t extra);
+  /// The point snapped by the document's rules (slide sides, then grid); unchanged without a document.
+  CPPointF SnapPoint(const CPPointF& p) const;
   void DropCreatedObject();
   CPSlideObject* GetCreatedObject() const { return created_.get(); }
   /// Inserts the created object (undoable), selects it and opens its editor; false without one.
@@ -147,6 +151,8 @@ public:
   const CPKeyRecord& KeyUp() const { return keyUp_; }
   /// The press of the running gesture (the right one while the pressed button is 2).
   const CPToolEvent& GesturePress() const { return pressedButton == 2 ? right_.press : left_.press; }
+  /// The same record, for states that snap it in place.
+  CPToolEvent& GesturePressRecord() { return pressedButton == 2 ? right_.press : left_.press; }
   CPPointF LastHitPoint() const { return lastHit_; }
 
   /// Feedback items (focus rectangles, rubber lines) in device pixels; toggling shows or removes one.

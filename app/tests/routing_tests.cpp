@@ -200,8 +200,10 @@ TEST_F(Routing, ARequestNobodyListsAnswersZeroAndLeavesTheCallersRecords) {
   std::u16string list = u"kept?";
   EXPECT_EQ(SendGetZoomRequest(Frame(), zoom, fit, list), 0);
   EXPECT_EQ(zoom, -1.0f);
-  bool has = false;
-  EXPECT_EQ(SendHasSelectionRequest(Frame(), has), 0);
+  // The selection answers the has-selection request, also with nothing selected.
+  bool has = true;
+  EXPECT_EQ(SendHasSelectionRequest(Frame(), has), 1);
+  EXPECT_FALSE(has);
   EXPECT_EQ(SendNewSlideRequest(Frame(), 3), 0);
 }
 

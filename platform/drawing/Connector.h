@@ -10,6 +10,7 @@ public:
   explicit ConnectorDrawing(std::int32_t shapeType = 32);
   ~ConnectorDrawing() override;
   IDrawing* MakeClone() override;
+  PageSetKind PageSet() const override { return PageSetKind::Connector; }
 
   HRESULT Connect(std::int32_t end, std::int32_t site, IConnectionSites* sites, std::uint32_t token) override;
   HRESULT Disconnect(std::int32_t end) override;

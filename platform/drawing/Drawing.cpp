@@ -593,6 +593,15 @@ ShapeDrawing::~ShapeDrawing() {
   }
 }
 
+PageSetKind ShapeDrawing::PageSet() const {
+  switch (shape_type()) {
+    case 202: return PageSetKind::TextBox;
+    case 75: return PageSetKind::Picture;
+    case 20: return PageSetKind::Line;
+    default: return PageSetKind::Shape;
+  }
+}
+
 IDrawing* ShapeDrawing::MakeClone() { auto* copy = new ShapeDrawing(*this);
   copy->AddRef();
   return copy; }

@@ -14,6 +14,7 @@
 #include "platform/drawing/AttributeSet.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/drawing/GeometrySource.h"
+#include "platform/drawing/PropertyPages.h"
 #include "platform/drawing/outline/Outline.h"
 
 namespace drawing {
@@ -58,6 +59,8 @@ public:
   HRESULT DoReadAttributesIn(IAttributeSet* set);
   /// A new drawing of the same kind with one reference, copied from this one.
   virtual IDrawing* MakeClone() = 0;
+  /// The page set of the kind's property sheet.
+  virtual PageSetKind PageSet() const = 0;
 
   std::int32_t id() const { return id_; }
   void set_id(std::int32_t id) { id_ = id; }
@@ -147,7 +150,7 @@ private:
 
 /// The IDrawing face over DrawingBase, with further faces of the kind.
 template <typename... Extra>
-class DrawingObject : public com::Object<IDrawing, Extra...>, public DrawingBase {
+class DrawingObject : public com::Object<IDrawing, ISpecifyPropertyPages, Extra...>, public DrawingBase {
 public:
   IDrawing* Self() override { return this; }
 
@@ -202,10 +205,12 @@ public:
   HRESULT AttributeState(std::int32_t mode, IAttributeSet** out) override { return DoAttributeState(mode, out); }
   HRESULT WriteAttributesOut(IAttributeSet** out) override { return DoWriteAttributesOut(out); }
   HRESULT ReadAttributesIn(IAttributeSet* set) override { return DoReadAttributesIn(set); }
+  HRESULT GetPages(CAUUID* pages) override { return CopyPages(PageSetOf(PageSet()), pages); }
 
 protected:
   explicit DrawingObject(std::int32_t shapeType) : DrawingBase(shapeType) {}
-  DrawingObject(const DrawingObject& other) : com::Object<IDrawing, Extra...>(), DrawingBase(other) {}
+  DrawingObject(const DrawingObject& other)
+      : com::Object<IDrawing, ISpecifyPropertyPages, Extra...>(), DrawingBase(other) {}
 };
 
 /// The drawing behind an IDrawing of this library, or null.
@@ -225,6 +230,8 @@ public:
   HRESULT GetPathData(std::vector<std::uint8_t>* block) override;
 
   IDrawing* MakeClone() override;
+  /// Text boxes (202), picture frames (75) and lines (20) have their own sets.
+  PageSetKind PageSet() const override;
   /// True when `token` is a registration of `advise` here.
   bool Holds(std::uint32_t token, const IConnectionAdvise* advise) const;
   /// Registrations currently held (tests and diagnostics).
@@ -257,6 +264,7 @@ public:
   HRESULT SetOutlineFrame(float left, float top, float right, float bottom) override;
   HRESULT GetPathData(std::vector<std::uint8_t>* block) override;
   IDrawing* MakeClone() override;
+  PageSetKind PageSet() const override { return PageSetKind::FreeForm; }
 
   // Used by the subpath faces.
   HRESULT Append(std::size_t path, const geom::Segment& segment);

@@ -14,6 +14,9 @@ public:
 
   bool IsGroup() const override { return true; }
   IDrawing* MakeClone() override;
+  /// A slide's own group (no parent group) names the background pages, a group of objects the group
+  /// pages.
+  PageSetKind PageSet() const override { return parent() ? PageSetKind::Group : PageSetKind::Background; }
 
   HRESULT Insert(IDrawing* drawing, std::int32_t position) override;
   HRESULT GetItem(std::int32_t index, IDrawing** out) override;

@@ -110,7 +110,11 @@ HRESULT BuildArchive(const std::vector<Bytes>& entries, std::vector<char>* out) 
 HRESULT ReplaceFile(const std::filesystem::path& target, const std::vector<char>& bytes) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // The temporary name stays within the longest name the file system allows (255 bytes), whatever
+  // the length of the target's.
+  std::string base = target.filename().string();
+  if (base.size() > 200) base.resize(200);
+  std::string temp = (folder / ("." + base + ".XXXXXX")).string();
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return FromErrno(errno);
 

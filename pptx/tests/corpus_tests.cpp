@@ -1,5 +1,6 @@
 // The corpus through stand-in pages: the pages the presentation makes, their order and each slide's
 // layout and master, against what xmllint reads from the package's own parts.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include <algorithm>

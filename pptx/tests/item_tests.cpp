@@ -1,4 +1,5 @@
 // The item tree of a run: who keeps an item, and that every item is deleted once, at the end.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include "platform/opc/Package.h"

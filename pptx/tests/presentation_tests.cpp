@@ -1,5 +1,6 @@
 // The presentation part: the pages it makes on import and in which order, the slide size both
 // ways, and the package it lays out on export.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include "drawingml/Theme.h"

@@ -1,4 +1,5 @@
 // The presentation properties: p:showPr into the document's show settings and back.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The notes master templates every save copies: what they hold, and that they validate.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include "platform/base/Resources.h"

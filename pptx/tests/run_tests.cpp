@@ -1,5 +1,6 @@
 // Import and export runs and the two entry points: what a run makes first, what it answers when
 // anything fails, and that a failed save leaves the file that was there as it was.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 // Slide transitions: p:transition into an editor page's transition settings, and back.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include "document/CPAnimationSettings.h"

@@ -1,148 +1,14 @@
 // The tool controller and the selection states, driving the slide view offscreen at 96 dpi: event
 // records, the command filter, capture, deferred deletion of heap states, the track host (sites and
 // their dots), clicks with and without Shift, drags through the selection's tracker and the band.
-#include <gtest/gtest.h>
+#include "views/tests/ToolFixture.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QTest>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
-
-#include "app/Startup.h"
-#include "app/UiResources.h"
-#include "document/CPDoc.h"
-#include "document/CPGlobalSettings.h"
-#include "document/CPMasterSlide.h"
-#include "document/CPNormalSlide.h"
-#include "objects/CPSelection.h"
-#include "objects/CPSlideObject.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/drawing/DrawingInterfaces.h"
-#include "platform/framework/ui/tests/WidgetsApp.h"
-#include "platform/gfx/Color.h"
-#include "views/CPSelectionStates.h"
-#include "views/CPSlideView.h"
-#include "views/CPTool.h"
+#include "platform/framework/RuntimeClass.h"
+#include "views/CPCreateStates.h"
 
 namespace {
 
-constexpr gfx::COLORREF kGreen = gfx::RGB(0, 200, 0);
-
-IAttributeSet* NewSet() {
-  IAttributeSet* set = nullptr;
-  com::CreateInstance(drawing::CLSID_AttributeSet, &set);
-  return set;
-}
-
-struct HintLog final : IPDocObserver {
-  std::vector<std::uint32_t> hints;
-  std::int32_t id = -1;
-  IPSObserver* site = nullptr;
-  void OnDocEvent(void*, std::uint32_t h, std::uintptr_t) override { hints.push_back(h); }
-  void SetSite(IPSObserver* s) override { site = s; }
-  std::int32_t* GetIdSlot() override { return &id; }
-  bool Saw(std::uint32_t h) const { return std::find(hints.begin(), hints.end(), h) != hints.end(); }
-};
-
-struct Registrations {
-  Registrations() {
-    vl::RegisterComponents();
-    vl::RegisterUiResources();
-  }
-};
-
-struct ToolTest : ::testing::Test {
-  Registrations registrations;
-  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
-  CPSelection* selection = nullptr;
-  CPSlide* slide = nullptr;
-  std::unique_ptr<CPSlideView> view;
-  std::unique_ptr<CPTool> tool;
-  HintLog log;
-
-  ToolTest() {
-    GlobalSettings().SetDisplayGrid(false);
-    GlobalSettings().SetDisplayGuides(false);
-    GlobalSettings().SetNewSlideDlg(false);
-    selection = doc->EnsureSelection();
-    doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
-    CPSlide* master = doc->CreateDefaultMaster();
-    IAttributeSet* white = NewSet();
-    white->SetValue(443, 1);
-    white->SetValue(384, 0);
-    white->SetValue(385, static_cast<std::int32_t>(gfx::RGB(255, 255, 255)));
-    master->SetBackground(white);
-  }
-  ~ToolTest() override {
-    if (view) {
-      doc->RemoveObserver(&log);
-      view->SetTool(nullptr);
-    }
-    tool.reset();
-    view.reset();
-  }
-  CPSlide* AddSlide() {
-    CPRef<CPSlide> s = doc->CreateNormalSlide(6);
-    CPSlide* raw = s.get();
-    doc->InsertSlide(std::move(s), -1);
-    selection->SelectSlide(raw, select_flags::kReplace);
-    return raw;
-  }
-  CPSlideObject* AddBox(const CPRectF& r) {
-    auto change = doc->ChangeScope();
-    CPRef<CPSlideObject> o;
-    slide->CreateObjectWithBounds(o, 1, &r, 0);
-    if (!o) return nullptr;
-    ComRef<IAttributeSet> a;
-    o->ClientDrawing()->GetAttributes(a.Receive());
-    a->SetValue(443, 1);
-    a->SetValue(384, 0);
-    a->SetValue(385, static_cast<std::int32_t>(kGreen));
-    a->SetValue(508, 0);
-    CPSlideObject* raw = o.get();
-    slide->AppendObject(std::move(o));
-    return raw;
-  }
-  void Open(int w = 1000, int h = 800) {
-    view = std::make_unique<CPSlideView>();
-    framework::ui::CCreateContext context;
-    context.document = doc.get();
-    ASSERT_TRUE(view->Create(context, nullptr));
-    view->resize(w, h);
-    view->show();
-    QApplication::processEvents();
-    view->OnInitialUpdate();
-    tool = std::make_unique<CPTool>();
-    ASSERT_TRUE(tool->Attach(view.get()));
-    view->SetTool(tool.get());
-    doc->AddObserver(&log);
-  }
-  /// The device pixel of a slide point.
-  QPoint Dev(float x, float y) {
-    CPPointF d;
-    view->SlideToDevice(CPPointF{x, y}, d);
-    return {static_cast<int>(d.x), static_cast<int>(d.y)};
-  }
-  CPPointF SnappedOffset(QPoint from, QPoint to) {
-    CPPointF a, b;
-    view->DeviceToSlide(CPPointF{static_cast<float>(from.x()), static_cast<float>(from.y())}, a);
-    view->DeviceToSlide(CPPointF{static_cast<float>(to.x()), static_cast<float>(to.y())}, b);
-    a = doc->SnapPoint(a);
-    b = doc->SnapPoint(b);
-    return {b.x - a.x, b.y - a.y};
-  }
-  QImage Grab() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-  bool Selected(CPSlideObject* o) { return selection->IsSelectedById(o->GetClientId()); }
-  /// A left drag in device pixels, moving in steps.
-  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier, bool release = true) {
-    QTest::mousePress(view.get(), Qt::LeftButton, mods, from);
-    for (int i = 1; i <= 4; ++i) QTest::mouseMove(view.get(), from + (to - from) * i / 4);
-    if (release) QTest::mouseRelease(view.get(), Qt::LeftButton, mods, to);
-  }
-};
+using namespace tool_test;
 
 /// A state that reads the records when it runs.
 struct ProbeState final : CPToolState {
@@ -537,6 +403,97 @@ TEST_F(ToolTest, EscapeDuringARightDragDoesNothingAndTheReleaseEndsIt) {
   EXPECT_EQ(tool->pressedButton, 0);
   EXPECT_GT(box->GetBounds().left, 100);
   (void)press;
+}
+
+TEST_F(ToolTest, TypingOpensTextEditingOnTheOneSelectedShapeOrTheTitle) {
+  slide = AddSlide(3);
+  CPSlideObject* title = slide->GetPlaceholder(13);
+  ASSERT_NE(title, nullptr);
+  CPSlideObject* a = AddBox(CPRectF(100, 300, 200, 350));
+  CPSlideObject* b = AddBox(CPRectF(300, 300, 400, 350));
+  Open();
+  RecordingEditor editor;
+  view->SetTextEdit(&editor);
+  ASSERT_EQ(a->TextContent(), nullptr);
+  // One plain shape: it gets a text body centred vertically, and the letter opens its editor.
+  selection->SelectObject(a, select_flags::kReplace);
+  QTest::keyClick(view.get(), Qt::Key_X);
+  EXPECT_NE(a->TextContent(), nullptr);
+  ASSERT_NE(a->GetText(), nullptr);
+  EXPECT_EQ(a->GetTextAnchor(), 1);
+  EXPECT_EQ(editor.begins, 1);
+  EXPECT_EQ(editor.owner, a);
+  ASSERT_EQ(editor.chars.size(), 1u);
+  EXPECT_EQ(editor.chars[0].first, static_cast<std::uint32_t>('x'));
+  EXPECT_EQ(editor.chars[0].second, 1u);  // repeat 1 in the low word, no flags in the high word
+  EXPECT_EQ(selection->GetObjectCount(), 1);
+  editor.EndEdit();
+  a->Deactivate();
+  // Two selected: nothing opens.
+  editor = RecordingEditor{};
+  selection->SelectObject(a, select_flags::kReplace);
+  selection->SelectObject(b, select_flags::kAdd);
+  QTest::keyClick(view.get(), Qt::Key_Y);
+  EXPECT_EQ(editor.begins, 0);
+  EXPECT_EQ(b->TextContent(), nullptr);
+  // Nothing selected: the title placeholder takes the letter.
+  selection->ClearObjectSelection(0);
+  QTest::keyClick(view.get(), Qt::Key_Z);
+  EXPECT_EQ(editor.owner, title);
+  ASSERT_EQ(editor.chars.size(), 1u);
+  EXPECT_EQ(editor.chars[0].first, static_cast<std::uint32_t>('z'));
+  EXPECT_TRUE(Selected(title));
+  editor.EndEdit();
+  title->Deactivate();
+  // A selected placeholder is activated as it is, without a new body or anchor.
+  const std::int32_t anchor = title->GetTextAnchor();
+  editor = RecordingEditor{};
+  selection->SelectObject(title, select_flags::kReplace);
+  QTest::keyClick(view.get(), Qt::Key_W);
+  EXPECT_EQ(editor.owner, title);
+  EXPECT_EQ(title->GetTextAnchor(), anchor);
+  editor.EndEdit();
+  title->Deactivate();
+  view->SetTextEdit(nullptr);
+}
+
+TEST_F(ToolTest, TheArrowKeysNudgeBy5PointsWhenTheToolLeavesThemAlsoDuringADrag) {
+  slide = AddSlide();
+  CPSlideObject* box = AddBox(CPRectF(100, 100, 200, 150));
+  Open();
+  selection->SelectObject(box, select_flags::kReplace);
+  log.hints.clear();
+  QTest::keyClick(view.get(), Qt::Key_Right);
+  EXPECT_FLOAT_EQ(box->GetBounds().left, 105);
+  EXPECT_TRUE(log.Saw(0x10002));
+  QTest::keyClick(view.get(), Qt::Key_Up);
+  EXPECT_FLOAT_EQ(box->GetBounds().top, 95);
+  const QPoint centre = Dev(155, 120);
+  Drag(centre, centre + QPoint(30, 30), Qt::NoModifier, false);
+  ASSERT_EQ(tool->GetState(), CPTransformState::GetInstance());
+  const float during = box->GetBounds().top;
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  EXPECT_FLOAT_EQ(box->GetBounds().top, during + 5);  // nudged in the middle of the drag
+  QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, centre + QPoint(30, 30));
+  EXPECT_EQ(tool->GetState(), CPSelectState::GetInstance());
+}
+
+TEST_F(ToolTest, TheViewsCommandRouteMeetsItsOwnToolBeforeTheViewAndAnArmedToolGoesBackToSelection) {
+  slide = AddSlide();
+  Open();
+  tool->StartCreate(1, CPNormalShape1::GetInstance(), 0);
+  ASSERT_EQ(tool->GetCreateKind(), 1);
+  framework::RouteRecorder trace;
+  EXPECT_FALSE(view->OnCommand(9000));  // nobody's command
+  const auto& targets = trace.targets;
+  const auto toolAt = std::find(targets.begin(), targets.end(), static_cast<const framework::CCmdTarget*>(tool));
+  const auto viewAt =
+      std::find(targets.begin(), targets.end(), static_cast<const framework::CCmdTarget*>(view.get()));
+  ASSERT_NE(toolAt, targets.end());
+  ASSERT_NE(viewAt, targets.end());
+  EXPECT_LT(toolAt - targets.begin(), viewAt - targets.begin());
+  EXPECT_EQ(tool->GetState(), CPSelectState::GetInstance());
+  EXPECT_EQ(tool->GetCreateKind(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,496 @@
+#include "pptx/PageContext.h"
+
+#include <map>
+#include <string>
+
+#include "document/CPDoc.h"
+#include "drawingml/Item.h"
+#include "drawingml/ShapeStyle.h"
+#include "drawingml/Theme.h"
+#include "drawingml/colour/XmlColor.h"
+#include "drawingml/fill/ShapeFill.h"
+#include "platform/opc/Package.h"
+#include "platform/xml/generated/msox_dml.h"
+#include "platform/xml/generated/msox_pml.h"
+#include "pptx/Exception.h"
+#include "pptx/Pages.h"
+#include "pptx/Presentation.h"
+#include "pptx/Task.h"
+#include "pptx/Transition.h"
+
+namespace msoxie {
+
+namespace pml = msox::ooxml::pml::_2006::main;
+namespace mdml = msox::ooxml::dml::_2006::main;
+
+namespace {
+
+const opc::URI& VmlDrawingRelationship() {
+  static const opc::URI type(u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing");
+  return type;
+}
+constexpr char16_t kVmlDrawingType[] = u"application/vnd.openxmlformats-officedocument.vmlDrawing";
+
+std::u16string Decimal(std::uint64_t n) {
+  const std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+}  // namespace
+
+std::optional<std::int32_t> MapPlaceholderKind(PageClass page, std::int32_t type) {
+  using Table = std::map<std::int32_t, std::int32_t>;
+  static const Table slide = {{1, 13}, {2, 14}, {3, 15}, {4, 16}, {9, 19}, {10, 20},
+                              {11, 21}, {12, 22}, {13, 23}, {14, 24}};
+  static const Table notesSlide = {{2, 12}, {15, 11}};
+  static const Table master = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 7}, {6, 8}, {7, 9}};
+  // The notes master's body is the master notes body (6), its slide image the master slide image
+  // (5): the kinds the writer's table turns back into body and sldImg.
+  static const Table notesMaster = {{2, 6}, {15, 5}, {5, 7}, {6, 8}, {7, 9}};
+  const Table* table = nullptr;
+  switch (page) {
+    case PageClass::kSlide: table = &slide; break;
+    case PageClass::kNotesSlide: table = &notesSlide; break;
+    case PageClass::kMaster: table = &master; break;
+    case PageClass::kNotesMaster: table = &notesMaster; break;
+    case PageClass::kLayout: return std::nullopt;
+  }
+  auto it = table->find(type);
+  if (it == table->end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::int32_t> FallbackPlaceholderType(std::int32_t type) {
+  static const std::map<std::int32_t, std::int32_t> table = {{3, 1},  {4, 2},  {9, 2},  {10, 2}, {11, 2},
+                                                              {12, 2}, {13, 2}, {14, 2}, {15, 2}, {16, 2}};
+  auto it = table.find(type);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+void CheckColorMap(PartRoot* page, const mdml::C_CT_ColorMapping* m) {
+  if (!m || !page) return;
+  const bool bad = (m->has_bg1() && !m->get_bg1()) || (m->has_tx1() && !m->get_tx1()) ||
+                   (m->has_bg2() && !m->get_bg2()) || (m->has_tx2() && !m->get_tx2()) ||
+                   (m->has_accent1() && !m->get_accent1()) || (m->has_accent2() && !m->get_accent2()) ||
+                   (m->has_accent3() && !m->get_accent3()) || (m->has_accent4() && !m->get_accent4()) ||
+                   (m->has_accent5() && !m->get_accent5()) || (m->has_accent6() && !m->get_accent6()) ||
+                   (m->has_hlink() && !m->get_hlink()) || (m->has_folHlink() && !m->get_folHlink());
+  if (!bad) return;
+  const std::u16string& name = page->GetPart() ? page->GetPart()->uri().str() : std::u16string();
+  page->GetIoScope()->AddFailure(std::string(name.begin(), name.end()),
+                                 "its colour map names an unknown colour; that entry keeps its plain meaning");
+}
+
+// ---- placeholder information and shapes ----
+
+PlaceholderInfo::PlaceholderInfo(AShape* o) : PItem(o->GetRoot()), owner(o) {}
+
+void PlaceholderInfo::SetInherited(PlaceholderInfo* info) {
+  inherited = info;
+  if (!type && info) type = info->type;
+}
+
+AShape::AShape(PartRoot* r, AShapeContext* c) : PItem(r), context(c) {}
+
+PlaceholderInfo* AShape::EnsurePlaceholder() {
+  if (!placeholder) placeholder = new PlaceholderInfo(this);
+  return placeholder;
+}
+
+void AShape::Build(AShapeBuilder* builder) {
+  if (!builder) return;
+  CPRef<CPSlideObject> made;
+  builder->CreateObject(made, 1, frame);
+  if (!made) return;
+  object = made;
+  dgxio::AttrSet set;
+  if (FAILED(set.CreateInstance())) return;
+  if (context) context->ApplyPlaceholder(builder, this, set);
+  else ApplyAttributes(set);
+  if (IAttributeSet* own = object->GetProperties()) {
+    set.ApplyTo(own);
+    own->Release();
+  }
+}
+
+void AShape::ApplyAttributes(dgxio::AttrSet& set) {
+  if (placeholder && placeholder->inherited && placeholder->inherited->owner)
+    placeholder->inherited->owner->ApplyAttributes(set);
+  ApplyOwnAttributes(set);
+}
+
+Group::Group(PartRoot* r, AShapeContainer* c, AShapeContext* ctx, Group* p) : AShape(r, ctx), container(c), parent(p) {}
+
+void Group::Load(const pml::C_CT_GroupShape*) {}
+
+void Group::ReadChildren(AShapeBuilder* builder, AShapeContainer* into) {
+  for (AShape* child : children) {
+    if (!child) continue;
+    child->Build(builder);
+    if (into) into->Add(child, builder);
+  }
+}
+
+void Group::BuildFrom(CPSlide*) {}
+
+std::unique_ptr<pml::C_CT_GroupShape> Group::BuildElement() {
+  auto tree = GetIoScope()->Create<pml::C_CT_GroupShape>();
+  pml::C_CT_GroupShapeNonVisual& nv = tree->ensure_nvGrpSpPr();
+  mdml::C_CT_NonVisualDrawingProps& c = nv.ensure_cNvPr();
+  c.set_id(1);
+  c.set_name(u"");
+  nv.ensure_cNvGrpSpPr();
+  nv.ensure_nvPr();
+  tree->ensure_grpSpPr();
+  return tree;
+}
+
+void Group::ReleaseEditorObjects() {
+  AShape::ReleaseEditorObjects();
+  for (AShape* child : children)
+    if (child) child->ReleaseEditorObjects();
+}
+
+// ---- background ----
+
+SlideBackground::SlideBackground(PartRoot* r) : PItem(r) {}
+
+void SlideBackground::Load(const pml::C_CT_Background* element) {
+  if (!element) return;
+  dgxio::AScope* scope = root->GetScope();
+  if (!scope) return;
+  if (const mdml::C_CT_StyleMatrixReference* ref = element->get_bgRef()) {
+    style = scope->GetFactory()->CreateShapeStyle(scope);
+    style->LoadFillRef(ref);
+  } else if (const pml::C_CT_BackgroundProperties* props = element->get_bgPr()) {
+    fill = scope->GetFactory()->CreateShapeFill(scope);
+    fill->ReadFillChoice(props);
+  }
+}
+
+void SlideBackground::ApplyTo(dgxio::ThemeProvider* context, dgxio::AttrSet& set) {
+  if (style) style->ApplyTo(context, set);
+  if (fill) fill->ApplyTo(context, set, {});
+}
+
+void SlideBackground::ExtractFrom(dgxio::ThemeProvider* context, dgxio::AttrSet& set) {
+  if (!set.Has(dgxio::pid::kFillType, false)) return;
+  dgxio::AScope* scope = root->GetScope();
+  if (!scope) return;
+  fill = scope->GetFactory()->CreateShapeFill(scope);
+  fill->ExtractFrom(context, set);
+}
+
+std::unique_ptr<pml::C_CT_Background> SlideBackground::BuildElement() {
+  auto bg = GetIoScope()->Create<pml::C_CT_Background>();
+  std::unique_ptr<sbind::Element> fillElement = fill ? fill->SaveXml() : nullptr;
+  if (fillElement) {
+    pml::C_CT_BackgroundProperties& props = bg->ensure_bgPr();
+    props.adopt_node(std::move(fillElement));
+    return bg;
+  }
+  mdml::C_CT_StyleMatrixReference& ref = bg->ensure_bgRef();
+  ref.set_idx(1001);
+  ref.ensure_schemeClr().set_val(1 + dgxio::color::kBg1);  // "bg1"
+  return bg;
+}
+
+SlideBackground* SlideBackground::Create(PartRoot* r, bool onlyWhenFilled, dgxio::ThemeProvider* context,
+                                         dgxio::AttrSet& set) {
+  if (set && set.Has(dgxio::pid::kFillType, false)) {
+    auto* made = new SlideBackground(r);
+    made->ExtractFrom(context, set);
+    return made;
+  }
+  return onlyWhenFilled ? nullptr : new SlideBackground(r);
+}
+
+// ---- the shape builder ----
+
+ShapeBuilder::ShapeBuilder(AShapeContext* context, CPSlide* p) : PItem(context->GetPageItem()), page(p) {}
+
+void ShapeBuilder::CreateObject(CPRef<CPSlideObject>& out, std::int32_t kind, const double b[4]) {
+  out.reset();
+  if (!page) return;
+  const CPRectF bounds(static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
+                       static_cast<float>(b[3]));
+  page->CreateObjectWithBounds(out, kind, &bounds, 0);
+}
+
+void ShapeBuilder::CreateFreeform(CPRef<CPSlideObject>& out) {
+  out.reset();
+  if (!page) return;
+  const CPRectF bounds(0, 0, 100, 100);
+  page->CreateObjectWithBounds(out, 20, &bounds, 1);
+}
+
+void ShapeBuilder::SetPlaceholderKind(AShape* shape, std::int32_t kind) {
+  if (CPSlideObject* o = shape ? shape->GetEditorObject() : nullptr) o->SetPlaceholderType(kind);
+}
+
+void ShapeBuilder::CreateOleContent(AShape* shape, CPCntrItem* data) {
+  if (page && shape && shape->GetEditorObject()) page->AttachOleContent(shape->GetEditorObject(), data);
+}
+
+void ShapeBuilder::CreateChartContent(AShape* shape, CPCntrItem* data) {
+  if (page && shape && shape->GetEditorObject()) page->AttachChartContent(shape->GetEditorObject(), data);
+}
+
+void ShapeBuilder::DetachObject(CPSlideObject* object) {
+  if (page && object) page->DetachObject(object);
+}
+
+void ShapeBuilder::DetachShape(AShape* shape) {
+  if (shape) DetachObject(shape->GetEditorObject());
+}
+
+void ShapeBuilder::AttachShape(AShape* shape) {
+  if (!page || !shape || !shape->GetEditorObject()) return;
+  page->AppendObject(CPRef<CPSlideObject>(shape->GetEditorObject()));
+}
+
+// ---- the common page part ----
+
+SlideCommon::SlideCommon(BaseSlide* p) : page(p) {}
+
+SlideCommon::~SlideCommon() {
+  colorScheme.reset();
+  translator.reset();
+  placeholdersByType.clear();
+  placeholdersByIndex.clear();
+  shapesById.clear();
+  shapesByObjectId.clear();
+  pending.clear();
+}
+
+void SlideCommon::RegisterShape(AShape* shape) {
+  if (!shape) return;
+  shapesById[shape->id] = shape;
+  if (CPSlideObject* o = shape->GetEditorObject()) shapesByObjectId[o->GetClientId()] = shape;
+}
+
+void SlideCommon::RegisterPlaceholder(AShape* shape) {
+  PlaceholderInfo* info = shape ? shape->GetPlaceholder() : nullptr;
+  if (!info) return;
+  if (info->type) placeholdersByType[*info->type] = info;
+  if (info->index) placeholdersByIndex[*info->index] = info;
+}
+
+bool SlideCommon::FindPlaceholderByType(AShape* shape) {
+  PlaceholderInfo* info = shape ? shape->GetPlaceholder() : nullptr;
+  if (!info) return false;
+  auto it = placeholdersByType.find(info->type.value_or(2));
+  if (it == placeholdersByType.end() || it->second == info) return false;
+  info->SetInherited(it->second);
+  return true;
+}
+
+bool SlideCommon::FindPlaceholderByIndex(AShape* shape) {
+  PlaceholderInfo* info = shape ? shape->GetPlaceholder() : nullptr;
+  if (!info || !info->index) return false;
+  auto it = placeholdersByIndex.find(*info->index);
+  if (it == placeholdersByIndex.end() || it->second == info) return false;
+  info->SetInherited(it->second);
+  return true;
+}
+
+std::optional<std::int32_t> SlideCommon::MapPlaceholderKind(std::int32_t type) const {
+  return msoxie::MapPlaceholderKind(GetPageClass(), type);
+}
+
+void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio::AttrSet& set) {
+  if (!shape) return;
+  PlaceholderInfo* info = shape->GetPlaceholder();
+  std::int32_t kind = 0;
+  bool hasKind = false;
+  if (info && info->type) {
+    if (const std::optional<std::int32_t> mapped = MapPlaceholderKind(*info->type)) {
+      kind = *mapped;
+      hasKind = true;
+    }
+  }
+  CPSlideObject* object = shape->GetEditorObject();
+  switch (GetPageClass()) {
+    case PageClass::kSlide: {
+      if (info && info->index && object) object->SetLayoutIndex(static_cast<std::int32_t>(*info->index));
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
+      PlaceholderInfo* layoutPh = info ? info->inherited : nullptr;
+      PlaceholderInfo* masterPh = layoutPh ? layoutPh->inherited : nullptr;
+      if (object && object->HasPlaceholderType() && masterPh && layoutPh->owner) {
+        layoutPh->owner->ApplyOwnAttributes(set);
+        shape->ApplyOwnAttributes(set);
+        if (CPSlideObject* from = masterPh->owner ? masterPh->owner->GetEditorObject() : nullptr)
+          object->CopyPropertiesFrom(from);
+      } else {
+        shape->ApplyAttributes(set);
+      }
+      return;
+    }
+    case PageClass::kMaster:
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
+      set.Set(dgxio::pid::kFilled, 0);
+      set.Set(dgxio::pid::kLine, 0);
+      shape->ApplyOwnAttributes(set);
+      return;
+    case PageClass::kLayout:
+      if (!info) {
+        set.Set(dgxio::pid::kFilled, 0);
+        set.Set(dgxio::pid::kLine, 0);
+      }
+      shape->ApplyOwnAttributes(set);
+      return;
+    case PageClass::kNotesSlide:
+    case PageClass::kNotesMaster:
+      if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
+      shape->ApplyAttributes(set);
+      return;
+  }
+}
+
+void SlideCommon::AddPending(Item* item) {
+  if (item) pending.push_back(item);
+}
+
+AShape* SlideCommon::FindShapeById(std::int32_t id) const {
+  auto it = shapesById.find(id);
+  return it == shapesById.end() ? nullptr : it->second;
+}
+
+AShape* SlideCommon::FindShapeByObjectId(std::int32_t id) const {
+  auto it = shapesByObjectId.find(id);
+  return it == shapesByObjectId.end() ? nullptr : it->second;
+}
+
+void SlideCommon::ApplyBackground(dgxio::AttrSet& set) {
+  if (background) background->ApplyTo(this, set);
+}
+
+void SlideCommon::Add(AShape* shape, AShapeBuilder* builder) {
+  if (builder && shape) builder->AttachShape(shape);
+}
+
+void SlideCommon::LoadCommonData(Group* tree, const pml::C_CT_CommonSlideData* element) {
+  if (opc::Part* part = page->GetPart())
+    if (opc::Relationship* r = part->relationships().first_of_type(VmlDrawingRelationship()))
+      vmlDrawingPart = r->target_part();
+  if (!element) return;
+  if (tree) tree->Load(element->get_spTree());
+  if (const pml::C_CT_Background* bg = element->get_bg()) {
+    background = new SlideBackground(page);
+    background->Load(bg);
+  }
+}
+
+void SlideCommon::LoadColorOverride(vlo::smart_pointer<dgxio::color::AScheme>& out,
+                                    const mdml::C_CT_ColorMappingOverride* element, dgxio::color::AScheme* base) {
+  out = vlo::smart_pointer<dgxio::color::AScheme>(base);
+  const mdml::C_CT_ColorMapping* map = element ? element->get_overrideClrMapping() : nullptr;
+  if (!map) return;
+  CheckColorMap(page, map);
+  vlo::smart_pointer<dgxio::color::AScheme> themeScheme;
+  if (dgxio::Theme* theme = GetTheme()) theme->GetColorScheme(themeScheme);
+  vlo::smart_pointer<dgxio::color::Manager> manager;
+  page->GetColorManager(manager);
+  if (!manager) return;
+  vlo::smart_pointer<dgxio::color::Mapping> mapping;
+  manager->NewMapping(mapping, themeScheme.get());
+  // An attribute the file leaves out or spells wrongly maps as the identity map does.
+  mapping->SetMapping(dgxio::color::kBg1, dgxio::color::kLt1);
+  mapping->SetMapping(dgxio::color::kTx1, dgxio::color::kDk1);
+  mapping->SetMapping(dgxio::color::kBg2, dgxio::color::kLt2);
+  mapping->SetMapping(dgxio::color::kTx2, dgxio::color::kDk2);
+  dgxio::ColorMapLoad(map, mapping.get());
+  out = mapping;
+  hasColorOverride = true;
+}
+
+void SlideCommon::LoadTransition(const sbind::Element* element) {
+  transition = new Transition(page);
+  const auto* e = dynamic_cast<const Transition::Element*>(element);
+  transition->SetElement(e);
+  if (e && e->has_advTm() && !e->get_advTm()) {
+    const std::u16string& name = page->GetPart() ? page->GetPart()->uri().str() : std::u16string();
+    page->GetIoScope()->AddFailure(std::string(name.begin(), name.end()),
+                                   "its transition's advance time is no number of milliseconds; it is left out");
+  }
+}
+
+void SlideCommon::SaveShapes(CPSlide* editorPage) {
+  shapeTree = new Group(page, this, this);
+  shapeTree->BuildFrom(editorPage);
+  SaveResolvedPending();
+}
+
+void SlideCommon::ResolvePending() {}
+void SlideCommon::SaveResolvedPending() {}
+
+std::unique_ptr<pml::C_CT_CommonSlideData> SlideCommon::BuildCommonSlideData() {
+  auto cSld = page->GetIoScope()->Create<pml::C_CT_CommonSlideData>();
+  if (background) cSld->set_bg(background->BuildElement());
+  if (!shapeTree) shapeTree = new Group(page, this, this);
+  cSld->set_spTree(shapeTree->BuildElement());
+  return cSld;
+}
+
+std::uint32_t SlideCommon::OwnFollowFlags(bool showMasterShapes) const {
+  return (showMasterShapes ? CPSlide::kFollowObjects : 0u) | (hasColorOverride ? 0u : CPSlide::kFollowScheme) |
+         (background ? 0u : CPSlide::kFollowBackground);
+}
+
+opc::Part* SlideCommon::CreateDrawingPart() {
+  if (createdDrawingPart) return createdDrawingPart;
+  vlo::smart_pointer<opc::Package> package;
+  page->GetPackage(package);
+  opc::Part* source = page->GetPart();
+  if (!package || !source) throw exception("the drawing part of a page could not be made");
+  // A number taken by another page's drawing moves on to the next free one.
+  for (std::uint64_t n = page->GetPageNumber(); n <= 0xFFFFFFFFull + 1000; ++n) {
+    const std::u16string name = u"/ppt/drawings/vmlDrawing" + Decimal(n) + u".vml";
+    if (package->part(opc::URI(name))) continue;
+    opc::Part* made = package->create_part(opc::URI(name), opc::URI(kVmlDrawingType));
+    if (!made) break;
+    source->relationships().add(made, VmlDrawingRelationship());
+    createdDrawingPart = made;
+    return made;
+  }
+  throw exception("the drawing part of a page could not be made");
+}
+
+void SlideCommon::FillEditorScheme(CPSlide* editorPage) const {
+  if (!editorPage || !colorScheme) return;
+  COLORREF colors[8];
+  editorPage->GetColors(colors);
+  // Editor entries from the scheme's slots; entry 2 (shadows) has no slot.
+  static const std::pair<int, std::int32_t> kSlots[] = {
+      {0, dgxio::color::kBg1},     {1, dgxio::color::kTx1},     {3, dgxio::color::kTx2},
+      {4, dgxio::color::kAccent1}, {5, dgxio::color::kAccent2}, {6, dgxio::color::kAccent3},
+      {7, dgxio::color::kAccent4}};
+  for (const auto& [entry, slot] : kSlots) {
+    dgxio::color::Value value;
+    colorScheme->GetValue(value, slot);
+    if (!value) continue;
+    dgxio::color::RGBA rgba;
+    colorScheme->GetColor(rgba, slot);
+    colors[entry] = dgxio::ToColorRef(rgba);
+  }
+  editorPage->SetColors(colors);
+}
+
+BaseSlide::BaseSlide(Item* parent, ItemOwner* owner, opc::Part* part)
+    : PartRoot(parent, owner, part), SlideCommon(this) {}
+
+BaseSlide::BaseSlide(Item* parent, ItemOwner* owner, CPSlide* editor, opc::Part* part)
+    : PartRoot(parent, owner, part),
+      SlideCommon(this),
+      editorPage(editor),
+      pageNumber(editor ? static_cast<std::uint32_t>(editor->GetId()) & 0x7FFFFFFFu : 0) {}
+
+BaseSlide::~BaseSlide() = default;
+
+void LayoutApplicator::Add(AShape* shape, AShapeBuilder* builder) {
+  if (!shape || !target || shape->GetPlaceholder()) return;
+  target->Add(shape, builder);
+}
+
+}  // namespace msoxie
