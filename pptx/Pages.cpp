@@ -25,10 +25,6 @@ void TableStyleList::Load() {
 
 }  // namespace table
 
-TextStyles::TextStyles(PartRoot* r) : PItem(r) {}
-void TextStyles::FillFrom(CPTextStyle*, Master*) {}
-std::unique_ptr<mdml::C_CT_TextListStyle> TextStyles::Build() { return GetIoScope()->Create<mdml::C_CT_TextListStyle>(); }
-
 table::TableStyleList* PageFactory::CreateTableStyleList(Presentation* p, opc::Part* part) {
   return new table::TableStyleList(p, part);
 }

@@ -17,6 +17,7 @@
 
 #include "pptx/Item.h"
 #include "pptx/PageContext.h"
+#include "pptx/text/TextStyles.h"
 
 class CPSlide;
 class CPTextStyle;
@@ -222,15 +223,6 @@ private:
 };
 
 }  // namespace table
-
-/// One list style (a:lstStyle): filled from an editor text style in the context of a master, built
-/// into a list-style element. This one holds no levels and builds an empty list style.
-class TextStyles : public PItem {
-public:
-  explicit TextStyles(PartRoot* root);
-  virtual void FillFrom(CPTextStyle* style, Master* context);
-  virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_TextListStyle> Build();
-};
 
 /// Makes the page items of a run. A factory may answer null where it has no item; the presentation
 /// then leaves that page out.
