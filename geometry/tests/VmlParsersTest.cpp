@@ -106,9 +106,10 @@ TEST(VmlAdjust, WrittenInIndexOrderWithEmptyEntriesAndReadBack) {
     std::vector<AdjustValue> back;
     VmlAVParser::ParseValues(text, back);
     for (const AdjustValue& r : c.records)
-      if (r.index >= 0)
+      if (r.index >= 0) {
         EXPECT_NE(std::find_if(back.begin(), back.end(), [&](const AdjustValue& b) { return b.index == r.index; }),
                   back.end());
+      }
   }
 }
 
@@ -240,7 +241,9 @@ TEST(VmlKeywordIndex, LongestFirstAndNamesFirstAmongEquals) {
       const std::size_t a = std::char_traits<char16_t>::length(t->index[i - 1].text);
       const std::size_t b = std::char_traits<char16_t>::length(t->index[i].text);
       ASSERT_GE(a, b);
-      if (a == b && t->index[i].kind == vmltok::kName) EXPECT_EQ(t->index[i - 1].kind, vmltok::kName);
+      if (a == b && t->index[i].kind == vmltok::kName) {
+        EXPECT_EQ(t->index[i - 1].kind, vmltok::kName);
+      }
     }
   }
   // "left" is a property name and a value: taken as the name, read as the value.
