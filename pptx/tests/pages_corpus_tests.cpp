@@ -128,6 +128,8 @@ std::string SavedName(const fs::path& file) {
 ///    followed an overriding layout;
 ///  - the notes master is written from the project's template, so only the presence of the notes
 ///    master and of each notes page is compared;
+///  - a master's own transition is read but not written (the slides carry theirs), so it is left
+///    out of both forms;
 ///  - the fill-to rectangle of a gradient (397 to 400, 16.16 fractions) moves by a few 1/65536 on
 ///    the way through a percentage: its values are left out.
 std::string Canonical(const std::string& dump, bool saved) {
@@ -165,6 +167,10 @@ std::string Canonical(const std::string& dump, bool saved) {
       continue;
     }
     if (w[0] == "follow") followLine = i;
+    if (kind == "master" && w[0] == "transition") {
+      drop[i] = true;  // a master's own transition is read but not written
+      continue;
+    }
     if (w[0] == "scheme" && w.size() == 10) {
       std::vector<std::string> c(w.begin() + 2, w.end());
       if (saved) c[3] = c[1];
@@ -280,17 +286,13 @@ TEST_P(PagesCorpus, SavingKeepsTheModelAndThePageAttributes) {
     msoxie::RunReport report;
     ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
 
-    // The same model when opened again. Only used layouts are written, so a master that no slide
-    // uses is written without layouts and dropped when the file is opened again: such packages
-    // are listed, not compared.
+    // The same model when opened again, masters that no slide uses included (each is written with
+    // one layout, so that the next open keeps it).
     Opened again(saved);
     ASSERT_TRUE(again.ok) << again.report.error;
-    if (EveryMasterUsed(before)) {
-      EXPECT_EQ(FirstDifference(Canonical(before, true), Canonical(again.Dump(), false)), "");
-      ++compared;
-    } else {
-      unusedMasters.push_back(file.filename().string());
-    }
+    EXPECT_EQ(FirstDifference(Canonical(before, true), Canonical(again.Dump(), false)), "");
+    ++compared;
+    if (!EveryMasterUsed(before)) unusedMasters.push_back(file.filename().string());
 
     // The page attributes of the saved parts against the original's.
     const Package a(file, dir / "a"), b(saved, dir / ("b" + std::to_string(number)));
@@ -336,8 +338,9 @@ TEST_P(PagesCorpus, SavingKeepsTheModelAndThePageAttributes) {
     }
 
     // Every written part validates (checked for all packages at the end, one xmllint run per
-    // schema); master and layout ids are unique; the layouts written are those the slides use,
-    // numbered once across the package.
+    // schema); master and layout ids are unique; the layouts written are those the slides use and
+    // at most one more per master (a master no slide uses keeps one), numbered once across the
+    // package.
     Strings layoutParts;
     for (const auto& part : b.entries) {
       const fs::path f = b.File(part);
@@ -349,7 +352,11 @@ TEST_P(PagesCorpus, SavingKeepsTheModelAndThePageAttributes) {
     }
     std::set<std::string> usedLayouts;
     for (const auto& s : fb) usedLayouts.insert(s.layout.part);
-    EXPECT_EQ(std::set<std::string>(layoutParts.begin(), layoutParts.end()), usedLayouts);
+    const std::set<std::string> writtenLayouts(layoutParts.begin(), layoutParts.end());
+    for (const auto& used : usedLayouts) EXPECT_EQ(writtenLayouts.count(used), 1u) << used;
+    const std::size_t masterCount = Elements(b.File(b.MainPart()), "//" + L("sldMasterId") + "/@id").size();
+    EXPECT_LE(writtenLayouts.size(), usedLayouts.size() + masterCount);
+    EXPECT_GE(writtenLayouts.size(), std::max<std::size_t>(usedLayouts.size(), masterCount > 0 ? 1 : 0));
     Strings numbered;
     for (std::size_t n = 1; n <= layoutParts.size(); ++n) numbered.push_back("/ppt/slideLayouts/slideLayout" + std::to_string(n) + ".xml");
     std::sort(layoutParts.begin(), layoutParts.end());
@@ -365,7 +372,7 @@ TEST_P(PagesCorpus, SavingKeepsTheModelAndThePageAttributes) {
   for (const auto& [xsd, files] : bySchema) EXPECT_EQ(pptxtest::ValidateAll(xsd, files), "") << xsd.filename();
   EXPECT_GT(compared, 20);
   std::cout << "[pages] slides with a mapped transition of their own: " << mapped << "\n";
-  std::cout << "[pages] masters no slide uses (model not compared):";
+  std::cout << "[pages] packages with a master no slide uses:";
   for (const auto& n : unusedMasters) std::cout << " " << n;
   std::cout << "\n";
 }
