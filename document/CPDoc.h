@@ -168,7 +168,7 @@ public:
 
   // A new presentation and the slide commands.
   /// One master, one title slide (selected), the default text style; hints 0x10001, 0x100, 0x204.
-  bool OnNewDocument();
+  bool OnNewDocument() override;
   void InitNewPresentation();
   CPTextStyle* GetDefaultTextStyle() const { return defaultStyle_.get(); }
   /// The notes master when the document has one (never made here); null otherwise.

@@ -17,7 +17,7 @@ namespace mdml = msox::ooxml::dml::_2006::main;
 namespace {
 constexpr std::string_view kPmlNamespace = "http://schemas.openxmlformats.org/presentationml/2006/main";
 // The show settings' flag bits.
-constexpr std::uint32_t kTimings = 0x1, kNoAnimation = 0x2, kRange = 0x4, kNamedShow = 0x8, kBrowse = 0x10,
+[[maybe_unused]] constexpr std::uint32_t kTimings = 0x1, kNoAnimation = 0x2, kRange = 0x4, kNamedShow = 0x8, kBrowse = 0x10,
                         kKiosk = 0x20, kNoNarration = 0x40, kLoop = 0x80, kScrollBar = 0x100;
 }  // namespace
 

@@ -43,7 +43,7 @@ double EnvNumber(const char* name, double fallback) {
   return end && *end == 0 && d >= 0 ? d : fallback;
 }
 
-bool OnPath(const std::string& name) {
+[[maybe_unused]] bool OnPath(const std::string& name) {
   std::string path = Env("PATH");
   std::size_t start = 0;
   while (start <= path.size()) {
