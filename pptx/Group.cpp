@@ -166,8 +166,10 @@ void Group::Add(AShape* shape, AShapeBuilder*) {
 void Group::ReadChildren(AShapeBuilder* builder, AShapeContainer* into) {
   placed.clear();
   connectors.clear();
+  // A layout's decoration onto a slide: its placeholders would be dropped, so they are not built.
+  const bool decoration = dynamic_cast<LayoutApplicator*>(into) != nullptr;
   for (AShape* child : children) {
-    if (!child) continue;
+    if (!child || (decoration && child->GetPlaceholder())) continue;
     child->SetContainer(this);
     child->Read(builder);
   }
@@ -259,7 +261,10 @@ void Group::Write(CPSlideObject* object) {
   if (!Bind(object) || !drawingGroup) return;
   CPRectF b;
   object->GetBounds(b);
-  const dgxio::RectD rect{b.left, b.top, b.right, b.bottom};
+  // The members carry a flip of the group themselves (the editor mirrored them when the group's
+  // corners were reversed): the group is written unflipped, its child rectangle its rectangle.
+  dgxio::RectD rect{b.left, b.top, b.right, b.bottom};
+  rect.Normalize();
   frame = rect;
   dgxio::Transform2D* transform = drawingGroup->GetTransform();
   if (!transform) transform = drawingGroup->CreateTransform();

@@ -101,7 +101,9 @@ void PlaceholderInfo::Load(const pml::C_CT_Placeholder* ph) {
 
 void PlaceholderInfo::ExtractFrom(CPSlideObject* object) {
   if (!object) return;
-  index = static_cast<std::uint32_t>(object->GetLayoutIndex());
+  // An object that never had an index (-1) is written without one.
+  index.reset();
+  if (object->GetLayoutIndex() >= 0) index = static_cast<std::uint32_t>(object->GetLayoutIndex());
   const std::int32_t kind = object->GetPlaceholderType();
   type.reset();
   // A body in a further body area of its layout is written without a type.

@@ -256,7 +256,9 @@ TEST_F(RunPages, LayoutIdsAreUniqueAcrossMasters) {
   // Layout parts are numbered once across the package; a title-and-table layout (26) has no type.
   const std::string six = Text(pkg->part(u"/ppt/slideLayouts/slideLayout6.xml"));
   EXPECT_FALSE(six.empty());
-  EXPECT_EQ(six.find(" type="), std::string::npos) << six;
+  const std::size_t rootAt = six.find("<p:sldLayout");
+  const std::string layoutRoot = six.substr(rootAt, six.find('>', rootAt) - rootAt);
+  EXPECT_EQ(layoutRoot.find(" type="), std::string::npos) << six;
   EXPECT_NE(Text(pkg->part(u"/ppt/slideLayouts/slideLayout1.xml")).find("type=\"title\""), std::string::npos);
 }
 

@@ -277,10 +277,15 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
                   Sp(23, Xfrm(0, 0, 50, 50) + Prst("rect")) + "<p:contentPart r:id=\"rId9\"/>" +
                       Sp(24, Xfrm(50, 0, 50, 50) + Prst("ellipse")))) +
       // A group holding one vertical line: its child extent is zero wide.
-      Grp(30, GrpXfrm(10, 10, 0, 100, 0, 0, 0, 50), Sp(31, Xfrm(0, 0, 0, 50) + Prst("rect")));
+      Grp(30, GrpXfrm(10, 10, 0, 100, 0, 0, 0, 50), Sp(31, Xfrm(0, 0, 0, 50) + Prst("rect"))) +
+      // A mirrored group: its members are mirrored in its place.
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"40\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>"
+      "<a:xfrm flipH=\"1\"><a:off x=\"7620000\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"0\" y=\"0\"/>"
+      "<a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></p:grpSpPr>" + Sp(41, Xfrm(0, 0, 50, 50) + Prst("rect")) +
+      "</p:grpSp>";
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_TRUE(objects.size() >= 3u);
   ASSERT_TRUE(objects[1]->IsGroup());
   const auto outer = Members(objects[1]);
   ASSERT_EQ(outer.size(), 2u);
@@ -291,17 +296,24 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   ASSERT_EQ(inner.size(), 2u);
   EXPECT_EQ(Bounds(inner[0]), "300,200,400,300");
   EXPECT_EQ(inner[1]->GetClientValue(), 3);
+  ASSERT_EQ(objects.size(), 4u);
+  const auto mirrored = Members(objects[3]);
+  ASSERT_EQ(mirrored.size(), 1u);
+  CPRectF m = mirrored[0]->GetBounds();
+  EXPECT_EQ(std::min(m.left, m.right), 650.0f) << Bounds(mirrored[0]);
   const auto line = Members(objects[2]);
   ASSERT_EQ(line.size(), 1u);
   CPRectF b = line[0]->GetBounds();
   EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom));
   // Members are on the page's map but not among its top-level drawings.
-  EXPECT_EQ(Slide()->ObjectCount(), 3u + 2u + 2u + 1u);
+  EXPECT_EQ(Slide()->ObjectCount(), 4u + 2u + 2u + 1u + 1u);
 
   Save();
   const fs::path slide = SavedSlide();
   const std::string g = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("grpSp");
-  EXPECT_EQ(X(slide, "count(" + g + ")"), "2");
+  EXPECT_EQ(X(slide, "count(" + g + ")"), "3");
+  // Written unflipped, the member where it is shown.
+  EXPECT_EQ(X(slide, "string(" + g + "[3]/" + L("sp") + "/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "8255000");
   EXPECT_EQ(X(slide, "count(" + g + "[1]/*[local-name()='sp' or local-name()='grpSp'])"), "2");
   EXPECT_EQ(X(slide, "local-name(" + g + "[1]/*[4])"), "grpSp");  // nvGrpSpPr, grpSpPr, sp, grpSp
   EXPECT_EQ(X(slide, "count(" + g + "[1]/" + L("grpSp") + "/" + L("sp") + ")"), "2");
@@ -351,6 +363,24 @@ TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
   const auto target = rels.find("Target=\"", rels.rfind('<', at));
   const std::string name = rels.substr(target + 8, rels.find('"', target + 8) - target - 8);
   EXPECT_EQ(Entry(out, "ppt/slides/" + name).size() > 0 || Entry(out, "ppt/" + name.substr(3)).size() > 0, true) << name;
+}
+
+TEST_F(Shapes, AFrameWithoutPictureIsWrittenAsARectangle) {
+  Deck deck;
+  ASSERT_TRUE(Open(deck)) << report.error;
+  CPSlide* page = Slide();
+  ASSERT_NE(page, nullptr);
+  CPRef<CPSlideObject> frame;
+  const CPRectF r(10, 10, 110, 60);
+  page->CreateObjectWithBounds(frame, 75, &r, 0);
+  ASSERT_TRUE(frame);
+  page->AppendObject(frame);
+  ASSERT_FALSE(msoxie::IsPictureObject(frame.get()));
+  Save();
+  const fs::path slide = SavedSlide();
+  const std::string tree = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree");
+  EXPECT_EQ(X(slide, "count(" + tree + "/" + L("pic") + ")"), "0");
+  EXPECT_EQ(X(slide, "string(" + tree + "/" + L("sp") + "[last()]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "rect");
 }
 
 TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
