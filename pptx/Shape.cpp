@@ -12,6 +12,7 @@
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
 #include "objects/CPTextStyle.h"
+#include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_pml.h"
 #include "pptx/text/TextBody.h"
@@ -286,7 +287,13 @@ void Shape::Write(CPSlideObject* object) {
   IDrawing* drawing = editorObject->ClientDrawing();
   ComRef<ICurve> curve;
   const bool isCurve = drawing && curve.Attach(drawing) == S_OK && curve;
-  if (editorObject->IsTextArt()) {
+  // A preset the import kept as its own definition is noted on the object: it goes back as read.
+  const bool kept = ownAttributes && ownAttributes.Has(drawing::prop::kKeptPreset, true) &&
+                    shape->GetPresetGeometry()->ExtractFrom(editorObject->GetClientValue(), ownAttributes.get()) ==
+                        dgxio::PresetGeometry::kPresetFound;
+  if (kept) {
+    // written as the preset
+  } else if (editorObject->IsTextArt()) {
     dgxio::CustomGeometry* custom = shape->GetOrCreateCustomGeometry();
     custom->ExportFrom(drawing);
     if (const std::optional<dgxio::RectD> text = custom->GetTextRect())

@@ -207,11 +207,17 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
                  "<a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
                  "<a:lnTo><a:pt x=\"100\" y=\"0\"/></a:lnTo><a:lnTo><a:pt x=\"50\" y=\"100\"/></a:lnTo><a:close/>"
                  "</a:path></a:pathLst></a:custGeom>") +
-      Sp(12, Xfrm(10, 200, 100, 50) + Prst("noSuchPreset")) + Sp(13, Xfrm(200, 200, 100, 50));
+      Sp(12, Xfrm(10, 200, 100, 50) + Prst("noSuchPreset")) + Sp(13, Xfrm(200, 200, 100, 50)) +
+      // A preset kept as its own definition, and one the editor has no type for.
+      Sp(14, Xfrm(10, 300, 100, 50) + Prst("hexagon", "<a:gd name=\"adj\" fmla=\"val 30000\"/><a:gd name=\"vf\" fmla=\"val 115470\"/>")) +
+      Sp(15, Xfrm(200, 300, 100, 50) + Prst("funnel"));
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
   // The layout's decoration comes first, then the slide's own shapes in document order.
-  ASSERT_EQ(objects.size(), 5u);
+  ASSERT_EQ(objects.size(), 7u);
+  EXPECT_EQ(objects[5]->GetClientValue(), 20);
+  EXPECT_EQ(objects[6]->GetClientValue(), 20);
+  EXPECT_EQ(Bounds(objects[6]), "200,300,300,350");
   EXPECT_EQ(objects[1]->GetClientValue(), 3);   // ellipse
   EXPECT_EQ(objects[2]->GetClientValue(), 20);  // free form
   EXPECT_EQ(objects[3]->GetClientValue(), 1);   // unknown preset: a rectangle
@@ -229,7 +235,11 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
   Save();
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(X(slide, "count(" + sp + ")"), "5");
+  EXPECT_EQ(X(slide, "count(" + sp + ")"), "7");
+  EXPECT_EQ(X(slide, "string(" + sp + "[6]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "hexagon");
+  EXPECT_EQ(X(slide, "string(" + sp + "[6]/" + L("spPr") + "/" + L("prstGeom") + "/" + L("avLst") + "/" + L("gd") + "[@name='adj']/@fmla)"),
+            "val 30000");
+  EXPECT_EQ(X(slide, "count(" + sp + "[7]/" + L("spPr") + "/" + L("custGeom") + "//" + L("path") + ")") != "0", true);
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
   EXPECT_EQ(X(slide, "count(" + sp + "[3]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
