@@ -248,8 +248,9 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
   EXPECT_EQ(X(slide, "string(" + sp + "[4]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "5");
   EXPECT_EQ(X(slide, "count(//" + L("cNvPr") + "[@name!=''])"), "0");
   EXPECT_EQ(X(slide, "count(//" + L("style") + ")"), "0");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
@@ -333,8 +334,9 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   EXPECT_EQ(X(slide, "string(" + g + "[1]/" + L("grpSp") + "/" + L("sp") + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" +
                          L("off") + "/@x)"),
             "3810000");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
@@ -435,8 +437,9 @@ TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
   EXPECT_EQ(X(slide, "concat(" + st + "/@id,' '," + st + "/@idx)"), firstId + " 3");
   EXPECT_EQ(X(slide, "concat(" + en + "/@id,' '," + en + "/@idx)"), secondId + " 1");
   EXPECT_EQ(X(slide, "count(" + tree + "/" + L("cxnSp") + "[2]//" + L("stCxn") + ")"), "0");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, HostileTreesOpenAndSave) {
