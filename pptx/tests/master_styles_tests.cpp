@@ -79,6 +79,15 @@ Level LevelOf(CPTextStyle* style, int level) {
   return l;
 }
 
+Level EffectiveOf(CPTextStyle* style, int level) {
+  Level l;
+  if (style) {
+    style->GetEffectiveCharAttr(level, l.c);
+    style->GetEffectiveParaAttr(level, l.p);
+  }
+  return l;
+}
+
 /// The values of an XPath expression of a saved part, as a string (xmllint).
 std::string Value(const fs::path& file, const std::string& expr) {
   return XPaths(file, {"string(" + expr + ")"}).at(0);
@@ -190,14 +199,16 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
                                       L("defRPr") + "/@sz"),
             "1400");
 
-  // Opened again, the styles are those of the first open.
+  // Opened again, the styles show what they showed after the first open (levels the file left to
+  // the editor included).
   Opened again(saved);
   ASSERT_TRUE(again.ok) << again.report.error;
   ASSERT_EQ(again.Masters().size(), 1u);
   for (const int type : {CPText::kKindTitle, CPText::kKindBody})
     for (int level = 0; level < 5; ++level) {
       SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level + 1));
-      const Level x = LevelOf(master->GetTextStyle(type), level), y = LevelOf(again.Masters()[0]->GetTextStyle(type), level);
+      const Level x = EffectiveOf(master->GetTextStyle(type), level),
+                  y = EffectiveOf(again.Masters()[0]->GetTextStyle(type), level);
       EXPECT_EQ(y.c.size, x.c.size);
       EXPECT_EQ(y.c.effects & kBold, x.c.effects & kBold);
       EXPECT_EQ(y.p.alignment, x.p.alignment);
