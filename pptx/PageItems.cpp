@@ -661,7 +661,7 @@ void Slide::Create() {
   // the page's objects) and writes it back in the layout part, so copies on the slide would be drawn
   // twice and written twice on every save. Only a slide that could not be placed on the page gets
   // the copies.
-  if (layout && editorSlide->GetMaster() != layout->GetEditorPage()) layout->ApplyShapesToSlide(this);
+  if (layout && !layout->GetEditorPage()) layout->ApplyShapesToSlide(this);
   ResolvePending();
   pending.clear();
   ShapeBuilder& builder = *new ShapeBuilder(this, editorSlide);  // an item of the run

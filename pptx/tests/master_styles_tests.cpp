@@ -480,3 +480,53 @@ TEST(MasterStyles, SlidePlaceholdersWithoutFrameAreWrittenAtTheirLayoutsOrMaster
   std::cout << checked << " placeholders without a frame of their own checked\n";
   EXPECT_GT(checked, 0u);
 }
+
+// ---- layout decoration ---------------------------------------------------------------------------------
+
+std::string Shape(int id, const std::string& nvPr, long x) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + nvPr +
+         "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) +
+         "\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+         "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></p:spPr></p:sp>";
+}
+
+TEST(LayoutDecoration, ShownOnceThroughTheLayoutPageAndNotMultipliedBySaving) {
+  const fs::path dir = vltest::TempDir("layout-decoration");
+  PackageSpec spec = Deck("");
+  auto withShapes = [](std::string page, const std::string& shapes) {
+    const std::string end = "<p:grpSpPr/>";
+    return page.replace(page.find(end), end.size(), end + shapes);
+  };
+  auto& layout = spec.parts["ppt/slideLayouts/slideLayout1.xml"].xml;
+  layout = withShapes(layout, Shape(2, "", 0) + Shape(3, "<p:ph type=\"title\"/>", 914400) + Shape(4, "", 1828800));
+  auto& slide = spec.parts["ppt/slides/slide1.xml"].xml;
+  slide = withShapes(slide, Shape(2, "", 2743200));
+  fs::path file = dir / "deck.pptx";
+  ASSERT_TRUE(WritePackage(file, spec));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("open " + std::to_string(round + 1));
+    Opened doc(file);
+    ASSERT_TRUE(doc.ok) << doc.report.error;
+    const auto slides = doc.fx.Slides();
+    ASSERT_EQ(slides.size(), 1u);
+    CPSlide* page = slides[0]->GetMaster();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetMaster(), nullptr) << "the slide stands on its layout's page";
+    EXPECT_TRUE(slides[0]->FollowsMasterObjects());
+    EXPECT_EQ(page->ObjectCount(), 3u) << "the layout page holds its decoration and its placeholder";
+    EXPECT_EQ(slides[0]->ObjectCount(), 1u) << "no copies of the decoration on the slide";
+
+    const fs::path saved = dir / ("saved" + std::to_string(round) + ".pptx");
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    const pagefacts::Package pkg(saved, dir / ("p" + std::to_string(round)));
+    const auto facts = pagefacts::ReadSlides(pkg);
+    ASSERT_EQ(facts.size(), 1u);
+    const std::string sps = "count(/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp") + ")";
+    EXPECT_EQ(XPaths(pkg.File(facts[0].slide.part), {sps}).at(0), "1");
+    EXPECT_EQ(XPaths(pkg.File(facts[0].layout.part), {sps}).at(0), "3");
+    file = saved;
+  }
+}
