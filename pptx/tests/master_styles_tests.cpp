@@ -530,3 +530,48 @@ TEST(LayoutDecoration, ShownOnceThroughTheLayoutPageAndNotMultipliedBySaving) {
     file = saved;
   }
 }
+
+TEST(LayoutPlaceholders, ALayoutForANumberWritesItsCentredPlaceholdersWithTheMastersListStyles) {
+  const fs::path dir = vltest::TempDir("layout-number");
+  DocFixture fx;
+  fx.doc->EnsureSelection();
+  fx.doc->SuspendUndo();
+  fx.doc->InitNewPresentation();
+  fx.site.BeginImport();
+  CPSlide* master = fx.site.CreateMaster(nullptr, 7);
+  ASSERT_NE(master, nullptr);
+  CPSlide* slide = fx.site.CreateSlide(master, 7);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_TRUE(fx.site.EndImport());
+  fx.doc->ResumeUndo();
+  for (CPSlide* s : fx.Slides())
+    if (s != slide) s->RemoveFromDocument(0);
+  slide->SetLayoutKind(2);  // centred title and subtitle
+  // The master's centred title style: 40 points at level 1.
+  CPTextStyle* centred = master->GetOrCreateTextStyle(CPText::kKindCenterTitle);
+  ASSERT_NE(centred, nullptr);
+  CPCharAttr big;
+  big.mask = kCharSize;
+  big.size = 40;
+  centred->MergeLevelCharAttr(0, big);
+
+  const fs::path saved = dir / "number.pptx";
+  com::IoStatus status;
+  msoxie::RunReport report;
+  ASSERT_TRUE(msoxie::SavePresentation(&fx.site, saved, &status, &report)) << report.error;
+  const pagefacts::Package pkg(saved, dir / "p");
+  std::string layoutPart;
+  for (const auto& name : pkg.entries)
+    if (name.rfind("/ppt/slideLayouts/", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".xml") layoutPart = name;
+  ASSERT_FALSE(layoutPart.empty());
+  const fs::path f = pkg.File(layoutPart);
+  const std::string ph = "/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp") + "[*/" + L("nvPr") + "/" + L("ph") + "]";
+  const std::string title = ph + "[*/" + L("nvPr") + "/" + L("ph") + "/@type='ctrTitle']";
+  const auto v = XPaths(f, {"count(" + ph + ")", "count(" + title + ")",
+                            "string(" + title + "/" + L("txBody") + "/" + L("lstStyle") + "/" + L("lvl1pPr") + "/" + L("defRPr") + "/@sz)",
+                            "count(" + ph + "/" + L("spPr") + "/" + L("solidFill") + ")"});
+  EXPECT_NE(v[0], "0");
+  EXPECT_EQ(v[1], "1");
+  EXPECT_EQ(v[2], "4000") << "the centred title's list style from the master's";
+  EXPECT_EQ(v[3], "0") << "placeholders of a layout for a number are written reduced";
+}
