@@ -149,6 +149,9 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
     EXPECT_EQ(l.p.leftMargin, e.p.leftMargin);
     EXPECT_EQ(l.p.bulletChar, e.p.bulletChar);
   }
+  // The slide's text finds these styles through its layout page.
+  ASSERT_EQ(doc.fx.Slides().size(), 1u);
+  EXPECT_EQ(doc.fx.Slides()[0]->GetTextStyle(CPText::kKindBody), bodyStyle);
   EXPECT_EQ(LevelOf(master->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
   ASSERT_NE(doc.fx.doc->GetDefaultTextStyle(), nullptr);
   EXPECT_EQ(LevelOf(doc.fx.doc->GetDefaultTextStyle(), 0).c.size, 14);
