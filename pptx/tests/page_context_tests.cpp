@@ -256,8 +256,10 @@ TEST_F(RunPages, LayoutIdsAreUniqueAcrossMasters) {
   // Layout parts are numbered once across the package; a title-and-table layout (26) has no type.
   const std::string six = Text(pkg->part(u"/ppt/slideLayouts/slideLayout6.xml"));
   EXPECT_FALSE(six.empty());
-  EXPECT_EQ(six.find(" type="), std::string::npos) << six;
-  EXPECT_NE(Text(pkg->part(u"/ppt/slideLayouts/slideLayout1.xml")).find("type=\"title\""), std::string::npos);
+  // The type is an attribute of p:sldLayout (its placeholders' p:ph carry types of their own).
+  const auto rootTag = [](const std::string& x) { return x.substr(0, x.find("<p:cSld")); };
+  EXPECT_EQ(rootTag(six).find(" type="), std::string::npos) << six;
+  EXPECT_NE(rootTag(Text(pkg->part(u"/ppt/slideLayouts/slideLayout1.xml"))).find("type=\"title\""), std::string::npos);
 }
 
 }  // namespace

@@ -168,6 +168,27 @@ struct Shapes : ::testing::Test, DocFixture {
     for (; !it.IsDone(); it.Next()) out.push_back(it.GetCurrentObject());
     return out;
   }
+  /// Whether the object was built from a placeholder shape (property 511 on its attributes).
+  static bool IsPlaceholderShape(CPSlideObject* o) {
+    IAttributeSet* set = o->GetProperties();
+    if (!set) return false;
+    std::int32_t v = 0;
+    const bool is = set->Lookup(511, 0, &v) == S_OK && v == 1;
+    set->Release();
+    return is;
+  }
+  /// What a slide shows: the decoration of the layout page it stands on (its objects that are no
+  /// placeholders, when the slide follows them), then its own objects.
+  static std::vector<CPSlideObject*> Shown(CPSlide* slide) {
+    std::vector<CPSlideObject*> out;
+    if (!slide) return out;
+    CPSlide* layout = slide->GetMaster();
+    if (layout && layout->GetMaster() && slide->FollowsMasterObjects())
+      for (CPSlideObject* o : TopLevel(layout))
+        if (o && !o->HasPlaceholderType() && !IsPlaceholderShape(o)) out.push_back(o);
+    for (CPSlideObject* o : TopLevel(slide)) out.push_back(o);
+    return out;
+  }
   static std::vector<CPSlideObject*> Members(CPSlideObject* group) {
     std::vector<CPSlideObject*> out;
     ComRef<IDrawingGroup> g;
@@ -209,7 +230,7 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
                  "</a:path></a:pathLst></a:custGeom>") +
       Sp(12, Xfrm(10, 200, 100, 50) + Prst("noSuchPreset")) + Sp(13, Xfrm(200, 200, 100, 50));
   ASSERT_TRUE(Open(deck)) << report.error;
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   // The layout's decoration comes first, then the slide's own shapes in document order.
   ASSERT_EQ(objects.size(), 5u);
   EXPECT_EQ(objects[1]->GetClientValue(), 3);   // ellipse
@@ -229,14 +250,14 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
   Save();
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(X(slide, "count(" + sp + ")"), "5");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
-  EXPECT_EQ(X(slide, "count(" + sp + "[3]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("txBody") + ")"), "one");
+  EXPECT_EQ(X(slide, "count(" + sp + ")"), "4");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
+  EXPECT_EQ(X(slide, "count(" + sp + "[2]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("txBody") + ")"), "one");
   // Ids from the page's counter (the tree took 1), empty names, no p:style.
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "2");
-  EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "6");
+  EXPECT_EQ(X(slide, "string(" + sp + "[4]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "5");
   EXPECT_EQ(X(slide, "count(//" + L("cNvPr") + "[@name!=''])"), "0");
   EXPECT_EQ(X(slide, "count(//" + L("style") + ")"), "0");
   if (auto shared = vltest::SharedDir())
@@ -249,7 +270,7 @@ TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   // either takes the master's; a title with its own frame keeps it.
   deck.slideShapes = Sp(10, "", "<p:ph type=\"title\"/>", Body("T")) + Sp(11, "", "<p:ph idx=\"1\"/>", Body("B"));
   ASSERT_TRUE(Open(deck)) << report.error;
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[1]->GetPlaceholderType(), 13);
   EXPECT_EQ(objects[2]->GetPlaceholderType(), 14);
@@ -261,10 +282,10 @@ TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   Save();
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
-  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
+  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");
 }
 
 TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
@@ -279,7 +300,7 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
       // A group holding one vertical line: its child extent is zero wide.
       Grp(30, GrpXfrm(10, 10, 0, 100, 0, 0, 0, 50), Sp(31, Xfrm(0, 0, 0, 50) + Prst("rect")));
   ASSERT_TRUE(Open(deck)) << report.error;
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   ASSERT_EQ(objects.size(), 3u);
   ASSERT_TRUE(objects[1]->IsGroup());
   const auto outer = Members(objects[1]);
@@ -296,7 +317,7 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   CPRectF b = line[0]->GetBounds();
   EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom));
   // Members are on the page's map but not among its top-level drawings.
-  EXPECT_EQ(Slide()->ObjectCount(), 3u + 2u + 2u + 1u);
+  EXPECT_EQ(Slide()->ObjectCount(), 2u + 2u + 2u + 1u);
 
   Save();
   const fs::path slide = SavedSlide();
@@ -329,7 +350,7 @@ TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
       "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
       "<a:blip r:embed=\"rId77\"/></p:blipFill><p:spPr>" + Xfrm(200, 10, 100, 100) + "</p:spPr></p:pic>";
   ASSERT_TRUE(Open(deck)) << report.error;
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[1]->GetClientValue(), 75);
   EXPECT_EQ(objects[2]->GetClientValue(), 75);
@@ -362,7 +383,7 @@ TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
                      Cxn(13, Xfrm(10, 300, 100, 0), "<a:stCxn id=\"99\" idx=\"0\"/><a:endCxn id=\"11\"/>") +
                      Cxn(14, Xfrm(10, 400, 100, 0) + Prst("bentConnector3"), "");
   ASSERT_TRUE(Open(deck)) << report.error;
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   ASSERT_EQ(objects.size(), 6u);
   EXPECT_EQ(objects[3]->GetClientValue(), 32);
   EXPECT_EQ(objects[4]->GetClientValue(), 32);
@@ -392,8 +413,8 @@ TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
   const std::string st = cx + "/" + L("nvCxnSpPr") + "/" + L("cNvCxnSpPr") + "/" + L("stCxn");
   const std::string en = cx + "/" + L("nvCxnSpPr") + "/" + L("cNvCxnSpPr") + "/" + L("endCxn");
   // The ends name the ids the rectangles received in this save, with the sites as read.
-  const std::string firstId = X(slide, "string(" + tree + "/" + L("sp") + "[2]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
-  const std::string secondId = X(slide, "string(" + tree + "/" + L("sp") + "[3]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
+  const std::string firstId = X(slide, "string(" + tree + "/" + L("sp") + "[1]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
+  const std::string secondId = X(slide, "string(" + tree + "/" + L("sp") + "[2]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
   EXPECT_EQ(X(slide, "concat(" + st + "/@id,' '," + st + "/@idx)"), firstId + " 3");
   EXPECT_EQ(X(slide, "concat(" + en + "/@id,' '," + en + "/@idx)"), secondId + " 1");
   EXPECT_EQ(X(slide, "count(" + tree + "/" + L("cxnSp") + "[2]//" + L("stCxn") + ")"), "0");
@@ -423,7 +444,7 @@ TEST_F(Shapes, HostileTreesOpenAndSave) {
   ASSERT_TRUE(Open(deck)) << report.error;
   std::string warnings;
   for (const std::string& w : report.warnings) warnings += w + "\n";
-  const auto objects = TopLevel(Slide());
+  const auto objects = Shown(Slide());
   ASSERT_GE(objects.size(), 5u) << warnings;
   for (CPSlideObject* o : objects) {
     CPRectF b = o->GetBounds();
@@ -449,7 +470,7 @@ TEST_F(Shapes, GroupsNestedBeyondTheBindingsLimitLeaveThePageEmpty) {
   for (const std::string& w : report.warnings) warnings += w + "\n";
   EXPECT_NE(warnings.find("slide1.xml"), std::string::npos) << warnings;
   // The layout's decoration only.
-  EXPECT_EQ(TopLevel(Slide()).size(), 1u);
+  EXPECT_EQ(Shown(Slide()).size(), 1u);
   Save();
 }
 
