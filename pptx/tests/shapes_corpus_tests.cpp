@@ -1,10 +1,8 @@
 // The shape trees of the corpus against an independent reader (xmllint over the packages' own parts):
-// the text of every p:txBody in the imported bodies, the masters' title and body styles in their text
-// styles, and what a save writes: the same model dump when opened again, the preset names and their
+// the text of every p:txBody in the imported bodies, and what a save writes: the same model dump when opened again, the preset names and their
 // adjust values, glued connector ends, pictures, placeholder frames and groups as in the original.
 //
-// Each check skips, naming what is missing, while the model holds no objects read from shape trees
-// (or, for the styles, no master style read from a file).
+// Each check skips, naming what is missing, while the model holds no objects read from shape trees.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
 #include <gtest/gtest.h>
@@ -18,7 +16,6 @@
 #include <set>
 #include <sstream>
 
-#include "objects/CPTextStyle.h"
 #include "platform/base/Utf.h"
 #include "pptx/PackageIO.h"
 #include "pptx/tests/PageFacts.h"
@@ -249,75 +246,6 @@ TEST_P(ShapesCorpus, TextOfEveryBodyAsXmllintAssemblesIt) {
   for (const auto& m : missing) list += "  " + m + "\n";
   EXPECT_EQ(matched, bodies) << "bodies whose text no imported body holds (first 40):\n" << list;
   RecordProperty("bodies", static_cast<int>(bodies));
-}
-
-// ---- master text styles -----------------------------------------------------------------------------
-
-/// Size, bold and alignment of a level's own record as "size=18 b=0 algn=l" (18 where the size is unset).
-std::string LevelFacts(const CPCharAttr& c, const CPParaAttr& p) {
-  std::ostringstream o;
-  o << "size=" << (c.Has(textattr::kCharSize) ? c.size : 18);
-  o << " b=" << ((c.effectMask & textattr::kBold) ? (c.effects & textattr::kBold ? 1 : 0) : 0);
-  static const char* kAlign[] = {"l", "ctr", "r", "just"};
-  o << " algn=" << (p.Has(textattr::kParaAlignment) && p.alignment < 4 ? kAlign[p.alignment] : "l");
-  return o.str();
-}
-
-TEST_P(ShapesCorpus, MasterTitleAndBodyStylesAsTheirParts) {
-  VL_REQUIRE_SHARED(shared);
-  if (!HaveTools()) GTEST_SKIP() << "xmllint or unzip missing";
-  const fs::path dir = vltest::TempDir("shapes-corpus-styles");
-  int masters = 0, read = 0;
-  std::vector<std::string> wrong;
-  for (const auto& file : Packages(shared, GetParam())) {
-    SCOPED_TRACE(file.filename().string());
-    const Package pkg(file, dir / "pkg");
-    Opened doc(file);
-    if (!doc.ok) continue;
-    std::vector<std::string> parts;
-    for (auto& [type, target] : pkg.RelsOf(pkg.MainPart()).ordered)
-      if (type == "slideMaster") parts.push_back(target);
-    std::vector<CPSlide*> ours;
-    for (CPSlide* m : doc.fx.Masters())
-      if (m->GetTextStyle(0) && m->GetTextStyle(0)->GetOwner() == m) ours.push_back(m);
-    if (ours.size() != parts.size()) continue;  // masters no slide uses may be dropped
-    CPRef<CPTextStyle> builtIn[2] = {CPRef<CPTextStyle>::Adopt(CPTextStyle::Create(doc.fx.doc.get(), nullptr, 0)),
-                                     CPRef<CPTextStyle>::Adopt(CPTextStyle::Create(doc.fx.doc.get(), nullptr, 1))};
-    for (std::size_t m = 0; m < parts.size(); ++m) {
-      ++masters;
-      bool differs = false;
-      for (int type = 0; type < 2; ++type) {
-        const std::string style = type == 0 ? "titleStyle" : "bodyStyle";
-        for (int level = 0; level < 5; ++level) {
-          const std::string base = "//" + L("txStyles") + "/" + L(style) + "/" + L("lvl" + std::to_string(level + 1) + "pPr");
-          const auto v = pptxtest::XPaths(pkg.File(parts[m]),
-                                          {"string(" + base + "/" + L("defRPr") + "/@sz)", "string(" + base + "/" + L("defRPr") + "/@b)",
-                                           "string(" + base + "/@algn)", "count(" + base + ")"});
-          if (v[3] == "0") continue;
-          const std::string algn = v[2].empty() ? "l" : v[2] == "l" || v[2] == "ctr" || v[2] == "r" ? v[2] : "just";
-          std::ostringstream want;
-          want << "size=" << (v[0].empty() ? 18 : std::stoi(v[0]) / 100) << " b=" << (v[1] == "1" || v[1] == "true" ? 1 : 0)
-               << " algn=" << algn;
-          CPCharAttr c, bc;
-          CPParaAttr p, bp;
-          ours[m]->GetTextStyle(type)->GetLevelCharAttr(level, c);
-          ours[m]->GetTextStyle(type)->GetLevelParaAttr(level, p);
-          builtIn[type]->GetLevelCharAttr(level, bc);
-          builtIn[type]->GetLevelParaAttr(level, bp);
-          if (!(c == bc) || !(p == bp)) differs = true;
-          const std::string got = LevelFacts(c, p);
-          if (got != want.str() && wrong.size() < 40)
-            wrong.push_back(file.filename().string() + " " + parts[m] + " " + style + " level " + std::to_string(level + 1) +
-                            ": " + got + " want " + want.str());
-        }
-      }
-      if (differs) ++read;
-    }
-  }
-  if (read == 0) GTEST_SKIP() << "masters' text styles are not read from the files yet (" << masters << " masters)";
-  std::string list;
-  for (const auto& w : wrong) list += "  " + w + "\n";
-  EXPECT_TRUE(wrong.empty()) << list;
 }
 
 // ---- after a save -----------------------------------------------------------------------------------

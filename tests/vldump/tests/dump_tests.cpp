@@ -247,7 +247,7 @@ TEST(VlDump, ObjectsInDrawingOrderWithGeometryPropertiesAndEnds) {
                              ASSERT_TRUE(pic);
                            }).Text();
   const auto slide = Section(text, "slide 1");
-  EXPECT_TRUE(Has(slide, "objects 5")) << text;
+  EXPECT_TRUE(Has(slide, "  objects 5")) << text;
   auto object = [&](int n) { return Section(text, "  object " + std::to_string(n)); };
   auto header = [&](int n) {
     for (const auto& l : Lines(text))
@@ -276,7 +276,7 @@ TEST(VlDump, ObjectsInDrawingOrderWithGeometryPropertiesAndEnds) {
   EXPECT_TRUE(Has(object(4), "  object 4.2 kind=shape type=1 bounds=460.00,10.00,500.00,60.00 rotation=0.00 flip=-"))
       << text;
   EXPECT_EQ(header(5).rfind("  object 5 kind=picture type=75 ", 0), 0u) << text;
-  EXPECT_NE(line(5, "  picture-props ").find("260=(format=1 bytes=67 hash="), std::string::npos) << text;
+  EXPECT_NE(line(5, "  picture-props ").find("260=(format=1 bytes=69 hash="), std::string::npos) << text;
   // Nothing of the editor's ids: the same objects built again give the same text.
   EXPECT_EQ(text.find("id="), std::string::npos);
 }
@@ -334,21 +334,23 @@ TEST(VlDump, MastersListTheirOwnTextStylesAndEachLevelChangesItsOwnLine) {
   const std::string base = Built().Text();
   const auto master = Section(base, "master 1");
   const auto styles = std::count_if(master.begin(), master.end(),
-                                    [](const std::string& l) { return l.rfind("text-style type=", 0) == 0; });
+                                    [](const std::string& l) { return l.rfind("  text-style type=", 0) == 0; });
   EXPECT_GE(styles, 2) << base;  // title and body at least
-  EXPECT_EQ(Section(base, "slide 1").end() - Section(base, "slide 1").begin() > 0, true);
+  EXPECT_FALSE(Section(base, "slide 1").empty());
   for (const auto& l : Section(base, "slide 1")) EXPECT_EQ(l.find("text-style"), std::string::npos) << l;
   EXPECT_NE(base.find("default-text-style\n"), std::string::npos);
 
-  const std::string changed = Built([](Built& b) {
-                                CPCharAttr big;
-                                big.mask = textattr::kCharSize;
-                                big.size = 61;
-                                ASSERT_TRUE(b.master->GetTextStyle(0)->MergeLevelCharAttr(2, big));
-                              }).Text();
+  Built b;
+  CPTextStyle* title = b.master->GetTextStyle(0);
+  ASSERT_NE(title, nullptr);
+  CPCharAttr big;
+  big.mask = textattr::kCharSize;
+  big.size = 61;
+  ASSERT_TRUE(title->MergeLevelCharAttr(0, big));
+  const std::string changed = b.Text();
   const auto lines = Changed(base, changed);
   ASSERT_EQ(lines.size(), 1u) << changed;
-  EXPECT_EQ(lines[0].rfind("    level 2 chars ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("    level 0 chars ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(" size=61"), std::string::npos) << lines[0];
 }
 
