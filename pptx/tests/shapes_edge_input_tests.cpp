@@ -102,7 +102,7 @@ TEST(ShapesEdgeInput, HostileShapeTreesOpenWithoutHarm) {
           msoxie::RunReport report;
           if (!msoxie::LoadPresentation(&fx.site, file, &report))
             return report.error.empty() ? "refused without a message" : "";
-          const std::string dump = vldump::Dump(*fx.doc);
+          const std::string dump = vldump::Dump(*fx.doc, vldump::kEverything);
           if (dump.find("slide 1 ") == std::string::npos) return "no slide in the model";
           for (const char* bad : {"nan", "inf"})
             if (dump.find(std::string("bounds=") + bad) != std::string::npos || dump.find("," + std::string(bad)) != std::string::npos)

@@ -461,7 +461,7 @@ std::string DumpTextStyles(const CPSlide& constPage, const std::string& indent) 
   return out;
 }
 
-std::string DumpPage(const CPSlide& constPage, const std::string& indent) {
+std::string DumpPage(const CPSlide& constPage, const std::string& indent, unsigned sections) {
   auto& page = const_cast<CPSlide&>(constPage);  // the model's getters are not all const
   std::ostringstream out;
   out << indent << "follow " << Follow(page) << "\n";
@@ -479,11 +479,12 @@ std::string DumpPage(const CPSlide& constPage, const std::string& indent) {
   else
     out << Properties(page.GetBackgroundAttributes()) << "\n";
   out << indent << "transition " << Transition(page) << "\n";
-  out << DumpTextStyles(page, indent) << DumpObjects(page, indent);
+  if (sections & kTextStyles) out << DumpTextStyles(page, indent);
+  if (sections & kObjects) out << DumpObjects(page, indent);
   return out.str();
 }
 
-std::string Dump(CPDoc& doc) {
+std::string Dump(CPDoc& doc, unsigned sections) {
   std::ostringstream out;
   const CPPageSetupSettings& size = doc.Settings().PageSetup();
   out << "slide-size width=" << size.GetWidth() << " height=" << size.GetHeight() << " index=" << size.GetPageSize()
@@ -494,7 +495,7 @@ std::string Dump(CPDoc& doc) {
   out << "show flags=" << Hex(show.GetFlags()) << " range=" << first << "-" << last
       << " pen=" << Colour(show.GetPenColor()) << " restart=" << show.GetRestartTime() << " named=\""
       << base::Utf16ToUtf8(show.GetNamedShow()) << "\" custom-shows=" << show.GetCustomShowCount() << "\n";
-  if (const CPTextStyle* style = doc.GetDefaultTextStyle()) out << "default-text-style\n" << DumpTextStyle(*style, &doc, "  ");
+  if (const CPTextStyle* style = doc.GetDefaultTextStyle(); style && (sections & kTextStyles)) out << "default-text-style\n" << DumpTextStyle(*style, &doc, "  ");
 
   // Masters in collection order, each with its layouts in the order the slides first use them and
   // then in collection order: a save writes the layouts as the slides ask for them, so this order
@@ -512,29 +513,29 @@ std::string Dump(CPDoc& doc) {
   for (CPSlide* m : all) {
     if (IsLayout(m)) continue;
     names[m] = "master " + std::to_string(++masterNo);
-    out << names[m] << "\n" << DumpPage(*m, "  ");
+    out << names[m] << "\n" << DumpPage(*m, "  ", sections);
     int layoutNo = 0;
     for (CPSlide* l : layouts) {
       if (l->GetMaster() != m) continue;
       names[l] = "layout " + std::to_string(masterNo) + "." + std::to_string(++layoutNo);
-      out << "  " << names[l] << "\n" << DumpPage(*l, "    ");
+      out << "  " << names[l] << "\n" << DumpPage(*l, "    ", sections);
     }
   }
   int loose = 0;
   for (CPSlide* l : layouts)
     if (!names.count(l)) {
       names[l] = "layout -." + std::to_string(++loose);
-      out << "  " << names[l] << " (no master)\n" << DumpPage(*l, "    ");
+      out << "  " << names[l] << " (no master)\n" << DumpPage(*l, "    ", sections);
     }
-  if (CPSlide* nm = doc.FindNotesMaster()) out << "notes-master\n" << DumpPage(*nm, "  ");
+  if (CPSlide* nm = doc.FindNotesMaster()) out << "notes-master\n" << DumpPage(*nm, "  ", sections);
 
   int slideNo = 0;
   for (CPSlide* s : slides) {
     out << "slide " << ++slideNo << " hidden=" << s->GetAnimationSettings().IsHidden() << " on=";
     auto it = names.find(s->GetMaster());
-    out << (it != names.end() ? it->second : s->GetMaster() ? "?" : "-") << "\n" << DumpPage(*s, "  ");
+    out << (it != names.end() ? it->second : s->GetMaster() ? "?" : "-") << "\n" << DumpPage(*s, "  ", sections);
     if (CPSlide* notes = s->GetNotesSlide())
-      out << "  notes\n" << DumpPage(*notes, "    ");
+      out << "  notes\n" << DumpPage(*notes, "    ", sections);
     else
       out << "  notes none\n";
   }

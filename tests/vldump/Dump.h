@@ -15,13 +15,21 @@ class CPTextStyle;
 
 namespace vldump {
 
-/// The whole document (after the show settings, the document's default text style).
-std::string Dump(CPDoc& doc);
+/// What a dump holds beyond the pages' own properties.
+enum Sections : unsigned {
+  kPages = 0,            ///< the pages' properties only
+  kTextStyles = 1,       ///< the document's default text style and the masters' text styles
+  kObjects = 2,          ///< every page's objects with their text
+  kEverything = kTextStyles | kObjects,
+};
+
+/// The whole document; with kTextStyles, the document's default text style after the show settings.
+std::string Dump(CPDoc& doc, unsigned sections = kPages);
 
 /// One page's properties (without its header line), each line starting with `indent`: follow flags,
-/// layout kind and record, colour scheme, background, transition, then the page's own text styles
-/// (DumpTextStyles) and its objects (DumpObjects).
-std::string DumpPage(const CPSlide& page, const std::string& indent);
+/// layout kind and record, colour scheme, background, transition, then as asked the page's own text
+/// styles (DumpTextStyles) and its objects (DumpObjects).
+std::string DumpPage(const CPSlide& page, const std::string& indent, unsigned sections = kPages);
 
 /// The page's drawings in drawing order (bottom first), groups followed by their members one step
 /// further in. Each is named by place ("object 3", "object 3.2") and has a header line (kind, shape

@@ -67,7 +67,7 @@ struct Built {
     site.EndImport();
     doc->ResumeUndo();
   }
-  std::string Text() { return vldump::Dump(*doc); }
+  std::string Text() { return vldump::Dump(*doc, vldump::kEverything); }
 };
 
 ComRef<IAttributeSet> Fill(std::uint32_t type, std::uint32_t colour) {
@@ -348,6 +348,10 @@ TEST(VlDump, MastersListTheirOwnTextStylesAndEachLevelChangesItsOwnLine) {
   big.size = 61;
   ASSERT_TRUE(title->MergeLevelCharAttr(0, big));
   const std::string changed = b.Text();
+  // Without the sections asked for, the dump is the pages' own.
+  const std::string pages = vldump::Dump(*b.doc);
+  EXPECT_EQ(pages.find("text-style"), std::string::npos);
+  EXPECT_EQ(pages.find("objects "), std::string::npos);
   const auto lines = Changed(base, changed);
   ASSERT_EQ(lines.size(), 1u) << changed;
   EXPECT_EQ(lines[0].rfind("    level 0 chars ", 0), 0u) << lines[0];
