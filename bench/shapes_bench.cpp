@@ -124,3 +124,5 @@ void BM_ShapesExport(benchmark::State& state) {
 BENCHMARK(BM_ShapesExport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
