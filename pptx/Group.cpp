@@ -77,12 +77,21 @@ void Group::Load(const pml::C_CT_GroupShape* element) {
 
 void Group::LoadChildren(const pml::C_CT_GroupShape& element) {
   Group* tree = GetTree();
-  const std::size_t count = element.count_choice0();
+  // The children in document order, in one pass over the element's nodes (the choice accessors
+  // look each item up from the start).
+  const std::size_t count = element.node_count();
   for (std::size_t i = 0; i < count; ++i) {
-    sbind::Element* child = element.item_choice0(i);
+    sbind::Element* child = element.node(i);
     if (!child) continue;
+    int kind = 0;
+    if (sbind::cast<pml::C_CT_Shape>(child)) kind = pml::C_CT_GroupShape::kchoice0_sp;
+    else if (sbind::cast<pml::C_CT_Picture>(child)) kind = pml::C_CT_GroupShape::kchoice0_pic;
+    else if (sbind::cast<pml::C_CT_Connector>(child)) kind = pml::C_CT_GroupShape::kchoice0_cxnSp;
+    else if (sbind::cast<pml::C_CT_GroupShape>(child)) kind = pml::C_CT_GroupShape::kchoice0_grpSp;
+    else if (sbind::cast<pml::C_CT_GraphicalObjectFrame>(child)) kind = pml::C_CT_GroupShape::kchoice0_graphicFrame;
+    else continue;  // the group's own properties, p:contentPart, extensions
     AShape* made = nullptr;
-    switch (element.kind_choice0(i)) {
+    switch (kind) {
       case pml::C_CT_GroupShape::kchoice0_sp: {
         auto* item = new Shape(root, this, context, drawingGroup->AddShape());
         item->SetParentGroup(this);

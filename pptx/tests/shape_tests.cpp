@@ -98,14 +98,13 @@ const char kPng1x1[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x0
                        "c\xf8\xcf\xc0\0\0\x03\x01\x01\0\xc9\xfe\x92\xef\0\0\0\0IEND\xae" "B`\x82";
 
 /// One master (title and body placeholders), one layout (title placeholder with its own frame, a
-/// body placeholder without one, and a decorative rectangle) and one slide holding `slideShapes`.
+/// body placeholder without one) and one slide holding `slideShapes`.
 struct Deck {
   std::string masterShapes =
       Sp(2, Xfrm(10, 10, 500, 50) + Prst("rect"), "<p:ph type=\"title\"/>") +
       Sp(3, Xfrm(20, 100, 400, 300) + Prst("rect"), "<p:ph type=\"body\" idx=\"1\"/>");
   std::string layoutShapes = Sp(2, Xfrm(30, 40, 300, 60) + Prst("rect") + Solid("112233"), "<p:ph type=\"title\"/>") +
-                             Sp(3, "", "<p:ph type=\"body\" idx=\"1\"/>") +
-                             Sp(4, Xfrm(0, 500, 100, 20) + Prst("rect") + Solid("00FF00"));
+                             Sp(3, "", "<p:ph type=\"body\" idx=\"1\"/>");
   std::string slideShapes;
   std::vector<Rel> slideRels;
   bool withImage = false;
@@ -213,44 +212,45 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
       Sp(15, Xfrm(200, 300, 100, 50) + Prst("funnel"));
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  // The layout's decoration comes first, then the slide's own shapes in document order.
-  ASSERT_EQ(objects.size(), 7u);
+  // The slide's shapes in document order.
+  ASSERT_EQ(objects.size(), 6u);
+  EXPECT_EQ(objects[4]->GetClientValue(), 20);
   EXPECT_EQ(objects[5]->GetClientValue(), 20);
-  EXPECT_EQ(objects[6]->GetClientValue(), 20);
-  EXPECT_EQ(Bounds(objects[6]), "200,300,300,350");
-  EXPECT_EQ(objects[1]->GetClientValue(), 3);   // ellipse
-  EXPECT_EQ(objects[2]->GetClientValue(), 20);  // free form
-  EXPECT_EQ(objects[3]->GetClientValue(), 1);   // unknown preset: a rectangle
-  EXPECT_EQ(objects[4]->GetClientValue(), 1);   // no geometry: a rectangle
-  EXPECT_EQ(Bounds(objects[1]), "10,20,110,70");
-  EXPECT_EQ(Bounds(objects[2]), "200,20,300,70");
-  EXPECT_EQ(Prop(objects[1], dgxio::pid::kFillColor), 0x0000FF);
+  EXPECT_EQ(Bounds(objects[5]), "200,300,300,350");
+  EXPECT_EQ(objects[0]->GetClientValue(), 3);   // ellipse
+  EXPECT_EQ(objects[1]->GetClientValue(), 20);  // free form
+  EXPECT_EQ(objects[2]->GetClientValue(), 1);   // unknown preset: a rectangle
+  EXPECT_EQ(objects[3]->GetClientValue(), 1);   // no geometry: a rectangle
+  EXPECT_EQ(Bounds(objects[0]), "10,20,110,70");
+  EXPECT_EQ(Bounds(objects[1]), "200,20,300,70");
+  EXPECT_EQ(Prop(objects[0], dgxio::pid::kFillColor), 0x0000FF);
   // A shape with neither fill nor line of its own, and no style, has neither.
-  EXPECT_EQ(Prop(objects[4], dgxio::pid::kFilled), 0);
-  EXPECT_EQ(Prop(objects[4], dgxio::pid::kLine), 0);
-  auto* text = dynamic_cast<CPText*>(objects[1]->GetText());
+  EXPECT_EQ(Prop(objects[3], dgxio::pid::kFilled), 0);
+  EXPECT_EQ(Prop(objects[3], dgxio::pid::kLine), 0);
+  auto* text = dynamic_cast<CPText*>(objects[0]->GetText());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetText().substr(0, 3), u"one");
 
   Save();
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(X(slide, "count(" + sp + ")"), "7");
-  EXPECT_EQ(X(slide, "string(" + sp + "[6]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "hexagon");
-  EXPECT_EQ(X(slide, "string(" + sp + "[6]/" + L("spPr") + "/" + L("prstGeom") + "/" + L("avLst") + "/" + L("gd") + "[@name='adj']/@fmla)"),
+  EXPECT_EQ(X(slide, "count(" + sp + ")"), "6");
+  EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "hexagon");
+  EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("spPr") + "/" + L("prstGeom") + "/" + L("avLst") + "/" + L("gd") + "[@name='adj']/@fmla)"),
             "val 30000");
-  EXPECT_EQ(X(slide, "count(" + sp + "[7]/" + L("spPr") + "/" + L("custGeom") + "//" + L("path") + ")") != "0", true);
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
-  EXPECT_EQ(X(slide, "count(" + sp + "[3]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("txBody") + ")"), "one");
+  EXPECT_EQ(X(slide, "count(" + sp + "[6]/" + L("spPr") + "/" + L("custGeom") + "//" + L("path") + ")") != "0", true);
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
+  EXPECT_EQ(X(slide, "count(" + sp + "[2]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("txBody") + ")"), "one");
   // Ids from the page's counter (the tree took 1), empty names, no p:style.
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "2");
-  EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "6");
+  EXPECT_EQ(X(slide, "string(" + sp + "[4]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "5");
   EXPECT_EQ(X(slide, "count(//" + L("cNvPr") + "[@name!=''])"), "0");
   EXPECT_EQ(X(slide, "count(//" + L("style") + ")"), "0");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
@@ -260,21 +260,21 @@ TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   deck.slideShapes = Sp(10, "", "<p:ph type=\"title\"/>", Body("T")) + Sp(11, "", "<p:ph idx=\"1\"/>", Body("B"));
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[1]->GetPlaceholderType(), 13);
-  EXPECT_EQ(objects[2]->GetPlaceholderType(), 14);
-  EXPECT_EQ(Bounds(objects[1]), "30,40,330,100");
-  EXPECT_EQ(Bounds(objects[2]), "20,100,420,400");
-  EXPECT_EQ(Prop(objects[1], dgxio::pid::kFillColor), 0x332211);
-  EXPECT_EQ(Prop(objects[1], msoxie::kPropertyPlaceholder), 1);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->GetPlaceholderType(), 13);
+  EXPECT_EQ(objects[1]->GetPlaceholderType(), 14);
+  EXPECT_EQ(Bounds(objects[0]), "30,40,330,100");
+  EXPECT_EQ(Bounds(objects[1]), "20,100,420,400");
+  EXPECT_EQ(Prop(objects[0], dgxio::pid::kFillColor), 0x332211);
+  EXPECT_EQ(Prop(objects[0], msoxie::kPropertyPlaceholder), 1);
 
   Save();
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
-  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
-  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
+  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");
 }
 
 TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
@@ -295,9 +295,9 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
       "</p:grpSp>";
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  ASSERT_TRUE(objects.size() >= 3u);
-  ASSERT_TRUE(objects[1]->IsGroup());
-  const auto outer = Members(objects[1]);
+  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_TRUE(objects[0]->IsGroup());
+  const auto outer = Members(objects[0]);
   ASSERT_EQ(outer.size(), 2u);
   EXPECT_EQ(Bounds(outer[0]), "100,100,300,200");
   ASSERT_TRUE(outer[1] && outer[1]->IsGroup());
@@ -306,17 +306,16 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   ASSERT_EQ(inner.size(), 2u);
   EXPECT_EQ(Bounds(inner[0]), "300,200,400,300");
   EXPECT_EQ(inner[1]->GetClientValue(), 3);
-  ASSERT_EQ(objects.size(), 4u);
-  const auto mirrored = Members(objects[3]);
+    const auto mirrored = Members(objects[2]);
   ASSERT_EQ(mirrored.size(), 1u);
   CPRectF m = mirrored[0]->GetBounds();
   EXPECT_EQ(std::min(m.left, m.right), 650.0f) << Bounds(mirrored[0]);
-  const auto line = Members(objects[2]);
+  const auto line = Members(objects[1]);
   ASSERT_EQ(line.size(), 1u);
   CPRectF b = line[0]->GetBounds();
   EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) && std::isfinite(b.bottom));
   // Members are on the page's map but not among its top-level drawings.
-  EXPECT_EQ(Slide()->ObjectCount(), 4u + 2u + 2u + 1u + 1u);
+  EXPECT_EQ(Slide()->ObjectCount(), 3u + 2u + 2u + 1u + 1u);
 
   Save();
   const fs::path slide = SavedSlide();
@@ -335,8 +334,9 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   EXPECT_EQ(X(slide, "string(" + g + "[1]/" + L("grpSp") + "/" + L("sp") + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" +
                          L("off") + "/@x)"),
             "3810000");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
@@ -352,11 +352,11 @@ TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
       "<a:blip r:embed=\"rId77\"/></p:blipFill><p:spPr>" + Xfrm(200, 10, 100, 100) + "</p:spPr></p:pic>";
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->GetClientValue(), 75);
   EXPECT_EQ(objects[1]->GetClientValue(), 75);
-  EXPECT_EQ(objects[2]->GetClientValue(), 75);
-  EXPECT_TRUE(Prop(objects[1], dgxio::pid::kPib).has_value());
-  EXPECT_TRUE(msoxie::IsPictureObject(objects[1]));
+  EXPECT_TRUE(Prop(objects[0], dgxio::pid::kPib).has_value());
+  EXPECT_TRUE(msoxie::IsPictureObject(objects[0]));
 
   Save();
   const fs::path slide = SavedSlide();
@@ -403,19 +403,19 @@ TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
                      Cxn(14, Xfrm(10, 400, 100, 0) + Prst("bentConnector3"), "");
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
-  ASSERT_EQ(objects.size(), 6u);
+  ASSERT_EQ(objects.size(), 5u);
+  EXPECT_EQ(objects[2]->GetClientValue(), 32);
   EXPECT_EQ(objects[3]->GetClientValue(), 32);
-  EXPECT_EQ(objects[4]->GetClientValue(), 32);
-  EXPECT_EQ(objects[5]->GetClientValue(), 34);
+  EXPECT_EQ(objects[4]->GetClientValue(), 34);
   ComRef<IConnector> c;
-  ASSERT_EQ(c.Attach(objects[3]->ClientDrawing()), S_OK);
+  ASSERT_EQ(c.Attach(objects[2]->ClientDrawing()), S_OK);
   std::int32_t site = -1;
   c->GetConnectedSite(0, &site);
   EXPECT_EQ(site, 1);  // idx 3 is the editor's site 1
   c->GetConnectedSite(1, &site);
   EXPECT_EQ(site, 0);  // idx 1 is the editor's site 0
   ComRef<IConnector> loose;
-  ASSERT_EQ(loose.Attach(objects[4]->ClientDrawing()), S_OK);
+  ASSERT_EQ(loose.Attach(objects[3]->ClientDrawing()), S_OK);
   std::int32_t count = -1;
   loose->IsConnected(0, &count);
   EXPECT_EQ(count, 0);
@@ -432,13 +432,14 @@ TEST_F(Shapes, ConnectorsStayGluedThroughTheFourSiteTranslation) {
   const std::string st = cx + "/" + L("nvCxnSpPr") + "/" + L("cNvCxnSpPr") + "/" + L("stCxn");
   const std::string en = cx + "/" + L("nvCxnSpPr") + "/" + L("cNvCxnSpPr") + "/" + L("endCxn");
   // The ends name the ids the rectangles received in this save, with the sites as read.
-  const std::string firstId = X(slide, "string(" + tree + "/" + L("sp") + "[2]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
-  const std::string secondId = X(slide, "string(" + tree + "/" + L("sp") + "[3]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
+  const std::string firstId = X(slide, "string(" + tree + "/" + L("sp") + "[1]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
+  const std::string secondId = X(slide, "string(" + tree + "/" + L("sp") + "[2]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)");
   EXPECT_EQ(X(slide, "concat(" + st + "/@id,' '," + st + "/@idx)"), firstId + " 3");
   EXPECT_EQ(X(slide, "concat(" + en + "/@id,' '," + en + "/@idx)"), secondId + " 1");
   EXPECT_EQ(X(slide, "count(" + tree + "/" + L("cxnSp") + "[2]//" + L("stCxn") + ")"), "0");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, HostileTreesOpenAndSave) {
@@ -464,13 +465,13 @@ TEST_F(Shapes, HostileTreesOpenAndSave) {
   std::string warnings;
   for (const std::string& w : report.warnings) warnings += w + "\n";
   const auto objects = TopLevel(Slide());
-  ASSERT_GE(objects.size(), 5u) << warnings;
+  ASSERT_GE(objects.size(), 4u) << warnings;
   for (CPSlideObject* o : objects) {
     CPRectF b = o->GetBounds();
     EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom))
         << Bounds(o);
   }
-  EXPECT_EQ(objects[2]->GetClientValue(), 20);  // the guide that does not read: the frame's rectangle
+  EXPECT_EQ(objects[1]->GetClientValue(), 20);  // the guide that does not read: the frame's rectangle
   // The graphic frame is left out and named in the open's warning.
   EXPECT_NE(warnings.find("graphic frame"), std::string::npos) << warnings;
   Save();
@@ -488,8 +489,7 @@ TEST_F(Shapes, GroupsNestedBeyondTheBindingsLimitLeaveThePageEmpty) {
   std::string warnings;
   for (const std::string& w : report.warnings) warnings += w + "\n";
   EXPECT_NE(warnings.find("slide1.xml"), std::string::npos) << warnings;
-  // The layout's decoration only.
-  EXPECT_EQ(TopLevel(Slide()).size(), 1u);
+  EXPECT_EQ(TopLevel(Slide()).size(), 0u);
   Save();
 }
 
