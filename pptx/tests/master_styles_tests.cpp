@@ -79,6 +79,15 @@ Level LevelOf(CPTextStyle* style, int level) {
   return l;
 }
 
+Level EffectiveOf(CPTextStyle* style, int level) {
+  Level l;
+  if (style) {
+    style->GetEffectiveCharAttr(level, l.c);
+    style->GetEffectiveParaAttr(level, l.p);
+  }
+  return l;
+}
+
 /// The values of an XPath expression of a saved part, as a string (xmllint).
 std::string Value(const fs::path& file, const std::string& expr) {
   return XPaths(file, {"string(" + expr + ")"}).at(0);
@@ -140,6 +149,9 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
     EXPECT_EQ(l.p.leftMargin, e.p.leftMargin);
     EXPECT_EQ(l.p.bulletChar, e.p.bulletChar);
   }
+  // The slide's text finds these styles through its layout page.
+  ASSERT_EQ(doc.fx.Slides().size(), 1u);
+  EXPECT_EQ(doc.fx.Slides()[0]->GetTextStyle(CPText::kKindBody), bodyStyle);
   EXPECT_EQ(LevelOf(master->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
   ASSERT_NE(doc.fx.doc->GetDefaultTextStyle(), nullptr);
   EXPECT_EQ(LevelOf(doc.fx.doc->GetDefaultTextStyle(), 0).c.size, 14);
@@ -190,14 +202,16 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
                                       L("defRPr") + "/@sz"),
             "1400");
 
-  // Opened again, the styles are those of the first open.
+  // Opened again, the styles show what they showed after the first open (levels the file left to
+  // the editor included).
   Opened again(saved);
   ASSERT_TRUE(again.ok) << again.report.error;
   ASSERT_EQ(again.Masters().size(), 1u);
   for (const int type : {CPText::kKindTitle, CPText::kKindBody})
     for (int level = 0; level < 5; ++level) {
       SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level + 1));
-      const Level x = LevelOf(master->GetTextStyle(type), level), y = LevelOf(again.Masters()[0]->GetTextStyle(type), level);
+      const Level x = EffectiveOf(master->GetTextStyle(type), level),
+                  y = EffectiveOf(again.Masters()[0]->GetTextStyle(type), level);
       EXPECT_EQ(y.c.size, x.c.size);
       EXPECT_EQ(y.c.effects & kBold, x.c.effects & kBold);
       EXPECT_EQ(y.p.alignment, x.p.alignment);
@@ -360,3 +374,207 @@ TEST(MasterStyles, CorpusMastersAgreeWithTheirListStylesBothWays) {
 }
 
 }  // namespace
+
+// ---- placeholder frames -------------------------------------------------------------------------------
+
+namespace placeholders {
+
+struct Ph {
+  bool placeholder = false;
+  std::string type, idx;
+  std::optional<std::array<long, 4>> xfrm;  // x, y, cx, cy
+};
+
+/// The top-level shapes and pictures of a page part, in document order (a picture placeholder of a
+/// slide has no editor placeholder kind and is written as a plain picture); `onlyPlaceholders` keeps
+/// the placeholders alone.
+std::vector<Ph> Of(const fs::path& file, bool onlyPlaceholders = true) {
+  const std::string tree = "/*/" + L("cSld") + "/" + L("spTree") + "/*[(local-name()='sp' or local-name()='pic')" +
+                           (onlyPlaceholders ? " and */" + L("nvPr") + "/" + L("ph") : std::string()) + "]";
+  const long n = Number(XPaths(file, {"count(" + tree + ")"}).at(0)).value_or(0);
+  std::vector<std::string> exprs;
+  for (long i = 1; i <= n; ++i) {
+    const std::string s = "(" + tree + ")[" + std::to_string(i) + "]";
+    const std::string ph = s + "/*/" + L("nvPr") + "/" + L("ph"), x = s + "/" + L("spPr") + "/" + L("xfrm");
+    for (const std::string& e : {"count(" + ph + ")", "string(" + ph + "/@type)", "string(" + ph + "/@idx)", "string(" + x + "/" + L("off") + "/@x)",
+                                 "string(" + x + "/" + L("off") + "/@y)", "string(" + x + "/" + L("ext") + "/@cx)",
+                                 "string(" + x + "/" + L("ext") + "/@cy)"})
+      exprs.push_back(e);
+  }
+  std::vector<Ph> out;
+  if (exprs.empty()) return out;
+  const auto v = XPaths(file, exprs);
+  for (std::size_t i = 0; i + 7 <= v.size(); i += 7) {
+    Ph p{v[i] != "0", v[i + 1], v[i + 2], std::nullopt};
+    if (Number(v[i + 3]) && Number(v[i + 4]) && Number(v[i + 5]) && Number(v[i + 6]))
+      p.xfrm = std::array<long, 4>{*Number(v[i + 3]), *Number(v[i + 4]), *Number(v[i + 5]), *Number(v[i + 6])};
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::string TypeOf(const Ph& p) { return p.type.empty() ? "body" : p.type; }
+
+/// The layout's placeholder a slide placeholder follows (by idx, else by type), then the master's (by
+/// type, then by the fallback of the content types to body and of ctrTitle to title).
+std::optional<std::array<long, 4>> Inherited(const Ph& s, const std::vector<Ph>& layout, const std::vector<Ph>& master) {
+  const Ph* l = nullptr;
+  if (!s.idx.empty())
+    for (const auto& p : layout)
+      if (p.idx == s.idx) l = l ? l : &p;
+  if (!l)
+    for (const auto& p : layout)
+      if (TypeOf(p) == TypeOf(s)) l = l ? l : &p;
+  if (l && l->xfrm) return l->xfrm;
+  const std::string type = l ? TypeOf(*l) : TypeOf(s);
+  auto inMaster = [&](const std::string& t) -> const Ph* {
+    for (const auto& p : master)
+      if (TypeOf(p) == t) return &p;
+    return nullptr;
+  };
+  const Ph* m = inMaster(type);
+  if (!m) {
+    static const std::set<std::string> toBody = {"subTitle", "obj", "chart", "tbl", "clipArt", "dgm", "media", "sldImg", "pic"};
+    if (type == "ctrTitle") m = inMaster("title");
+    else if (toBody.count(type)) m = inMaster("body");
+  }
+  if (m && m->xfrm) return m->xfrm;
+  return std::nullopt;
+}
+
+}  // namespace placeholders
+
+TEST(MasterStyles, SlidePlaceholdersWithoutFrameAreWrittenAtTheirLayoutsOrMastersFrame) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint") || !vltest::HaveProgram("unzip")) GTEST_SKIP() << "xmllint or unzip missing";
+  const fs::path dir = vltest::TempDir("placeholder-frames");
+  std::size_t checked = 0;
+  for (const char* name : {"python-pptx__ph-populated-placeholders.pptx", "python-pptx__ph-unpopulated-placeholders.pptx"}) {
+    const fs::path file = shared / "corpus" / "powerpoint" / name;
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(name);
+    Opened doc(file);
+    ASSERT_TRUE(doc.ok) << doc.report.error;
+    const fs::path saved = dir / name;
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    const pagefacts::Package a(file, dir / "a"), b(saved, dir / "b");
+    const auto fa = pagefacts::ReadSlides(a), fb = pagefacts::ReadSlides(b);
+    ASSERT_EQ(fa.size(), fb.size());
+    for (std::size_t i = 0; i < fa.size(); ++i) {
+      SCOPED_TRACE(fa[i].slide.part);
+      const auto own = placeholders::Of(a.File(fa[i].slide.part), false);
+      const auto layout = fa[i].layout.part.empty() ? std::vector<placeholders::Ph>{} : placeholders::Of(a.File(fa[i].layout.part));
+      const auto master = fa[i].master.part.empty() ? std::vector<placeholders::Ph>{} : placeholders::Of(a.File(fa[i].master.part));
+      const auto written = placeholders::Of(b.File(fb[i].slide.part), false);
+      ASSERT_EQ(written.size(), own.size());
+      for (std::size_t k = 0; k < own.size(); ++k) {
+        if (!own[k].placeholder || own[k].xfrm) continue;
+        const auto expected = placeholders::Inherited(own[k], layout, master);
+        if (!expected) continue;
+        SCOPED_TRACE("placeholder " + std::to_string(k + 1) + " " + TypeOf(own[k]) + " idx " + own[k].idx);
+        ++checked;
+        ASSERT_TRUE(written[k].xfrm) << "written without a:xfrm";
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR((*written[k].xfrm)[c], (*expected)[c], 2) << "coordinate " << c;
+      }
+    }
+  }
+  std::cout << checked << " placeholders without a frame of their own checked\n";
+  EXPECT_GT(checked, 0u);
+}
+
+// ---- layout decoration ---------------------------------------------------------------------------------
+
+std::string Shape(int id, const std::string& nvPr, long x) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + nvPr +
+         "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) +
+         "\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+         "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></p:spPr></p:sp>";
+}
+
+TEST(LayoutDecoration, ShownOnceThroughTheLayoutPageAndNotMultipliedBySaving) {
+  const fs::path dir = vltest::TempDir("layout-decoration");
+  PackageSpec spec = Deck("");
+  auto withShapes = [](std::string page, const std::string& shapes) {
+    const std::string end = "<p:grpSpPr/>";
+    return page.replace(page.find(end), end.size(), end + shapes);
+  };
+  auto& layout = spec.parts["ppt/slideLayouts/slideLayout1.xml"].xml;
+  layout = withShapes(layout, Shape(2, "", 0) + Shape(3, "<p:ph type=\"title\"/>", 914400) + Shape(4, "", 1828800));
+  auto& slide = spec.parts["ppt/slides/slide1.xml"].xml;
+  slide = withShapes(slide, Shape(2, "", 2743200));
+  fs::path file = dir / "deck.pptx";
+  ASSERT_TRUE(WritePackage(file, spec));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("open " + std::to_string(round + 1));
+    Opened doc(file);
+    ASSERT_TRUE(doc.ok) << doc.report.error;
+    const auto slides = doc.fx.Slides();
+    ASSERT_EQ(slides.size(), 1u);
+    CPSlide* page = slides[0]->GetMaster();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetMaster(), nullptr) << "the slide stands on its layout's page";
+    EXPECT_TRUE(slides[0]->FollowsMasterObjects());
+    EXPECT_EQ(page->ObjectCount(), 3u) << "the layout page holds its decoration and its placeholder";
+    EXPECT_EQ(slides[0]->ObjectCount(), 1u) << "no copies of the decoration on the slide";
+
+    const fs::path saved = dir / ("saved" + std::to_string(round) + ".pptx");
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    const pagefacts::Package pkg(saved, dir / ("p" + std::to_string(round)));
+    const auto facts = pagefacts::ReadSlides(pkg);
+    ASSERT_EQ(facts.size(), 1u);
+    const std::string sps = "count(/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp") + ")";
+    EXPECT_EQ(XPaths(pkg.File(facts[0].slide.part), {sps}).at(0), "1");
+    EXPECT_EQ(XPaths(pkg.File(facts[0].layout.part), {sps}).at(0), "3");
+    file = saved;
+  }
+}
+
+TEST(LayoutPlaceholders, ALayoutForANumberWritesItsCentredPlaceholdersWithTheMastersListStyles) {
+  const fs::path dir = vltest::TempDir("layout-number");
+  DocFixture fx;
+  fx.doc->EnsureSelection();
+  fx.doc->SuspendUndo();
+  fx.doc->InitNewPresentation();
+  fx.site.BeginImport();
+  CPSlide* master = fx.site.CreateMaster(nullptr, 7);
+  ASSERT_NE(master, nullptr);
+  CPSlide* slide = fx.site.CreateSlide(master, 7);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_TRUE(fx.site.EndImport());
+  fx.doc->ResumeUndo();
+  for (CPSlide* s : fx.Slides())
+    if (s != slide) s->RemoveFromDocument(0);
+  slide->SetLayoutKind(2);  // centred title and subtitle
+  // The master's centred title style: 40 points at level 1.
+  CPTextStyle* centred = master->GetOrCreateTextStyle(CPText::kKindCenterTitle);
+  ASSERT_NE(centred, nullptr);
+  CPCharAttr big;
+  big.mask = kCharSize;
+  big.size = 40;
+  centred->MergeLevelCharAttr(0, big);
+
+  const fs::path saved = dir / "number.pptx";
+  com::IoStatus status;
+  msoxie::RunReport report;
+  ASSERT_TRUE(msoxie::SavePresentation(&fx.site, saved, &status, &report)) << report.error;
+  const pagefacts::Package pkg(saved, dir / "p");
+  std::string layoutPart;
+  for (const auto& name : pkg.entries)
+    if (name.rfind("/ppt/slideLayouts/", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".xml") layoutPart = name;
+  ASSERT_FALSE(layoutPart.empty());
+  const fs::path f = pkg.File(layoutPart);
+  const std::string ph = "/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp") + "[*/" + L("nvPr") + "/" + L("ph") + "]";
+  const std::string title = ph + "[*/" + L("nvPr") + "/" + L("ph") + "/@type='ctrTitle']";
+  const auto v = XPaths(f, {"count(" + ph + ")", "count(" + title + ")",
+                            "string(" + title + "/" + L("txBody") + "/" + L("lstStyle") + "/" + L("lvl1pPr") + "/" + L("defRPr") + "/@sz)",
+                            "count(" + ph + "/" + L("spPr") + "/" + L("solidFill") + ")"});
+  EXPECT_NE(v[0], "0");
+  EXPECT_EQ(v[1], "1");
+  EXPECT_EQ(v[2], "4000") << "the centred title's list style from the master's";
+  EXPECT_EQ(v[3], "0") << "placeholders of a layout for a number are written reduced";
+}
