@@ -191,7 +191,7 @@ std::uint64_t Fnv1a(const std::vector<std::byte>& bytes) {
 
 /// The picture of a picture id: its format, size and a hash of its bytes (editor ids are not shown).
 std::string Picture(CPDoc* doc, std::int32_t id) {
-  IImageSource* images = doc ? doc->GetImageSource() : nullptr;
+  ComRef<IImageSource> images(doc ? doc->GetImageSource() : nullptr);  // the document adds a reference
   if (!images) return "no-store";
   std::int32_t format = 0, count = 0;
   std::vector<std::byte> bytes;

@@ -241,7 +241,8 @@ TEST(VlDump, ObjectsInDrawingOrderWithGeometryPropertiesAndEnds) {
                              ASSERT_TRUE(group);
                              std::int32_t id = 0;
                              const auto png = TinyPng();
-                             ASSERT_EQ(b.doc->GetImageSource()->AddPictureData(png, 0, &id), S_OK);
+                             ComRef<IImageSource> images(b.doc->GetImageSource());  // one reference for us
+                             ASSERT_EQ(images->AddPictureData(png, 0, &id), S_OK);
                              CPRef<CPSlideObject> pic;
                              s->InsertPictureById(pic, id, false);
                              ASSERT_TRUE(pic);
