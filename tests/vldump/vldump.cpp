@@ -1,4 +1,4 @@
-// vldump FILE: opens a package as the editor does and prints the canonical text of its model
+// vldump FILE: opens a package as the editor does and prints the canonical text of its model, every section
 // (tests/vldump/Dump.h). The open's warning goes to standard error; exit status 1 when the package
 // cannot be opened, 2 on wrong use.
 #include <cstdio>
@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& w : report.warnings) std::cerr << "vldump: " << w << "\n";
-  std::cout << vldump::Dump(*doc);
+  std::cout << vldump::Dump(*doc, vldump::kEverything);
   return 0;
 }
