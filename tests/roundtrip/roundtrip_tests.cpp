@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -75,6 +76,17 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   return "";
 }
 
+/// "" when the two canonical dumps are equal; else their first difference, with both written to the
+/// test-output folder as `name`-expected.txt and `name`-actual.txt.
+std::string CompareDumps(const std::string& expected, const std::string& actual, const std::string& name) {
+  const std::string first = FirstDifference(expected, actual);
+  if (first.empty()) return "";
+  const fs::path dir = oracles::TestOutputDir();
+  std::ofstream(dir / (name + "-expected.txt")) << expected;
+  std::ofstream(dir / (name + "-actual.txt")) << actual;
+  return first + " (both in " + (dir / name).string() + "-*.txt)";
+}
+
 /// A dump in a form that two equal models give alike, and (with `saved`) as the saved file gives it
 /// back. The differences a save makes today, each with its reason:
 ///  - a background's solid fill type (384=0) and full opacity (386=10000) are defaults, written or
@@ -89,7 +101,12 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 ///    is compared;
 ///  - a master's own transition is read but not written (the slides carry theirs);
 ///  - the fill-to rectangle of a gradient (397 to 400, 16.16 fractions) moves by a few 1/65536 on
-///    the way through a percentage: its values are left out.
+///    the way through a percentage: its values are left out;
+///  - a layout that no slide uses is not in the model after an open (the import keeps the layouts
+///    the slides use, and a master no slide uses survives through the one layout written for it),
+///    so such layouts (left by deleting a slide) are left out of both forms;
+///  - a solid fill set over a picture fill keeps the picture's property (390) in the model's set,
+///    but a solid fill writes no picture: 390 is left out of a solid background.
 /// Graphic-frame content is not in the dump (its readers are still to come), so it is not compared.
 std::string Canonical(const std::string& dump, bool saved) {
   std::vector<std::string> lines = SplitLines(dump);
@@ -98,10 +115,24 @@ std::string Canonical(const std::string& dump, bool saved) {
   std::vector<std::string> colours;
   std::size_t followLine = 0;
   std::vector<bool> drop(lines.size(), false);
+  std::set<std::string> usedLayouts;
+  for (const auto& l : lines)
+    if (l.rfind("slide ", 0) == 0)
+      if (const std::size_t on = l.find(" on=layout "); on != std::string::npos) usedLayouts.insert(l.substr(on + 11));
+  bool unusedLayout = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string& l = lines[i];
     const std::size_t indent = l.find_first_not_of(' ');
     if (indent == std::string::npos) continue;
+    if (indent <= 2) {
+      const auto h = Words(l);
+      unusedLayout = indent == 2 && h.size() >= 2 && h[0] == "layout" && h[1] != "kind=" && h[1].rfind("kind=", 0) != 0 &&
+                     !usedLayouts.count(h[1]);
+    }
+    if (unusedLayout) {
+      drop[i] = true;
+      continue;
+    }
     if ((kind == "notes" || kind == "notes-master") && l.find(' ', indent) != std::string::npos &&
         l.compare(indent, 6, "slide ") != 0 && l.compare(indent, 6, "master") != 0) {
       drop[i] = true;
@@ -149,8 +180,10 @@ std::string Canonical(const std::string& dump, bool saved) {
     }
     if (w[0] == "background" && w.size() > 1 && w[1] != "follows") {
       std::string text = pad + "background";
+      const bool solid = std::none_of(w.begin() + 1, w.end(), [](const std::string& x) { return x.rfind("384=", 0) == 0 && x != "384=0"; });
       for (std::size_t k = 1; k < w.size(); ++k) {
         if (w[k] == "384=0" || w[k] == "386=10000") continue;
+        if (solid && w[k].rfind("390=", 0) == 0) continue;
         std::string x = w[k];
         if (const int id = std::atoi(x.c_str()); id >= 397 && id <= 400) x = std::to_string(id) + "=~";
         if (x.rfind("385=80000", 0) == 0 && colours.size() == 8) {
@@ -236,6 +269,7 @@ int ScriptedEdit(Opened& d) {
   CPRef<CPSlide> added = d.doc->CreateNormalSlide(first->GetLayoutKind());
   if (added) {
     if (CPSlide* m = first->GetMaster()) added->SetMaster(m);
+    added->SetLayoutKind(first->GetLayoutKind());
     d.doc->InsertSlide(added, 1);
   }
   first->GetAnimationSettings().Set(2, 5, 3, 1);  // fast, effect 5, after 3 s or a click
@@ -354,7 +388,7 @@ TEST_P(RoundTripCorpus, OpenSaveOpenKeepsTheModelAndWritesValidParts) {
     Opened again(saved);
     ASSERT_TRUE(again.ok) << again.Messages();
     EXPECT_EQ(again.boxes->shown.size(), 0u) << again.Messages();  // no part of ours is left unread
-    EXPECT_EQ(FirstDifference(Canonical(before, true), Canonical(again.Dump(), false)), "");
+    EXPECT_EQ(CompareDumps(Canonical(before, true), Canonical(again.Dump(), false), "roundtrip-" + file.stem().string()), "");
     EXPECT_EQ(schemas.Add(saved, label), "");
     ++compared;
   }
@@ -384,7 +418,8 @@ TEST_P(RoundTripCorpus, AScriptedEditSurvivesTheSave) {
     }
     Opened again(saved);
     ASSERT_TRUE(again.ok) << again.Messages();
-    EXPECT_EQ(FirstDifference(Canonical(expected, true), Canonical(again.Dump(), false)), "");
+    EXPECT_EQ(CompareDumps(Canonical(expected, true), Canonical(again.Dump(), false), "roundtrip-edited-" + file.stem().string()),
+              "");
     EXPECT_EQ(schemas.Add(saved, file.filename().string() + " (edited)"), "");
     ++edited;
   }
@@ -393,6 +428,55 @@ TEST_P(RoundTripCorpus, AScriptedEditSurvivesTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RoundTripCorpus, ::testing::Range(0, kShards));
+
+/// The package checks find what they look for: a part the schema refuses, markup-compatibility
+/// markup, a relationship to no part, a root no schema here knows; and they pass the same package
+/// without those.
+TEST(RoundTrip, ThePackageChecksFindWhatTheyLookFor) {
+  VL_REQUIRE_SHARED(shared);
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint missing";
+  const fs::path dir = vltest::TempDir("roundtrip-checks");
+  oracles::DeckSpec spec;
+  spec.slides = {""};
+  oracles::PackageWriter good = oracles::MinimalPresentation(spec);
+  ASSERT_TRUE(good.Write(dir / "good.pptx"));
+  {
+    SchemaChecks checks(shared / "schemas", dir / "good");
+    EXPECT_EQ(checks.Add(dir / "good.pptx", "good"), "");
+    EXPECT_EQ(checks.Validate(), "");
+    EXPECT_GE(checks.PartCount(), 8u);
+  }
+  oracles::PackageWriter bad = oracles::MinimalPresentation(spec);
+  std::string slide;
+  for (const auto& p : ReadPackage(dir / "good.pptx"))
+    if (p.name == "ppt/slides/slide1.xml") slide = p.bytes;
+  ASSERT_NE(slide.find("<p:cSld>"), std::string::npos);
+  slide.replace(slide.find("<p:cSld>"), 8, "<p:cSld><p:nonsense/>");
+  bad.Add("ppt/slides/slide1.xml", slide);
+  bad.Add("ppt/slides/_rels/slide1.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout\" "
+          "Target=\"../slideLayouts/slideLayout1.xml\"/>"
+          "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+          "Target=\"../media/gone.png\"/>"
+          "<Relationship Id=\"rId10\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+          "Target=\"http://example.invalid/\" TargetMode=\"External\"/></Relationships>");
+  bad.Add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                  "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"\">"
+                                  "<a:themeElements/></a:theme>");
+  bad.Add("ppt/unknown.xml", "<x:thing xmlns:x=\"urn:example\"/>");
+  ASSERT_TRUE(bad.Write(dir / "bad.pptx"));
+  SchemaChecks checks(shared / "schemas", dir / "bad");
+  const std::string found = checks.Add(dir / "bad.pptx", "bad");
+  EXPECT_NE(found.find("ppt/theme/theme1.xml has markup-compatibility markup"), std::string::npos) << found;
+  EXPECT_NE(found.find("../media/gone.png"), std::string::npos) << found;
+  EXPECT_EQ(found.find("example.invalid"), std::string::npos) << found;
+  EXPECT_NE(found.find("ppt/unknown.xml has a root with no schema here"), std::string::npos) << found;
+  const std::string invalid = checks.Validate();
+  EXPECT_NE(invalid.find("bad: ppt/slides/slide1.xml:"), std::string::npos) << invalid;
+  EXPECT_NE(invalid.find("nonsense"), std::string::npos) << invalid;
+  EXPECT_NE(invalid.find("bad: ppt/theme/theme1.xml:"), std::string::npos) << invalid;  // no a:themeElements content
+}
 
 // ---- the reader's mends ---------------------------------------------------------------------------
 
