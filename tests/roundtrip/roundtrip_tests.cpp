@@ -683,7 +683,8 @@ TEST(RoundTripOracle, LibreOfficeOpensEveryFileWeSave) {
     if (const auto* ours = get(k.saved, ".odp")) {
       ASSERT_TRUE(ours->ok()) << ours->message;
       const OdpSlides o = CountOdpSlides(ours->output);
-      EXPECT_EQ(o.slides, k.slides);
+      // LibreOffice makes one empty page of a deck without slides.
+      EXPECT_EQ(o.slides, std::max(k.slides, 1));
       EXPECT_EQ(o.hidden, k.hidden);
       if (const auto* orig = get(k.original, ".odp"); orig && orig->ok()) {
         const OdpSlides t = CountOdpSlides(orig->output);
