@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -277,6 +278,19 @@ std::map<std::string, double>& Figures() {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+/// Processor seconds of this process, and of its children that have ended (LibreOffice's). On a
+/// machine shared with other work the wall times swell with the load; the processor times less so.
+double OwnCpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double ChildrenCpu() {
+  struct rusage u {};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // ---- raw work --------------------------------------------------------------------------------------
 
 struct Entry {
@@ -382,11 +396,13 @@ long LibreOfficePeak(const fs::path& file) {
 
 void BM_Open(benchmark::State& state, const Deck* deck) {
   PrepareModel();
-  double total = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
+    const double c = OwnCpu();
     CPRef<CPDoc> doc = Open(deck->file);
     total += Since(t);
+    cpu += OwnCpu() - c;
     if (!doc) {
       state.SkipWithError("the deck does not open");
       return;
@@ -396,6 +412,7 @@ void BM_Open(benchmark::State& state, const Deck* deck) {
     state.ResumeTiming();
   }
   Figures()["open/" + deck->name] = total / double(state.iterations());
+  Figures()["cpu_open/" + deck->name] = cpu / double(state.iterations());
 }
 
 void BM_Save(benchmark::State& state, const Deck* deck) {
@@ -406,27 +423,33 @@ void BM_Save(benchmark::State& state, const Deck* deck) {
     return;
   }
   const fs::path out = WorkDir() / ("saved-" + deck->name + ".pptx");
-  double total = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
+    const double c = OwnCpu();
     if (!doc->SaveFile(out)) {
       state.SkipWithError("the deck cannot be saved");
       return;
     }
     total += Since(t);
+    cpu += OwnCpu() - c;
   }
   Figures()["save/" + deck->name] = total / double(state.iterations());
+  Figures()["cpu_save/" + deck->name] = cpu / double(state.iterations());
   state.counters["bytes"] = double(fs::file_size(out));
 }
 
 void BM_RawParse(benchmark::State& state, const Deck* deck) {
-  double total = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
+    const double c = OwnCpu();
     benchmark::DoNotOptimize(RawParse(deck->file));
     total += Since(t);
+    cpu += OwnCpu() - c;
   }
   Figures()["raw_parse/" + deck->name] = total / double(state.iterations());
+  Figures()["cpu_raw_parse/" + deck->name] = cpu / double(state.iterations());
 }
 
 void BM_RawZip(benchmark::State& state, const Deck* deck) {
@@ -441,13 +464,16 @@ void BM_RawZip(benchmark::State& state, const Deck* deck) {
     }
   }
   const std::vector<Entry> entries = Unzip(out);
-  double total = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
+    const double c = OwnCpu();
     benchmark::DoNotOptimize(RawZip(entries));
     total += Since(t);
+    cpu += OwnCpu() - c;
   }
   Figures()["raw_zip/" + deck->name] = total / double(state.iterations());
+  Figures()["cpu_raw_zip/" + deck->name] = cpu / double(state.iterations());
 }
 
 void BM_LibreOfficeConvert(benchmark::State& state, const Deck* deck) {
@@ -457,8 +483,11 @@ void BM_LibreOfficeConvert(benchmark::State& state, const Deck* deck) {
   }
   const fs::path minimal = SharedDir() / "corpus" / "powerpoint" / "python-pptx__minimal.pptx";
   for (auto _ : state) {
+    const double c0 = ChildrenCpu();
     const oracles::Timing base = oracles::TimeConversion(minimal, "pptx");
+    const double c1 = ChildrenCpu();
     const oracles::Timing t = oracles::TimeConversion(deck->file, "pptx");
+    const double c2 = ChildrenCpu();
     if (!t.ok || !base.ok) {
       state.SkipWithError((t.ok ? base.message : t.message).c_str());
       return;
@@ -469,6 +498,8 @@ void BM_LibreOfficeConvert(benchmark::State& state, const Deck* deck) {
     state.counters["minimal_s"] = base.seconds;
     state.counters["bare_startup_s"] = t.startup;
     Figures()["libreoffice/" + deck->name] = net;
+    Figures()["cpu_libreoffice/" + deck->name] = std::max(0.0, (c2 - c1) - (c1 - c0));
+    state.counters["net_cpu_s"] = Figures()["cpu_libreoffice/" + deck->name];
   }
 }
 
@@ -528,6 +559,20 @@ void Report() {
                 ratio(open, parse), ratio(save, zip), ratio(mo, ml), target < 0 ? "-" : target > 0.15 ? "0.2" : "0.1");
     if (mo > 0) std::printf("%-40s peak resident: ours %.1f MiB, LibreOffice %.1f MiB\n", "", mo, ml);
   }
+  std::printf("\nprocessor time (ms; LibreOffice's net of the minimal deck's, all its threads):\n%-40s %9s %9s %9s %9s %9s %8s %8s %8s\n",
+              "deck", "open", "save", "LO net", "parse", "zip", "ours/LO", "open/raw", "save/raw");
+  for (const Deck& d : Decks()) {
+    const double open = get("cpu_open/" + d.name), save = get("cpu_save/" + d.name), lo = get("cpu_libreoffice/" + d.name),
+                 parse = get("cpu_raw_parse/" + d.name), zip = get("cpu_raw_zip/" + d.name);
+    auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1.0; };
+    std::printf("%-40s %9.1f %9.1f %9.1f %9.1f %9.1f %8.3f %8.2f %8.2f\n", d.name.c_str(), open * 1e3, save * 1e3, lo * 1e3,
+                parse * 1e3, zip * 1e3, ratio(open + save, lo), ratio(open, parse), ratio(save, zip));
+  }
+  const double c30 = get("cpu_open/generated30") + get("cpu_save/generated30"),
+               c1000 = get("cpu_open/generated1000") + get("cpu_save/generated1000");
+  if (c30 > 0 && c1000 > 0)
+    std::printf("per slide, processor time (open + save): %.3f ms at 30, %.3f ms at 1000: ratio %.2f (target <= 1.5)\n",
+                c30 / 30 * 1e3, c1000 / 1000 * 1e3, (c1000 / 1000) / (c30 / 30));
   const double at30 = get("open/generated30") + get("save/generated30"),
                at1000 = get("open/generated1000") + get("save/generated1000");
   if (at30 > 0 && at1000 > 0)

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
       }, limits);
       const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - caseStart).count();
       ++total;
+      if (total % 1000 == 0)
+        std::cout << total << " cases, " << findings << " findings, "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s" << std::endl;
       if (!outcome.Failure().empty() || took > 10) {
         ++findings;
         std::cout << "FINDING " << name << ": " << m.Describe(entries) << ": " << outcome.Failure() << " (" << took
