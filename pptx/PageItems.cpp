@@ -22,6 +22,10 @@
 #include "pptx/Resources.h"
 #include "pptx/Task.h"
 #include "pptx/Transition.h"
+#include "pptx/text/TextBody.h"
+#include "pptx/text/TextParaProperties.h"
+#include "text/CPText.h"
+#include "objects/CPTextStyle.h"
 
 namespace msoxie {
 
@@ -161,6 +165,14 @@ dgxio::Theme* LoadTheme(PartRoot* page) {
   return theme;
 }
 
+/// A list style of a master read into a new item of the page; null when the element is absent.
+TextStyles* LoadTextStyles(PartRoot* page, const mdml::C_CT_TextListStyle* element) {
+  if (!element) return nullptr;
+  auto* styles = new TextStyles(page);
+  styles->Load(element);
+  return styles;
+}
+
 void SetPmlRoot(sbind::Element* e, std::string_view local) { e->SetQName(kPmlNamespace, "pml", local); }
 
 void WriteBytes(opc::Part* part, std::span<const std::byte> bytes) {
@@ -178,7 +190,7 @@ void WriteBytes(opc::Part* part, std::span<const std::byte> bytes) {
 Layout::Layout(Master* m, opc::Part* part) : BaseSlide(m, m->GetTask(), part), master(m) {}
 
 Layout::Layout(Master* m, opc::Part* part, std::int32_t layoutNumber)
-    : BaseSlide(m, m->GetTask(), part), layoutType(layoutNumber), master(m) {}
+    : BaseSlide(m, m->GetTask(), part), layoutType(layoutNumber), reducedPlaceholders(true), master(m) {}
 
 Layout::Layout(Master* m, opc::Part* part, CPSlide* layoutPage)
     : BaseSlide(m, m->GetTask(), layoutPage, part),
@@ -203,6 +215,21 @@ void Layout::ResolvePlaceholder(AShape* shape) {
   if (FindPlaceholderByIndex(shape)) return;
   if (FindPlaceholderByType(shape)) return;
   if (master) master->ResolvePlaceholder(shape);
+}
+
+bool Layout::IsWrittenInFull(AShape* shape) { return !(reducedPlaceholders && shape && shape->GetPlaceholder()); }
+
+void Layout::FinishShapeExport(AShape* shape) {
+  (void)shape;  // placeholder text bodies get their list style through FinishPlaceholderText
+}
+
+void Layout::FinishPlaceholderText(CPSlideObject* object, TextBody* body) {
+  auto* text = object && body ? dynamic_cast<CPText*>(object->GetText()) : nullptr;
+  if (!text) return;
+  const std::int32_t kind = text->GetTextKind();
+  if (kind < CPText::kKindCenterBody || kind > CPText::kKindQuarterBody) return;
+  CPSlide* masterPage = master ? master->GetEditorMaster() : nullptr;
+  body->SetListStyleFrom(masterPage ? masterPage->GetTextStyle(kind) : nullptr, this);
 }
 
 void Layout::Load() {
@@ -318,6 +345,11 @@ void Master::Load() {
   LoadTransition(element->get_transition());
   readElement = std::move(element);
   auto* read = static_cast<pml::C_CT_SlideMaster*>(readElement.get());
+  if (const pml::C_CT_SlideMasterTextStyles* styles = read->get_txStyles()) {
+    titleStyle = LoadTextStyles(this, styles->get_titleStyle());
+    bodyStyle = LoadTextStyles(this, styles->get_bodyStyle());
+    otherStyle = LoadTextStyles(this, styles->get_otherStyle());
+  }
   if (const pml::C_CT_SlideLayoutIdList* list = read->get_sldLayoutIdLst()) {
     for (std::size_t i = 0; i < list->count_sldLayoutId(); ++i) {
       const pml::C_CT_SlideLayoutIdListEntry* entry = list->item_sldLayoutId(i);
@@ -345,6 +377,7 @@ void Master::Create() {
   ApplyBackgroundTo(editorMaster, [&](dgxio::AttrSet& set) { ApplyBackground(set); });
   if (transition) transition->ApplyTo(editorMaster, true);
   FillEditorScheme(editorMaster);
+  ApplyTextStyles();
   for (const auto& [part, layout] : layoutsByPart) layout->Create();
 }
 
@@ -383,6 +416,21 @@ void Master::Save() {
 
   SaveShapes(editorMaster);
   background = SlideBackground::Create(this, false, this, pageBackground);
+}
+
+void Master::ApplyTextStyles() {
+  if (!editorMaster) return;
+  // The centred styles state no alignment and no bullet of their own: the title and body styles
+  // merged below give them.
+  for (const std::int32_t type : {CPText::kKindCenterTitle, CPText::kKindCenterBody, CPText::kKindHalfBody,
+                                  CPText::kKindQuarterBody})
+    ClearCentredStyleLevels(editorMaster->GetOrCreateTextStyle(type), type);
+  if (titleStyle) titleStyle->ApplyTo(editorMaster->GetOrCreateTextStyle(CPText::kKindTitle), this, true);
+  if (bodyStyle) bodyStyle->ApplyTo(editorMaster->GetOrCreateTextStyle(CPText::kKindBody), this, true);
+  if (otherStyle) {
+    if (CPDoc* doc = GetDocument()) otherStyle->ApplyTo(doc->GetDefaultTextStyle(), this, true);
+    otherStyle->ApplyTo(editorMaster->GetOrCreateTextStyle(CPText::kKindOther), this, true);
+  }
 }
 
 Layout* Master::AddLayout(Layout* layout) {
@@ -466,6 +514,7 @@ void NotesMaster::Load() {
   shapeTree = new Group(this, this, this);
   LoadCommonData(shapeTree, element->get_cSld());
   readElement = std::move(element);
+  notesStyle = LoadTextStyles(this, static_cast<pml::C_CT_NotesMaster*>(readElement.get())->get_notesStyle());
   loaded = true;
 }
 
@@ -607,7 +656,11 @@ void Slide::Create() {
     if (auto it = LayoutTypeToEditorLayout().find(*layout->layoutType); it != LayoutTypeToEditorLayout().end())
       editorSlide->SetLayoutKind(it->second);
   if (notesSlide) notesSlide->Create();
-  if (layout) layout->ApplyShapesToSlide(this);
+  // The layout's decoration: a slide on its layout's page shows it through that page (when it follows
+  // the page's objects) and writes it back in the layout part, so copies on the slide would be drawn
+  // twice and written twice on every save. Only a slide that could not be placed on the page gets
+  // the copies.
+  if (layout && editorSlide->GetMaster() != layout->GetEditorPage()) layout->ApplyShapesToSlide(this);
   ResolvePending();
   pending.clear();
   ShapeBuilder& builder = *new ShapeBuilder(this, editorSlide);  // an item of the run

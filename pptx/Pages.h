@@ -36,6 +36,7 @@ class Master;
 class NotesMaster;
 class NotesSlide;
 class Slide;
+class TextBody;
 class TextStyles;
 
 /// A slide layout of a master: an editor layout page under the master's page.
@@ -65,6 +66,15 @@ public:
   dgxio::Theme* GetTheme() override;
   void LinkPlaceholder(AShape* shape) override;
   void ResolvePlaceholder(AShape* shape) override;
+  /// False for a placeholder while the layout writes its placeholders reduced (a layout made for a
+  /// built-in layout number: its placeholders take their properties from the master's).
+  bool IsWrittenInFull(AShape* shape) override;
+  void FinishShapeExport(AShape* shape) override;
+  /// The list style a placeholder's text body is written with: for an object whose text is of kind
+  /// 5 to 8 (centred body and title, half and quarter body) the body gets a new list style from the
+  /// master page's text style of that kind (empty when the master page has none); other objects
+  /// leave the body as it is.
+  void FinishPlaceholderText(CPSlideObject* object, TextBody* body);
 
   std::unique_ptr<msox::ooxml::pml::_2006::main::C_CT_SlideLayout> element;
   /// A second reading of the shapes, built onto slides through the layout applicator.
@@ -74,6 +84,8 @@ public:
   /// Import: the `type` as read; export: the editor layout number written.
   std::optional<std::int32_t> layoutType;
   bool showMasterShapes = true;
+  /// Export: placeholders are written with the reduced set of properties.
+  bool reducedPlaceholders = false;
 
 protected:
   Master* master;
@@ -112,6 +124,10 @@ public:
   void ResolvePlaceholder(AShape* shape) override;
   /// Links a placeholder of a type the master lacks through the fallback table.
   void ResolveByFallbackType(AShape* shape);
+  /// Import: the master page's text styles from the list styles read (the centred styles cleared of
+  /// alignment and bullets first; title into type 0, body into 1, other into the document's default
+  /// style and type 4), each level starting from the style's effective attributes at 18 points.
+  void ApplyTextStyles();
 
   dgxio::Theme* theme = nullptr;
   TextStyles* titleStyle = nullptr;

@@ -1,0 +1,362 @@
+// The masters' text styles through a real open and save: p:titleStyle, p:bodyStyle and p:otherStyle
+// merged into the master page's editor text styles (and the document's default style), the centred
+// styles cleared, and the styles written back into p:txStyles; over small packages and the corpus.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "document/CPDoc.h"
+#include "document/CPSlide.h"
+#include "objects/CPTextStyle.h"
+#include "pptx/PackageIO.h"
+#include "pptx/tests/Fixtures.h"
+#include "pptx/tests/PageFacts.h"
+#include "pptx/tests/StandInPages.h"
+#include "tests/support/TestPaths.h"
+#include "text/CPText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pptxtest;
+using namespace textattr;
+
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kTree = "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                          "<p:grpSpPr/></p:spTree>";
+
+std::string Page(const std::string& root, const std::string& after) {
+  return "<p:" + root + " xmlns:p=\"" + kPmlNs + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + kRelNs + "\"><p:cSld>" +
+         kTree + "</p:cSld>" + after + "</p:" + root + ">";
+}
+
+/// One master with the list styles given (the children of p:txStyles), one layout, one slide.
+PackageSpec Deck(const std::string& txStyles) {
+  PackageSpec s;
+  s.presentation = "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>"
+                   "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst>"
+                   "<p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
+  s.presentationRels = {{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"}, {"rId2", "slide", "slides/slide1.xml"}};
+  const std::string clrMap = "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                             "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+                             "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>";
+  s.parts["ppt/slideMasters/slideMaster1.xml"] = {
+      Page("sldMaster", clrMap + "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>" +
+                            (txStyles.empty() ? "" : "<p:txStyles>" + txStyles + "</p:txStyles>")),
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}}};
+  s.parts["ppt/slideLayouts/slideLayout1.xml"] = {Page("sldLayout", ""), {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}}};
+  s.parts["ppt/slides/slide1.xml"] = {Page("sld", ""), {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}}};
+  return s;
+}
+
+struct Opened {
+  DocFixture fx;
+  msoxie::RunReport report;
+  bool ok = false;
+  explicit Opened(const fs::path& file) { ok = msoxie::LoadPresentation(&fx.site, file, &report); }
+  /// The top-level master pages, in the document's order.
+  std::vector<CPSlide*> Masters() {
+    std::vector<CPSlide*> out;
+    for (CPSlide* m : fx.Masters())
+      if (!m->GetMaster()) out.push_back(m);
+    return out;
+  }
+};
+
+struct Level {
+  CPCharAttr c;
+  CPParaAttr p;
+};
+Level LevelOf(CPTextStyle* style, int level) {
+  Level l;
+  if (style) {
+    style->GetLevelCharAttr(level, l.c);
+    style->GetLevelParaAttr(level, l.p);
+  }
+  return l;
+}
+
+/// The values of an XPath expression of a saved part, as a string (xmllint).
+std::string Value(const fs::path& file, const std::string& expr) {
+  return XPaths(file, {"string(" + expr + ")"}).at(0);
+}
+
+TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
+  const fs::path dir = vltest::TempDir("master-styles");
+  const fs::path file = dir / "styles.pptx";
+  const std::string title = "<p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr b=\"1\"/></a:lvl1pPr></p:titleStyle>";
+  const std::string body =
+      "<p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buChar char=\"&#8226;\"/><a:defRPr sz=\"3200\"/>"
+      "</a:lvl1pPr><a:lvl2pPr algn=\"r\"><a:defRPr sz=\"2850\" b=\"0\"/></a:lvl2pPr>"
+      "<a:lvl9pPr><a:defRPr sz=\"1000\"/></a:lvl9pPr></p:bodyStyle>";
+  const std::string other = "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1400\"/></a:lvl1pPr></p:otherStyle>";
+  ASSERT_TRUE(WritePackage(file, Deck(title + body + other)));
+
+  Opened doc(file);
+  ASSERT_TRUE(doc.ok) << doc.report.error;
+  const auto masters = doc.Masters();
+  ASSERT_EQ(masters.size(), 1u);
+  CPSlide* master = masters[0];
+
+  // The built-in levels the editor gives a body style, for the levels the file leaves alone.
+  CPRef<CPTextStyle> builtIn = CPRef<CPTextStyle>::Adopt(CPTextStyle::Create(doc.fx.doc.get(), nullptr, 1));
+  ASSERT_TRUE(builtIn);
+  builtIn->Init(1);
+
+  {
+    SCOPED_TRACE("title level 1: no size in the file gives 18 points");
+    const Level l = LevelOf(master->GetTextStyle(CPText::kKindTitle), 0);
+    EXPECT_EQ(l.c.size, 18);
+    EXPECT_TRUE(l.c.effects & kBold);
+    EXPECT_TRUE(l.p.Has(kParaAlignment));
+    EXPECT_EQ(l.p.alignment, 1);
+  }
+  CPTextStyle* bodyStyle = master->GetTextStyle(CPText::kKindBody);
+  ASSERT_NE(bodyStyle, nullptr);
+  {
+    SCOPED_TRACE("body level 1");
+    const Level l = LevelOf(bodyStyle, 0);
+    EXPECT_EQ(l.c.size, 32);
+    EXPECT_EQ(l.p.bulletChar, 0x2022);
+    EXPECT_TRUE(l.p.bulletFlags & kBulletShown);
+    EXPECT_EQ(l.p.leftMargin, 216);
+    EXPECT_EQ(l.p.indent, 0);
+  }
+  {
+    SCOPED_TRACE("body level 2: sz 2850 reads 28, b 0 is not bold");
+    const Level l = LevelOf(bodyStyle, 1);
+    EXPECT_EQ(l.c.size, 28);
+    EXPECT_FALSE(l.c.effects & kBold);
+    EXPECT_EQ(l.p.alignment, 2);
+  }
+  EXPECT_EQ(LevelOf(bodyStyle, 8).c.size, 10) << "a:lvl9pPr is level 8";
+  for (int level = 2; level < 8; ++level) {
+    SCOPED_TRACE("body level " + std::to_string(level + 1) + " keeps the editor's");
+    const Level l = LevelOf(bodyStyle, level), e = LevelOf(builtIn.get(), level);
+    EXPECT_EQ(l.c.size, e.c.size);
+    EXPECT_EQ(l.p.leftMargin, e.p.leftMargin);
+    EXPECT_EQ(l.p.bulletChar, e.p.bulletChar);
+  }
+  EXPECT_EQ(LevelOf(master->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
+  ASSERT_NE(doc.fx.doc->GetDefaultTextStyle(), nullptr);
+  EXPECT_EQ(LevelOf(doc.fx.doc->GetDefaultTextStyle(), 0).c.size, 14);
+  for (const int type : {CPText::kKindCenterBody, CPText::kKindCenterTitle}) {
+    CPTextStyle* centred = master->GetTextStyle(type);
+    ASSERT_NE(centred, nullptr) << type;
+    for (int level = 0; level < centred->LevelCount(); ++level) {
+      const Level l = LevelOf(centred, level);
+      EXPECT_FALSE(l.p.Has(kParaAlignment)) << "type " << type << " level " << level;
+      EXPECT_FALSE(l.p.Has(kParaBulletFlags) && (l.p.bulletFlags & kBulletShown)) << "type " << type << " level " << level;
+    }
+  }
+
+  // The master page's own type 4 style does not make p:otherStyle: the document's default does.
+  if (CPTextStyle* own = master->GetTextStyle(CPText::kKindOther)) {
+    CPCharAttr big;
+    big.mask = kCharSize;
+    big.size = 40;
+    own->MergeLevelCharAttr(0, big);
+  }
+  const fs::path saved = dir / "saved.pptx";
+  com::IoStatus status;
+  msoxie::RunReport report;
+  ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+  const pagefacts::Package pkg(saved, dir / "saved");
+  const std::string main = pkg.MainPart();
+  std::string masterPart;
+  for (const auto& [type, target] : pkg.RelsOf(main).ordered)
+    if (type == "slideMaster") masterPart = target;
+  ASSERT_FALSE(masterPart.empty());
+  const fs::path m = pkg.File(masterPart);
+  const std::string styles = "/" + L("sldMaster") + "/" + L("txStyles") + "/";
+  const std::string t1 = styles + L("titleStyle") + "/" + L("lvl1pPr");
+  EXPECT_EQ(Value(m, t1 + "/@algn"), "ctr");
+  EXPECT_EQ(Value(m, t1 + "/" + L("defRPr") + "/@sz"), "1800");
+  EXPECT_EQ(Value(m, t1 + "/" + L("defRPr") + "/@b"), "1");
+  const std::string b = styles + L("bodyStyle") + "/";
+  EXPECT_EQ(Value(m, b + L("lvl1pPr") + "/" + L("defRPr") + "/@sz"), "3200");
+  EXPECT_EQ(Value(m, b + L("lvl1pPr") + "/@marL"), "342900");
+  EXPECT_EQ(Value(m, b + L("lvl1pPr") + "/" + L("buChar") + "/@char"), "\xE2\x80\xA2");
+  EXPECT_EQ(Value(m, b + L("lvl2pPr") + "/" + L("defRPr") + "/@sz"), "2800");
+  EXPECT_EQ(Value(m, b + L("lvl2pPr") + "/" + L("defRPr") + "/@b"), "0");
+  EXPECT_EQ(Value(m, b + L("lvl2pPr") + "/@algn"), "r");
+  EXPECT_EQ(Value(m, "count(" + b + L("lvl6pPr") + " | " + b + L("lvl9pPr") + " | " + b + L("defPPr") + ")"), "0")
+      << "levels 6 to 9 and a:defPPr are not written";
+  EXPECT_EQ(Value(m, styles + L("otherStyle") + "/" + L("lvl1pPr") + "/" + L("defRPr") + "/@sz"), "1400");
+  EXPECT_EQ(Value(pkg.File(main), "/" + L("presentation") + "/" + L("defaultTextStyle") + "/" + L("lvl1pPr") + "/" +
+                                      L("defRPr") + "/@sz"),
+            "1400");
+
+  // Opened again, the styles are those of the first open.
+  Opened again(saved);
+  ASSERT_TRUE(again.ok) << again.report.error;
+  ASSERT_EQ(again.Masters().size(), 1u);
+  for (const int type : {CPText::kKindTitle, CPText::kKindBody})
+    for (int level = 0; level < 5; ++level) {
+      SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level + 1));
+      const Level x = LevelOf(master->GetTextStyle(type), level), y = LevelOf(again.Masters()[0]->GetTextStyle(type), level);
+      EXPECT_EQ(y.c.size, x.c.size);
+      EXPECT_EQ(y.c.effects & kBold, x.c.effects & kBold);
+      EXPECT_EQ(y.p.alignment, x.p.alignment);
+      EXPECT_EQ(y.p.bulletChar, x.p.bulletChar);
+      EXPECT_EQ(y.p.bulletFlags & kBulletShown, x.p.bulletFlags & kBulletShown);
+    }
+}
+
+TEST(MasterStyles, AMasterWithoutTextStylesKeepsTheEditorsAt18Points) {
+  const fs::path dir = vltest::TempDir("master-styles-none");
+  const fs::path file = dir / "none.pptx";
+  ASSERT_TRUE(WritePackage(file, Deck("<p:titleStyle/>")));
+  Opened doc(file);
+  ASSERT_TRUE(doc.ok) << doc.report.error;
+  ASSERT_EQ(doc.Masters().size(), 1u);
+  CPRef<CPTextStyle> builtIn = CPRef<CPTextStyle>::Adopt(CPTextStyle::Create(doc.fx.doc.get(), nullptr, 0));
+  builtIn->Init(0);
+  // An empty p:titleStyle merges nothing; an absent p:bodyStyle neither.
+  const Level l = LevelOf(doc.Masters()[0]->GetTextStyle(CPText::kKindTitle), 0), e = LevelOf(builtIn.get(), 0);
+  EXPECT_EQ(l.c.size, e.c.size);
+  EXPECT_EQ(l.p.alignment, e.p.alignment);
+}
+
+// ---- the corpus ---------------------------------------------------------------------------------------
+
+std::optional<long> Number(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  try {
+    return std::stol(s);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+int Alignment(const std::string& algn) {
+  if (algn == "l") return 0;
+  if (algn == "ctr") return 1;
+  if (algn == "r") return 2;
+  return 3;
+}
+
+std::uint16_t FirstUnit(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) & 0x3F : 0; };
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return c;
+  if (c < 0xE0) return static_cast<std::uint16_t>(((c & 0x1F) << 6) | b(1));
+  if (c < 0xF0) return static_cast<std::uint16_t>(((c & 0x0F) << 12) | (b(1) << 6) | b(2));
+  return 0xFFFD;
+}
+
+/// The facts of levels 1 to 5 of p:titleStyle and p:bodyStyle of every master of a package, in the
+/// order of p:sldMasterIdLst (each master part once), as xmllint reads them: per level "count, sz,
+/// b, algn, buChar, count of buNone".
+std::vector<std::vector<std::vector<std::string>>> StyleFacts(const pagefacts::Package& pkg) {
+  std::vector<std::vector<std::vector<std::string>>> out;
+  const std::string main = pkg.MainPart();
+  if (main.empty()) return out;
+  std::vector<std::string> parts;
+  for (auto& a : pagefacts::Elements(pkg.File(main), "//" + L("sldMasterIdLst") + "/" + L("sldMasterId") + "/@*", {"id"})) {
+    std::string rid;
+    for (auto& [k, v] : a)
+      if (k.size() >= 2 && k.substr(k.size() - 2) == "id" && k != "id") rid = v;
+    auto it = pkg.RelsOf(main).byId.find(rid);
+    if (it == pkg.RelsOf(main).byId.end()) continue;
+    if (std::find(parts.begin(), parts.end(), it->second) == parts.end()) parts.push_back(it->second);
+  }
+  for (const auto& part : parts) {
+    std::vector<std::string> exprs;
+    for (const char* kind : {"titleStyle", "bodyStyle"})
+      for (int l = 1; l <= 5; ++l) {
+        const std::string v = "/" + L("sldMaster") + "/" + L("txStyles") + "/" + L(kind) + "/" + L("lvl" + std::to_string(l) + "pPr");
+        for (const std::string& e : {"count(" + v + ")", "string(" + v + "/" + L("defRPr") + "/@sz)",
+                                     "string(" + v + "/" + L("defRPr") + "/@b)", "string(" + v + "/@algn)",
+                                     "string(" + v + "/" + L("buChar") + "/@char)", "count(" + v + "/" + L("buNone") + ")"})
+          exprs.push_back(e);
+      }
+    const std::vector<std::string> values = XPaths(pkg.File(part), exprs);
+    std::vector<std::vector<std::string>> levels;
+    for (std::size_t i = 0; i + 6 <= values.size(); i += 6) levels.emplace_back(values.begin() + i, values.begin() + i + 6);
+    out.push_back(levels);
+  }
+  return out;
+}
+
+bool Bold(const std::string& b) { return b == "1" || b == "true"; }
+
+TEST(MasterStyles, CorpusMastersAgreeWithTheirListStylesBothWays) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint") || !vltest::HaveProgram("unzip")) GTEST_SKIP() << "xmllint or unzip missing";
+  const fs::path dir = vltest::TempDir("master-styles-corpus");
+  std::size_t levels = 0, written = 0, number = 0;
+  for (const fs::path& file : vltest::CorpusPackages(shared)) {
+    ++number;
+    SCOPED_TRACE(file.filename().string());
+    const pagefacts::Package original(file, dir / ("a" + std::to_string(number)));
+    const auto facts = StyleFacts(original);
+    Opened doc(file);
+    if (!doc.ok) continue;  // the packages that do not open are the open tests' concern
+    const auto masters = doc.Masters();
+    if (masters.size() != facts.size()) {
+      ADD_FAILURE() << masters.size() << " master pages for " << facts.size() << " masters";
+      continue;
+    }
+    // Import: the master page's text styles of types 0 and 1.
+    for (std::size_t m = 0; m < masters.size(); ++m)
+      for (int k = 0; k < 2; ++k)
+        for (int l = 0; l < 5; ++l) {
+          const auto& f = facts[m][static_cast<std::size_t>(k * 5 + l)];
+          if (f[0] == "0") continue;
+          ++levels;
+          SCOPED_TRACE("master " + std::to_string(m + 1) + (k ? " body" : " title") + " level " + std::to_string(l + 1));
+          const Level x = LevelOf(masters[m]->GetTextStyle(k), l);
+          EXPECT_EQ(x.c.size, Number(f[1]) ? *Number(f[1]) / 100 : 18);
+          if (!f[2].empty()) {
+            EXPECT_EQ((x.c.effects & kBold) != 0, Bold(f[2]));
+          }
+          if (!f[3].empty()) {
+            EXPECT_EQ(x.p.alignment, Alignment(f[3]));
+          }
+          if (!f[4].empty()) {
+            EXPECT_EQ(x.p.bulletChar, FirstUnit(f[4]));
+          }
+          if (f[5] != "0") {
+            EXPECT_EQ(x.p.bulletFlags & kBulletShown, 0);
+          }
+        }
+    // Export: p:txStyles of the saved masters state what the original stated, 18 points where it
+    // gave no size.
+    const fs::path saved = dir / ("saved" + std::to_string(number) + ".pptx");
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    const pagefacts::Package back(saved, dir / ("b" + std::to_string(number)));
+    const auto out = StyleFacts(back);
+    ASSERT_EQ(out.size(), facts.size());
+    for (std::size_t m = 0; m < facts.size(); ++m)
+      for (std::size_t i = 0; i < 10; ++i) {
+        const auto& f = facts[m][i];
+        const auto& w = out[m][i];
+        if (f[0] == "0") continue;
+        ++written;
+        SCOPED_TRACE("saved master " + std::to_string(m + 1) + (i >= 5 ? " body" : " title") + " level " +
+                     std::to_string(i % 5 + 1));
+        ASSERT_EQ(w[0], "1");
+        EXPECT_EQ(Number(w[1]).value_or(-1), Number(f[1]) ? std::clamp(*Number(f[1]) / 100 * 100, 100L, 400000L) : 1800);
+        if (!f[2].empty()) {
+          EXPECT_EQ(Bold(w[2]), Bold(f[2]));
+        }
+        if (!f[3].empty()) {
+          EXPECT_EQ(Alignment(w[3]), Alignment(f[3]));
+        }
+        if (!f[4].empty()) {
+          EXPECT_EQ(FirstUnit(w[4]), FirstUnit(f[4]));
+        }
+      }
+  }
+  std::cout << levels << " master style levels read, " << written << " written back\n";
+  EXPECT_GT(levels, 100u);
+}
+
+}  // namespace
