@@ -20,6 +20,7 @@
 #include "pptx/Pages.h"
 #include "pptx/Presentation.h"
 #include "pptx/Resources.h"
+#include "pptx/Shape.h"
 #include "pptx/Task.h"
 #include "pptx/Transition.h"
 #include "pptx/text/TextBody.h"
@@ -220,7 +221,7 @@ void Layout::ResolvePlaceholder(AShape* shape) {
 bool Layout::IsWrittenInFull(AShape* shape) { return !(reducedPlaceholders && shape && shape->GetPlaceholder()); }
 
 void Layout::FinishShapeExport(AShape* shape) {
-  (void)shape;  // placeholder text bodies get their list style through FinishPlaceholderText
+  if (shape && shape->GetPlaceholder()) FinishPlaceholderText(shape->GetEditorObject(), shape->GetTextBody());
 }
 
 void Layout::FinishPlaceholderText(CPSlideObject* object, TextBody* body) {

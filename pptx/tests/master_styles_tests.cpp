@@ -79,6 +79,15 @@ Level LevelOf(CPTextStyle* style, int level) {
   return l;
 }
 
+Level EffectiveOf(CPTextStyle* style, int level) {
+  Level l;
+  if (style) {
+    style->GetEffectiveCharAttr(level, l.c);
+    style->GetEffectiveParaAttr(level, l.p);
+  }
+  return l;
+}
+
 /// The values of an XPath expression of a saved part, as a string (xmllint).
 std::string Value(const fs::path& file, const std::string& expr) {
   return XPaths(file, {"string(" + expr + ")"}).at(0);
@@ -190,14 +199,16 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
                                       L("defRPr") + "/@sz"),
             "1400");
 
-  // Opened again, the styles are those of the first open.
+  // Opened again, the styles show what they showed after the first open (levels the file left to
+  // the editor included).
   Opened again(saved);
   ASSERT_TRUE(again.ok) << again.report.error;
   ASSERT_EQ(again.Masters().size(), 1u);
   for (const int type : {CPText::kKindTitle, CPText::kKindBody})
     for (int level = 0; level < 5; ++level) {
       SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level + 1));
-      const Level x = LevelOf(master->GetTextStyle(type), level), y = LevelOf(again.Masters()[0]->GetTextStyle(type), level);
+      const Level x = EffectiveOf(master->GetTextStyle(type), level),
+                  y = EffectiveOf(again.Masters()[0]->GetTextStyle(type), level);
       EXPECT_EQ(y.c.size, x.c.size);
       EXPECT_EQ(y.c.effects & kBold, x.c.effects & kBold);
       EXPECT_EQ(y.p.alignment, x.p.alignment);
@@ -360,3 +371,112 @@ TEST(MasterStyles, CorpusMastersAgreeWithTheirListStylesBothWays) {
 }
 
 }  // namespace
+
+// ---- placeholder frames -------------------------------------------------------------------------------
+
+namespace placeholders {
+
+struct Ph {
+  bool placeholder = false;
+  std::string type, idx;
+  std::optional<std::array<long, 4>> xfrm;  // x, y, cx, cy
+};
+
+/// The top-level shapes and pictures of a page part, in document order (a picture placeholder of a
+/// slide has no editor placeholder kind and is written as a plain picture); `onlyPlaceholders` keeps
+/// the placeholders alone.
+std::vector<Ph> Of(const fs::path& file, bool onlyPlaceholders = true) {
+  const std::string tree = "/*/" + L("cSld") + "/" + L("spTree") + "/*[(local-name()='sp' or local-name()='pic')" +
+                           (onlyPlaceholders ? " and */" + L("nvPr") + "/" + L("ph") : std::string()) + "]";
+  const long n = Number(XPaths(file, {"count(" + tree + ")"}).at(0)).value_or(0);
+  std::vector<std::string> exprs;
+  for (long i = 1; i <= n; ++i) {
+    const std::string s = "(" + tree + ")[" + std::to_string(i) + "]";
+    const std::string ph = s + "/*/" + L("nvPr") + "/" + L("ph"), x = s + "/" + L("spPr") + "/" + L("xfrm");
+    for (const std::string& e : {"count(" + ph + ")", "string(" + ph + "/@type)", "string(" + ph + "/@idx)", "string(" + x + "/" + L("off") + "/@x)",
+                                 "string(" + x + "/" + L("off") + "/@y)", "string(" + x + "/" + L("ext") + "/@cx)",
+                                 "string(" + x + "/" + L("ext") + "/@cy)"})
+      exprs.push_back(e);
+  }
+  std::vector<Ph> out;
+  if (exprs.empty()) return out;
+  const auto v = XPaths(file, exprs);
+  for (std::size_t i = 0; i + 7 <= v.size(); i += 7) {
+    Ph p{v[i] != "0", v[i + 1], v[i + 2], std::nullopt};
+    if (Number(v[i + 3]) && Number(v[i + 4]) && Number(v[i + 5]) && Number(v[i + 6]))
+      p.xfrm = std::array<long, 4>{*Number(v[i + 3]), *Number(v[i + 4]), *Number(v[i + 5]), *Number(v[i + 6])};
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::string TypeOf(const Ph& p) { return p.type.empty() ? "body" : p.type; }
+
+/// The layout's placeholder a slide placeholder follows (by idx, else by type), then the master's (by
+/// type, then by the fallback of the content types to body and of ctrTitle to title).
+std::optional<std::array<long, 4>> Inherited(const Ph& s, const std::vector<Ph>& layout, const std::vector<Ph>& master) {
+  const Ph* l = nullptr;
+  if (!s.idx.empty())
+    for (const auto& p : layout)
+      if (p.idx == s.idx) l = l ? l : &p;
+  if (!l)
+    for (const auto& p : layout)
+      if (TypeOf(p) == TypeOf(s)) l = l ? l : &p;
+  if (l && l->xfrm) return l->xfrm;
+  const std::string type = l ? TypeOf(*l) : TypeOf(s);
+  auto inMaster = [&](const std::string& t) -> const Ph* {
+    for (const auto& p : master)
+      if (TypeOf(p) == t) return &p;
+    return nullptr;
+  };
+  const Ph* m = inMaster(type);
+  if (!m) {
+    static const std::set<std::string> toBody = {"subTitle", "obj", "chart", "tbl", "clipArt", "dgm", "media", "sldImg", "pic"};
+    if (type == "ctrTitle") m = inMaster("title");
+    else if (toBody.count(type)) m = inMaster("body");
+  }
+  if (m && m->xfrm) return m->xfrm;
+  return std::nullopt;
+}
+
+}  // namespace placeholders
+
+TEST(MasterStyles, SlidePlaceholdersWithoutFrameAreWrittenAtTheirLayoutsOrMastersFrame) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint") || !vltest::HaveProgram("unzip")) GTEST_SKIP() << "xmllint or unzip missing";
+  const fs::path dir = vltest::TempDir("placeholder-frames");
+  std::size_t checked = 0;
+  for (const char* name : {"python-pptx__ph-populated-placeholders.pptx", "python-pptx__ph-unpopulated-placeholders.pptx"}) {
+    const fs::path file = shared / "corpus" / "powerpoint" / name;
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(name);
+    Opened doc(file);
+    ASSERT_TRUE(doc.ok) << doc.report.error;
+    const fs::path saved = dir / name;
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    const pagefacts::Package a(file, dir / "a"), b(saved, dir / "b");
+    const auto fa = pagefacts::ReadSlides(a), fb = pagefacts::ReadSlides(b);
+    ASSERT_EQ(fa.size(), fb.size());
+    for (std::size_t i = 0; i < fa.size(); ++i) {
+      SCOPED_TRACE(fa[i].slide.part);
+      const auto own = placeholders::Of(a.File(fa[i].slide.part), false);
+      const auto layout = fa[i].layout.part.empty() ? std::vector<placeholders::Ph>{} : placeholders::Of(a.File(fa[i].layout.part));
+      const auto master = fa[i].master.part.empty() ? std::vector<placeholders::Ph>{} : placeholders::Of(a.File(fa[i].master.part));
+      const auto written = placeholders::Of(b.File(fb[i].slide.part), false);
+      ASSERT_EQ(written.size(), own.size());
+      for (std::size_t k = 0; k < own.size(); ++k) {
+        if (!own[k].placeholder || own[k].xfrm) continue;
+        const auto expected = placeholders::Inherited(own[k], layout, master);
+        if (!expected) continue;
+        SCOPED_TRACE("placeholder " + std::to_string(k + 1) + " " + TypeOf(own[k]) + " idx " + own[k].idx);
+        ++checked;
+        ASSERT_TRUE(written[k].xfrm) << "written without a:xfrm";
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR((*written[k].xfrm)[c], (*expected)[c], 2) << "coordinate " << c;
+      }
+    }
+  }
+  std::cout << checked << " placeholders without a frame of their own checked\n";
+  EXPECT_GT(checked, 0u);
+}

@@ -67,10 +67,23 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
   if (!source) return;
   const std::int32_t count = source->LevelCount();
   for (std::int32_t level = 0; level < count; ++level) {
-    auto* item = new TextParaProperties(root);
     TextAttrSet set;
     source->GetLevelCharAttr(level, set.chars);
     source->GetLevelParaAttr(level, set.paras);
+    // A level that states nothing of its own (one made only because a deeper level was set) is left
+    // out: written as an empty a:lvlNpPr it would read back as a level of 18 points.
+    if (!set.chars.mask && !set.chars.effectMask && !(set.paras.mask & ~textattr::kParaLevel)) continue;
+    // A written level without sz reads back at 18 points: a level that takes its size from the
+    // levels before it is written with the size it shows.
+    if (!(set.chars.mask & textattr::kCharSize)) {
+      CPCharAttr effective;
+      source->GetEffectiveCharAttr(level, effective);
+      if (effective.mask & textattr::kCharSize) {
+        set.chars.mask |= textattr::kCharSize;
+        set.chars.size = effective.size;
+      }
+    }
+    auto* item = new TextParaProperties(root);
     item->ExtractFrom(context, set);
     levels[level] = item;
   }

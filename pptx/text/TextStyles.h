@@ -37,7 +37,8 @@ public:
   /// starts from the target's effective attributes of that level with an 18-point size, so that a
   /// level whose list style gives no size gets 18 points. Nothing for a null target.
   virtual void ApplyTo(CPTextStyle* target, dgxio::AShapePropsContext* context, bool startFromEffective);
-  /// Takes the source's own levels 0 to its level count - 1; nothing for a null source.
+  /// Takes the source's own levels 0 to its level count - 1, each one that states something of its
+  /// own; nothing for a null source.
   virtual void ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* context);
   /// A new list-style element with a:lvl1pPr to a:lvl5pPr for the levels 0 to 4 the item holds; the
   /// caller names it.
