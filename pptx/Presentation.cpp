@@ -214,8 +214,20 @@ void Presentation::Load() {
   }
 
   if (const pml::C_CT_SlideSize* size = root->get_sldSz()) {
-    if (auto v = size->get_cx()) cx = ClampSlideCoordinate(*v);
-    if (auto v = size->get_cy()) cy = ClampSlideCoordinate(*v);
+    // Read wide (slots 0 and 1 are cx and cy), so that a size beyond 32 bits is clamped like any
+    // other instead of dropped; a number beyond 64 bits saturates.
+    auto wide = [size](int slot) -> std::optional<std::int64_t> {
+      if (auto v = size->attr_i64(slot)) return v;
+      std::string_view s = size->attr_raw(slot).value_or("");
+      while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+      const bool negative = !s.empty() && s.front() == '-';
+      if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+      if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+      return negative ? INT64_MIN : INT64_MAX;
+    };
+    if (auto v = wide(0)) cx = ClampSlideCoordinate(*v);
+    if (auto v = wide(1)) cy = ClampSlideCoordinate(*v);
     if (auto v = size->get_type()) type = *v;
   }
 }

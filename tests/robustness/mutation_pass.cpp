@@ -1,11 +1,12 @@
 // The full mutation pass, outside the regular tests (it runs for a long time): every part of every
 // deck cut at three points, flipped at 100 places (by default) and its numeric attribute values
 // replaced by 0, -1, 2^31 and 2^63, each case opened, saved and opened again in a child limited to
-// 10 seconds of processor time and 1 GiB of address space.
+// 10 seconds of processor time and 1 GiB of address space (a case is timed by its processor time).
 //
 //   mutation_pass [--flips N] [--numbers N] [--seed S] [deck.pptx | folder]...
 // Without decks: the corpus packages of the shared folder and the fuzzer's seeds. Exit code 1 when a
 // case crashed, threw, ran out of time or memory.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,16 @@
 
 namespace fs = std::filesystem;
 using namespace robustness;
+
+namespace {
+
+double ChildrenCpuSeconds() {
+  struct rusage u {};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::size_t flips = 100, numbers = 50;
@@ -60,17 +71,22 @@ int main(int argc, char** argv) {
     for (const Mutation& m : mutations) {
       const fs::path file = scratch / "case.pptx";
       std::ofstream(file, std::ios::binary | std::ios::trunc) << WriteZip(Apply(entries, m));
-      const auto caseStart = std::chrono::steady_clock::now();
+      // The case's processor time, not its wall time: on a loaded machine a case waits far longer
+      // than it works, and the 10 s processor limit is what stops a case that loops.
+      const double cpuBefore = ChildrenCpuSeconds();
       auto outcome = vltest::RunInChild([&]() -> std::string {
         OpenSaveReopen(file, scratch);
         return "";
       }, limits);
-      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - caseStart).count();
+      const double took = ChildrenCpuSeconds() - cpuBefore;
       ++total;
+      if (total % 1000 == 0)
+        std::cout << total << " cases, " << findings << " findings, "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s" << std::endl;
       if (!outcome.Failure().empty() || took > 10) {
         ++findings;
         std::cout << "FINDING " << name << ": " << m.Describe(entries) << ": " << outcome.Failure() << " (" << took
-                  << " s)" << std::endl;
+                  << " s of processor time)" << std::endl;
         fs::copy_file(file, scratch / ("finding-" + std::to_string(findings) + ".pptx"),
                       fs::copy_options::overwrite_existing);
       }
