@@ -204,7 +204,14 @@ spell::Dictionary* CSpeller::DictionaryFor(std::int32_t language) {
 bool CSpeller::CheckWord(std::u16string_view word, std::int32_t language) {
   spell::Dictionary* d = DictionaryFor(language);
   if (!d || word.empty()) return true;
-  return d->Spell(word);
+  if (d->Spell(word)) return true;
+  // Apostrophes that open or close the word are quotation marks or a plural's possessive
+  // ("students'"): the word inside them is checked, as hunspell's own reader does.
+  auto isApostrophe = [](char16_t c) { return c == u'\'' || c == u'\u2019'; };
+  std::u16string_view inner = word;
+  while (!inner.empty() && isApostrophe(inner.front())) inner.remove_prefix(1);
+  while (!inner.empty() && isApostrophe(inner.back())) inner.remove_suffix(1);
+  return inner.size() != word.size() && !inner.empty() && d->Spell(inner);
 }
 
 std::vector<std::u16string> CSpeller::Suggest(std::u16string_view word, std::int32_t language) {

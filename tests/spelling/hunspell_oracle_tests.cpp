@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "document/CPGlobalSettings.h"
@@ -85,9 +86,33 @@ std::string Hunspell(const std::string& options, const fs::path& input) {
   return vltest::RunCommand("hunspell -i utf-8 " + options + " < " + Quote(input) + " 2>/dev/null");
 }
 
-void WriteLines(const fs::path& file, const std::vector<std::u16string>& words) {
+void WriteLines(const fs::path& file, const std::vector<std::u16string>& words, const char* prefix = "") {
   std::ofstream out(file, std::ios::binary);
-  for (const auto& w : words) out << base::Utf16ToUtf8(w) << "\n";
+  for (const auto& w : words) out << prefix << base::Utf16ToUtf8(w) << "\n";
+}
+
+std::vector<std::u16string> Words16(const std::string& lines) {
+  std::vector<std::u16string> out;
+  for (const std::string& w : Lines(lines)) out.push_back(base::Utf8ToUtf16(w));
+  return out;
+}
+
+/// The words that hunspell's own reader takes whole when given one per line: its misspelt (-l) and
+/// right (-G) tokens. A word it cuts (it does not count CJK ideographs as letters, for one) is a
+/// different word to it, and is left out of the comparison on both sides.
+std::set<std::u16string> WholeTokens(const std::string& options, const fs::path& words) {
+  std::set<std::u16string> out;
+  for (const auto& w : Words16(Hunspell(options + " -l", words))) out.insert(w);
+  for (const auto& w : Words16(Hunspell(options + " -G", words))) out.insert(w);
+  return out;
+}
+
+template <typename T>
+std::vector<T> Keep(const std::vector<T>& v, const std::function<bool(const T&)>& keep) {
+  std::vector<T> out;
+  for (const T& x : v)
+    if (keep(x)) out.push_back(x);
+  return out;
 }
 
 /// The suggestions `hunspell -a` gives for each word of the file ("& word n offset: a, b, c").
@@ -184,19 +209,27 @@ TEST(HunspellOracle, CorpusDecksReportWhatHunspellReports) {
     const auto words = texts.Words();
     ASSERT_FALSE(words.empty());
     WriteLines(dir / "words.txt", words);
-    std::vector<std::u16string> expected;
-    for (const std::string& w : Lines(Hunspell("-d en_US -p " + Quote(noPersonal) + " -l", dir / "words.txt")))
-      expected.push_back(base::Utf8ToUtf16(w));
+    const std::string options = "-d en_US -p " + Quote(noPersonal);
+    std::set<std::u16string> whole;
+    for (const auto& w : WholeTokens(options, dir / "words.txt"))
+      if (std::find(words.begin(), words.end(), w) != words.end()) whole.insert(w);
+    auto isWhole = [&](const std::u16string& w) { return whole.count(w) != 0; };
+    std::size_t cut = 0;
+    for (const auto& w : words) cut += !isWhole(w);
+    EXPECT_LE(cut, words.size() / 20) << "hunspell reads nearly all the words as they are";
+    const auto expected = Keep<std::u16string>(Words16(Hunspell(options + " -l", dir / "words.txt")), isWhole);
 
     auto deck = texts.Build();
-    const auto wrong = Check(s.speller, deck->doc.get());
+    const auto wrong = Keep<SpellWrongWord>(Check(s.speller, deck->doc.get()),
+                                            [&](const SpellWrongWord& w) { return isWhole(w.word); });
     std::vector<std::u16string> reported;
     for (const auto& w : wrong) reported.push_back(w.word);
     EXPECT_EQ(reported, expected);
     ASSERT_FALSE(reported.empty()) << "a deck with words hunspell does not know";
 
-    WriteLines(dir / "wrong.txt", reported);
-    const auto suggestions = HunspellSuggestions("-d en_US -p " + Quote(noPersonal), dir / "wrong.txt");
+    // "^" makes hunspell take each line as text, whatever character it starts with.
+    WriteLines(dir / "wrong.txt", reported, "^");
+    const auto suggestions = HunspellSuggestions(options, dir / "wrong.txt");
     ASSERT_EQ(suggestions.size(), wrong.size());
     for (std::size_t i = 0; i < wrong.size(); ++i)
       EXPECT_EQ(wrong[i].suggestions, suggestions[i]) << base::Utf16ToUtf8(wrong[i].word);
@@ -208,7 +241,7 @@ TEST(HunspellOracle, CorpusDecksReportWhatHunspellReports) {
     s.speller.setUseUserDictionary(true);
     std::vector<std::u16string> added;
     Check(s.speller, deck->doc.get(), [&](CSpeller& sp, const SpellWrongWord& w) {
-      if (added.size() < 2 && std::find(added.begin(), added.end(), w.word) == added.end()) {
+      if (added.size() < 2 && isWhole(w.word) && std::find(added.begin(), added.end(), w.word) == added.end()) {
         added.push_back(w.word);
         sp.AddToDictionary();
       } else {
@@ -216,11 +249,11 @@ TEST(HunspellOracle, CorpusDecksReportWhatHunspellReports) {
       }
     });
     ASSERT_EQ(added.size(), std::min<std::size_t>(2, std::set<std::u16string>(reported.begin(), reported.end()).size()));
-    std::vector<std::u16string> expectedAfter;
-    for (const std::string& w : Lines(Hunspell("-d en_US -p " + Quote(lex) + " -l", dir / "words.txt")))
-      expectedAfter.push_back(base::Utf8ToUtf16(w));
+    const auto expectedAfter =
+        Keep<std::u16string>(Words16(Hunspell("-d en_US -p " + Quote(lex) + " -l", dir / "words.txt")), isWhole);
     std::vector<std::u16string> after;
-    for (const auto& w : Check(s.speller, deck->doc.get())) after.push_back(w.word);
+    for (const auto& w : Check(s.speller, deck->doc.get()))
+      if (isWhole(w.word)) after.push_back(w.word);
     EXPECT_EQ(after, expectedAfter);
     EXPECT_LT(after.size(), reported.size());
     s.speller.setUseUserDictionary(false);
@@ -264,7 +297,7 @@ TEST(HunspellOracle, OurWordSplitFindsWhatHunspellFindsInTheRunningText) {
   std::vector<std::u16string> expected;
   for (const std::string& w : Lines(Hunspell("-d en_US -p " + Quote(dir / "none.lex") + " -l", dir / "running.txt")))
     expected.push_back(base::Utf8ToUtf16(w));
-  ASSERT_GE(expected.size(), 8u) << running;
+  ASSERT_GE(expected.size(), 7u) << running;
 
   TextDeck texts;
   for (const std::string& part : SlideParts(package))

@@ -143,7 +143,7 @@ TEST(SpellTextProvider, ChangeAWordAndGoOnReadsNoFreedMemory) {
   EXPECT_EQ(std::u16string(item.word), u"very");
   EXPECT_EQ(Deck::Body(o)->GetText(), u"The very long replacement of the first word quik brown fox");
   EXPECT_EQ(log.Count(0x10004, reinterpret_cast<std::uintptr_t>(o)), 1);
-  deck.doc->UndoHistory().Undo();
+  deck.doc->Undo();
   EXPECT_EQ(Deck::Body(o)->GetText(), u"Teh quik brown fox") << "one undo step";
   ASSERT_EQ(p->GetNextWord(item), spell_result::kWord) << "the walk goes on over the changed text";
   deck.doc->RemoveObserver(&log);
@@ -167,7 +167,7 @@ TEST(SpellTextProvider, ChangeAllReplacesInEveryBodyOneUndoStepEach) {
   EXPECT_EQ(Deck::Body(c)->GetText(), u"the end");
   EXPECT_EQ(Deck::Body(d)->GetText(), u"tehteh stays");
   EXPECT_EQ(deck.doc->UndoHistory().UndoCount(), before + 2) << "one step for each body that held the word";
-  deck.doc->UndoHistory().Undo();
+  deck.doc->Undo();
   EXPECT_EQ(Deck::Body(c)->GetText(), u"teh end");
   EXPECT_EQ(Deck::Body(a)->GetText(), u"the cat and the dog");
   p->Release();

@@ -276,6 +276,10 @@ TEST(Speller, WordsAreConvertedToTheDictionarysEncoding) {
   const auto s = speller.Suggest(u"Strase", 7);
   EXPECT_NE(std::find(s.begin(), s.end(), u"Straße"), s.end());
   EXPECT_TRUE(speller.CheckWord(u"anything", 12)) << "a language without a dictionary reports nothing";
+  EXPECT_TRUE(speller.CheckWord(u"'Haus'", 7)) << "quotation marks around a word";
+  EXPECT_TRUE(speller.CheckWord(u"Haus\u2019", 7));
+  EXPECT_FALSE(speller.CheckWord(u"'", 7));
+  EXPECT_FALSE(speller.CheckWord(u"Ha'us", 7));
 }
 
 }  // namespace
