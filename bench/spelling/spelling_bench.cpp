@@ -124,7 +124,9 @@ void BM_SpellingCheck(benchmark::State& state) {
   GlobalSettings().SetSpeller(&speller);
   GlobalSettings().SetLanguage(1);
   IgnoreAll ui(speller);
-  speller.CheckWord(u"warm", 1);  // the dictionary loaded outside the timing, as hunspell's start is not
+  // The dictionary is loaded before the timing (the program loads it once a run); the figure of
+  // `hunspell -l` includes its own loading.
+  speller.CheckWord(u"warm", 1);
   double checkSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
