@@ -231,8 +231,17 @@ TEST(HunspellOracle, CorpusDecksReportWhatHunspellReports) {
     WriteLines(dir / "wrong.txt", reported, "^");
     const auto suggestions = HunspellSuggestions(options, dir / "wrong.txt");
     ASSERT_EQ(suggestions.size(), wrong.size());
-    for (std::size_t i = 0; i < wrong.size(); ++i)
+    for (std::size_t i = 0; i < wrong.size(); ++i) {
+      // hunspell's search for suggestions of long words stops at a time limit, so on a loaded machine
+      // either run may give fewer of them: there one list must begin the other.
+      if (wrong[i].word.size() > 16) {
+        const auto& a = wrong[i].suggestions.size() <= suggestions[i].size() ? wrong[i].suggestions : suggestions[i];
+        const auto& b = wrong[i].suggestions.size() <= suggestions[i].size() ? suggestions[i] : wrong[i].suggestions;
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << base::Utf16ToUtf8(wrong[i].word);
+        continue;
+      }
       EXPECT_EQ(wrong[i].suggestions, suggestions[i]) << base::Utf16ToUtf8(wrong[i].word);
+    }
 
     // "Add" of two of the words: the next check reports what hunspell reports with the file as its
     // personal dictionary.
