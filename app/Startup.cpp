@@ -21,6 +21,8 @@
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Folders.h"
 #include "text/CPText.h"
+#include "objects/CPSpellTextProvider.h"
+#include "platform/spell/Speller.h"
 
 namespace vl {
 namespace {
@@ -111,6 +113,8 @@ void InstallDesktopServices() {
   base::SetAppProfile(base::MakeIniProfile(base::UserProfilePath()));
   RegisterCommandHandlers();
   RegisterUiResources();
+  // Before the settings are loaded, so that a language of 0 takes the speller's default.
+  InstallSpellingEngine(spell::ApplicationSpeller());
 }
 
 std::filesystem::path ProgramDataFolder() {
