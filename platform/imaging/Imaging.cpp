@@ -137,7 +137,16 @@ std::optional<std::vector<std::byte>> Encode(const ImageView& image, std::string
   } else {
     picture = picture.copy();  // detached from the caller's rows
   }
-  if (name == "pgm") picture = picture.convertToFormat(QImage::Format_Grayscale8);
+  if (name == "pgm") {
+    // The plain luminance weights (Qt's own conversion goes through linear light).
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+      const QRgb* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      uchar* dst = grey.scanLine(y);
+      for (int x = 0; x < picture.width(); ++x) dst[x] = static_cast<uchar>(qGray(src[x]));
+    }
+    picture = std::move(grey);
+  }
   if (name == "pbm" || name == "xbm" || name == "wbmp")
     picture = picture.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
   QByteArray bytes;
