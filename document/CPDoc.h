@@ -22,6 +22,10 @@
 #include "platform/com/HResult.h"
 #include "platform/framework/VLDoc.h"
 
+namespace gfx {
+class Picture;
+}
+
 using CPSlideCollection = TOrderIdCollection<CPRef<CPSlide>>;
 using CPSlideIterator = CPSlideCollection::Iterator;
 
@@ -151,6 +155,10 @@ public:
   IDrawingProvider* DrawingProvider() const { return provider_.get(); }
   /// The picture store with a reference for the caller; null when it could not be made.
   IImageSource* GetImageSource() const;
+  /// The first normal slide as a new recorded picture of a third of the slide's size in pixels (each
+  /// side truncated), owned by the caller; false without normal slides or when it cannot be drawn.
+  /// Built on CPSaveToImageManager (objects/CPSaveToImageManager.cpp).
+  bool GetFirstSlideMetafile(std::unique_ptr<gfx::Picture>* out);
   /// The picture's id, or -1 for an empty path or a refused picture (also one of size 0 by 0).
   std::int32_t AddPictureFile(const std::filesystem::path& path);
   /// The natural size in points; (0, 0) when the store cannot tell.

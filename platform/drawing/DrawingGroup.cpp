@@ -131,12 +131,15 @@ HRESULT GroupDrawing::DoSetBounds(const BoundsF& to) {
   if (!declareOnly) {
     // Members follow from the old rectangle to the new one; a zero extent only moves.
     RectMap m = RectMap::Between({from.left, from.top, from.right, from.bottom}, {to.left, to.top, to.right, to.bottom});
+    // A mapping that mirrors in one direction (a flip) turns the members' rotations the other way.
+    const bool mirrors = ((from.left > from.right) != (to.left > to.right)) != ((from.top > from.bottom) != (to.top > to.bottom));
     auto members = members_;
     for (DrawingBase* member : members) {
       BoundsF b = member->bounds();
       geom::PointF a = m({b.left, b.top}), c = m({b.right, b.bottom});
       member->DoSetBounds({static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(c.x),
                            static_cast<float>(c.y)});
+      if (mirrors && member->rotation() != 0) member->DoSetRotation(-member->rotation());
     }
   }
   NotifyBoundsChanged();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/drawing/ImageHeaders.h"
+#include "platform/imaging/Imaging.h"
 
 namespace drawing {
 namespace {
@@ -266,15 +267,20 @@ HRESULT ImageSource::GetPatternPictureData(std::int32_t pattern, std::int32_t, s
   if (!format || !count || !bytes) return E_POINTER;
   if (pattern < 0 || pattern >= 48) return E_INVALIDARG;
   auto bits = PatternBits(pattern);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(8 * 8 * 3);
+  // Drawn pictures without original bytes are encoded by the image encoder, as PNG.
+  std::array<std::uint8_t, 8 * 8 * 4> pixels{};
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       std::uint32_t c = (bits[y] & (0x80 >> x)) ? foreground : background;  // COLORREF 0x00BBGGRR
-      rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                             static_cast<std::uint8_t>(c >> 16)});
+      std::uint8_t* p = &pixels[static_cast<std::size_t>((y * 8 + x) * 4)];
+      p[0] = static_cast<std::uint8_t>(c >> 16);  // blue, green, red, unused
+      p[1] = static_cast<std::uint8_t>(c >> 8);
+      p[2] = static_cast<std::uint8_t>(c);
+      p[3] = 0xFF;
     }
-  *bytes = EncodePng(8, 8, rgb);
+  auto png = imaging::Encode({8, 8, 8 * 4, pixels.data(), false}, "png");
+  if (!png) return E_FAIL;
+  *bytes = std::move(*png);
   *format = kPicturePng;
   *count = static_cast<std::int32_t>(bytes->size());
   return S_OK;

@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "platform/imaging/Imaging.h"
+
 #include "platform/gfx/qt/Internal.h"
 
 namespace gfx {
@@ -169,6 +171,15 @@ PixelRows Bitmap::Rows() {
 
 HRESULT Bitmap::Save(const std::filesystem::path& path) const {
   if (IsNull()) return E_UNEXPECTED;
+  if (imaging::FormatForExtension(path.extension().string())) {
+    // The formats of the image exports go through the one encoder.
+    QImage image = impl_->image.convertToFormat(impl_->image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                                : QImage::Format_RGB32);
+    return imaging::Save({image.width(), image.height(), static_cast<int>(image.bytesPerLine()), image.constBits(),
+                          image.hasAlphaChannel()},
+                         path)
+        .hr;
+  }
   std::string ext = path.extension().string();
   if (ext.size() < 2) return E_INVALIDARG;
   QByteArray format = QByteArray::fromStdString(ext.substr(1)).toLower();

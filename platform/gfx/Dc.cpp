@@ -27,6 +27,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 QPointF Snap(QPointF p) { return QPointF(std::round(p.x()), std::round(p.y())); }
 
+// Device coordinates turned into ints are clamped to a range in which QRect and QRegion arithmetic
+// cannot overflow (far beyond any device); NaN becomes 0.
+constexpr double kIntLimit = double(1 << 28);
+int ToInt(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, -kIntLimit, kIntLimit)); }
+int RoundInt(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -kIntLimit, kIntLimit))); }
+
 QPainter::CompositionMode Rop2Mode(int rop2) {
   switch (rop2) {
     case R2_BLACK: return QPainter::RasterOp_ClearDestination;
@@ -388,8 +394,13 @@ struct DcOps {
   }
 
   QRect DeviceRect(const Rect& r) const {
-    const QRectF box = QRectF(Dev(r.left, r.top), Dev(r.right, r.bottom)).normalized();
-    return QRect(QPoint(int(box.left()), int(box.top())), QSize(int(box.width()), int(box.height())));
+    return DeviceBox(r.left, r.top, r.right, r.bottom);
+  }
+  /// The device rectangle of logical edges given as doubles (so that x + width cannot overflow).
+  QRect DeviceBox(double left, double top, double right, double bottom) const {
+    const QRectF box = QRectF(Dev(left, top), Dev(right, bottom)).normalized();
+    const int l = ToInt(box.left()), t = ToInt(box.top()), r = ToInt(box.right()), b = ToInt(box.bottom());
+    return QRect(QPoint(l, t), QSize(r - l, b - t));
   }
 
   void EnsureFigure() {
@@ -484,7 +495,7 @@ struct DcOps {
     } else {
       em = 12.0;
     }
-    f.setPixelSize(std::clamp(int(std::lround(em)), 1, kMaxFontPixels));
+    f.setPixelSize(std::clamp(RoundInt(em), 1, kMaxFontPixels));
     return f;
   }
 
@@ -677,8 +688,8 @@ std::unique_ptr<Dc> Dc::ForBitmap(Bitmap& target) {
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(&img)) return nullptr;
   QPainter* raw = painter.get();
-  const int dpiX = img.dotsPerMeterX() > 0 ? int(std::lround(img.dotsPerMeterX() * 0.0254)) : 96;
-  const int dpiY = img.dotsPerMeterY() > 0 ? int(std::lround(img.dotsPerMeterY() * 0.0254)) : 96;
+  const int dpiX = img.dotsPerMeterX() > 0 ? RoundInt(img.dotsPerMeterX() * 0.0254) : 96;
+  const int dpiY = img.dotsPerMeterY() > 0 ? RoundInt(img.dotsPerMeterY() * 0.0254) : 96;
   return MakeDc(raw, std::move(painter), &target, dpiX, dpiY, img.width(), img.height(), false);
 }
 
@@ -689,8 +700,8 @@ int Dc::GetDeviceCaps(int index) const {
     case VERTRES: return d.height;
     case LOGPIXELSX: return d.dpiX;
     case LOGPIXELSY: return d.dpiY;
-    case HORZSIZE: return int(std::lround(d.width * 25.4 / d.dpiX));
-    case VERTSIZE: return int(std::lround(d.height * 25.4 / d.dpiY));
+    case HORZSIZE: return RoundInt(d.width * 25.4 / d.dpiX);
+    case VERTSIZE: return RoundInt(d.height * 25.4 / d.dpiY);
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
@@ -863,7 +874,7 @@ void Dc::LPtoDP(std::span<Point> points) const {
   const QTransform xf = impl_->Transform();
   for (Point& p : points) {
     const QPointF q = xf.map(QPointF(p.x, p.y));
-    p = {int(std::lround(q.x())), int(std::lround(q.y()))};
+    p = {RoundInt(q.x()), RoundInt(q.y())};
   }
 }
 
@@ -873,7 +884,7 @@ void Dc::DPtoLP(std::span<Point> points) const {
   if (!ok) return;
   for (Point& p : points) {
     const QPointF q = inv.map(QPointF(p.x, p.y));
-    p = {int(std::lround(q.x())), int(std::lround(q.y()))};
+    p = {RoundInt(q.x()), RoundInt(q.y())};
   }
 }
 
@@ -912,11 +923,11 @@ Point Dc::MoveTo(int x, int y) {
     s.path.moveTo(DcOps{*impl_}.Dev(x, y));
     s.figureOpen = true;
   }
-  return {int(std::lround(previous.x())), int(std::lround(previous.y()))};
+  return {RoundInt(previous.x()), RoundInt(previous.y())};
 }
 
 Point Dc::GetCurrentPosition() const {
-  return {int(std::lround(impl_->s.position.x())), int(std::lround(impl_->s.position.y()))};
+  return {RoundInt(impl_->s.position.x()), RoundInt(impl_->s.position.y())};
 }
 
 bool Dc::LineTo(int x, int y) {
@@ -1117,7 +1128,7 @@ bool Dc::InvertRect(const Rect& r) {
 
 bool Dc::PatBlt(int x, int y, int width, int height, std::uint32_t rop) {
   DcOps ops{*impl_};
-  const QRect r = ops.DeviceRect(Rect{x, y, x + width, y + height});
+  const QRect r = ops.DeviceBox(x, y, double(x) + width, double(y) + height);
   switch (rop) {
     case PATCOPY: return impl_->s.brush.IsNull() || ops.FillDevice(r, MakeBrush(impl_->s.brush), QPainter::CompositionMode_SourceOver);
     case PATINVERT:
@@ -1152,7 +1163,7 @@ bool Dc::InvertRgn(const Region& rgn) {
 COLORREF Dc::SetPixel(int x, int y, COLORREF c) {
   DcOps ops{*impl_};
   const QPointF d = ops.Dev(x, y);
-  const QPoint at(int(d.x()), int(d.y()));
+  const QPoint at(ToInt(d.x()), ToInt(d.y()));
   if (!ops.Visible().contains(at)) return CLR_INVALID;
   ops.FillDevice(QRect(at, QSize(1, 1)), QBrush(ToQColor(c)), QPainter::CompositionMode_Source);
   return c & 0xFFFFFF;
@@ -1161,7 +1172,7 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF c) {
 COLORREF Dc::GetPixel(int x, int y) const {
   if (!impl_->bitmap) return CLR_INVALID;
   const QPointF d = DcOps{*impl_}.Dev(x, y);
-  return impl_->bitmap->GetPixel(int(d.x()), int(d.y()));
+  return impl_->bitmap->GetPixel(ToInt(d.x()), ToInt(d.y()));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1195,11 +1206,11 @@ int Dc::DrawText(std::u16string_view text, Rect& rect, unsigned format) {
   const double sx = ops.FontScaleX() > 0 ? ops.FontScaleX() : 1.0;
   if (format & DT_CALCRECT) {
     const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    const QRect area(int(box.left()), int(box.top()), wraps ? int(box.width()) : 1 << 24, 1 << 24);
+    const QRect area(ToInt(box.left()), ToInt(box.top()), wraps ? ToInt(box.width()) : 1 << 24, 1 << 24);
     const QRect used = QFontMetrics(font).boundingRect(
         area, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), qs);
-    const int w = int(std::ceil(used.width() / sx - 1e-9));
-    const int h = int(std::ceil(used.height() / sy - 1e-9));
+    const int w = ToInt(std::ceil(used.width() / sx - 1e-9));
+    const int h = ToInt(std::ceil(used.height() / sy - 1e-9));
     rect.right = rect.left + w;
     rect.bottom = rect.top + h;
     return h;
@@ -1216,14 +1227,14 @@ int Dc::DrawText(std::u16string_view text, Rect& rect, unsigned format) {
   p->setBackgroundMode(Qt::TransparentMode);
   p->drawText(box, flags, qs);
   d.AddBounds((format & DT_NOCLIP) ? used : used.intersected(box));
-  return int(std::ceil(used.height() / sy - 1e-9));
+  return ToInt(std::ceil(used.height() / sy - 1e-9));
 }
 
 namespace {
 // The height of one laid-out line (what DrawText advances by), in device pixels.
 int LineHeight(const QFont& font) {
   const QFontMetricsF fm(font);
-  return int(std::ceil(fm.ascent() + fm.descent() - 1.0 / 64));
+  return ToInt(std::ceil(fm.ascent() + fm.descent() - 1.0 / 64));
 }
 }  // namespace
 
@@ -1233,7 +1244,7 @@ base::Size Dc::GetTextExtent(std::u16string_view text) const {
   const QFontMetrics fm(font);
   const double sx = ops.FontScaleX() > 0 ? ops.FontScaleX() : 1.0;
   const double sy = ops.FontScaleY() > 0 ? ops.FontScaleY() : 1.0;
-  return {int(std::lround(fm.horizontalAdvance(ToQString(text)) / sx)), int(std::lround(LineHeight(font) / sy))};
+  return {RoundInt(fm.horizontalAdvance(ToQString(text)) / sx), RoundInt(LineHeight(font) / sy)};
 }
 
 TextMetrics Dc::GetTextMetrics() const {
@@ -1242,15 +1253,15 @@ TextMetrics Dc::GetTextMetrics() const {
   const QFontMetrics fm(font);
   const double sy = ops.FontScaleY() > 0 ? ops.FontScaleY() : 1.0;
   const double sx = ops.FontScaleX() > 0 ? ops.FontScaleX() : 1.0;
-  auto ly = [&](double v) { return int(std::lround(v / sy)); };
+  auto ly = [&](double v) { return RoundInt(v / sy); };
   TextMetrics m;
   m.ascent = ly(fm.ascent());
   m.height = ly(LineHeight(font));
   m.descent = m.height - m.ascent;
   m.internalLeading = std::max(0, ly(fm.ascent() + fm.descent() - font.pixelSize()));
   m.externalLeading = std::max(0, ly(fm.leading()));
-  m.aveCharWidth = int(std::lround(fm.averageCharWidth() / sx));
-  m.maxCharWidth = int(std::lround(fm.maxWidth() / sx));
+  m.aveCharWidth = RoundInt(fm.averageCharWidth() / sx);
+  m.maxCharWidth = RoundInt(fm.maxWidth() / sx);
   return m;
 }
 
@@ -1292,7 +1303,7 @@ int Dc::OffsetClipRgn(int dx, int dy) {
   if (!impl_->s.clip) return SIMPLEREGION;
   const QPointF delta = ops.Dev(dx, dy) - ops.Dev(0, 0);
   QRegion moved = *impl_->s.clip;
-  moved.translate(int(delta.x()), int(delta.y()));
+  moved.translate(ToInt(delta.x()), ToInt(delta.y()));
   return ops.SetClip(moved);
 }
 
@@ -1313,7 +1324,7 @@ bool Dc::GetClipRgn(Region& out) const {
 bool Dc::PtVisible(int x, int y) const {
   DcOps ops{*impl_};
   const QPointF d = ops.Dev(x, y);
-  return ops.Visible().contains(QPoint(int(d.x()), int(d.y())));
+  return ops.Visible().contains(QPoint(ToInt(d.x()), ToInt(d.y())));
 }
 
 // ---------------------------------------------------------------------------------------------------

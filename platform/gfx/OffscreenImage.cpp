@@ -1,6 +1,7 @@
 #include "platform/gfx/OffscreenImage.h"
 
 #include "platform/gfx/Dc.h"
+#include "platform/imaging/Imaging.h"
 
 namespace gfx {
 
@@ -79,7 +80,18 @@ PixelRows OffscreenImage::GetBitmap() {
 
 void OffscreenImage::ReleaseBitmap() { rowsOut_ = false; }
 
-HRESULT OffscreenImage::SaveToFile(const std::filesystem::path& path) const { return image_.Save(path); }
+HRESULT OffscreenImage::SaveToFile(const std::filesystem::path& path, std::string* reason) const {
+  // Raw rows of a 32-bit image; the const_cast only reads them.
+  const PixelRows rows = const_cast<Bitmap&>(image_).Rows();
+  if (!rows.bits) {
+    if (reason) *reason = "the image is empty";
+    return E_UNEXPECTED;
+  }
+  const imaging::SaveResult result =
+      imaging::Save({rows.width, rows.height, rows.stride, rows.bits, false}, path);
+  if (reason) *reason = result.reason;
+  return result.hr;
+}
 
 COLORREF OffscreenImage::GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/com/HResult.h"
 #include "platform/gfx/Bitmap.h"
@@ -46,8 +47,9 @@ public:
   PixelRows GetBitmap();
   void ReleaseBitmap();
 
-  /// Saves the image; the file type follows the extension. Negative on failure.
-  HRESULT SaveToFile(const std::filesystem::path& path) const;
+  /// Saves the image through the image encoder: the file type follows the extension (compared without
+  /// case). Negative on failure, with the reason in words when asked; a failed save writes nothing.
+  HRESULT SaveToFile(const std::filesystem::path& path, std::string* reason = nullptr) const;
 
   COLORREF GetPixel(int x, int y) const;
   const Bitmap& Image() const { return image_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include "platform/drawing/PropertyIds.h"
 #include "platform/drawing/paint/CoverageCache.h"
 #include "platform/drawing/paint/Painter.h"
+#include "platform/drawing/paint/TextArt.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/Picture.h"
@@ -20,6 +22,9 @@
 
 namespace drawing::paint {
 namespace {
+
+/// The font family of a text-art shape (a string).
+constexpr std::int32_t kTextArtFontProperty = 197;
 
 QTransform ToQ(const Matrix3& m) { return QTransform(m[0], m[1], m[3], m[4], m[6], m[7]); }
 
@@ -187,6 +192,18 @@ public:
     if (!base) return E_INVALIDARG;
     if (base->IsGroup()) return S_OK;
     const geom::Geometry geometry = base->GeometryInSlideSpace();
+    // Text art draws its text, bent by its warp, with the shape's fill, line and shadow.
+    std::optional<geom::Outline> textArt;
+    if (IsTextArtShapeType(base->shape_type())) {
+      std::u16string text, family;
+      textArt.emplace();  // without text nothing shows
+      if (base->attributes().GetString(prop::kTextUnicode, 1, &text) == S_OK && !text.empty()) {
+        base->attributes().GetString(kTextArtFontProperty, 1, &family);
+        const geom::RectF f = base->bounds().Normalized();
+        textArt = TextArtOutline(base->shape_type(), text, QString::fromStdU16String(family),
+                                 QRectF(QPointF(f.left, f.top), QPointF(f.right, f.bottom)));
+      }
+    }
     // The shape's own rotation, then those of its groups, innermost first.
     QTransform place = RotationAbout(base->bounds(), base->rotation());
     double rotation = base->rotation();
@@ -208,7 +225,7 @@ public:
       job.box = QRectF(QPointF(frame.left, frame.top), QPointF(frame.right, frame.bottom));
       job.flipH = b.left > b.right;
       job.flipV = b.top > b.bottom;
-      job.outline = &geometry.outline;
+      job.outline = textArt ? &*textArt : &geometry.outline;
       job.pictureFrame = base->shape_type() == 75 || props.Find(prop::kPictureId).has_value();
       return PaintShape(job, props, resolve);
     });

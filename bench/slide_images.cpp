@@ -1,0 +1,196 @@
+// Slide images: open a deck, then export every slide as PNG at 1920 x 1080, for decks of 10, 50 and
+// 200 slides written by pptxgenjs (bench/slide_images_deck.js: text, preset shapes, gradients and
+// pictures on every slide). The peer is LibreOffice on the same file in the same run: --convert-to
+// pdf, then pdftoppm at 1920 x 1080, its bare start-up (an empty deck) subtracted.
+//
+// pptxgenjs is taken from VL_BENCH_NODE_MODULES, or ~/.cache/vlpresent-bench/node_modules (made by
+// `npm install --prefix ~/.cache/vlpresent-bench pptxgenjs`); without node or the package the
+// benchmarks skip with that message.
+//
+// Targets: at most 1/4 of the peer's time at 50 slides and 1/10 at 200; the per-slide time at 200
+// slides within 1.2 times that at 10 (counters per_slide_s and peer_net_s).
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "document/CPNormalSlide.h"
+#include "document/DocIOSite.h"
+#include "objects/CPSaveToImageManager.h"
+#include "platform/base/Paths.h"
+#include "platform/drawing/DrawingInterfaces.h"
+#include "platform/drawing/paint/DrawContext.h"
+#include "platform/drawing/presets/PresetGeometrySource.h"
+#include "pptx/PackageIO.h"
+#include "tests/oracles/Oracles.h"
+#include "text/CPText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+fs::path WorkDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("vl_slide_images_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string NodeModules() {
+  if (const char* v = std::getenv("VL_BENCH_NODE_MODULES")) return v;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.cache/vlpresent-bench/node_modules";
+}
+
+/// The deck of `slides` slides, written once per run; empty with `why` when it cannot be made.
+fs::path Deck(int slides, std::string* why) {
+  static std::map<int, fs::path> made;
+  if (auto it = made.find(slides); it != made.end()) return it->second;
+  const fs::path dir = WorkDir();
+  const fs::path gradient = dir / "gradient.png", picture = dir / "picture.png";
+  if (!fs::exists(gradient)) {
+    QImage g(1280, 720, QImage::Format_RGB32);
+    QPainter p(&g);
+    QLinearGradient shade(0, 0, 0, 720);
+    shade.setColorAt(0, QColor(0xDE, 0xEB, 0xF7));
+    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
+    p.fillRect(g.rect(), shade);
+    p.end();
+    g.save(QString::fromStdString(gradient.string()));
+    QImage pic(320, 200, QImage::Format_RGB32);
+    QPainter q(&pic);
+    QLinearGradient sky(0, 0, 320, 200);
+    sky.setColorAt(0, QColor(30, 90, 200));
+    sky.setColorAt(1, QColor(250, 190, 60));
+    q.fillRect(pic.rect(), sky);
+    q.setBrush(QColor(40, 140, 60));
+    q.drawEllipse(QRect(40, 100, 240, 160));
+    q.end();
+    pic.save(QString::fromStdString(picture.string()));
+  }
+  if (!fs::exists(fs::path(NodeModules()) / "pptxgenjs")) {
+    *why = "pptxgenjs is not installed in " + NodeModules();
+    return {};
+  }
+  const fs::path out = dir / ("deck" + std::to_string(slides) + ".pptx");
+  const std::string command = "NODE_PATH='" + NodeModules() + "' node '" VL_BENCH_SOURCE_DIR "/slide_images_deck.js' " +
+                              std::to_string(slides) + " '" + out.string() + "' '" + gradient.string() + "' '" +
+                              picture.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
+    *why = "node could not write the deck with pptxgenjs";
+    return {};
+  }
+  made[slides] = out;
+  return out;
+}
+
+void Register() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  drawing::RegisterClasses();
+  drawing::presets::RegisterPresetGeometry();
+  drawing::paint::RegisterClasses();
+  RegisterTextBodyClass();
+}
+
+/// Opens the deck and writes every slide as PNG; the number of slides written.
+int Export(const fs::path& deck, const fs::path& folder) {
+  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+  DocIOSite site(doc.get());
+  if (!msoxie::LoadPresentation(&site, deck)) return 0;
+  CPSaveToImageManager manager(kW, kH);
+  if (!manager.SaveAllSlides(doc.get(), base::PathToText(folder) + u"/", u"Slide", u".png")) return 0;
+  return doc->GetSlideCount();
+}
+
+void BM_ExportSlidesAsPng(benchmark::State& state) {
+  Register();
+  const int slides = static_cast<int>(state.range(0));
+  std::string why;
+  const fs::path deck = Deck(slides, &why);
+  if (deck.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const fs::path folder = WorkDir() / ("ours" + std::to_string(slides));
+  int written = 0;
+  for (auto _ : state) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    written = Export(deck, folder);
+  }
+  if (written != slides) state.SkipWithError("not every slide was written");
+  state.counters["slides"] = written;
+  state.counters["per_slide_s"] =
+      benchmark::Counter(static_cast<double>(slides), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LibreOfficePdfAndPng(benchmark::State& state) {
+  const int slides = static_cast<int>(state.range(0));
+  if (auto why = oracles::LibreOfficeUnavailable()) {
+    state.SkipWithError(why->c_str());
+    return;
+  }
+  std::string why;
+  const fs::path deck = Deck(slides, &why);
+  if (deck.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  double net = 0;
+  for (auto _ : state) {
+    const oracles::Timing t = oracles::TimeConversion(deck, "pdf");
+    if (!t.ok) {
+      state.SkipWithError(t.message.c_str());
+      return;
+    }
+    // The same PDF again (through the harness's cache, not timed) for the rasterisation, which is timed.
+    const oracles::Conversion c = oracles::Convert({deck}, "pdf");
+    if (!c[0].ok()) {
+      state.SkipWithError(c[0].message.c_str());
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto pages = oracles::RenderPdf(c[0].output, kW, kH);
+    const double raster = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    net = t.net() + raster;
+    state.SetIterationTime(net);
+    state.counters["pages"] = static_cast<double>(pages.size());
+  }
+  state.counters["peer_net_s"] = net;
+  state.counters["per_slide_s"] = net / slides;
+}
+
+BENCHMARK(BM_ExportSlidesAsPng)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LibreOfficePdfAndPng)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static int qtArgc = 1;
+  static char name[] = "slide_images_bench";
+  static char* qtArgv[] = {name, nullptr};
+  QGuiApplication app(qtArgc, qtArgv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(WorkDir());
+  return 0;
+}
