@@ -87,10 +87,8 @@ void CVLDockingPaneLayout::Capture() {
 
 bool CVLDockingPaneLayout::Apply() const {
   if (!manager_ || !manager_->GetSite() || state_.isEmpty()) return false;
-  if (!manager_->GetSite()->restoreState(state_, CVLDockingPaneManager::kStateVersion)) return false;
-  for (CVLDockingPane* p : manager_->GetPaneList())
-    if (p->IsShown() && !p->GetChild()) manager_->NotifyAboutToShow(p);
-  return true;
+  // Panes that come into view get their windows as they become visible.
+  return manager_->GetSite()->restoreState(state_, CVLDockingPaneManager::kStateVersion);
 }
 
 void CVLDockingPaneLayout::Copy(const CVLDockingPaneLayout& other) {
