@@ -38,6 +38,7 @@ void CVLTabBar::wheelEvent(QWheelEvent* event) { event->ignore(); }
 CVLTabControl::CVLTabControl(QWidget* parent, std::uint32_t id) : QWidget(parent), id_(id) {
   SetCommandId(this, id);
   setObjectName(QStringLiteral("TabControl%1").arg(id));
+  setAutoFillBackground(true);  // the strip beside the tabs shows the window colour
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
