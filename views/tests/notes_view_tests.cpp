@@ -274,9 +274,11 @@ TEST_F(NotesTest, RichTextFromTheClipboardIsStoredAsPlainText) {
   paste.DoUpdate(*view, true);
   EXPECT_TRUE(paste.Enabled());
   EXPECT_TRUE(view->OnCommand(notes_ids::kPaste));
-  EXPECT_EQ(Shown(), u"Bold words and plain ones\rSecond paragraph");
+  // LibreOffice ends its last paragraph with a mark too, which comes along as a paragraph end.
+  const std::u16string plain = u"Bold words and plain ones\rSecond paragraph\r";
+  EXPECT_EQ(Shown(), plain);
   Leave();
-  EXPECT_EQ(NotesOf(slides[0]), u"Bold words and plain ones\rSecond paragraph");
+  EXPECT_EQ(NotesOf(slides[0]), plain);
   CPText* body = Page(slides[0])->NotesText();
   ASSERT_NE(body, nullptr);
   for (const CPCharRun& run : body->CharRuns())

@@ -143,6 +143,10 @@ QRect CVLTreeCtrl::GetItemRect(HTREEITEM item, bool fullRow) const {
   if (fullRow) {
     r.setLeft(0);
     r.setRight(viewport()->width() - 1);
+  } else {
+    // The image and the text as far as they reach.
+    const int icon = item->icon(0).isNull() ? 0 : iconSize().width() + 4;
+    r.setWidth(std::min(r.width(), icon + QFontMetrics(font()).horizontalAdvance(item->text(0)) + 4));
   }
   return r;
 }
