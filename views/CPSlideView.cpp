@@ -1,4 +1,5 @@
 #include "views/CPSlideView.h"
+#include "views/CPOutlineView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1113,4 +1114,7 @@ const framework::MessageMap* CPSlideView::GetMessageMap() const {
   return &map;
 }
 
-void RegisterViewClasses() { framework::RegisterClassOf<CPSlideView>("CPSlideView"); }
+void RegisterViewClasses() {
+  framework::RegisterClassOf<CPSlideView>("CPSlideView");
+  RegisterPaneViewClasses();
+}
