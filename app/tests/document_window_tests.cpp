@@ -372,6 +372,25 @@ TEST_F(DocWindow, ACommandOfTheFocusedPaneViewAndTheSlideViewGoesToThePaneView) 
   EXPECT_TRUE(gLog.empty());
 }
 
+TEST_F(DocWindow, TheRealOutlineViewInItsPaneTakesTheCommandsBeforeTheSlideView) {
+  Start();
+  app->MainFrame()->activateWindow();
+  if (!QTest::qWaitForWindowActive(app->MainFrame())) GTEST_SKIP() << "no active window on this platform";
+  Frame()->PaneManager().ShowPane(ids::kPaneOutline, true);
+  QApplication::processEvents();
+  framework::ui::CVLView* outline = Frame()->OutlinePaneView();
+  if (!outline) GTEST_SKIP() << "the outline view is not part of this build";
+  ASSERT_EQ(Frame()->GetFocusedPane(), Pane(ids::kPaneOutline));
+  // The go-to command: the outline and the document (behind the slide view) both take it.
+  framework::RouteRecorder trace;
+  app->MainFrame()->OnCommand(40251);
+  ASSERT_FALSE(trace.targets.empty());
+  EXPECT_EQ(trace.targets.front(), static_cast<framework::CCmdTarget*>(outline));
+  for (const framework::CCmdTarget* t : trace.targets)
+    EXPECT_NE(t, static_cast<framework::CCmdTarget*>(Frame()->GetActiveView())) << "the slide view is not asked";
+  EXPECT_NE(Frame()->NotesPaneView(), nullptr) << "the notes pane shows its view";
+}
+
 TEST_F(DocWindow, TheSidePanesFollowTheActiveDocument) {
   Start();
   CPDoc* doc = Doc();
