@@ -65,7 +65,17 @@ bool CChildFrame::OnCreateClient(framework::ui::CCreateContext& context) {
   return true;
 }
 
-void CChildFrame::ActivateFrame(int) { CVLChildFrame::ActivateFrame(3 /* shown maximised */); }
+void CChildFrame::ActivateFrame(int) {
+  // The first activation follows the document's loading: pane views that came into view while the
+  // window was being put up get their initial update now, with the document's contents, as every
+  // view of a new frame does.
+  if (!initialUpdateDone_) {
+    initialUpdateDone_ = true;
+    for (framework::ui::CVLView* v : {sorterView_, outlineView_, notesView_})
+      if (v) v->OnInitialUpdate();
+  }
+  CVLChildFrame::ActivateFrame(3 /* shown maximised */);
+}
 
 void CChildFrame::InitDockingPanes() {
   paneManager_.InstallDockingPanes(this);

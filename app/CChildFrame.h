@@ -106,6 +106,7 @@ private:
   bool smallScreen_ = false;
   bool documentClosing_ = false;
   bool active_ = false;
+  bool initialUpdateDone_ = false;
 };
 
 /// Registers "CChildFrame" and "CPTabbedView", the classes of the document template's windows.

@@ -338,6 +338,7 @@ TEST_F(DocWindow, PaneViewsAreMadeOnFirstShowOnceAndKept) {
   EXPECT_EQ(ViewWindowId(Frame()->SorterPaneView()), ids::kSorterViewId);
   EXPECT_EQ(ViewWindowId(Frame()->NotesPaneView()), ids::kNotesViewId);
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "sorter fit"), 1);
+  // Made as the window came into view, after the document was loaded: one initial update.
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "notes initial update"), 1);
   Frame()->PaneManager().ShowPane(ids::kPaneOutline, true);
   ASSERT_NE(Frame()->OutlinePaneView(), nullptr);
@@ -347,7 +348,7 @@ TEST_F(DocWindow, PaneViewsAreMadeOnFirstShowOnceAndKept) {
   app->MainFrame()->ExecuteCommand(40257);
   app->MainFrame()->ExecuteCommand(40257);
   EXPECT_EQ(Frame()->OutlinePaneView(), outline) << "closing a pane keeps its view";
-  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "outline initial update"), 1);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "outline initial update"), 1) << "made after the loading: once";
   EXPECT_EQ(outline->GetDocument(), Doc());
 }
 

@@ -144,6 +144,19 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
   const QRgb white = qRgb(255, 255, 255);
   EXPECT_GT(CountOther(fresh, shown.slide.adjusted(4, 4, -4, -4), white), 20) << "the prompts are drawn";
 
+  // The outline in front of the left area, then the master view (no panes) and back.
+  child->PaneManager().ShowPane(ids::kPaneOutline, true);
+  Settle();
+  EXPECT_NE(child->OutlinePaneView(), nullptr);
+  Shot(frame, "docwin-outline-pane");
+  frame->ExecuteCommand(tabbed_view_ids::ID_PREZ_VIEW_SLIDEMASTER);
+  Settle();
+  EXPECT_FALSE(child->PaneManager().FindPane(ids::kPaneSorter)->IsShown());
+  Shot(frame, "docwin-master-view");
+  frame->ExecuteCommand(tabbed_view_ids::ID_PREZ_VIEW_NORMAL);
+  Settle();
+  EXPECT_TRUE(child->PaneManager().FindPane(ids::kPaneNotes)->IsShown());
+
   // Insert > Picture with the dialog answered by the script.
   QTemporaryDir folder;
   const QString png = folder.path() + "/picture.png";
