@@ -172,16 +172,20 @@ void CMainFrame::OnSchemeColors(IAttributeSet* colors) {
   framework::SendRequest(CommandRoute(), scheme_colors::kCommandId, scheme_colors::kNotifyCode, r);
 }
 
+std::vector<std::u16string> CMainFrame::DroppedFiles(const QMimeData* data) {
+  std::vector<std::u16string> paths;
+  if (!data) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+  return paths;
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  bool files = false;
-  for (const QUrl& url : event->mimeData()->urls()) files = files || url.isLocalFile();
-  if (files) event->acceptProposedAction();
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  std::vector<std::u16string> paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+  const std::vector<std::u16string> paths = DroppedFiles(event->mimeData());
   if (paths.empty()) return;
   event->acceptProposedAction();
   if (CPApp* app = CPApp::Get()) app->OpenDroppedFiles(paths);

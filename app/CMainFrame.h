@@ -3,10 +3,13 @@
 // keys it never translates, the menu bar, the status bar, the mini toolbar, the side-pane docks, the
 // saved window position, and the scheme colours it passes on to the colour controls.
 #include <QDockWidget>
+#include <QMimeData>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/IPSchemeColors.h"
 #include "platform/framework/ui/Bars.h"
@@ -52,6 +55,9 @@ public:
   void SetSpellPaneDocument(CPDoc* doc) { spellPaneDocument_ = doc; }
   CPDoc* SlidePaneDocument() const { return slidePaneDocument_; }
   CPDoc* SpellPaneDocument() const { return spellPaneDocument_; }
+
+  /// The local files among dropped data (other addresses are left out).
+  static std::vector<std::u16string> DroppedFiles(const QMimeData* data);
 
   /// Shows the window where it was saved, maximised when nothing (or nothing usable) was saved.
   void RestoreWindowPosition();

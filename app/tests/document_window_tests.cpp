@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -28,6 +31,7 @@
 #include "views/CPSlideView.h"
 #include "views/CPTabbedView.h"
 #include "views/CPView.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 namespace ids = child_frame_ids;
@@ -438,6 +442,32 @@ TEST_F(DocWindow, TheShellAnswersTheDocumentsQuestions) {
   EXPECT_EQ(name, std::filesystem::path("/tmp/out.ppsx")) << "a cancelled prompt keeps the name";
   app.reset();
   EXPECT_EQ(app_services::Current(), nullptr);
+}
+
+TEST_F(DocWindow, OpenAndDroppedFilesOpenDocumentsIntoWindows) {
+  VL_REQUIRE_SHARED(shared);
+  const auto file = shared / "corpus" / "powerpoint" / "python-pptx__minimal.pptx";
+  const auto other = shared / "corpus" / "powerpoint" / "openxml-sdk__O12Typical.pptx";
+  Start();
+  app->fileDialog = [&](framework::ui::FileDialogRequest& r) {
+    EXPECT_TRUE(r.open);
+    return QString::fromStdString(file.string());
+  };
+  app->MainFrame()->ExecuteCommand(app_ids::ID_FILE_OPEN);
+  QApplication::processEvents();
+  ASSERT_EQ(app->Documents().size(), 2u);
+  EXPECT_NE(dynamic_cast<CChildFrame*>(app->MainFrame()->GetActiveChild()), nullptr);
+  EXPECT_EQ(app->MainFrame()->GetActiveChild()->GetActiveDocument(), app->Documents().back());
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.string())), QUrl(QStringLiteral("https://example.org/x.pptx"))});
+  const std::vector<std::u16string> dropped = CMainFrame::DroppedFiles(&data);
+  ASSERT_EQ(dropped, (std::vector<std::u16string>{other.u16string()})) << "the local file only";
+  app->OpenDroppedFiles(dropped);
+  QApplication::processEvents();
+  ASSERT_EQ(app->Documents().size(), 3u);
+  EXPECT_EQ(app->Documents().back()->GetPathName(), other.u16string());
+  EXPECT_TRUE(messages->shown.empty());
 }
 
 TEST_F(DocWindow, InsertPictureAsksThePictureChooserAndPutsThePictureOnTheSlide) {
