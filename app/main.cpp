@@ -9,7 +9,6 @@
 #include "app/CMainFrame.h"
 #include "app/CPApp.h"
 #include "app/Startup.h"
-#include "document/CPDoc.h"
 #include "views/CPSlideView.h"
 #include "document/CoreInfo.h"
 #include "platform/base/Folders.h"
@@ -24,9 +23,10 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       if (slide_) {
+        // The file is read before the event loop runs: the slide view's first paint shows it (its
+        // first slide, or the empty presentation's picture for a file without slides).
         auto* view = dynamic_cast<CPSlideView*>(watched);
-        CPDoc* doc = view ? view->GetPresentation() : nullptr;
-        if (!doc || doc->GetSlideCount() == 0) return false;
+        if (!view || !view->GetPresentation()) return false;
       }
       done_ = true;
       // The bench reads this line: the first paint has happened (it goes on as the quit is queued).

@@ -6,6 +6,8 @@
 // The files: three of the shared corpus and a generated deck of 300 dense slides with a picture each.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +76,10 @@ double FirstSlide(const fs::path& file) {
   close(fds[1]);
   std::string line;
   char c = 0;
-  while (spawned && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  // A program that never gets there (a message box, a hang) is stopped after a minute.
+  pollfd wait{fds[0], POLLIN, 0};
+  while (spawned && poll(&wait, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  if (spawned && line != "first-slide-paint") kill(pid, SIGKILL);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   close(fds[0]);
   int status = 0;
