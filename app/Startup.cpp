@@ -16,11 +16,13 @@
 #include "platform/drawing/dml/PresetShapes.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "app/CChildFrame.h"
 #include "app/CommandHandlers.h"
 #include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Folders.h"
 #include "text/CPText.h"
+#include "views/CPSlideView.h"
 
 namespace vl {
 namespace {
@@ -111,6 +113,12 @@ void InstallDesktopServices() {
   base::SetAppProfile(base::MakeIniProfile(base::UserProfilePath()));
   RegisterCommandHandlers();
   RegisterUiResources();
+  RegisterDocumentWindows();
+}
+
+void RegisterDocumentWindows() {
+  RegisterViewClasses();
+  RegisterDocumentWindowClasses();
 }
 
 std::filesystem::path ProgramDataFolder() {

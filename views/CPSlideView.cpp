@@ -427,7 +427,7 @@ void CPSlideView::InvalidateSlide(bool, std::uint8_t flags) {
 
 void CPSlideView::RedrawNow() {
   update();
-  if (isVisible()) repaint();
+  if (isVisible() && !painting_) repaint();
 }
 
 void CPSlideView::ApplyViewport(IDrawingsDrawContext* context) {
@@ -712,6 +712,13 @@ void CPSlideView::OnDocNotify(std::uint32_t code, std::uintptr_t data) {
 // ---- painting ------------------------------------------------------------------------------------
 
 void CPSlideView::paintEvent(QPaintEvent*) {
+  const bool wasPainting = painting_;
+  painting_ = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{painting_, wasPainting};
   QPainter painter(this);
   const base::Rect c = ClientRect();
   base::IMachineFacts& machine = base::Machine();
