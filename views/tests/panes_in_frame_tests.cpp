@@ -67,8 +67,8 @@ TEST_F(PanesInFrame, TheFrameMakesBothViewsAndTheyFollowTheDocument) {
   ASSERT_NE(outline, nullptr) << "made by class name when its pane first shows";
   EXPECT_EQ(outline->Tree().GetCount(), 1);
 
-  doc->InsertNewSlide();
-  doc->InsertNewSlide();
+  ASSERT_NE(doc->NewSlide(6, true, true), nullptr);
+  ASSERT_NE(doc->NewSlide(6, true, true), nullptr);
   EXPECT_EQ(outline->Tree().GetCount(), 3);
   CPSlide* first = doc->Slides().GetAt(0).get();
 
