@@ -43,6 +43,9 @@ void CPNotesView::OnInitialUpdate() {
   cf.dwEffects &= ~CFE_BOLD;
   edit_.SetDefaultCharFormat(cf);
   modified_ = false;
+  // A pane shown after the document opened would otherwise hold no slide until the next slide
+  // change, and what the user typed there would be stored nowhere.
+  ShowNotes();
 }
 
 std::u16string CPNotesView::Placeholder() const { return base::LoadStringOrEmpty(notes_ids::kPlaceholder); }

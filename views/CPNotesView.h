@@ -34,7 +34,7 @@ public:
 
   /// The view base's creation, then the notes control with its event mask.
   bool Create(framework::ui::CCreateContext& context, QWidget* parent) override;
-  /// The standard update, then the control's default character format.
+  /// The standard update, the control's default character format, then the current slide's notes.
   void OnInitialUpdate() override;
   void OnDocNotify(std::uint32_t code, std::uintptr_t data) override;
   /// Stores the text, then lets the shown slide go.
