@@ -1,11 +1,15 @@
 #include "app/CMainFrame.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QStringList>
 
 #include <clocale>
 
+#include "app/CPApp.h"
 #include "app/CPRequests.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Profile.h"
@@ -25,6 +29,7 @@ CMainFrame::CMainFrame() {
   ribbon_ = framework::CreateHandler("IMP_commands_mainframe_ribbon", this);
   oldbars_ = framework::CreateHandler("IMP_commands_mainframe_oldbars", this);
   previousColorsTarget_ = scheme_colors::Install(this);
+  setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame() {
@@ -165,4 +170,23 @@ void CMainFrame::OnSchemeColors(IAttributeSet* colors) {
   CPSchemeColorsRequest r;
   r.colors = colors;
   framework::SendRequest(CommandRoute(), scheme_colors::kCommandId, scheme_colors::kNotifyCode, r);
+}
+
+std::vector<std::u16string> CMainFrame::DroppedFiles(const QMimeData* data) {
+  std::vector<std::u16string> paths;
+  if (!data) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+  return paths;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const std::vector<std::u16string> paths = DroppedFiles(event->mimeData());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  if (CPApp* app = CPApp::Get()) app->OpenDroppedFiles(paths);
 }

@@ -3,10 +3,13 @@
 // keys it never translates, the menu bar, the status bar, the mini toolbar, the side-pane docks, the
 // saved window position, and the scheme colours it passes on to the colour controls.
 #include <QDockWidget>
+#include <QMimeData>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/IPSchemeColors.h"
 #include "platform/framework/ui/Bars.h"
@@ -24,6 +27,8 @@ constexpr std::uint32_t kSystemPopup = 17296;
 constexpr std::uint32_t ID_PREZ_SLIDESHOW_VIEW_CURRENT = 40345;
 constexpr std::uint32_t kOptionsTitle = 17312;
 }  // namespace frame_ids
+
+class CPDoc;
 
 class CMainFrame : public framework::ui::CVLMDIFrame, public IPSchemeColorsTarget {
 public:
@@ -44,6 +49,16 @@ public:
   QDockWidget* SpellPane() const { return spellPane_; }
   QDockWidget* SlidePane() const { return slidePane_; }
 
+  /// The documents the side panes follow: the slide pane's design picker and the spelling pane
+  /// take the active document window's presentation (null when none is active).
+  void SetSlidePaneDocument(CPDoc* doc) { slidePaneDocument_ = doc; }
+  void SetSpellPaneDocument(CPDoc* doc) { spellPaneDocument_ = doc; }
+  CPDoc* SlidePaneDocument() const { return slidePaneDocument_; }
+  CPDoc* SpellPaneDocument() const { return spellPaneDocument_; }
+
+  /// The local files among dropped data (other addresses are left out).
+  static std::vector<std::u16string> DroppedFiles(const QMimeData* data);
+
   /// Shows the window where it was saved, maximised when nothing (or nothing usable) was saved.
   void RestoreWindowPosition();
   void SaveWindowPosition() const;
@@ -61,6 +76,9 @@ public:
 
 protected:
   bool OnClose() override;
+  /// Files dragged onto the window open as documents.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void BuildMiniToolBar();
@@ -72,4 +90,6 @@ private:
   QDockWidget* spellPane_ = nullptr;
   QDockWidget* slidePane_ = nullptr;
   IPSchemeColorsTarget* previousColorsTarget_ = nullptr;
+  CPDoc* slidePaneDocument_ = nullptr;
+  CPDoc* spellPaneDocument_ = nullptr;
 };

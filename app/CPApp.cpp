@@ -14,6 +14,10 @@
 #include "app/CommandHandlers.h"
 #include "app/Desktop.h"
 #include "document/CPDoc.h"
+#include "objects/CPSelection.h"
+#include "document/IPAppServices.h"
+#include "document/IPInsertServices.h"
+#include "views/CPSlideView.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiServices.h"
@@ -46,6 +50,44 @@ std::vector<std::u16string> SplitExtensions(const std::u16string& field) {
   }
   return out;
 }
+
+// What the document asks of the shell when it opens and saves files.
+class CPAppServices final : public IPAppServices {
+public:
+  explicit CPAppServices(CPApp* app) : app_(app) {}
+  int GetDocFormatFromPath(const std::filesystem::path& path) override {
+    return CPApp::GetDocFormatFromPath(path.u16string());
+  }
+  bool DoPromptFileName(std::filesystem::path& name, std::uint32_t titleId, std::uint32_t flags, bool open,
+                        int& format) override {
+    std::u16string text = name.u16string();
+    if (!app_->DoPromptFileName(text, titleId, flags, open, format)) return false;
+    name = std::filesystem::path(text);
+    return true;
+  }
+  bool IsShowOnly() override { return app_->IsShowOnly(); }
+  void EndLogo() override {}  // no start-up logo window is made
+  std::u16string GetDefaultExtension() override { return u".pptx"; }
+
+private:
+  CPApp* app_;
+};
+
+// What the slide's insert commands ask of the user interface.
+class CPInsertServicesImpl final : public IPInsertServices {
+public:
+  explicit CPInsertServicesImpl(CPApp* app) : app_(app) {}
+  std::filesystem::path GetImageName() override { return std::filesystem::path(app_->GetImageName()); }
+  // Embedded objects are not created here: the dialog answers as if the user had cancelled it.
+  InsertDialogResult RunInsertObjectDialog(CPDoc&, const std::vector<std::u16string>&, CPInsertedItem&) override {
+    return InsertDialogResult::Cancelled;
+  }
+  void DeleteItem(CPCntrItem*) override {}  // the dialog never makes one
+  IPObjectActivationHost* GetActivationHost(CPSlide& slide) override { return CPApp::FindActivationHost(slide); }
+
+private:
+  CPApp* app_;
+};
 }  // namespace
 
 StartKind ClassifyStart(const std::vector<std::u16string>& args) {
@@ -67,6 +109,10 @@ CPApp::CPApp() {
   vl::RegisterCommandHandlers();
   vl::InstallPropertySheets();
   commands_ = framework::CreateHandler("IMP_commands_app", this);
+  appServices_ = std::make_unique<CPAppServices>(this);
+  insertServices_ = std::make_unique<CPInsertServicesImpl>(this);
+  previousAppServices_ = app_services::Install(appServices_.get());
+  previousInsertServices_ = insert_services::Install(insertServices_.get());
 }
 
 CPApp::~CPApp() {
@@ -75,6 +121,8 @@ CPApp::~CPApp() {
   frame_.reset();
   commands_.reset();
   vl::UninstallPropertySheets();
+  if (app_services::Current() == appServices_.get()) app_services::Install(previousAppServices_);
+  if (insert_services::Current() == insertServices_.get()) insert_services::Install(previousInsertServices_);
   if (gTheApp == this) gTheApp = nullptr;
 }
 
@@ -285,4 +333,44 @@ void CPApp::OnWindowCloseAll() {
     if (!d->SaveModified()) return;  // cancelled: the documents after it stay open
     d->OnCloseDocument();
   }
+}
+
+// ---- pictures, activation, dropped files ----------------------------------------------------------
+
+std::u16string CPApp::PictureFilter() {
+  const std::u16string text = base::LoadStringOrEmpty(app_ids::kInsertPictureText);
+  const std::size_t nl = text.find(u'\n');
+  const std::u16string description = nl == std::u16string::npos ? u"Pictures" : text.substr(nl + 1);
+  // The formats the picture store recognises by their headers.
+  return description +
+         u"|*.png;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.emf;*.wmf|" +
+         base::LoadStringOrEmpty(app_ids::kAllFiles) + u"|*.*||";
+}
+
+std::u16string CPApp::GetImageName() {
+  framework::ui::FileDialogRequest r;
+  r.open = true;
+  const std::u16string text = base::LoadStringOrEmpty(app_ids::kInsertPictureText);
+  r.title = QString::fromStdU16String(text.substr(0, text.find(u'\n')));
+  r.filter = QString::fromStdU16String(PictureFilter());
+  r.filterIndex = 1;
+  QWidget* parent = frame_.get();
+  const QString chosen = fileDialog ? fileDialog(r) : framework::ui::ShowFileDialog(r, parent);
+  return chosen.toStdU16String();
+}
+
+IPObjectActivationHost* CPApp::FindActivationHost(CPSlide& slide) {
+  CPApp* app = Get();
+  if (!app) return nullptr;
+  for (framework::CVLDoc* d : app->Documents())
+    for (framework::IVLDocView* v : d->Views()) {
+      auto* view = dynamic_cast<CPSlideView*>(v);
+      auto* doc = dynamic_cast<CPDoc*>(d);
+      if (view && doc && doc->GetSelection() && doc->GetSelection()->GetCurrentSlide() == &slide) return view;
+    }
+  return nullptr;
+}
+
+void CPApp::OpenDroppedFiles(const std::vector<std::u16string>& paths) {
+  for (const std::u16string& p : paths) OpenOrActivate(p);
 }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "document/CPGlobalSettings.h"
+#include "objects/IPObjectActivationHost.h"
 #include <functional>
 
 #include "platform/framework/ui/Dialogs.h"
 #include "platform/framework/ui/Frames.h"
 
 class CMainFrame;
+class CPSlide;
+class IPAppServices;
+class IPInsertServices;
 
 namespace app_ids {
 constexpr std::uint32_t kMainFrame = 17101;
@@ -23,6 +27,8 @@ constexpr std::uint32_t ID_APP_ABOUT = 57664, ID_FILE_NEW = 57600, ID_FILE_OPEN 
 constexpr std::uint32_t ID_HELP_SWALLOWED = 45039, ID_HELP = 57670, ID_WINDOW_CLOSEALL = 42083;
 constexpr std::uint32_t ID_FILE_MRU_FIRST = 45166, ID_FILE_MRU_LAST = 45181;
 constexpr std::uint32_t kOpenTitle = 61440, kAllFiles = 61442;
+/// The picture chooser's title and the description of its filter ("title\ndescription").
+constexpr std::uint32_t kInsertPictureText = 42020;
 }  // namespace app_ids
 
 /// How the process starts, from its arguments (the program name not among them).
@@ -74,6 +80,19 @@ public:
   bool GetOpenFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 0, 6, false); }
   bool GetSaveFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 1, 6, true); }
   bool GetTypeFormats(std::vector<DocFormatItem>& out) const { return FillFormats(out, 1, 6, false); }
+  /// The identifier of the interface language (the layouts of the document windows are kept under it).
+  const std::u16string& GetActiveLanguageText() const { return languageText_; }
+  void SetActiveLanguageText(std::u16string text) { languageText_ = std::move(text); }
+  /// The picture chooser's filter: every picture format the document's picture store reads, then all
+  /// files.
+  static std::u16string PictureFilter();
+  /// The picture chooser (the insert-picture command); empty when cancelled.
+  std::u16string GetImageName();
+  /// The view showing `slide` in a document window, as activation host; null when none shows it.
+  static IPObjectActivationHost* FindActivationHost(CPSlide& slide);
+  /// Opens the files dropped on the main window, each in its window.
+  void OpenDroppedFiles(const std::vector<std::u16string>& paths);
+
   /// Runs command 40476 (the view options) in the main frame.
   void ShowViewOptions();
 
@@ -108,6 +127,11 @@ private:
   bool OnRecentFile(std::uint32_t id);
 
   std::unique_ptr<IMP_commands_base> commands_;
+  std::unique_ptr<IPAppServices> appServices_;
+  std::unique_ptr<IPInsertServices> insertServices_;
+  IPAppServices* previousAppServices_ = nullptr;
+  IPInsertServices* previousInsertServices_ = nullptr;
+  std::u16string languageText_ = u"en";
   std::unique_ptr<CMainFrame> frame_;
   bool showOnly_ = false;
   bool logoAllowed_ = false;

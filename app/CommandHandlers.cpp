@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "document/CPNormalSlide.h"
 #include "platform/framework/RuntimeClass.h"
 
 namespace vl {
@@ -21,7 +23,14 @@ void RegisterCommandHandlers() {
     RegisterHandlerClass<IMP_commands_document, CPDoc>("IMP_commands_document");
     RegisterHandlerClass<IMP_commands_document_slides, CPDoc>("IMP_commands_document_slides");
     // The document class of the template (its frame and view classes come with the document window).
-    framework::RegisterClassOf<CPDoc>("CPDoc");
+    // Its slides and masters are the program's own slide kinds.
+    framework::RegisterRuntimeClass({"CPDoc",
+                                     []() -> framework::CCmdTarget* {
+                                       auto* doc = new CPDoc();
+                                       doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+                                       return doc;
+                                     },
+                                     nullptr, nullptr});
     RegisterHandlerClass<IMP_commands_selection, CPSelection>("IMP_commands_selection");
     RegisterHandlerClass<IMP_commands_selection_objects_arrange, CPSelection>("IMP_commands_selection_objects_arrange");
     RegisterHandlerClass<IMP_commands_selection_slide, CPSelection>("IMP_commands_selection_slide");

@@ -16,6 +16,7 @@
 #include "platform/drawing/dml/PresetShapes.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
+#include "app/CChildFrame.h"
 #include "app/CommandHandlers.h"
 #include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
@@ -23,6 +24,7 @@
 #include "text/CPText.h"
 #include "objects/CPSpellTextProvider.h"
 #include "platform/spell/Speller.h"
+#include "views/CPSlideView.h"
 
 namespace vl {
 namespace {
@@ -115,6 +117,12 @@ void InstallDesktopServices() {
   RegisterUiResources();
   // Before the settings are loaded, so that a language of 0 takes the speller's default.
   InstallSpellingEngine(spell::ApplicationSpeller());
+  RegisterDocumentWindows();
+}
+
+void RegisterDocumentWindows() {
+  RegisterViewClasses();
+  RegisterDocumentWindowClasses();
 }
 
 std::filesystem::path ProgramDataFolder() {

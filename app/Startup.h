@@ -12,6 +12,10 @@ void RegisterComponents();
 /// starts). Needs a QApplication.
 void InstallDesktopServices();
 
+/// Registers the windows of the document template (the child frame, the tabbed view, the slide
+/// view). Idempotent; InstallDesktopServices calls it.
+void RegisterDocumentWindows();
+
 /// The installed data folder when it holds the program's data (share/vlpresent beside bin, or the
 /// build tree's resources); empty when none is found.
 std::filesystem::path ProgramDataFolder();

@@ -1,5 +1,9 @@
 #include "app/UiResources.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -32,6 +36,71 @@ bool ParseNumber(const std::string& s, std::uint32_t& out) {
   if (*end != '\0' || v > 0xFFFFFFFFul) return false;
   out = static_cast<std::uint32_t>(v);
   return true;
+}
+
+// The pictures of the document window: the tab icons (by command id) and the pane bitmaps, drawn
+// here at 16 x 16. The bitmaps are painted on the mask colour 0xEDD9CA, which their users make
+// transparent.
+const QColor kMask(0xCA, 0xD9, 0xED);
+const QColor kInk(0x33, 0x4A, 0x6E), kPaper(0xFF, 0xFF, 0xFF), kAccent(0xD2, 0x6A, 0x1E);
+
+void RegisterPicture(base::ImageKind kind, std::uint32_t id, bool masked, void (*draw)(QPainter&)) {
+  static std::vector<std::vector<std::byte>> store;  // the registry keeps spans: the bytes stay here
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(masked ? kMask : QColor(Qt::transparent));
+  {
+    QPainter p(&image);
+    draw(p);
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return;
+  store.reserve(16);
+  auto& bytes = store.emplace_back(reinterpret_cast<const std::byte*>(png.constData()),
+                                   reinterpret_cast<const std::byte*>(png.constData()) + png.size());
+  base::RegisterImage(kind, id, {std::span<const std::byte>(bytes.data(), bytes.size()), {}});
+}
+
+void Slide(QPainter& p, const QRect& r) {
+  p.setPen(kInk);
+  p.setBrush(kPaper);
+  p.drawRect(r);
+}
+
+void RegisterDocumentWindowPictures() {
+  using base::ImageKind;
+  RegisterPicture(ImageKind::Icon, 40201, false, [](QPainter& p) {  // normal view: a slide beside its list
+    Slide(p, QRect(5, 3, 10, 9));
+    p.fillRect(QRect(1, 3, 3, 9), kInk);
+  });
+  RegisterPicture(ImageKind::Icon, 40203, false, [](QPainter& p) {  // master: a slide with its title bar
+    Slide(p, QRect(1, 2, 14, 11));
+    p.fillRect(QRect(2, 3, 13, 3), kAccent);
+  });
+  RegisterPicture(ImageKind::Icon, 40253, false, [](QPainter& p) {  // sorter: four slides
+    for (int i = 0; i < 4; ++i) Slide(p, QRect(1 + (i % 2) * 8, 2 + (i / 2) * 7, 6, 5));
+  });
+  RegisterPicture(ImageKind::Icon, 40202, false, [](QPainter& p) {  // show: play
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    const QPointF tri[] = {{4, 2}, {13, 8}, {4, 14}};
+    p.drawPolygon(tri, 3);
+  });
+  RegisterPicture(ImageKind::Bitmap, 17164, true, [](QPainter& p) {  // thumbnails
+    for (int i = 0; i < 3; ++i) Slide(p, QRect(3, 1 + i * 5, 9, 3));
+  });
+  RegisterPicture(ImageKind::Bitmap, 17165, true, [](QPainter& p) {  // outline
+    for (int i = 0; i < 4; ++i) {
+      p.fillRect(QRect(1, 2 + i * 4, 2, 2), kInk);
+      p.fillRect(QRect(4 + (i % 2) * 2, 2 + i * 4, 10 - (i % 2) * 2, 1), kInk);
+    }
+  });
+  RegisterPicture(ImageKind::Bitmap, 40380, true, [](QPainter& p) {  // notes: a page with lines
+    Slide(p, QRect(2, 1, 11, 14));
+    for (int i = 0; i < 4; ++i) p.fillRect(QRect(4, 4 + i * 3, 7, 1), kInk);
+  });
 }
 
 }  // namespace
@@ -135,6 +204,7 @@ void RegisterUiResources() {
   std::call_once(once, [] {
     const auto bytes = vl_ui_menus();
     RegisterUiResourcesFrom(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    RegisterDocumentWindowPictures();
   });
 }
 

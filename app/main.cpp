@@ -9,19 +9,28 @@
 #include "app/CMainFrame.h"
 #include "app/CPApp.h"
 #include "app/Startup.h"
+#include "views/CPSlideView.h"
 #include "document/CoreInfo.h"
 #include "platform/base/Folders.h"
 
 namespace {
 
-/// Quits the program once the main window has painted for the first time (the start-up bench).
+/// Quits the program once the main window has painted for the first time (the start-up bench), or,
+/// with a file to open, once a slide view has painted a slide for the first time (the open bench).
 class FirstPaintQuit final : public QObject {
 public:
+  explicit FirstPaintQuit(bool slide) : slide_(slide) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
+      if (slide_) {
+        // The file is read before the event loop runs: the slide view's first paint shows it (its
+        // first slide, or the empty presentation's picture for a file without slides).
+        auto* view = dynamic_cast<CPSlideView*>(watched);
+        if (!view || !view->GetPresentation()) return false;
+      }
       done_ = true;
-      // The bench reads this line: the first paint has happened.
-      std::fputs("first-paint\n", stdout);
+      // The bench reads this line: the first paint has happened (it goes on as the quit is queued).
+      std::fputs(slide_ ? "first-slide-paint\n" : "first-paint\n", stdout);
       std::fflush(stdout);
       QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
     }
@@ -29,6 +38,7 @@ public:
   }
 
 private:
+  bool slide_;
   bool done_ = false;
 };
 
@@ -64,8 +74,12 @@ int main(int argc, char** argv) {
     app.ExitInstance();
     return app.RefusedStartExitCode();
   }
-  FirstPaintQuit quit;
-  if (benchFirstPaint && app.MainFrame()) app.MainFrame()->installEventFilter(&quit);
+  // A file named on the command line: the slide view's first painted slide; else the main window's.
+  bool file = false;
+  for (const std::u16string& a : app.Arguments()) file = file || !framework::ui::IsCommandLineSwitch(a);
+  FirstPaintQuit quit(file);
+  if (benchFirstPaint && file) qt.installEventFilter(&quit);
+  else if (benchFirstPaint && app.MainFrame()) app.MainFrame()->installEventFilter(&quit);
   QApplication::exec();
   return app.ExitInstance();
 }

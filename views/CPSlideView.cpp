@@ -1,4 +1,5 @@
 #include "views/CPSlideView.h"
+#include "views/CPOutlineView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -426,7 +427,7 @@ void CPSlideView::InvalidateSlide(bool, std::uint8_t flags) {
 
 void CPSlideView::RedrawNow() {
   update();
-  if (isVisible()) repaint();
+  if (isVisible() && !painting_) repaint();
 }
 
 void CPSlideView::ApplyViewport(IDrawingsDrawContext* context) {
@@ -711,6 +712,13 @@ void CPSlideView::OnDocNotify(std::uint32_t code, std::uintptr_t data) {
 // ---- painting ------------------------------------------------------------------------------------
 
 void CPSlideView::paintEvent(QPaintEvent*) {
+  const bool wasPainting = painting_;
+  painting_ = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{painting_, wasPainting};
   QPainter painter(this);
   const base::Rect c = ClientRect();
   base::IMachineFacts& machine = base::Machine();
@@ -1106,4 +1114,7 @@ const framework::MessageMap* CPSlideView::GetMessageMap() const {
   return &map;
 }
 
-void RegisterViewClasses() { framework::RegisterClassOf<CPSlideView>("CPSlideView"); }
+void RegisterViewClasses() {
+  framework::RegisterClassOf<CPSlideView>("CPSlideView");
+  RegisterPaneViewClasses();
+}

@@ -233,6 +233,9 @@ private:
   bool created_ = false;
   bool destroyed_ = false;
   int cacheRebuilds_ = 0;
+  // Set while the window paints: a redraw asked for meanwhile (a slide laying itself out as it is
+  // drawn) waits for the next paint instead of painting inside this one.
+  bool painting_ = false;
 };
 
 /// Registers the view classes by run-time class name ("CPSlideView").

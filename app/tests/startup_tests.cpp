@@ -53,7 +53,7 @@ struct Formats : app_test::ShellTest {};
 TEST_F(Formats, PathsMapToTheirFormatWhateverTheCase) {
   const std::pair<std::u16string, int> cases[] = {
       {u"a.ppt", 1},       {u"a.pps", 2},        {u"a.pptx", 3},       {u"TALK.PPTX", 3}, {u"a.ppsx", 4},
-      {u"a.pptm", 5},      {u"a.ppsm", 5},       {u"a.potx", 6},       {u"a.POTM", 6},    {u"noextension", 0},
+      {u"a.pptm", 5},      {u"a.ppsm", 4},       {u"a.potx", 6},       {u"a.POTM", 6},    {u"noextension", 0},
       {u"two.dots.pptx", 3}, {u"a..ppt", 1},     {u"dir.pptx/file", 0}, {u"a.txt", 0},    {u"", 0},
   };
   for (const auto& [path, format] : cases)
@@ -65,7 +65,7 @@ TEST_F(Formats, TheSaveFilterListsFormatsOneToFourAndTheOpenFilterAllSevenThenAl
   const QString save = QString::fromStdU16String(CPApp::BuildFilter(false, &ext));
   EXPECT_EQ(ext, u"ppt");
   EXPECT_EQ(save.count(QLatin1Char('|')), 2 * 4 + 1);
-  for (const char* e : {"*.ppt|", "*.pps|", "*.pptx|", "*.ppsx|"}) EXPECT_TRUE(save.contains(QLatin1String(e))) << e;
+  for (const char* e : {"*.ppt|", "*.pps|", "*.pptx|", "*.ppsx;*.ppsm|"}) EXPECT_TRUE(save.contains(QLatin1String(e))) << e;
   EXPECT_FALSE(save.contains(QLatin1String("pptm")));
   EXPECT_FALSE(save.contains(QLatin1String("potx")));
 
