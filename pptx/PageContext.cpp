@@ -13,7 +13,9 @@
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_pml.h"
 #include "pptx/Exception.h"
+#include "pptx/PageTypes.h"
 #include "pptx/Pages.h"
+#include "pptx/Shape.h"
 #include "pptx/Presentation.h"
 #include "pptx/Task.h"
 #include "pptx/Transition.h"
@@ -91,65 +93,30 @@ void PlaceholderInfo::SetInherited(PlaceholderInfo* info) {
   if (!type && info) type = info->type;
 }
 
-AShape::AShape(PartRoot* r, AShapeContext* c) : PItem(r), context(c) {}
-
-PlaceholderInfo* AShape::EnsurePlaceholder() {
-  if (!placeholder) placeholder = new PlaceholderInfo(this);
-  return placeholder;
+void PlaceholderInfo::Load(const pml::C_CT_Placeholder* ph) {
+  if (!ph) return;
+  if (auto v = ph->get_idx()) index = *v;
+  if (auto v = ph->get_type()) type = *v;
 }
 
-void AShape::Build(AShapeBuilder* builder) {
-  if (!builder) return;
-  CPRef<CPSlideObject> made;
-  builder->CreateObject(made, 1, frame);
-  if (!made) return;
-  object = made;
-  dgxio::AttrSet set;
-  if (FAILED(set.CreateInstance())) return;
-  if (context) context->ApplyPlaceholder(builder, this, set);
-  else ApplyAttributes(set);
-  if (IAttributeSet* own = object->GetProperties()) {
-    set.ApplyTo(own);
-    own->Release();
-  }
+void PlaceholderInfo::ExtractFrom(CPSlideObject* object) {
+  if (!object) return;
+  // An object that never had an index (-1) is written without one.
+  index.reset();
+  if (object->GetLayoutIndex() >= 0) index = static_cast<std::uint32_t>(object->GetLayoutIndex());
+  const std::int32_t kind = object->GetPlaceholderType();
+  type.reset();
+  // A body in a further body area of its layout is written without a type.
+  if (kind == 14 && object->GetPlaceholderArea() != 0) return;
+  type = ConvertPlaceholderTypeFromEditor(kind);
 }
 
-void AShape::ApplyAttributes(dgxio::AttrSet& set) {
-  if (placeholder && placeholder->inherited && placeholder->inherited->owner)
-    placeholder->inherited->owner->ApplyAttributes(set);
-  ApplyOwnAttributes(set);
-}
-
-Group::Group(PartRoot* r, AShapeContainer* c, AShapeContext* ctx, Group* p) : AShape(r, ctx), container(c), parent(p) {}
-
-void Group::Load(const pml::C_CT_GroupShape*) {}
-
-void Group::ReadChildren(AShapeBuilder* builder, AShapeContainer* into) {
-  for (AShape* child : children) {
-    if (!child) continue;
-    child->Build(builder);
-    if (into) into->Add(child, builder);
-  }
-}
-
-void Group::BuildFrom(CPSlide*) {}
-
-std::unique_ptr<pml::C_CT_GroupShape> Group::BuildElement() {
-  auto tree = GetIoScope()->Create<pml::C_CT_GroupShape>();
-  pml::C_CT_GroupShapeNonVisual& nv = tree->ensure_nvGrpSpPr();
-  mdml::C_CT_NonVisualDrawingProps& c = nv.ensure_cNvPr();
-  c.set_id(1);
-  c.set_name(u"");
-  nv.ensure_cNvGrpSpPr();
-  nv.ensure_nvPr();
-  tree->ensure_grpSpPr();
-  return tree;
-}
-
-void Group::ReleaseEditorObjects() {
-  AShape::ReleaseEditorObjects();
-  for (AShape* child : children)
-    if (child) child->ReleaseEditorObjects();
+std::unique_ptr<pml::C_CT_Placeholder> PlaceholderInfo::BuildElement() const {
+  auto ph = GetIoScope()->Create<pml::C_CT_Placeholder>();
+  // The title's type is the schema's default for p:ph: an absent type stays absent.
+  if (type && *type >= 1 && *type <= 16) ph->set_type(*type);
+  if (index) ph->set_idx(*index);
+  return ph;
 }
 
 // ---- background ----
@@ -242,7 +209,11 @@ void ShapeBuilder::DetachObject(CPSlideObject* object) {
 }
 
 void ShapeBuilder::DetachShape(AShape* shape) {
-  if (shape) DetachObject(shape->GetEditorObject());
+  // The object's drawing went into an editor group: the page keeps the object in its map (so that
+  // the group's members are found by their drawings), but not among its top-level drawings.
+  CPSlideObject* object = shape ? shape->GetEditorObject() : nullptr;
+  if (!page || !object) return;
+  page->RegisterObject(CPRef<CPSlideObject>(object));
 }
 
 void ShapeBuilder::AttachShape(AShape* shape) {
@@ -260,14 +231,15 @@ SlideCommon::~SlideCommon() {
   placeholdersByType.clear();
   placeholdersByIndex.clear();
   shapesById.clear();
-  shapesByObjectId.clear();
+  shapesByEditorId.clear();
+  connectorList.clear();
   pending.clear();
 }
 
 void SlideCommon::RegisterShape(AShape* shape) {
   if (!shape) return;
-  shapesById[shape->id] = shape;
-  if (CPSlideObject* o = shape->GetEditorObject()) shapesByObjectId[o->GetClientId()] = shape;
+  if (const std::optional<std::int32_t> id = shape->GetDrawingId()) shapesById[*id] = shape;
+  if (const std::optional<std::int32_t> id = shape->GetEditorId()) shapesByEditorId[*id] = shape;
 }
 
 void SlideCommon::RegisterPlaceholder(AShape* shape) {
@@ -357,10 +329,35 @@ AShape* SlideCommon::FindShapeById(std::int32_t id) const {
   return it == shapesById.end() ? nullptr : it->second;
 }
 
-AShape* SlideCommon::FindShapeByObjectId(std::int32_t id) const {
-  auto it = shapesByObjectId.find(id);
-  return it == shapesByObjectId.end() ? nullptr : it->second;
+AShape* SlideCommon::FindShapeByEditorId(std::int32_t id) const {
+  auto it = shapesByEditorId.find(id);
+  return it == shapesByEditorId.end() ? nullptr : it->second;
 }
+
+void SlideCommon::AddConnector(Connector* connector) {
+  if (connector) connectorList.push_back(connector);
+}
+
+void SlideCommon::NoteSkippedContent(const char* what, std::size_t count) {
+  if (!count || !what) return;
+  const std::u16string& name = page->GetPart() ? page->GetPart()->uri().str() : std::u16string();
+  page->GetIoScope()->AddFailure(std::string(name.begin(), name.end()),
+                                 std::to_string(count) + " " + what);
+}
+
+namespace {
+
+/// Every placeholder of a tree, nested groups included, in document order.
+void RegisterPlaceholders(SlideCommon& page, Group* group) {
+  if (!group) return;
+  for (AShape* child : group->children) {
+    if (!child) continue;
+    page.RegisterPlaceholder(child);
+    if (auto* inner = dynamic_cast<Group*>(child)) RegisterPlaceholders(page, inner);
+  }
+}
+
+}  // namespace
 
 void SlideCommon::ApplyBackground(dgxio::AttrSet& set) {
   if (background) background->ApplyTo(this, set);
@@ -375,7 +372,16 @@ void SlideCommon::LoadCommonData(Group* tree, const pml::C_CT_CommonSlideData* e
     if (opc::Relationship* r = part->relationships().first_of_type(VmlDrawingRelationship()))
       vmlDrawingPart = r->target_part();
   if (!element) return;
-  if (tree) tree->Load(element->get_spTree());
+  if (tree) {
+    tree->Load(element->get_spTree());
+    // A layout reads its tree a second time for the decoration of its slides: the pages below
+    // link to the placeholders of its own tree only.
+    if (tree == shapeTree) RegisterPlaceholders(*this, tree);
+    // Graphic frames (tables, charts, diagrams, embedded objects) are not read yet.
+    NoteSkippedContent("graphic frames (tables, charts, diagrams or embedded objects) left out: they are not read yet",
+                       tree->skippedFrames);
+    NoteSkippedContent("groups nested too deep left out", tree->skippedDeep);
+  }
   if (const pml::C_CT_Background* bg = element->get_bg()) {
     background = new SlideBackground(page);
     background->Load(bg);
@@ -418,7 +424,7 @@ void SlideCommon::LoadTransition(const sbind::Element* element) {
 
 void SlideCommon::SaveShapes(CPSlide* editorPage) {
   shapeTree = new Group(page, this, this);
-  shapeTree->BuildFrom(editorPage);
+  shapeTree->CollectPage(editorPage);
   SaveResolvedPending();
 }
 

@@ -4,9 +4,7 @@
 // container face through which built shapes land on the editor page, and the shape builder that
 // makes editor objects on one page.
 //
-// The shape tree of a page (Group) is kept as an empty p:spTree for now: it reads no children and
-// writes none, but it builds whatever shapes it is handed, so that placeholder linking and the layout
-// applicator work on the shapes a caller puts into it.
+// The shape items themselves (the page's tree among them) are in pptx/Shape.h.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "pptx/Item.h"
 
 class CPCntrItem;
+class CPTextStyle;
 
 namespace dgxio {
 class ShapeFill;
@@ -31,6 +30,7 @@ namespace msox::ooxml::pml::_2006::main {
 class C_CT_Background;
 class C_CT_CommonSlideData;
 class C_CT_GroupShape;
+class C_CT_Placeholder;
 }  // namespace msox::ooxml::pml::_2006::main
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_ColorMapping;
@@ -43,6 +43,8 @@ class AShape;
 class AShapeBuilder;
 class AShapeContext;
 class BaseSlide;
+class Connector;
+class Group;
 class PlaceholderInfo;
 class SlideBackground;
 class Transition;
@@ -100,65 +102,18 @@ public:
   explicit PlaceholderInfo(AShape* owner);
   /// Links to the placeholder above; a missing type is taken from it.
   virtual void SetInherited(PlaceholderInfo* info);
+  /// Import: `type` and `idx` of a p:ph, each only when present.
+  void Load(const msox::ooxml::pml::_2006::main::C_CT_Placeholder* ph);
+  /// Export: the index and the type of the owner's editor object on the owner's page (no type for a
+  /// body in a body area other than the first).
+  void ExtractFrom(CPSlideObject* object);
+  /// A new p:ph with the type and the index that are set.
+  std::unique_ptr<msox::ooxml::pml::_2006::main::C_CT_Placeholder> BuildElement() const;
 
   AShape* owner;
   std::optional<std::uint32_t> index;
   std::optional<std::int32_t> type;
   PlaceholderInfo* inherited = nullptr;
-};
-
-/// The base of the shape items of a page.
-class AShape : public PItem {
-public:
-  AShape(PartRoot* root, AShapeContext* context);
-
-  AShapeContext* GetContext() const { return context; }
-  PlaceholderInfo* GetPlaceholder() const { return placeholder; }
-  /// Makes the shape a placeholder (its information item on first use).
-  PlaceholderInfo* EnsurePlaceholder();
-  CPSlideObject* GetEditorObject() const { return object.get(); }
-  void SetEditorObject(CPRef<CPSlideObject> o) { object = std::move(o); }
-  /// Lets go of the editor object (before the shape is built again on another page).
-  virtual void ReleaseEditorObjects() { object.reset(); }
-
-  /// Makes the editor object through the builder; the base makes a rectangle at the frame and lets
-  /// the context apply the placeholder and the attributes.
-  virtual void Build(AShapeBuilder* builder);
-  /// The inherited placeholder's attributes, then the shape's own.
-  virtual void ApplyAttributes(dgxio::AttrSet& set);
-  /// The shape's own drawing properties (none in the base).
-  virtual void ApplyOwnAttributes(dgxio::AttrSet& set) { (void)set; }
-
-  /// The id of the shape in the file (p:cNvPr id).
-  std::int32_t id = 0;
-  /// The frame (left, top, right, bottom in points).
-  double frame[4] = {0, 0, 0, 0};
-
-protected:
-  AShapeContext* context;
-  PlaceholderInfo* placeholder = nullptr;
-  CPRef<CPSlideObject> object;
-};
-
-/// A page's shape tree. It keeps a valid empty p:spTree: nothing is read from the file and nothing
-/// is built from the editor page; it builds the shapes it holds.
-class Group : public AShape {
-public:
-  Group(PartRoot* root, AShapeContainer* container, AShapeContext* context, Group* parent = nullptr);
-
-  /// Reads the children of a p:spTree or p:grpSp (none are read).
-  virtual void Load(const msox::ooxml::pml::_2006::main::C_CT_GroupShape* element);
-  /// Builds every child with the builder and hands it to the container.
-  virtual void ReadChildren(AShapeBuilder* builder, AShapeContainer* into);
-  /// Export: the shapes of the editor page (none are taken).
-  virtual void BuildFrom(CPSlide* page);
-  /// A new p:spTree: the group's non-visual properties (id 1, empty name) and its empty frame.
-  virtual std::unique_ptr<msox::ooxml::pml::_2006::main::C_CT_GroupShape> BuildElement();
-  void ReleaseEditorObjects() override;
-
-  std::vector<AShape*> children;
-  AShapeContainer* container;
-  Group* parent;
 };
 
 /// A page background: a theme reference (p:bgRef) or a fill (p:bgPr).
@@ -203,9 +158,23 @@ public:
   virtual void FinishShapeExport(AShape* shape) = 0;
   virtual void AddPending(Item* item) = 0;
   virtual AShape* FindShapeById(std::int32_t id) const = 0;
-  virtual AShape* FindShapeByObjectId(std::int32_t id) const = 0;
+  virtual AShape* FindShapeByEditorId(std::int32_t id) const = 0;
   /// The page's own background into the set; nothing without one.
   virtual void ApplyBackground(dgxio::AttrSet& set) = 0;
+  /// Appends a connector to the page's connector list.
+  virtual void AddConnector(Connector* connector) { (void)connector; }
+  /// The text style a shape's text starts from before its placeholders' list styles are laid over
+  /// it (the master's title, body or other style); nothing by default.
+  virtual void ApplyMasterTextStyle(AShape* shape, CPTextStyle* style) {
+    (void)shape;
+    (void)style;
+  }
+  /// Notes in the open's warning that the page left content out (graphic frames, groups nested too
+  /// deep); nothing by default.
+  virtual void NoteSkippedContent(const char* what, std::size_t count) {
+    (void)what;
+    (void)count;
+  }
 
 protected:
   ~AShapeContext() = default;
@@ -253,8 +222,10 @@ public:
   void FinishShapeExport(AShape*) override {}
   void AddPending(Item* item) override;
   AShape* FindShapeById(std::int32_t id) const override;
-  AShape* FindShapeByObjectId(std::int32_t id) const override;
+  AShape* FindShapeByEditorId(std::int32_t id) const override;
   void ApplyBackground(dgxio::AttrSet& set) override;
+  void AddConnector(Connector* connector) override;
+  void NoteSkippedContent(const char* what, std::size_t count) override;
 
   // AShapeContainer: the shape's editor object goes onto the builder's page.
   void Add(AShape* shape, AShapeBuilder* builder) override;
@@ -265,7 +236,8 @@ public:
   /// Links the shape to this page's placeholder of its idx; false when there is none.
   bool FindPlaceholderByIndex(AShape* shape);
 
-  /// Reads p:cSld: the page's VML drawing relationship (noted), p:spTree into the group, p:bg.
+  /// Reads p:cSld: the page's VML drawing relationship (noted), p:spTree into the group (the page's
+  /// own tree registers its placeholders for the pages below), p:bg.
   void LoadCommonData(Group* tree, const msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* element);
   /// The colour scheme of a page with p:clrMapOvr over its base scheme: an a:overrideClrMapping
   /// makes a new mapping over the theme's scheme and sets the override flag.
@@ -302,7 +274,8 @@ public:
   std::map<std::uint32_t, PlaceholderInfo*> placeholdersByIndex;
   std::uint32_t shapeCounter = 0;
   std::map<std::int32_t, AShape*> shapesById;
-  std::map<std::int32_t, AShape*> shapesByObjectId;
+  std::map<std::int32_t, AShape*> shapesByEditorId;
+  std::vector<Connector*> connectorList;
   vlo::smart_pointer<dgxio::color::AScheme> colorScheme;
   vlo::smart_pointer<dgxio::color::DG_color_translator> translator;
   Transition* transition = nullptr;
@@ -341,3 +314,5 @@ private:
 };
 
 }  // namespace msoxie
+
+#include "pptx/Shape.h"  // the shape items, which build on the declarations above

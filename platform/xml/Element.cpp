@@ -427,7 +427,11 @@ void Element::name_from_slot(Element& e, int slot) const {
 
 void Element::insert_child(std::size_t pos, std::uint16_t key, std::unique_ptr<Element> e) {
   TakesOutside();
-  children_.reserve(children_.size() + 1);  // the insertion below cannot throw then
+  // Room first, so that the insertion below cannot throw; growing to powers of two keeps long child
+  // lists linear (room for one more each time copied the whole list on every insertion).
+  std::size_t room = 4;
+  while (room < children_.size() + 1) room *= 2;
+  children_.reserve(room);
   children_.insert(children_.begin() + pos, Child{key, e.release()});
 }
 

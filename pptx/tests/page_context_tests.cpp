@@ -139,13 +139,13 @@ TEST_F(RunPages, ApplyPlaceholderByPageClass) {
 
   // A master shape without fill and line of its own ends with neither.
   auto* plain = new TestShape(master, master);
-  plain->Build(new ShapeBuilder(master, editorMaster));
+  plain->Read(new ShapeBuilder(master, editorMaster));
   ASSERT_NE(plain->GetEditorObject(), nullptr);
   EXPECT_EQ(Prop(plain->GetEditorObject(), dgxio::pid::kFilled), 0);
   EXPECT_EQ(Prop(plain->GetEditorObject(), dgxio::pid::kLine), 0);
   // A master title becomes kind 1.
   TestShape* masterTitle = Placeholder(master, 1, {}, 0x111111);
-  masterTitle->Build(new ShapeBuilder(master, editorMaster));
+  masterTitle->Read(new ShapeBuilder(master, editorMaster));
   ASSERT_NE(masterTitle->GetEditorObject(), nullptr);
   EXPECT_EQ(masterTitle->GetEditorObject()->GetPlaceholderType(), 1);
 
@@ -154,17 +154,17 @@ TEST_F(RunPages, ApplyPlaceholderByPageClass) {
   layout->LinkPlaceholder(layoutTitle);
   TestShape* title = Placeholder(slide, 1, {});
   slide->LinkPlaceholder(title);
-  title->Build(new ShapeBuilder(slide, editorSlide));
+  title->Read(new ShapeBuilder(slide, editorSlide));
   ASSERT_NE(title->GetEditorObject(), nullptr);
   EXPECT_EQ(title->GetEditorObject()->GetPlaceholderType(), 13);
   EXPECT_EQ(Prop(title->GetEditorObject(), dgxio::pid::kFillColor), 0x222222);
   TestShape* own = Placeholder(slide, 1, {}, 0x333333);
   slide->LinkPlaceholder(own);
-  own->Build(new ShapeBuilder(slide, editorSlide));
+  own->Read(new ShapeBuilder(slide, editorSlide));
   EXPECT_EQ(Prop(own->GetEditorObject(), dgxio::pid::kFillColor), 0x333333);
   // sldImg and pic give a slide placeholder no kind.
   TestShape* pic = Placeholder(slide, 16, {});
-  pic->Build(new ShapeBuilder(slide, editorSlide));
+  pic->Read(new ShapeBuilder(slide, editorSlide));
   EXPECT_EQ(pic->GetEditorObject()->GetPlaceholderType(), 0);
 }
 
@@ -256,7 +256,9 @@ TEST_F(RunPages, LayoutIdsAreUniqueAcrossMasters) {
   // Layout parts are numbered once across the package; a title-and-table layout (26) has no type.
   const std::string six = Text(pkg->part(u"/ppt/slideLayouts/slideLayout6.xml"));
   EXPECT_FALSE(six.empty());
-  EXPECT_EQ(six.find(" type="), std::string::npos) << six;
+  const std::size_t rootAt = six.find("<p:sldLayout");
+  const std::string layoutRoot = six.substr(rootAt, six.find('>', rootAt) - rootAt);
+  EXPECT_EQ(layoutRoot.find(" type="), std::string::npos) << six;
   EXPECT_NE(Text(pkg->part(u"/ppt/slideLayouts/slideLayout1.xml")).find("type=\"title\""), std::string::npos);
 }
 

@@ -1,7 +1,7 @@
 // The page items against LibreOffice, through the oracle harness: every saved file opens there with
 // the original's slides (its PDF has the visible ones, its ODP as many slides and hidden slides as
-// the original's ODP), and the backgrounds of our saved files, whose shape trees are still empty,
-// render as those of copies of the originals with every shape tree emptied.
+// the original's ODP), and the backgrounds of copies of our saved files render as those of copies of
+// the originals, both with every shape tree emptied.
 //
 // The packages: a deck written here (solid, gradient, pattern, picture and theme-reference
 // backgrounds, of the slide, its layout or its master; a hidden slide; accent1 FF0000; a layout
@@ -385,7 +385,7 @@ TEST_F(PagesOracle, LibreOfficeOpensEverySavedFileWithTheOriginalsSlides) {
 }
 
 TEST_F(PagesOracle, BackgroundsRenderAsTheOriginalsWithoutShapes) {
-  // Both sides with every slide shown; the original also without shapes (ours has none yet).
+  // Both sides with every slide shown and without shapes, so that only the backgrounds are drawn.
   std::vector<fs::path> copies;
   std::vector<const Case*> of;
   for (std::size_t k = 0; k < cases_->size(); ++k) {
@@ -394,7 +394,7 @@ TEST_F(PagesOracle, BackgroundsRenderAsTheOriginalsWithoutShapes) {
     const fs::path theirs = dir_ / ("bare" + std::to_string(k) + ".pptx");
     const fs::path ours = dir_ / ("shown" + std::to_string(k) + c.saved.extension().string());
     ASSERT_EQ(Copy(c.original, theirs, "--empty-shapes --show-hidden"), "");
-    ASSERT_EQ(Copy(c.saved, ours, "--show-hidden"), "");
+    ASSERT_EQ(Copy(c.saved, ours, "--empty-shapes --show-hidden"), "");
     copies.push_back(theirs);
     copies.push_back(ours);
     of.push_back(&c);
