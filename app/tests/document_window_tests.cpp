@@ -467,7 +467,11 @@ TEST_F(DocWindow, OpenAndDroppedFilesOpenDocumentsIntoWindows) {
   QApplication::processEvents();
   ASSERT_EQ(app->Documents().size(), 3u);
   EXPECT_EQ(app->Documents().back()->GetPathName(), other.u16string());
-  EXPECT_TRUE(messages->shown.empty());
+  // The one warning allowed: the deck's table is not read yet and is named after the open.
+  for (const auto& box : messages->shown) {
+    const std::string text(box.text.begin(), box.text.end());
+    EXPECT_NE(text.find("graphic frames"), std::string::npos) << text;
+  }
 }
 
 TEST_F(DocWindow, InsertPictureAsksThePictureChooserAndPutsThePictureOnTheSlide) {

@@ -22,6 +22,7 @@
 #include "app/CPApp.h"
 #include "app/Startup.h"
 #include "document/CPDoc.h"
+#include "platform/base/UiServices.h"
 #include "document/CPSlide.h"
 #include "objects/CPSelection.h"
 #include "tests/oracles/Oracles.h"
@@ -90,6 +91,11 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
 
   vl::RegisterComponents();
   vl::InstallDesktopServices();
+  // The deck's table is not read yet: the open names it in a warning, answered here instead of
+  // waiting for a click on a modal box.
+  auto boxes = std::make_unique<base::ScriptedMessageBoxHost>();
+  base::ScriptedMessageBoxHost* shownBoxes = boxes.get();
+  base::SetMessageBoxHost(std::move(boxes));
   CPApp app;
   app.SetArguments({deck.u16string()});
   ASSERT_TRUE(app.InitInstance());
@@ -98,6 +104,10 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   Settle(600);
   ASSERT_EQ(app.Documents().size(), 1u) << "the file of the command line, in its window";
+  for (const auto& box : shownBoxes->shown) {
+    const std::string text(box.text.begin(), box.text.end());
+    EXPECT_NE(text.find("graphic frames"), std::string::npos) << text;
+  }
 
   // The file's window: maximised, its panes at their widths, slide 1 where the mapping puts it.
   auto* child = dynamic_cast<CChildFrame*>(frame->GetActiveChild());
@@ -122,9 +132,10 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
   CPSlide* first = openedDoc && openedDoc->GetSelection() ? openedDoc->GetSelection()->GetCurrentSlide() : nullptr;
   ASSERT_NE(first, nullptr);
   std::printf("slide 1 holds %zu objects\n", first->ObjectCount());
-  if (first->ObjectCount() > 0)
+  if (first->ObjectCount() > 0) {
     EXPECT_GT(CountOther(opened, shown.slide.adjusted(4, 4, -4, -4), opened.pixel(shown.slide.center())), 20)
         << "the slide shows more than its background";
+  }
   // The shadow 5 pixels right and down, the frame one pixel outside.
   EXPECT_NE(opened.pixel(shown.slide.right() + 3, shown.slide.bottom() + 3) & 0xFFFFFF, desk & 0xFFFFFF);
 
