@@ -16,6 +16,7 @@
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
+#include "document/CPRefCount.h"
 #include "document/DocIOSite.h"
 #include "document/tests/SlideTestSupport.h"
 #include "objects/CPSaveToImageManager.h"
@@ -93,8 +94,10 @@ bool ShapeTreesRead() {
   if (oracles::WritePresentation(file, deck)) {
     Opened o(file);
     auto slides = o.Slides();
-    read = o.ok && !slides.empty() && slides[0]->GetObjectsInDrawingOrder() &&
-           slides[0]->GetObjectsInDrawingOrder()->GetCount() > 0;
+    if (o.ok && !slides.empty()) {
+      auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(slides[0]->GetObjectsInDrawingOrder());
+      read = objects && objects->GetCount() > 0;
+    }
   }
   fs::remove_all(dir);
   return read;
