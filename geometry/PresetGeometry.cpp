@@ -132,7 +132,9 @@ void PresetGeometry::ApplyTo(IAttributeSet* set) const {
 
 bool PresetGeometry::Build(IDrawing* drawing, const RectD& frame) {
   const bool built = custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
-  if (built && kept_ && preset_) {
+  // Kept presets, and presets the editor has no type for, are drawn from their definition: either
+  // goes back as the preset it was read as.
+  if (built && custom_ && preset_ && !PresetNameOf(*preset_).empty()) {
     // The drawing remembers the preset as read, so that it is written back as the same preset.
     vlo::T_com_ptr_0<IAttributeSet> set;
     if (SUCCEEDED(drawing->GetAttributes(set.Receive())) && set) {
