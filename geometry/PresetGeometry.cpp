@@ -87,9 +87,8 @@ void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
   if (entry) {
     // Adjust values the file leaves out take the preset's own defaults (not the editor shape's),
     // so the converters see every value the preset draws with.
-    if (CustomGeometry* definition = C_presetShapeDefinitions::Get(Scope(), *preset_))
-      for (const Guide* g : definition->adjustValues)
-        if (FindAdjustGuide(g->name).GetName().empty()) guides_.emplace_back(g->name, g->formula);
+    for (const auto& [name, formula] : C_presetShapeDefinitions::DefaultAdjustGuides(*preset_))
+      if (FindAdjustGuide(name).GetName().empty()) guides_.emplace_back(name, formula);
   }
   if (entry) {
     entry->Apply(*this, true);
