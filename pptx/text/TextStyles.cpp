@@ -89,10 +89,15 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
     // A level that states nothing of its own (one made only because a deeper level was set) is left
     // out: written as an empty a:lvlNpPr it would read back as a level of 18 points.
     if (!set.chars.mask && !set.chars.effectMask && !(set.paras.mask & ~textattr::kParaLevel)) continue;
-    TextAttrSet given;
+    TextAttrSet given, start;
     if (builtIn && level < builtIn->LevelCount()) {
       builtIn->GetLevelCharAttr(level, given.chars);
       builtIn->GetLevelParaAttr(level, given.paras);
+    }
+    // What a level read back starts from (the built-in style's effective attributes there).
+    if (builtIn) {
+      builtIn->GetEffectiveCharAttr(level, start.chars);
+      builtIn->GetEffectiveParaAttr(level, start.paras);
     }
     // A built-in level without characters of its own: written, it would read back with every
     // character attribute of the levels above it (a level read from a file starts from them).
@@ -104,11 +109,11 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
     auto builtInColour = [](bool has, std::uint32_t colour, bool hasGiven, std::uint32_t givenColour) {
       return has && hasGiven && colour == givenColour && (colour >> 24) != 0xFE;
     };
-    if (builtInColour(set.chars.Has(textattr::kCharColor), set.chars.color, given.chars.Has(textattr::kCharColor),
-                      given.chars.color))
+    if (builtInColour(set.chars.Has(textattr::kCharColor), set.chars.color, start.chars.Has(textattr::kCharColor),
+                      start.chars.color))
       set.chars.mask &= ~textattr::kCharColor;
     if (builtInColour(set.paras.Has(textattr::kParaBulletColor), set.paras.bulletColor,
-                      given.paras.Has(textattr::kParaBulletColor), given.paras.bulletColor))
+                      start.paras.Has(textattr::kParaBulletColor), start.paras.bulletColor))
       set.paras.mask &= ~textattr::kParaBulletColor;
     // A written level without sz reads back at 18 points: a level that takes its size from the
     // levels before it is written with the size it shows.
