@@ -7,6 +7,7 @@
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
+#include "document/DocIOSite.h"
 #include "document/tests/SlideTestSupport.h"
 #include "objects/ComRef.h"
 
@@ -28,12 +29,12 @@ TEST(SlidePictures, ASlideWithoutAPageSizeOfItsOwnPlacesThePictureUnflippedOnThe
   DrawingClasses classes;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
-  doc->CreateDefaultMaster();
-  // A slide with no master yet (as while a package is read): it answers no page size.
-  auto made = doc->CreateSlide();
-  auto* slide = dynamic_cast<CPNormalSlide*>(made.get());
+  DocIOSite site(doc.get());
+  // While a package is read, a slide knows its master by id only: it answers no page size.
+  site.BeginImport();
+  CPSlide* master = site.CreateMaster(nullptr, 7);
+  CPSlide* slide = site.CreateSlide(master, 7);
   ASSERT_NE(slide, nullptr);
-  doc->InsertSlide(std::move(made), 0);
   float w = -1, h = -1;
   slide->GetSlideSize(w, h);
   ASSERT_FALSE(w > 0 && h > 0);
@@ -53,6 +54,7 @@ TEST(SlidePictures, ASlideWithoutAPageSizeOfItsOwnPlacesThePictureUnflippedOnThe
   EXPECT_EQ(b.top, 100.0f);
   EXPECT_FLOAT_EQ(b.right - b.left, pw) << "scaled by the page, or flipped";
   EXPECT_FLOAT_EQ(b.bottom - b.top, ph);
+  site.EndImport();
 }
 
 }  // namespace
