@@ -5,6 +5,7 @@
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
+#include "objects/CPContentKinds.h"
 #include "objects/CPObjectFactory.h"
 #include "drawingml/Item.h"
 #include "drawingml/ShapeStyle.h"
@@ -226,10 +227,15 @@ void ShapeBuilder::DetachObject(CPSlideObject* object) {
 
 namespace {
 
-/// An object built with a text body draws that text through a text content of its own.
+/// An object built with a text body draws that text through a text content of its own. Lines,
+/// connectors, text art and embedded objects keep the content of their kind.
 void GiveTextContent(CPSlide* page, CPSlideObject* object) {
   CPObjectFactory* factory = page ? page->Factory() : nullptr;
   if (!factory || !object || !object->GetText() || object->TextContent()) return;
+  const CPBaseObject* own = object->OwnContent();
+  if (dynamic_cast<const CPLineObject*>(own) || dynamic_cast<const CPConnectorObject*>(own) ||
+      dynamic_cast<const CPTextArtObject*>(own) || dynamic_cast<const CPOleObject*>(own))
+    return;
   factory->CreateTextObject(CPRef<CPSlideObject>(object), 0);
 }
 
