@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/CChildFrame.h"
@@ -15,6 +16,9 @@
 #include "app/tests/AppFixture.h"
 #include "document/CPDoc.h"
 #include "objects/CPSelection.h"
+#include "objects/CPSlideObject.h"
+#include "platform/drawing/AttributeSet.h"
+#include "platform/gfx/Color.h"
 #include "platform/base/Machine.h"
 #include "views/CPSlideSorterView.h"
 #include "views/CPTabbedView.h"
@@ -106,6 +110,57 @@ TEST_F(SorterInFrame, TheSorterTabAndThePaneViewWithEnterAndDoubleClick) {
   const QPoint inPane = pane->List()->GetItemRect(0, framework::ui::LVIR_ICON).center();
   QTest::mouseDClick(pane->List()->viewport(), Qt::LeftButton, {}, inPane);
   EXPECT_EQ(tabbed->GetViewMode(), view_mode::kSorter);
+}
+
+// With VL_SORTER_SHOTS naming a folder: pictures of the sorter tab at zooms 0.33 and 1.0 and of the
+// thumbnails pane beside a slide, for people to look at (nothing is checked).
+TEST_F(SorterInFrame, Screenshots) {
+  const char* folder = std::getenv("VL_SORTER_SHOTS");
+  if (!folder || !*folder) GTEST_SKIP() << "VL_SORTER_SHOTS not set";
+  ASSERT_NE(Frame(), nullptr);
+  CPDoc* doc = Doc();
+  const gfx::COLORREF fills[] = {gfx::RGB(220, 40, 40), gfx::RGB(40, 120, 220), gfx::RGB(40, 170, 80), gfx::RGB(230, 170, 30)};
+  for (int i = 0; i < 11; ++i) {
+    CPSlide* slide = doc->NewSlide(6, true, true);
+    ASSERT_NE(slide, nullptr);
+    auto change = doc->ChangeScope();
+    for (int k = 0; k <= i % 4; ++k) {
+      const CPRectF r(60.0f + 150 * k, 200.0f + 20 * k, 200.0f + 150 * k, 420.0f - 10 * k);
+      CPRef<CPSlideObject> o;
+      slide->CreateObjectWithBounds(o, k % 2 ? 3 : 1, &r, 0);
+      if (!o) continue;
+      ComRef<IAttributeSet> a;
+      o->ClientDrawing()->GetAttributes(a.Receive());
+      a->SetValue(443, 1);
+      a->SetValue(385, static_cast<std::int32_t>(fills[k]));
+      slide->AppendObject(std::move(o));
+    }
+  }
+  doc->Slides().GetAt(4)->GetAnimationSettings().SetHidden(1);
+  app->MainFrame()->resize(1280, 800);
+  Frame()->PaneManager().ShowPane(ids::kPaneSorter, true);
+  QApplication::processEvents();
+  CPTabbedView* tabbed = Tabbed();
+  CPSlideSorterView* sorter = SorterTab();
+  ASSERT_NE(sorter, nullptr);
+  auto settle = [](CPSlideSorterView* v) {
+    v->List()->WaitForWorker();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  tabbed->ViewSlideSorter();
+  sorter->List()->SetHoldCount(0);
+  for (auto [zoom, name] : {std::pair{0.33f, "sorter-033.png"}, {1.0f, "sorter-100.png"}}) {
+    sorter->SetZoom(zoom, false);
+    settle(sorter);
+    app->MainFrame()->grab().save(QString::fromUtf8(folder) + "/" + name);
+  }
+  tabbed->ViewNormal();
+  auto* pane = dynamic_cast<CPSlideSorterView*>(Frame()->SorterPaneView());
+  ASSERT_NE(pane, nullptr);
+  pane->List()->SetHoldCount(0);
+  pane->List()->Refresh(true);
+  settle(pane);
+  app->MainFrame()->grab().save(QString::fromUtf8(folder) + "/pane-beside-slide.png");
 }
 
 }  // namespace
