@@ -476,7 +476,9 @@ TEST_F(Window, TheLastSlideAndTheEndScreenEndTheShow) {
 
 /// The factory hands out the test's window type, over a client area of its own size.
 std::vector<TestWnd*> gMade;
+int gDestroyed = 0;
 struct SizedWnd final : TestWnd {
+  ~SizedWnd() override { ++gDestroyed; }
   bool Create(CPDoc* document, bool fromCurrent) override {
     return CreateOn(document, fromCurrent, QRect(0, 0, 320, 240));
   }
@@ -491,6 +493,7 @@ struct DocShow : Window {
   slide_show::WindowFactory previousFactory = slide_show::SetWindowFactory(&MakeSized);
   DocShow() {
     gMade.clear();
+    gDestroyed = 0;
     vl::RegisterCommandHandlers();
   }
   ~DocShow() override { slide_show::SetWindowFactory(previousFactory); }
@@ -517,8 +520,9 @@ TEST_F(DocShow, StartFromTheFirstAndTheCurrentSlideAndReplaceTheOldWindow) {
   doc->StartSlideShow(1);
   ASSERT_EQ(gMade.size(), 2u);
   Settle();
+  EXPECT_EQ(gDestroyed, 1) << "the old window is replaced";
   auto* second = dynamic_cast<CPSlideShowWnd*>(doc->GetSlideShowWindow());
-  ASSERT_NE(second, first);
+  ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Manager()->Index(), 3);
   second->OnCommand(CPSlideShowWnd::ID_SS_ESCAPE);
   EXPECT_FALSE(second->IsRunning());
