@@ -349,6 +349,7 @@ void CPSlideShowWnd::XSDocObserver::OnDocEvent(void* sender, std::uint32_t hint,
 // ---- painting ---------------------------------------------------------------------------------------
 
 void CPSlideShowWnd::paintEvent(QPaintEvent*) {
+  ++paints_;
   QPainter p(this);
   if (blank_) {
     p.fillRect(rect(), QColor(gfx::GetRValue(blankColor_), gfx::GetGValue(blankColor_), gfx::GetBValue(blankColor_)));
@@ -377,6 +378,7 @@ void CPSlideShowWnd::paintEvent(QPaintEvent*) {
     keptDc_->RestoreDC(-1);
     if (manager_ && slideRect_.Width() > 0 && slideRect_.Height() > 0) manager_->Paint(keptDc_.get());
   }
+  if (surface_.Width() < width() || surface_.Height() < height()) p.fillRect(rect(), Qt::black);
   p.drawImage(0, 0, gfx::qt::ImageOf(surface_));
   if (!strokes_.empty()) {
     const std::uint32_t c = document_ ? document_->Settings().ShowSettings().GetPenColor() : 255;

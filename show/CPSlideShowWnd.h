@@ -107,6 +107,8 @@ public:
   base::Point SlideOrigin() const { return origin_; }
   const CPMatrix& SlideToWindow() const { return toWindow_; }
   std::size_t PenStrokes() const { return strokes_.size(); }
+  /// Paints of the window so far (each copies the surface to the screen).
+  std::uint64_t Paints() const { return paints_; }
 
   /// One entry of the context menu as it is shown.
   struct MenuEntry {
@@ -181,6 +183,7 @@ private:
   gfx::Bitmap surface_;
   std::unique_ptr<gfx::Dc> keptDc_;
   bool fullPaint_ = true;  // the surface must be painted again from the manager
+  std::uint64_t paints_ = 0;
   struct Stroke {
     QPoint from, to;
   };

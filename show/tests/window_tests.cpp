@@ -175,18 +175,24 @@ TEST_F(Window, FitsTheSlideWithBlackBands) {
 
 TEST_F(Window, ASlideWithoutSizeShowsBlack) {
   MakeSlides(2);
-  doc->Settings().PageSetup().SetWidth(0);
-  Open(640, 480);
-  base::Rect r;
-  wnd->GetSlideRect(r);
-  EXPECT_EQ(r, (base::Rect{}));
-  const QImage image = Picture();
-  for (int y : {0, 240, 479})
-    for (int x : {0, 320, 639}) EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::black));
-  Key(Qt::Key_Right);
-  Settle();
-  Key(Qt::Key_Escape);
-  EXPECT_FALSE(wnd->IsRunning());
+  // Sizes from files: none, a negative one, one too thin to show a row of pixels.
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{0, 540}, {720, 0}, {720, -5}, {0x7FFFFFFF, 1}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    doc->Settings().PageSetup().SetWidth(w);
+    doc->Settings().PageSetup().SetHeight(h);
+    Open(640, 480);
+    base::Rect r;
+    wnd->GetSlideRect(r);
+    EXPECT_TRUE(r.Width() <= 0 || r.Height() <= 0);
+    const QImage image = Picture();
+    for (int y : {0, 240, 479})
+      for (int x : {0, 320, 639}) EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::black));
+    Key(Qt::Key_Right);
+    Settle();
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(wnd->IsRunning());
+  }
 }
 
 // ---- keys -------------------------------------------------------------------------------------------
