@@ -214,11 +214,11 @@ TEST_F(EditTest, ResizeRequestsByTextKindAndAnchor) {
     std::int32_t kind;
     bool follows;
   };
-  for (Row row : {Row{0, true}, Row{2, false}, Row{6, true}, Row{3, false}}) {
+  for (Row row : {Row{0, true}, Row{1, true}, Row{2, false}, Row{3, false}, Row{6, true}, Row{8, false}}) {
     SCOPED_TRACE(row.kind);
     CPSlideObject* o = AddTextBox({100, 300, 400, 400}, u"x");
-    Body(o)->SetPlaceholderType(row.kind == 0 ? 13 : row.kind == 6 ? 15 : row.kind == 2 ? 12 : 14, 0);
-    if (Body(o)->GetTextKind() != row.kind) GTEST_SKIP() << "placeholder kinds differ here";
+    Body(o)->m_xText.SetTextKind(row.kind);
+    ASSERT_EQ(Body(o)->GetTextKind(), row.kind);
     Begin(o);
     const int h = win()->height();
     ed()->ResizeToRequest({0, 0, 10, h - 10});
@@ -363,14 +363,17 @@ TEST_F(EditTest, SchemeColourFlagAndChangeCase) {
 }
 
 TEST_F(EditTest, IndentLimitsAndTitles) {
-  slide = AddSlide(1);  // title and body placeholders
-  Open();
   CPSlideObject* title = nullptr;
   CPSlideObject* bodyObject = nullptr;
-  for (CPSlideObject* o : Objects()) {
-    if (o->GetPlaceholderType() == 13 || o->GetPlaceholderType() == 15) title = o;
-    if (o->GetPlaceholderType() == 14) bodyObject = o;
+  for (std::int32_t layout = 0; layout < 12 && !(title && bodyObject); ++layout) {
+    slide = AddSlide(layout);  // a layout with title and body placeholders
+    title = bodyObject = nullptr;
+    for (CPSlideObject* o : Objects()) {
+      if (o->GetPlaceholderType() == 13 || o->GetPlaceholderType() == 15) title = o;
+      if (o->GetPlaceholderType() == 14) bodyObject = o;
+    }
   }
+  Open();
   if (!title || !bodyObject) GTEST_SKIP() << "no title and body placeholders on this layout";
   title->EnsureText();
   Body(title)->AssignText(u"Title");
