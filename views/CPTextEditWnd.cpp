@@ -2,6 +2,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -29,6 +35,9 @@
 #include "platform/framework/ui/Frames.h"
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/qt/QtBridge.h"
+#include "document/CPGlobalSettings.h"
+#include "platform/spell/Thesaurus.h"
+#include "platform/spell/ui/ThesaurusDialog.h"
 #include "platform/textsvc/Clipboard.h"
 #include "text/CPRich_Ctrl_Helper.h"
 #include "text/CPText.h"
@@ -1184,14 +1193,24 @@ void CPTextEditWnd::OnUpdatePaste(framework::CCmdUI* ui) {
 void CPTextEditWnd::OnUpdateUndo(framework::CCmdUI* ui) { ui->Enable(undo_ && undo_->CanUndo()); }
 void CPTextEditWnd::OnUpdateRedo(framework::CCmdUI* ui) { ui->Enable(undo_ && undo_->CanRedo()); }
 void CPTextEditWnd::OnUpdateSymbol(framework::CCmdUI* ui) { ui->Enable(true); }
-void CPTextEditWnd::OnUpdateThesaurus(framework::CCmdUI* ui) { ui->Enable(static_cast<bool>(g_thesaurus)); }
+void CPTextEditWnd::OnUpdateThesaurus(framework::CCmdUI* ui) {
+  ui->Enable(g_thesaurus || GetThesDict(GlobalSettings().GetSpellLanguage()).has_value());
+}
 
 void CPTextEditWnd::OnInsertSymbol() {
   CHARFORMAT2W cf;
   std::u16string font;
   if (GetCharFormat(&cf) && (cf.dwMask & CFM_FACE)) font = textsvc::FaceOf(cf);
   CPSymbolChoice choice;
-  if (!g_symbolPicker || !g_symbolPicker(font, choice) || choice.text.empty()) return;
+  if (g_symbolPicker) {
+    if (!g_symbolPicker(font, choice)) return;
+  } else {
+    CXCharMapDialog dialog(window_);
+    dialog.m_strFont = font;
+    if (dialog.DoModal() != framework::ui::IDOK) return;
+    choice = {dialog.m_strText, dialog.m_strFont, dialog.m_charset};
+  }
+  if (choice.text.empty()) return;
   CPTextEditUndo::Group g(undo_.get(), CPTextEditUndo::kKindEdit);
   // With nothing selected the symbol goes in at the caret and replaces nothing.
   const CHARRANGE sel = Selection();
@@ -1206,7 +1225,7 @@ void CPTextEditWnd::OnInsertSymbol() {
 }
 
 void CPTextEditWnd::OnThesaurus() {
-  if (!g_thesaurus || !window_) return;
+  if (!window_) return;
   CHARRANGE sel = Selection();
   if (sel.cpMin == sel.cpMax) {
     sel.cpMin = static_cast<LONG>(Send(EM_FINDWORDBREAK, WB_MOVEWORDLEFT, sel.cpMin));
@@ -1221,8 +1240,15 @@ void CPTextEditWnd::OnThesaurus() {
   while (a < b && space(word[a])) ++a;
   while (b > a && space(word[b - 1])) --b;
   const std::u16string lead = word.substr(0, a), trail = word.substr(b);
-  std::u16string replacement;
-  if (!g_thesaurus(word.substr(a, b - a), replacement)) return;
+  std::u16string replacement = word.substr(a, b - a);
+  if (g_thesaurus) {
+    if (!g_thesaurus(word.substr(a, b - a), replacement)) return;
+  } else {
+    const CPGlobalSettings& settings = GlobalSettings();
+    CSpelThes thesaurus({settings.GetSpellLanguage(), settings.GetUseOnlyMainDictionary(), settings.GetUserDictionary()},
+                        window_);
+    if (thesaurus.ThessCheckWord(replacement, 0, 0) != 1) return;
+  }
   CPTextEditUndo::Group g(undo_.get(), CPTextEditUndo::kKindEdit);
   services_->ReplaceSel(lead + replacement + trail, true);
   if (CPDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
@@ -1239,4 +1265,68 @@ void CPTextEditWnd::OnContextMenu(const QPoint& globalPos) {
   const std::optional<base::MenuResource> menu = base::FindMenu(text_edit_ids::kContextMenu);
   if (!menu || menu->items.empty()) return;
   framework::ui::TrackPopupMenu(menu->items[0], globalPos, *frame, false);
+}
+
+// ---- the symbol picker ------------------------------------------------------------------------------
+
+CXCharMapDialog::CXCharMapDialog(QWidget* parent) : CXHelpDialog(kTemplate, parent) {
+  setWindowTitle(QStringLiteral("Symbol"));
+  auto* layout = new QVBoxLayout(this);
+  grid_ = new QTableWidget(this);
+  grid_->setColumnCount(16);
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  SetDlgItem(kGrid, grid_);
+  layout->addWidget(grid_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
+  QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    Choose(row * 16 + column);
+    OnOK();
+  });
+}
+
+bool CXCharMapDialog::OnInitDialog() {
+  QFont font = m_strFont.empty() ? QFont() : QFont(QString::fromStdU16String(m_strFont));
+  const QFontMetrics metrics(font);
+  chars_.clear();
+  for (char32_t c = 0x20; c < 0x30000 && static_cast<int>(chars_.size()) < kMaxCells; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    if (c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
+    if (metrics.inFontUcs4(c)) chars_.push_back(c);
+  }
+  grid_->clear();
+  grid_->setFont(font);
+  grid_->setRowCount(static_cast<int>((chars_.size() + 15) / 16));
+  for (std::size_t i = 0; i < chars_.size(); ++i) {
+    const char32_t c = chars_[i];
+    auto* item = new QTableWidgetItem(QString::fromUcs4(&c, 1));
+    item->setTextAlignment(Qt::AlignCenter);
+    grid_->setItem(static_cast<int>(i / 16), static_cast<int>(i % 16), item);
+  }
+  const QString family = QFontInfo(font).family();
+  m_charset = QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol) ? 2 : 1;
+  if (m_strFont.empty()) m_strFont = family.toStdU16String();
+  return CXHelpDialog::OnInitDialog();
+}
+
+int CXCharMapDialog::CellCount() const { return static_cast<int>(chars_.size()); }
+
+void CXCharMapDialog::Choose(int cell) {
+  if (cell < 0 || cell >= CellCount()) return;
+  grid_->setCurrentCell(cell / 16, cell % 16);
+}
+
+void CXCharMapDialog::OnOK() {
+  const int cell = grid_->currentRow() * 16 + grid_->currentColumn();
+  m_strText.clear();
+  if (grid_->currentRow() >= 0 && cell >= 0 && cell < CellCount()) {
+    const char32_t c = chars_[static_cast<std::size_t>(cell)];
+    m_strText = QString::fromUcs4(&c, 1).toStdU16String();
+  }
+  CXHelpDialog::OnOK();
 }

@@ -22,6 +22,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/framework/CmdTarget.h"
 #include "platform/framework/Requests.h"
+#include "platform/framework/ui/Dialogs.h"
 #include "platform/textsvc/TextServices.h"
 #include "text/CPTextEditUndo.h"
 #include "text/CPTextOpBase.h"
@@ -50,6 +51,32 @@ struct CPSymbolChoice {
   std::u16string text;
   std::u16string font;
   BYTE charset = 1;
+};
+
+class QTableWidget;
+
+/// The symbol picker: a grid of the characters the font has; the chosen character comes back with the
+/// font and its character set (2 for symbol fonts, 1 otherwise).
+class CXCharMapDialog : public framework::ui::CXHelpDialog {
+public:
+  static constexpr std::uint32_t kTemplate = 42022;
+  static constexpr int kGrid = 1, kFontName = 2;
+  explicit CXCharMapDialog(QWidget* parent = nullptr);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  /// The characters shown: those of the font from U+0020 on, at most kMaxCells.
+  static constexpr int kMaxCells = 4096;
+  int CellCount() const;
+  /// Picks the cell (as a click would).
+  void Choose(int cell);
+
+  std::u16string m_strFont;  // in: the face to show ("" for the default face); out: the chosen face
+  std::u16string m_strText;  // out: the chosen character
+  BYTE m_charset = 1;
+
+private:
+  QTableWidget* grid_ = nullptr;
+  std::vector<char32_t> chars_;
 };
 
 class CPTextEditWnd final : public framework::CCmdTarget,

@@ -1,8 +1,13 @@
 // The in-place text editor in a slide view shown offscreen: opening over the text box, loading and
 // committing the body, keys, input methods, Escape, resizing, colours, its undo and its commands.
+#include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "document/CPUndo.h"
@@ -13,8 +18,11 @@
 #include "views/CPCreateStates.h"
 #include "views/CPTextEditWnd.h"
 #include "views/tests/ToolFixture.h"
+#include "tests/oracles/Oracles.h"
+#include "tests/support/TestPaths.h"
 
 using namespace tool_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -487,4 +495,66 @@ TEST_F(EditTest, EndToEndBoldThroughTheRouteAndOneDocumentUndo) {
   EXPECT_TRUE(bold);
   doc->Undo();
   EXPECT_EQ(Body(box)->GetText(), u"");
+}
+
+TEST_F(EditTest, LibreOfficeRtfPastesWithItsFormats) {
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  const fs::path dir = vltest::TempDir("editor_paste");
+  const fs::path src = oracles::WriteFixture(dir, "rich.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic" fo:color="#ff0000"/></style:style>
+  <style:style style:name="T3" style:family="text"><style:text-properties fo:font-size="30pt"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:p><text:span text:style-name="T1">Bold</text:span> <text:span text:style-name="T2">red</text:span> <text:span text:style-name="T3">big</text:span></text:p>
+ </office:text></office:body></office:document>
+)");
+  const oracles::Conversion c = oracles::Convert({src}, "rtf");
+  if (c[0].status == oracles::Converted::Status::kLeftOut) GTEST_SKIP() << c.note;
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  std::ifstream in(c[0].output, std::ios::binary);
+  std::stringstream rtf;
+  rtf << in.rdbuf();
+  auto* mime = new QMimeData;
+  mime->setData("text/rtf", QByteArray::fromStdString(rtf.str()));
+  QGuiApplication::clipboard()->setMimeData(mime);
+
+  slide = AddSlide();
+  Open();
+  CPSlideObject* box = AddTextBox({100, 100, 600, 300}, u"x");
+  Begin(box);
+  ed()->Services()->ExSetSel({0, -1});
+  EXPECT_TRUE(view->OnCommand(text_edit_ids::kPaste));
+  EXPECT_EQ(EditorText().substr(0, 12), u"Bold red big");
+  auto at = [&](LONG a, LONG b) {
+    CHARFORMAT2W cf;
+    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_COLOR | CFM_SIZE;
+    ed()->Services()->ExSetSel({a, b});
+    ed()->Services()->GetCharFormat(SCF_SELECTION, cf);
+    return cf;
+  };
+  EXPECT_TRUE(at(0, 4).dwEffects & CFE_BOLD);
+  const CHARFORMAT2W red = at(5, 8);
+  EXPECT_TRUE(red.dwEffects & CFE_ITALIC);
+  EXPECT_FALSE(red.dwEffects & CFE_BOLD);
+  EXPECT_EQ(red.crTextColor, gfx::RGB(255, 0, 0));
+  EXPECT_EQ(at(9, 12).yHeight, 600);  // 30 points in twips
+  QGuiApplication::clipboard()->clear();
+  box->Deactivate();
+}
+
+TEST_F(EditTest, TheSymbolPickerShowsTheFontsCharacters) {
+  CXCharMapDialog dialog;
+  dialog.m_strFont = u"Liberation Sans";
+  dialog.OnInitDialog();
+  ASSERT_GT(dialog.CellCount(), 95);
+  dialog.Choose('A' - 0x20);  // the cells start at the space
+  dialog.OnOK();
+  EXPECT_EQ(dialog.m_strText, u"A");
+  EXPECT_EQ(dialog.m_strFont, u"Liberation Sans");
+  EXPECT_EQ(dialog.m_charset, 1);
 }
