@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThread>
 
 #include <map>
 
@@ -401,4 +402,55 @@ TEST(TextClipboard, FormatTableAndSystemClipboardRoundTrip) {
   EXPECT_EQ(sys->GetData(RegisterClipboardFormat(u"Rich Text Format"), back), S_OK);
   EXPECT_EQ(back, bytes(rtf));
   sys->Release();
+}
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+// Every format of the table through the X clipboard of a display of its own, read back by xclip.
+TEST(TextClipboard, EveryFormatRoundTripsThroughAnXDisplay) {
+  App();
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
+    GTEST_SKIP() << "Xvfb or xclip is not installed";
+  const QString probe = QStringLiteral(VL_CLIPBOARD_PROBE);
+  const QString display = QStringLiteral(":%1").arg(140 + (QCoreApplication::applicationPid() % 400));
+  QProcess xvfb;
+  xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+  ASSERT_TRUE(xvfb.waitForStarted());
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  run.setProcessEnvironment(env);
+  QString out;
+  for (int attempt = 0; attempt < 20; ++attempt) {  // until the display takes connections
+    run.start(probe, {});
+    run.waitForFinished(60000);
+    if (run.exitCode() == 0) {
+      out = QString::fromUtf8(run.readAllStandardOutput());
+      break;
+    }
+    QThread::msleep(250);
+  }
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+  ASSERT_FALSE(out.isEmpty()) << run.readAllStandardError().toStdString();
+  std::map<std::string, std::string> got;
+  for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+    const int tab = line.indexOf('\t');
+    got[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
+  }
+  for (const ClipboardFormatRow& row : ClipboardFormatTable()) {
+    SCOPED_TRACE(row.mimeTypes.front());
+    if (row.format == CF_TEXT || row.format == CF_UNICODETEXT) {
+      EXPECT_EQ(got["text/plain;charset=utf-8"], "payload text/plain;charset=utf-8");
+      continue;
+    }
+    const std::string& first = row.mimeTypes.front();
+    // Formats that share a MIME type (the two bitmap formats) hold the bytes of the last one put.
+    EXPECT_EQ(got[first].rfind("payload ", 0), 0u) << got[first];
+    if (first != "image/bmp") EXPECT_EQ(got[first], "payload " + first);
+  }
 }
