@@ -493,6 +493,66 @@ std::vector<std::string> Groups(const fs::path& part) {
   return out;
 }
 
+/// A run line of a dump without what no element can state: an East Asian font of no face, a tab
+/// list without stops (their mask bits with them).
+std::string WrittenRun(const std::string& line) {
+  static const std::regex kMask(R"(mask=([0-9A-F]+))");
+  std::string l = line;
+  std::uint32_t clear = 0;
+  for (const auto& [token, bit] : {std::pair<std::string, std::uint32_t>{" ea=#65535", 0x200}, {" tabs=-", 0x2000}})
+    if (const auto at = l.find(token); at != std::string::npos) {
+      l.erase(at, token.size());
+      clear |= bit;
+    }
+  std::smatch m;
+  if (clear && std::regex_search(l, m, kMask)) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "mask=%lX", std::stoul(m[1], nullptr, 16) & ~static_cast<unsigned long>(clear));
+    l.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)), hex);
+  }
+  return l;
+}
+
+/// For each object of both dumps whose text line is the same, the paragraph and character runs
+/// that changed ("object 3.2: para 0-1 ... written as ..."). A text without runs (a body the
+/// file does not give) is read back with a paragraph: it is left out.
+std::vector<std::string> TextRunChanges(const std::string& before, const std::string& after) {
+  struct Body {
+    std::string text;
+    std::vector<std::string> runs;
+  };
+  auto bodies = [](const std::string& dump) {
+    std::map<std::string, Body> out;
+    std::string object;
+    for (const auto& l : SplitLines(dump)) {
+      std::istringstream in(l);
+      std::string w0, w1;
+      in >> w0 >> w1;
+      if (w0 == "object") object = w1;
+      else if (w0 == "text" && !object.empty()) out[object].text = l;
+      else if ((w0 == "para" || w0 == "chars") && !object.empty()) out[object].runs.push_back(WrittenRun(l));
+    }
+    return out;
+  };
+  std::vector<std::string> out;
+  const auto a = bodies(before), b = bodies(after);
+  for (const auto& [object, body] : a) {
+    auto it = b.find(object);
+    // (An empty text says too little to tell the object: objects a save adds shift the places.)
+    const bool empty = body.text.size() >= 2 && body.text.compare(body.text.size() - 2, 2, "\"\"") == 0;
+    if (it == b.end() || it->second.text != body.text || it->second.runs == body.runs || body.runs.empty() || empty)
+      continue;
+    const auto& r = it->second.runs;
+    for (std::size_t i = 0; i < body.runs.size() || i < r.size(); ++i)
+      if (i >= body.runs.size() || i >= r.size() || body.runs[i] != r[i]) {
+        out.push_back("object " + object + ": " + (i < body.runs.size() ? body.runs[i] : "-") + " written as " +
+                      (i < r.size() ? r[i] : "-"));
+        break;
+      }
+  }
+  return out;
+}
+
 TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   VL_REQUIRE_SHARED(shared);
   if (!HaveTools()) GTEST_SKIP() << "xmllint or unzip missing";
@@ -523,6 +583,10 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
     const std::string before = ObjectSections(vldump::Dump(*first.fx.doc, vldump::kObjects)),
                       after = ObjectSections(vldump::Dump(*second.fx.doc, vldump::kObjects));
     if (before != after) Add(f.dump, name + ": " + FirstDifference(before, after));
+    // The text bodies: where a shape keeps its text, its paragraphs and character runs come back
+    // as they were (a line break's and a paragraph mark's properties, an empty placeholder's
+    // paragraph included).
+    for (const std::string& fault : TextRunChanges(before, after)) ADD_FAILURE() << name << ": " << fault;
 
     const Package a(file, dir / "a"), b(saved, dir / "b");
     const auto pa = SlideParts(a), pb = SlideParts(b);
