@@ -534,8 +534,20 @@ std::vector<std::string> TextRunChanges(const std::string& before, const std::st
     }
     return out;
   };
+  // The end of an object's last paragraph run: a body whose last paragraph run reaches past the end
+  // of its text is written to the text's end (only the mark follows the text).
+  auto lastParaEnd = [](std::vector<std::string>& runs) {
+    static const std::regex kRange(R"(^(\s*para \d+-)\d+)");
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+      if (it->find("para ") != std::string::npos) {
+        *it = std::regex_replace(*it, kRange, "$1end");
+        break;
+      }
+  };
   std::vector<std::string> out;
-  const auto a = bodies(before), b = bodies(after);
+  auto a = bodies(before), b = bodies(after);
+  for (auto* m : {&a, &b})
+    for (auto& [object, body] : *m) lastParaEnd(body.runs);
   for (const auto& [object, body] : a) {
     auto it = b.find(object);
     // (An empty text says too little to tell the object: objects a save adds shift the places.)
