@@ -346,9 +346,12 @@ std::string Attr(const std::string& xml, const std::string& name) {
   return std::regex_search(xml, m, r) ? m[1].str() : "";
 }
 
-/// Presets written under another name: lines as straight connectors.
-std::string WrittenPreset(const std::string& prst) {
-  return prst == "line" || prst == "lineInv" ? "straightConnector1" : prst;
+/// Presets written under another name: lines as straight connectors (a shape's lineInv is drawn
+/// from its definition and written back as read).
+std::string WrittenPreset(const std::string& prst, const std::string& written) {
+  if (prst == "line") return "straightConnector1";
+  if (prst == "lineInv") return written == "lineInv" ? written : "straightConnector1";
+  return prst;
 }
 
 struct Geometry {
@@ -620,7 +623,7 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
             ++f.custom;
             continue;
           }
-          if (WrittenPreset(ga[k].prst) != gb[k].prst) {
+          if (WrittenPreset(ga[k].prst, gb[k].prst) != gb[k].prst) {
             Add(f.geometry, where + " shape " + std::to_string(k + 1) + ": " + ga[k].prst + " written as " + gb[k].prst);
             continue;
           }
@@ -714,11 +717,12 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   };
   std::cout << "[ shapes ] presets written as custom geometry: " << f.custom << ", adjust values compared: " << f.compared
             << "\n";
-  // Found so far and left to the shape items (see each list): frames and shadow offsets that lose an
-  // EMU or more in a save, line widths of 0 and line properties of unlined shapes dropped, paragraph
-  // alignment of some placeholders lost, runs cut short; the layout's decoration and placeholders
-  // without geometry written onto the slides with a preset of their own. Until they are triaged the
-  // check reports them and skips rather than failing.
+  // Found so far and left open (see each list): the colour of an unlined shape's line, which only its
+  // p:style gave (no p:style is written); a frame of 36.13 pt that comes back as 36.00; folderCorner
+  // written as a rectangle; pictures left out of two packages; paragraph alignment of some
+  // placeholders lost, runs cut short (the text writer); the layout's decoration and placeholders
+  // without geometry written onto the slides with a preset of their own (the page side). Until they
+  // are mended the check reports them and skips rather than failing.
   std::string found;
   for (const auto& [title, l] : std::vector<std::pair<std::string, const std::vector<std::string>*>>{
            {"the dump changed by a save", &f.dump}, {"presets", &f.geometry}, {"adjust values", &f.guides},
