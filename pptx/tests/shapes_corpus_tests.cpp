@@ -526,12 +526,18 @@ std::vector<std::string> TextRunChanges(const std::string& before, const std::st
   };
   auto bodies = [](const std::string& dump) {
     std::map<std::string, Body> out;
-    std::string object;
+    std::string page, object;
     for (const auto& l : SplitLines(dump)) {
       std::istringstream in(l);
       std::string w0, w1;
       in >> w0 >> w1;
-      if (w0 == "object") object = w1;
+      if (w0 == "slide" || w0 == "layout" || w0 == "master" || w0 == "notes-master") {
+        page = w0 + " " + w1;
+        object.clear();
+      } else if (w0 == "notes") {
+        page += " notes";  // the notes of the slide before
+        object.clear();
+      } else if (w0 == "object") object = page + " object " + w1;
       else if (w0 == "text" && !object.empty()) out[object].text = l;
       else if ((w0 == "para" || w0 == "chars") && !object.empty()) out[object].runs.push_back(WrittenRun(l));
     }
@@ -560,7 +566,7 @@ std::vector<std::string> TextRunChanges(const std::string& before, const std::st
     const auto& r = it->second.runs;
     for (std::size_t i = 0; i < body.runs.size() || i < r.size(); ++i)
       if (i >= body.runs.size() || i >= r.size() || body.runs[i] != r[i]) {
-        out.push_back("object " + object + ": " + (i < body.runs.size() ? body.runs[i] : "-") + " written as " +
+        out.push_back(object + ": " + (i < body.runs.size() ? body.runs[i] : "-") + " written as " +
                       (i < r.size() ? r[i] : "-"));
         break;
       }
