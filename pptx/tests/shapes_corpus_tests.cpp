@@ -497,9 +497,11 @@ std::vector<std::string> Groups(const fs::path& part) {
 }
 
 /// A run line of a dump without what no element can state: an East Asian font of no face, a tab
-/// list without stops (their mask bits with them).
+/// list without stops, a bullet without character (the export writes no numbering), the presence
+/// bits of the effects (their values say it) (their mask bits with them).
 std::string WrittenRun(const std::string& line) {
   static const std::regex kMask(R"(mask=([0-9A-F]+))");
+  static const std::regex kNumbered(R"( bullet=1 bullet-size=\d+)");
   std::string l = line;
   std::uint32_t clear = 0;
   for (const auto& [token, bit] : {std::pair<std::string, std::uint32_t>{" ea=#65535", 0x200}, {" tabs=-", 0x2000}})
@@ -507,6 +509,12 @@ std::string WrittenRun(const std::string& line) {
       l.erase(at, token.size());
       clear |= bit;
     }
+  const bool chars = l.find("chars ") != std::string::npos;
+  if (chars) clear |= 0x47;
+  if (!chars && l.find(" bullet-char=") == std::string::npos && std::regex_search(l, kNumbered)) {
+    l = std::regex_replace(l, kNumbered, "");
+    clear |= 0x2;
+  }
   std::smatch m;
   if (clear && std::regex_search(l, m, kMask)) {
     char hex[24];
@@ -539,7 +547,11 @@ std::vector<std::string> TextRunChanges(const std::string& before, const std::st
         object.clear();
       } else if (w0 == "object") object = page + " object " + w1;
       else if (w0 == "text" && !object.empty()) out[object].text = l;
-      else if ((w0 == "para" || w0 == "chars") && !object.empty()) out[object].runs.push_back(WrittenRun(l));
+      else if ((w0 == "para" || w0 == "chars") && !object.empty()) {
+        // A character run that says nothing is no run.
+        const std::string run = WrittenRun(l);
+        if (!(w0 == "chars" && run.size() >= 7 && run.compare(run.size() - 7, 7, " mask=0") == 0)) out[object].runs.push_back(run);
+      }
     }
     return out;
   };
