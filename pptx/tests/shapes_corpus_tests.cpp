@@ -511,6 +511,17 @@ std::string WrittenRun(const std::string& line) {
     }
   const bool chars = l.find("chars ") != std::string::npos;
   if (chars) clear |= 0x47;
+  // A theme font no theme resolves is read as no font, which no element can state.
+  if (const auto at = l.find(" font=#65535 ansi=#65535"); chars && at != std::string::npos) {
+    l.erase(at, 24);
+    clear |= 0x500;
+  }
+  // A bullet that is not shown writes no character.
+  static const std::regex kHiddenChar(R"( bullet-char=U\+[0-9A-F]+)");
+  if (!chars && l.find(" bullet=0 ") != std::string::npos && std::regex_search(l, kHiddenChar)) {
+    l = std::regex_replace(l, kHiddenChar, "");
+    clear |= 0x4;
+  }
   if (!chars && l.find(" bullet-char=") == std::string::npos && std::regex_search(l, kNumbered)) {
     l = std::regex_replace(l, kNumbered, "");
     clear |= 0x2;
@@ -576,6 +587,24 @@ std::vector<std::string> TextRunChanges(const std::string& before, const std::st
     if (it == b.end() || it->second.text != body.text || it->second.runs == body.runs || body.runs.empty() || empty)
       continue;
     const auto& r = it->second.runs;
+    // A character run that comes back inside a longer one with the same attributes lost nothing (a
+    // break or a mark that said nothing now carries its run's properties).
+    static const std::regex kRun(R"(^\s*chars (\d+)-(\d+) (.*)$)");
+    auto covered = [&](const std::string& line) {
+      std::smatch m, n;
+      if (!std::regex_match(line, m, kRun)) return false;
+      for (const auto& other : r)
+        if (std::regex_match(other, n, kRun) && n[3] == m[3] && std::stoi(n[1]) <= std::stoi(m[1]) &&
+            std::stoi(m[2]) <= std::stoi(n[2]))
+          return true;
+      return false;
+    };
+    if (std::all_of(body.runs.begin(), body.runs.end(), [&](const std::string& l) {
+          return std::find(r.begin(), r.end(), l) != r.end() || covered(l);
+        }) &&
+        std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.find("para ") != std::string::npos; }) ==
+            std::count_if(body.runs.begin(), body.runs.end(), [](const std::string& l) { return l.find("para ") != std::string::npos; }))
+      continue;
     for (std::size_t i = 0; i < body.runs.size() || i < r.size(); ++i)
       if (i >= body.runs.size() || i >= r.size() || body.runs[i] != r[i]) {
         out.push_back(object + ": " + (i < body.runs.size() ? body.runs[i] : "-") + " written as " +
