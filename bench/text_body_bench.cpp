@@ -19,6 +19,7 @@
 #include "document/tests/SlideTestSupport.h"
 #include "pptx/PackageIO.h"
 #include "tests/oracles/PackageWriter.h"
+#include "text/CPText.h"
 
 namespace fs = std::filesystem;
 

@@ -496,6 +496,125 @@ std::vector<std::string> Groups(const fs::path& part) {
   return out;
 }
 
+/// A run line of a dump without what no element can state: an East Asian font of no face, a tab
+/// list without stops, a bullet without character (the export writes no numbering), the presence
+/// bits of the effects (their values say it) (their mask bits with them).
+std::string WrittenRun(const std::string& line) {
+  static const std::regex kMask(R"(mask=([0-9A-F]+))");
+  static const std::regex kNumbered(R"( bullet=1 bullet-size=\d+)");
+  std::string l = line;
+  std::uint32_t clear = 0;
+  for (const auto& [token, bit] : {std::pair<std::string, std::uint32_t>{" ea=#65535", 0x200}, {" tabs=-", 0x2000}})
+    if (const auto at = l.find(token); at != std::string::npos) {
+      l.erase(at, token.size());
+      clear |= bit;
+    }
+  const bool chars = l.find("chars ") != std::string::npos;
+  if (chars) clear |= 0x47;
+  // A theme font no theme resolves is read as no font, which no element can state.
+  if (const auto at = l.find(" font=#65535 ansi=#65535"); chars && at != std::string::npos) {
+    l.erase(at, 24);
+    clear |= 0x500;
+  }
+  // A bullet that is not shown writes no character.
+  static const std::regex kHiddenChar(R"( bullet-char=U\+[0-9A-F]+)");
+  if (!chars && l.find(" bullet=0 ") != std::string::npos && std::regex_search(l, kHiddenChar)) {
+    l = std::regex_replace(l, kHiddenChar, "");
+    clear |= 0x4;
+  }
+  if (!chars && l.find(" bullet-char=") == std::string::npos && std::regex_search(l, kNumbered)) {
+    l = std::regex_replace(l, kNumbered, "");
+    clear |= 0x2;
+  }
+  std::smatch m;
+  if (clear && std::regex_search(l, m, kMask)) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "mask=%lX", std::stoul(m[1], nullptr, 16) & ~static_cast<unsigned long>(clear));
+    l.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)), hex);
+  }
+  return l;
+}
+
+/// For each object of both dumps whose text line is the same, the paragraph and character runs
+/// that changed ("object 3.2: para 0-1 ... written as ..."). A text without runs (a body the
+/// file does not give) is read back with a paragraph: it is left out.
+std::vector<std::string> TextRunChanges(const std::string& before, const std::string& after) {
+  struct Body {
+    std::string text;
+    std::vector<std::string> runs;
+  };
+  auto bodies = [](const std::string& dump) {
+    std::map<std::string, Body> out;
+    std::string page, object;
+    for (const auto& l : SplitLines(dump)) {
+      std::istringstream in(l);
+      std::string w0, w1;
+      in >> w0 >> w1;
+      if (w0 == "slide" || w0 == "layout" || w0 == "master" || w0 == "notes-master") {
+        page = w0 + " " + w1;
+        object.clear();
+      } else if (w0 == "notes") {
+        page += " notes";  // the notes of the slide before
+        object.clear();
+      } else if (w0 == "object") object = page + " object " + w1;
+      else if (w0 == "text" && !object.empty()) out[object].text = l;
+      else if ((w0 == "para" || w0 == "chars") && !object.empty()) {
+        // A character run that says nothing is no run.
+        const std::string run = WrittenRun(l);
+        if (!(w0 == "chars" && run.size() >= 7 && run.compare(run.size() - 7, 7, " mask=0") == 0)) out[object].runs.push_back(run);
+      }
+    }
+    return out;
+  };
+  // The end of an object's last paragraph run: a body whose last paragraph run reaches past the end
+  // of its text is written to the text's end (only the mark follows the text).
+  auto lastParaEnd = [](std::vector<std::string>& runs) {
+    static const std::regex kRange(R"(^(\s*para \d+-)\d+)");
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+      if (it->find("para ") != std::string::npos) {
+        *it = std::regex_replace(*it, kRange, "$1end");
+        break;
+      }
+  };
+  std::vector<std::string> out;
+  auto a = bodies(before), b = bodies(after);
+  for (auto* m : {&a, &b})
+    for (auto& [object, body] : *m) lastParaEnd(body.runs);
+  for (const auto& [object, body] : a) {
+    auto it = b.find(object);
+    // (An empty text says too little to tell the object: objects a save adds shift the places.)
+    const bool empty = body.text.size() >= 2 && body.text.compare(body.text.size() - 2, 2, "\"\"") == 0;
+    if (it == b.end() || it->second.text != body.text || it->second.runs == body.runs || body.runs.empty() || empty)
+      continue;
+    const auto& r = it->second.runs;
+    // A character run that comes back inside a longer one with the same attributes lost nothing (a
+    // break or a mark that said nothing now carries its run's properties).
+    static const std::regex kRun(R"(^\s*chars (\d+)-(\d+) (.*)$)");
+    auto covered = [&](const std::string& line) {
+      std::smatch m, n;
+      if (!std::regex_match(line, m, kRun)) return false;
+      for (const auto& other : r)
+        if (std::regex_match(other, n, kRun) && n[3] == m[3] && std::stoi(n[1]) <= std::stoi(m[1]) &&
+            std::stoi(m[2]) <= std::stoi(n[2]))
+          return true;
+      return false;
+    };
+    if (std::all_of(body.runs.begin(), body.runs.end(), [&](const std::string& l) {
+          return std::find(r.begin(), r.end(), l) != r.end() || covered(l);
+        }) &&
+        std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.find("para ") != std::string::npos; }) ==
+            std::count_if(body.runs.begin(), body.runs.end(), [](const std::string& l) { return l.find("para ") != std::string::npos; }))
+      continue;
+    for (std::size_t i = 0; i < body.runs.size() || i < r.size(); ++i)
+      if (i >= body.runs.size() || i >= r.size() || body.runs[i] != r[i]) {
+        out.push_back(object + ": " + (i < body.runs.size() ? body.runs[i] : "-") + " written as " +
+                      (i < r.size() ? r[i] : "-"));
+        break;
+      }
+  }
+  return out;
+}
+
 TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   VL_REQUIRE_SHARED(shared);
   if (!HaveTools()) GTEST_SKIP() << "xmllint or unzip missing";
@@ -526,6 +645,10 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
     const std::string before = ObjectSections(vldump::Dump(*first.fx.doc, vldump::kObjects)),
                       after = ObjectSections(vldump::Dump(*second.fx.doc, vldump::kObjects));
     if (before != after) Add(f.dump, name + ": " + FirstDifference(before, after));
+    // The text bodies: where a shape keeps its text, its paragraphs and character runs come back
+    // as they were (a line break's and a paragraph mark's properties, an empty placeholder's
+    // paragraph included).
+    for (const std::string& fault : TextRunChanges(before, after)) ADD_FAILURE() << name << ": " << fault;
 
     const Package a(file, dir / "a"), b(saved, dir / "b");
     const auto pa = SlideParts(a), pb = SlideParts(b);

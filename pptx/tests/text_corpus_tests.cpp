@@ -294,16 +294,18 @@ TEST(TextCorpus, BodiesRunsAndParagraphsAgreeWithXmllint) {
             EXPECT_EQ(p.alignment, Alignment(pp[1]));
           }
           EXPECT_EQ(p.level, Number(pp[2]).value_or(0));
+          // Lengths round to the nearest master unit (halves away from zero).
+          auto rounded = [](long n, long d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); };
           const long marL = Number(pp[3]).value_or(0);
-          const long left = std::clamp(marL * 576 / 914400, -32768L, 32767L);
+          const long left = std::clamp(rounded(marL * 576, 914400), -32768L, 32767L);
           if (!pp[3].empty()) {
             EXPECT_EQ(p.leftMargin, left);
           }
           if (auto indent = Number(pp[4])) {
-            EXPECT_EQ(p.indent, std::clamp((*indent * 576 + left * 914400) / 914400, -32768L, 32767L));
+            EXPECT_EQ(p.indent, std::clamp(rounded(*indent * 576, 914400) + left, -32768L, 32767L));
           }
           if (auto spc = Number(pp[5])) {
-            EXPECT_EQ(p.spaceBefore, -(*spc * 576 / 7200));
+            EXPECT_EQ(p.spaceBefore, -rounded(*spc * 576, 7200));
           }
           if (!a[10].empty()) {
             EXPECT_EQ(p.bulletChar, FirstUnit(Shown(a[10])));

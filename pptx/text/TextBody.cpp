@@ -282,6 +282,13 @@ void TextBody::ApplyTo(CPText* target, dgxio::AShapePropsContext* context, const
       const std::int32_t end = std::min(runs[k].end, base.end);
       CPCharRun piece{at, end, base.attr};
       MergeCharAttr(piece.attr, own[k], piece.attr);
+      // The record merge carries no ANSI font: the run's own, else the level's.
+      for (const CPCharAttr* from : {static_cast<const CPCharAttr*>(&own[k]), &base.attr})
+        if (from->Has(textattr::kCharAnsiFont)) {
+          piece.attr.mask |= textattr::kCharAnsiFont;
+          piece.attr.ansiFont = from->ansiFont;
+          break;
+        }
       charRuns.push_back(piece);
       at = end;
     }
@@ -377,6 +384,7 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
   TextCharProperties* endMark = runs.empty() ? nullptr : runs.back().properties;
   std::size_t k = 0;
   for (const TextBodyParagraph& para : paragraphs) {
+    const bool lastParagraph = &para == &paragraphs.back();
     mdml::C_CT_TextParagraph& p = e->append_p();
     if (para.properties) p.set_pPr(para.properties->Save());
     // Runs are in text order and paragraphs do not overlap: one pass finds each paragraph's runs.
@@ -407,6 +415,9 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
       }
       if (!rest.empty()) writeRun(rest);
     }
+    // A text whose runs stop short of its end has no mark of its own there: the last paragraph then
+    // writes none (read back, an a:endParaRPr would make one).
+    if (lastParagraph && !para.endMark && !runs.empty() && source && source->GetLength() > 0) continue;
     TextCharProperties* mark = para.endMark ? para.endMark : endMark;
     if (!mark) p.ensure_endParaRPr().set_lang(u"en-US");
     else if (auto end = mark->Save()) p.set_endParaRPr(std::move(end));
