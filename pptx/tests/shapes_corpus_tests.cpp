@@ -654,6 +654,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   };
   std::cout << "[ shapes ] presets written as custom geometry: " << f.custom << ", adjust values compared: " << f.compared
             << "\n";
+  // Every preset with an editor type or a definition of its own comes back as a:prstGeom.
+  EXPECT_EQ(f.custom, 0u);
   // Found so far and left open (see each list): the colour of an unlined shape's line, which only its
   // p:style gave (no p:style is written); a frame of 36.13 pt that comes back as 36.00; folderCorner
   // written as a rectangle; pictures left out of two packages; paragraph alignment of some
