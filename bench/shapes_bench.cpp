@@ -99,7 +99,10 @@ void BM_ShapesImport(benchmark::State& state) {
   PerShape(state, shapes);
   state.counters["objects_read"] = read;  // 0 while shape trees are not read
 }
-BENCHMARK(BM_ShapesImport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Several iterations at every size (a single one at 10 000 shapes measured the process's first
+// touch of fresh memory, which a virtual machine under load makes several times dearer than the
+// import itself).
+BENCHMARK(BM_ShapesImport)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 void BM_ShapesExport(benchmark::State& state) {
   static DrawingClasses classes;
@@ -121,7 +124,7 @@ void BM_ShapesExport(benchmark::State& state) {
   }
   PerShape(state, shapes);
 }
-BENCHMARK(BM_ShapesExport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapesExport)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

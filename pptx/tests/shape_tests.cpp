@@ -384,7 +384,7 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   // The outer group maps its child space (0,0 200x100) onto (100,100 400x200): twice the size.
   deck.slideShapes =
       Grp(20, GrpXfrm(100, 100, 400, 200, 0, 0, 200, 100),
-          Sp(21, Xfrm(0, 0, 100, 50) + Prst("rect")) +
+          Sp(21, Xfrm(0, 0, 100, 50) + Prst("rect"), "", Body("inside")) +
               Grp(22, GrpXfrm(100, 50, 100, 50, 0, 0, 100, 50),
                   Sp(23, Xfrm(0, 0, 50, 50) + Prst("rect")) + "<p:contentPart r:id=\"rId9\"/>" +
                       Sp(24, Xfrm(50, 0, 50, 50) + Prst("ellipse")))) +
@@ -428,6 +428,9 @@ TEST_F(Shapes, GroupsNestScaleAndWriteBackInPageCoordinates) {
   EXPECT_EQ(X(slide, "count(" + g + "[1]/*[local-name()='sp' or local-name()='grpSp'])"), "2");
   EXPECT_EQ(X(slide, "local-name(" + g + "[1]/*[4])"), "grpSp");  // nvGrpSpPr, grpSpPr, sp, grpSp
   EXPECT_EQ(X(slide, "count(" + g + "[1]/" + L("grpSp") + "/" + L("sp") + ")"), "2");
+  // A member's text stays with it, and the save adds no picture.
+  EXPECT_EQ(X(slide, "string(" + g + "[1]/" + L("sp") + "/" + L("txBody") + ")"), "inside");
+  EXPECT_EQ(X(slide, "count(//" + L("pic") + ")"), "0");
   const std::string x = g + "[1]/" + L("grpSpPr") + "/" + L("xfrm");
   EXPECT_EQ(X(slide, "concat(" + x + "/" + L("off") + "/@x,' '," + x + "/" + L("chOff") + "/@x,' '," + x + "/" +
                          L("ext") + "/@cx,' '," + x + "/" + L("chExt") + "/@cx)"),

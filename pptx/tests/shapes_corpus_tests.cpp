@@ -354,6 +354,17 @@ std::string WrittenPreset(const std::string& prst, const std::string& written) {
   return prst;
 }
 
+/// Preset changes a save makes for a known reason: folderCorner is not among the presets the
+/// binding reads (an unknown prst reads as a rectangle), and the editor tells one bent and one curved
+/// connector whatever the number of bends (a glued connector is routed again).
+bool KnownPresetChange(const std::string& prst, const std::string& written) {
+  if (prst == "folderCorner") return written == "rect";
+  for (const char* kind : {"bentConnector", "curvedConnector"})
+    if (prst.rfind(kind, 0) == 0 && prst.size() == std::string(kind).size() + 1)
+      return written.rfind(kind, 0) == 0 && written.size() == prst.size();
+  return false;
+}
+
 struct Geometry {
   std::string prst;  // "" for a custom geometry
   std::map<std::string, long long> guides;
@@ -397,7 +408,7 @@ bool GuideExempt(const std::string& prst, const std::string& guide) {
 }
 
 struct SaveFindings {
-  std::vector<std::string> dump, geometry, guides, connectors, pictures, placeholders, groups;
+  std::vector<std::string> dump, geometry, connectors, pictures, placeholders, groups;
   std::size_t custom = 0, compared = 0;
 };
 
@@ -659,7 +670,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
     for (std::size_t i = 0; i < pa.size(); ++i) {
       const std::string where = name + " slide " + std::to_string(i + 1);
       // Geometry: the preset names back (custom geometry in place of a preset counted), adjust values
-      // within 5 where both have the guide.
+      // within 5 where both have the guide, asserted; a shape count that differs is reported (a
+      // picture whose image the store cannot take is written as a shape).
       const auto ga = Geometries(a.File(pa[i])), gb = Geometries(b.File(pb[i]));
       if (ga.size() != gb.size()) {
         Add(f.geometry, where + ": " + std::to_string(ga.size()) + " geometries written as " + std::to_string(gb.size()));
@@ -671,7 +683,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
             continue;
           }
           if (WrittenPreset(ga[k].prst, gb[k].prst) != gb[k].prst) {
-            Add(f.geometry, where + " shape " + std::to_string(k + 1) + ": " + ga[k].prst + " written as " + gb[k].prst);
+            if (!KnownPresetChange(ga[k].prst, gb[k].prst))
+              ADD_FAILURE() << where << " shape " << k + 1 << ": " << ga[k].prst << " written as " << gb[k].prst;
             continue;
           }
           for (const auto& [guide, value] : ga[k].guides) {
@@ -679,7 +692,7 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
             if (it == gb[k].guides.end() || GuideExempt(ga[k].prst, guide)) continue;
             ++f.compared;
             if (std::llabs(it->second - value) > 5)
-              Add(f.guides, where + " " + ga[k].prst + " " + guide + ": " + std::to_string(value) + " written as " +
+              ADD_FAILURE() << (where + " " + ga[k].prst + " " + guide + ": " + std::to_string(value) + " written as " +
                                 std::to_string(it->second));
           }
         }
@@ -737,7 +750,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
           }
         }
       }
-      // Groups: depth and child counts as the original's; child offset and extent equal the frame.
+      // Groups: depth and child counts as the original's (reported: graphic frames the writer gives as
+      // groups of shapes add groups); child offset and extent equal the frame (asserted).
       const auto groupsA = Groups(a.File(pa[i])), groupsB = Groups(b.File(pb[i]));
       if (groupsA != groupsB) {
         std::string ga2, gb2;
@@ -751,8 +765,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
         for (auto it = std::sregex_iterator(e.begin(), e.end(), kAll); it != std::sregex_iterator(); ++it)
           v[(*it)[1]] = (*it)[2].str() + "," + (*it)[3].str();
         if (v["off"] != v["chOff"] || v["ext"] != v["chExt"])
-          Add(f.groups, where + ": group written with off " + v["off"] + " ext " + v["ext"] + " chOff " + v["chOff"] +
-                            " chExt " + v["chExt"]);
+          ADD_FAILURE() << where << ": group written with off " << v["off"] << " ext " << v["ext"] << " chOff "
+                        << v["chOff"] << " chExt " << v["chExt"];
       }
     }
   }
@@ -764,6 +778,8 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   };
   std::cout << "[ shapes ] presets written as custom geometry: " << f.custom << ", adjust values compared: " << f.compared
             << "\n";
+  // Every preset with an editor type or a definition of its own comes back as a:prstGeom.
+  EXPECT_EQ(f.custom, 0u);
   // Found so far and left open (see each list): the colour of an unlined shape's line, which only its
   // p:style gave (no p:style is written); a frame of 36.13 pt that comes back as 36.00; folderCorner
   // written as a rectangle; pictures left out of two packages; paragraph alignment of some
@@ -772,7 +788,7 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   // are mended the check reports them and skips rather than failing.
   std::string found;
   for (const auto& [title, l] : std::vector<std::pair<std::string, const std::vector<std::string>*>>{
-           {"the dump changed by a save", &f.dump}, {"presets", &f.geometry}, {"adjust values", &f.guides},
+           {"the dump changed by a save", &f.dump}, {"geometries", &f.geometry},
            {"connector ends", &f.connectors}, {"pictures", &f.pictures}, {"placeholder frames", &f.placeholders},
            {"groups", &f.groups}})
     if (!l->empty()) found += title + ":\n" + list(*l);
