@@ -103,6 +103,8 @@ struct DocWindow : app_test::ShellTest {
 
   DocWindow() {
     vl::RegisterDocumentWindows();
+    // The program registers its sorter view; these tests bring their own stand-in where they want one.
+    framework::UnregisterRuntimeClass("CPSlideSorterView");
     framework::RegisterClassOf<RecordingDoc>("CPDoc");
     gShowStarts = 0;
     gShowFrom = -1;
