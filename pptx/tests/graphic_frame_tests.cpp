@@ -398,6 +398,19 @@ TEST_F(Frames, TheFirstRecognisedChildChoosesTheContent) {
   EXPECT_NE(Warnings().find("2 graphic frames"), std::string::npos) << Warnings();
 }
 
+TEST_F(Frames, AFrameInAlternateContentArrivesAsTheChosenBranch) {
+  Deck deck;
+  // The choice requires a namespace this program does not know: the fallback's table is read.
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  deck.slideShapes = "<mc:AlternateContent xmlns:mc=\"" + mc + "\"><mc:Choice xmlns:z=\"urn:unknown\" Requires=\"z\">" +
+                     Frame(5, 0, 0, 100, 30, Tbl(">", {100}, Tr(30, Cell("choice")))) + "</mc:Choice><mc:Fallback>" +
+                     Frame(6, 0, 0, 100, 30, Tbl(">", {100}, Tr(30, Cell("fallback")))) + "</mc:Fallback></mc:AlternateContent>";
+  ASSERT_TRUE(Open(deck)) << report.error;
+  Built t = Table();
+  ASSERT_EQ(t.cells.size(), 1u) << Warnings();
+  EXPECT_EQ(Text(t.cells[0]), "fallback");
+}
+
 // ---- diagrams ----
 
 std::string DataModel(const std::string& drawingRel) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -456,6 +457,156 @@ TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
   std::cout << pages << " pages with tables or diagrams compared (" << words << " words), " << short_
             << " with words missing\n";
   EXPECT_GT(pages, 0);
+}
+
+/// The grid lines of a table at the frame's offset, in EMU: the column edges and row edges.
+struct Grid {
+  std::vector<double> xs, ys;
+};
+Grid GridOf(pugi::xml_node tbl, double x, double y) {
+  Grid g;
+  g.xs.push_back(x);
+  for (pugi::xml_node c : Child(tbl, "tblGrid").children())
+    g.xs.push_back(g.xs.back() + (c.attribute("w") ? c.attribute("w").as_double() : 127000.0));
+  g.ys.push_back(y);
+  for (pugi::xml_node r : tbl.children())
+    if (Local(r.name()) == "tr") g.ys.push_back(g.ys.back() + (r.attribute("h") ? r.attribute("h").as_double() : 127000.0));
+  return g;
+}
+
+int Luma(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
+
+/// Whether a rendering shows a line across a point: the darkest pixel within 2 pixels along the
+/// line's normal stands out from the cell's colour beside it.
+bool ShowsLine(const QImage& image, int x, int y, bool vertical, QRgb beside) {
+  int darkest = 255;
+  for (int d = -2; d <= 2; ++d) {
+    const int px = vertical ? x + d : x, py = vertical ? y : y + d;
+    if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
+    darkest = std::min(darkest, Luma(image.pixel(px, py)));
+  }
+  return Luma(beside) - darkest > 60;
+}
+
+TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  const fs::path dir = vltest::TempDir("frames-pixels");
+  const std::vector<std::string> names = {"python-pptx__tbl-cell.pptx", "automizer__GS_Tables_Merged.pptx", "pgj-tables.pptx",
+                                          "automizer__NestedTables.pptx", "openxml-sdk__Table_Large.pptx"};
+  struct Deck {
+    fs::path original, saved;
+    Package pkg;
+  };
+  std::vector<Deck> decks;
+  for (const fs::path& file : CorpusDecks(shared)) {
+    if (std::find(names.begin(), names.end(), file.filename().string()) == names.end()) continue;
+    Deck deck{file, dir / (std::to_string(decks.size()) + ".pptx"), {}};
+    for (auto& p : roundtrip::ReadPackage(file)) deck.pkg.parts[p.name] = std::move(p.bytes);
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::LoadPresentation(&site, file, &report)) << file << ": " << report.error;
+    com::IoStatus status;
+    ASSERT_TRUE(msoxie::SavePresentation(&site, deck.saved, &status, &report)) << file << ": " << report.error;
+    decks.push_back(std::move(deck));
+  }
+  ASSERT_EQ(decks.size(), names.size());
+  std::vector<fs::path> inputs;
+  for (const Deck& d : decks) {
+    inputs.push_back(d.original);
+    inputs.push_back(d.saved);
+  }
+  const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
+  constexpr int kWidth = 1280;
+  int cells = 0, sides = 0, cellsOff = 0, sidesOff = 0;
+  // Reported; asserted with VL_ROUNDTRIP_STRICT=1. Known causes: rows written with h="0" (their
+  // height comes from the text in other programs, the grid keeps 0), and the layout placeholders
+  // drawn under the slides.
+  const char* strictFlag = std::getenv("VL_ROUNDTRIP_STRICT");
+  const bool strict = strictFlag && std::string(strictFlag) == "1";
+  auto Report = [strict](const std::string& line) {
+    if (strict) ADD_FAILURE() << line;
+    else std::cout << "[ differs  ] " << line << "\n";
+  };
+  for (std::size_t i = 0; i < decks.size(); ++i) {
+    const oracles::Converted &theirs = pdfs[2 * i], &ours = pdfs[2 * i + 1];
+    if (!theirs.ok() || !ours.ok()) continue;
+    const Deck& deck = decks[i];
+    SCOPED_TRACE(deck.original.filename().string());
+    pugi::xml_document pd;
+    const std::string* pres = deck.pkg.Get("ppt/presentation.xml");
+    ASSERT_TRUE(pres && pd.load_buffer(pres->data(), pres->size()));
+    const double slideCx = Child(pd.document_element(), "sldSz").attribute("cx").as_double(9144000);
+    const double scale = kWidth / slideCx;  // pixels per EMU
+    const auto a = oracles::RenderPdf(theirs.output, kWidth), b = oracles::RenderPdf(ours.output, kWidth);
+    ASSERT_EQ(a.size(), b.size());
+    const bool checkBorders = deck.original.filename() == "pgj-tables.pptx";
+    int page = -1;
+    for (const auto& part : deck.pkg.Slides()) {
+      pugi::xml_document d;
+      const std::string* xml = deck.pkg.Get(part);
+      if (!xml || !d.load_buffer(xml->data(), xml->size())) continue;
+      if (std::string(d.document_element().attribute("show").value()) == "0") continue;
+      ++page;
+      if (static_cast<std::size_t>(page) >= a.size()) break;
+      const QImage theirImage = oracles::OnWhite(a[page]), ourImage = oracles::OnWhite(b[page]);
+      if (theirImage.size() != ourImage.size()) {
+        ADD_FAILURE() << "page " << page + 1 << ": renderings of different sizes";
+        continue;
+      }
+      pugi::xml_node tree = Child(Child(d.document_element(), "cSld"), "spTree");
+      for (pugi::xml_node frame : tree.children()) {
+        if (Local(frame.name()) != "graphicFrame") continue;
+        pugi::xml_node off = Child(Child(frame, "xfrm"), "off");
+        pugi::xml_node tbl = Child(Child(Child(frame, "graphic"), "graphicData"), "tbl");
+        if (!off || !tbl) continue;
+        const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
+        for (const Box& box : ExpectedBoxes(tbl, x, y)) {
+          const int px = static_cast<int>((box.l + 0.1 * (box.r - box.l)) * scale);
+          const int py = static_cast<int>((box.t + 0.1 * (box.b - box.t)) * scale);
+          if (px < 0 || py < 0 || px >= ourImage.width() || py >= ourImage.height()) continue;
+          const QRgb t = theirImage.pixel(px, py), o = ourImage.pixel(px, py);
+          ++cells;
+          const int diff = std::max({std::abs(qRed(t) - qRed(o)), std::abs(qGreen(t) - qGreen(o)), std::abs(qBlue(t) - qBlue(o))});
+          if (diff > 12) {
+            ++cellsOff;
+            std::ostringstream line;
+            line << deck.original.filename().string() << " page " << page + 1 << ", cell at " << px << "," << py
+                 << ": theirs " << std::hex << t << ", ours " << o;
+            Report(line.str());
+          }
+        }
+        if (!checkBorders) continue;
+        // The middle of every grid cell's sides: a line in the original's rendering, and in ours.
+        const Grid g = GridOf(tbl, x, y);
+        for (std::size_t r = 0; r + 1 < g.ys.size(); ++r)
+          for (std::size_t c = 0; c + 1 < g.xs.size(); ++c) {
+            const int left = static_cast<int>(g.xs[c] * scale), right = static_cast<int>(g.xs[c + 1] * scale);
+            const int top = static_cast<int>(g.ys[r] * scale), bottom = static_cast<int>(g.ys[r + 1] * scale);
+            const int mx = (left + right) / 2, my = (top + bottom) / 2;
+            if (right >= ourImage.width() || bottom >= ourImage.height()) continue;
+            const QPoint inside((left + right) / 2, top + (bottom - top) / 4);
+            const struct {
+              int x, y;
+              bool vertical;
+            } probes[] = {{mx, top, false}, {left, my, true}};
+            for (const auto& p : probes) {
+              ++sides;
+              const bool theirsShows = ShowsLine(theirImage, p.x, p.y, p.vertical, theirImage.pixel(inside));
+              const bool oursShows = ShowsLine(ourImage, p.x, p.y, p.vertical, ourImage.pixel(inside));
+              if (oursShows != theirsShows) {
+                ++sidesOff;
+                Report(deck.original.filename().string() + " page " + std::to_string(page + 1) + ": the " +
+                       (p.vertical ? "left" : "top") + " side of grid cell " + std::to_string(r) + "," +
+                       std::to_string(c) + (theirsShows ? " is drawn in the original only" : " is drawn in ours only"));
+              }
+            }
+          }
+      }
+    }
+  }
+  std::cout << cells << " cells (" << cellsOff << " off by more than 12) and " << sides << " border sides ("
+            << sidesOff << " differing) compared\n";
+  EXPECT_GT(cells, 0);
 }
 
 }  // namespace
