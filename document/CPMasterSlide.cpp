@@ -180,6 +180,11 @@ void CPMasterSlide::AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t pla
   all_[type] = object;
 }
 
+void CPMasterSlide::KeepImportedPlaceholder(CPSlideObject* object) {
+  if (!object || object->GetPlaceholderType() <= 0) return;
+  all_.emplace(object->GetPlaceholderType(), CPRef<CPSlideObject>(object));
+}
+
 void CPMasterSlide::SetLayoutRecord(std::int32_t geometry, const std::uint8_t types[8]) {
   layout_[0] = geometry;
   for (std::size_t i = 0; i < 8; ++i) layout_[i + 1] = types[i];

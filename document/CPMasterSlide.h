@@ -46,6 +46,10 @@ public:
   /// Applies a changed layout first; no reference added.
   CPSlideObject* GetPlaceholder(std::int32_t type) const override;
   void AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t placeholderType) override;
+  /// An import's placeholder (its placeholder type set) becomes the master's placeholder of its
+  /// type unless the master keeps one of that type already; the end of the import then places it
+  /// instead of making a new one. Nothing is deleted.
+  void KeepImportedPlaceholder(CPSlideObject* object);
   void SetLayoutRecord(std::int32_t geometry, const std::uint8_t types[8]) override;
   void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const override;
   CPUpdateCommand* GetUpdateCommand(std::int32_t request, CPSlideObject* object) override;

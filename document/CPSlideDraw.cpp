@@ -264,13 +264,18 @@ void CPMasterSlide::DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t fla
   }
   if (!(flags & draw_flags::kObjects)) return;
 
-  // The master's own objects; its placeholders are not drawn under slides.
-  ForEachDrawing(DrawingGroup(), [&](IDrawing* d) {
-    CPRef<CPSlideObject> o;
-    FindSlideObject(o, d);
-    const std::int32_t type = o ? o->GetPlaceholderType() : 0;
-    if (type == 0 || type == -1) d->Draw(target);
-  });
+  // The objects that are no placeholders: a layout that follows its master's objects shows the
+  // master's first, then its own. Placeholders are not drawn under slides.
+  auto drawDecoration = [&](CPSlide* page) {
+    ForEachDrawing(page->DrawingGroup(), [&](IDrawing* d) {
+      CPRef<CPSlideObject> o;
+      page->FindSlideObject(o, d);
+      const std::int32_t type = o ? o->GetPlaceholderType() : 0;
+      if (type == 0 || type == -1) d->Draw(target);
+    });
+  };
+  if (CPSlide* parent = GetMaster(); parent && parent != this && (GetFlags() & kFollowObjects)) drawDecoration(parent);
+  drawDecoration(this);
 
   // The footer area with the texts of the slide's header/footer record. The texts go into the
   // placeholders' bodies on the UI thread only: elsewhere they show what was put there last.

@@ -553,7 +553,7 @@ void CPSlide::InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId,
       const CPRectF b = ph->GetBounds();
       const float pw = b.Width(), phh = b.Height();
       const float k = std::min(pw / w, phh / h);
-      if (k < 1) {
+      if (k > 0 && k < 1) {
         w *= k;
         h *= k;
       }
@@ -565,12 +565,19 @@ void CPSlide::InsertPictureById(CPRef<CPSlideObject>& out, std::int32_t imageId,
   }
   float sw = 0, sh = 0;
   GetSlideSize(sw, sh);
+  // A slide that knows no size of its own (no master yet) is placed on the document's page.
+  if (!(sw > 0 && sh > 0)) {
+    sw = static_cast<float>(doc->Settings().PageSetup().GetWidth());
+    sh = static_cast<float>(doc->Settings().PageSetup().GetHeight());
+  }
   CPRef<CPSlideObject> o;
   PreparingNewObject preparing(doc);
   factory_->CreateShapeObject(o, &xObjectSite_, 75, static_cast<std::int32_t>(0x80000003u), -1);
   if (!o || !factory_->CreatePictureObject(o, imageId)) return;
+  // Shrunk to fit 150 points inside the page; a page too small for that leaves the picture's size
+  // (a scale of 0 or below would flip it).
   const float k = std::min((sw - 150) / w, (sh - 150) / h);
-  if (k < 1) {
+  if (k > 0 && k < 1) {
     w *= k;
     h *= k;
   }

@@ -262,7 +262,8 @@ void CPSlideObject::CopyPropertiesFrom(CPSlideObject* source) {
 }
 
 CPSlideObject* CPSlideObject::GetMasterObject() const {
-  if (masterLinkId_ < 0) return nullptr;
+  // The ids of a master's objects carry bit 31 (they read as negative): only -1 means no link.
+  if (masterLinkId_ == -1) return nullptr;
   CPSlide* slide = GetSlide();
   CPSlide* master = slide ? slide->GetMaster() : nullptr;
   return master ? master->GetObjectById(masterLinkId_) : nullptr;

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "objects/CPContentKinds.h"
+#include "objects/CPObjectFactory.h"
 #include "drawingml/Item.h"
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/Theme.h"
@@ -55,7 +58,16 @@ std::optional<std::int32_t> MapPlaceholderKind(PageClass page, std::int32_t type
     case PageClass::kNotesSlide: table = &notesSlide; break;
     case PageClass::kMaster: table = &master; break;
     case PageClass::kNotesMaster: table = &notesMaster; break;
-    case PageClass::kLayout: return std::nullopt;
+    case PageClass::kLayout: {
+      // A layout's placeholders are of the master kinds (its page is a master to the slides on it),
+      // the content types as the body; so the layout draws none of them under its slides.
+      if (type == 8) return 10;  // hdr
+      auto it = master.find(type);
+      if (it == master.end())
+        if (const std::optional<std::int32_t> fallback = FallbackPlaceholderType(type)) it = master.find(*fallback);
+      if (it == master.end()) return std::nullopt;
+      return it->second;
+    }
   }
   auto it = table->find(type);
   if (it == table->end()) return std::nullopt;
@@ -193,7 +205,12 @@ void ShapeBuilder::CreateFreeform(CPRef<CPSlideObject>& out) {
 }
 
 void ShapeBuilder::SetPlaceholderKind(AShape* shape, std::int32_t kind) {
-  if (CPSlideObject* o = shape ? shape->GetEditorObject() : nullptr) o->SetPlaceholderType(kind);
+  CPSlideObject* o = shape ? shape->GetEditorObject() : nullptr;
+  if (!o) return;
+  o->SetPlaceholderType(kind);
+  // A master's (or layout's) placeholder is the one its page places at the end of the import, not a
+  // new one made for the type.
+  if (auto* master = dynamic_cast<CPMasterSlide*>(page)) master->KeepImportedPlaceholder(o);
 }
 
 void ShapeBuilder::CreateOleContent(AShape* shape, CPCntrItem* data) {
@@ -208,16 +225,34 @@ void ShapeBuilder::DetachObject(CPSlideObject* object) {
   if (page && object) page->DetachObject(object);
 }
 
+namespace {
+
+/// An object built with a text body draws that text through a text content of its own. Lines,
+/// connectors, text art and embedded objects keep the content of their kind.
+void GiveTextContent(CPSlide* page, CPSlideObject* object) {
+  CPObjectFactory* factory = page ? page->Factory() : nullptr;
+  if (!factory || !object || !object->GetText() || object->TextContent()) return;
+  const CPBaseObject* own = object->OwnContent();
+  if (dynamic_cast<const CPLineObject*>(own) || dynamic_cast<const CPConnectorObject*>(own) ||
+      dynamic_cast<const CPTextArtObject*>(own) || dynamic_cast<const CPOleObject*>(own))
+    return;
+  factory->CreateTextObject(CPRef<CPSlideObject>(object), 0);
+}
+
+}  // namespace
+
 void ShapeBuilder::DetachShape(AShape* shape) {
   // The object's drawing went into an editor group: the page keeps the object in its map (so that
   // the group's members are found by their drawings), but not among its top-level drawings.
   CPSlideObject* object = shape ? shape->GetEditorObject() : nullptr;
   if (!page || !object) return;
+  GiveTextContent(page, object);
   page->RegisterObject(CPRef<CPSlideObject>(object));
 }
 
 void ShapeBuilder::AttachShape(AShape* shape) {
   if (!page || !shape || !shape->GetEditorObject()) return;
+  GiveTextContent(page, shape->GetEditorObject());
   page->AppendObject(CPRef<CPSlideObject>(shape->GetEditorObject()));
 }
 
@@ -271,6 +306,17 @@ std::optional<std::int32_t> SlideCommon::MapPlaceholderKind(std::int32_t type) c
   return msoxie::MapPlaceholderKind(GetPageClass(), type);
 }
 
+namespace {
+
+/// The editor object of the placeholder `info` inherits from, when that object stands on `page`.
+CPSlideObject* InheritedObjectOn(const PlaceholderInfo* info, const CPSlide* page) {
+  const PlaceholderInfo* above = info ? info->inherited : nullptr;
+  CPSlideObject* object = above && above->owner ? above->owner->GetEditorObject() : nullptr;
+  return object && page && object->GetSlide() == page ? object : nullptr;
+}
+
+}  // namespace
+
 void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio::AttrSet& set) {
   if (!shape) return;
   PlaceholderInfo* info = shape->GetPlaceholder();
@@ -283,33 +329,38 @@ void SlideCommon::ApplyPlaceholder(AShapeBuilder* builder, AShape* shape, dgxio:
     }
   }
   CPSlideObject* object = shape->GetEditorObject();
+  // A placeholder whose placeholder above stands on the page this page follows takes that object's
+  // attributes as its parent set (and so whatever that one inherits in turn): its own attributes
+  // only go into the set. Anything else takes the whole chain's attributes into its own set.
+  auto inheritOrApply = [&] {
+    // The page this one stands on (while importing, the editor pages know it by id only).
+    CPSlide* above = nullptr;
+    if (auto* layout = dynamic_cast<Layout*>(page))
+      above = layout->GetMaster() ? layout->GetMaster()->GetEditorMaster() : nullptr;
+    else if (auto* slide = dynamic_cast<Slide*>(page))
+      above = slide->GetLayout() ? slide->GetLayout()->GetEditorPage() : nullptr;
+    if (CPSlideObject* from = object && object->HasPlaceholderType() ? InheritedObjectOn(info, above) : nullptr) {
+      shape->ApplyOwnAttributes(set);
+      object->CopyPropertiesFrom(from);
+    } else {
+      shape->ApplyAttributes(set);
+    }
+  };
   switch (GetPageClass()) {
-    case PageClass::kSlide: {
+    case PageClass::kSlide:
+    case PageClass::kLayout:
       if (info && info->index && object) object->SetLayoutIndex(static_cast<std::int32_t>(*info->index));
       if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
-      PlaceholderInfo* layoutPh = info ? info->inherited : nullptr;
-      PlaceholderInfo* masterPh = layoutPh ? layoutPh->inherited : nullptr;
-      if (object && object->HasPlaceholderType() && masterPh && layoutPh->owner) {
-        layoutPh->owner->ApplyOwnAttributes(set);
-        shape->ApplyOwnAttributes(set);
-        if (CPSlideObject* from = masterPh->owner ? masterPh->owner->GetEditorObject() : nullptr)
-          object->CopyPropertiesFrom(from);
-      } else {
+      if (!info) {
         shape->ApplyAttributes(set);
+        return;
       }
+      inheritOrApply();
       return;
-    }
     case PageClass::kMaster:
       if (hasKind && builder) builder->SetPlaceholderKind(shape, kind);
       set.Set(dgxio::pid::kFilled, 0);
       set.Set(dgxio::pid::kLine, 0);
-      shape->ApplyOwnAttributes(set);
-      return;
-    case PageClass::kLayout:
-      if (!info) {
-        set.Set(dgxio::pid::kFilled, 0);
-        set.Set(dgxio::pid::kLine, 0);
-      }
       shape->ApplyOwnAttributes(set);
       return;
     case PageClass::kNotesSlide:
@@ -377,8 +428,8 @@ void SlideCommon::LoadCommonData(Group* tree, const pml::C_CT_CommonSlideData* e
     // A layout reads its tree a second time for the decoration of its slides: the pages below
     // link to the placeholders of its own tree only.
     if (tree == shapeTree) RegisterPlaceholders(*this, tree);
-    // Graphic frames (tables, charts, diagrams, embedded objects) are not read yet.
-    NoteSkippedContent("graphic frames (tables, charts, diagrams or embedded objects) left out: they are not read yet",
+    // Graphic frames of charts, embedded objects or unknown content are not read yet.
+    NoteSkippedContent("graphic frames (charts, embedded objects or unknown content) left out: they are not read yet",
                        tree->skippedFrames);
     NoteSkippedContent("groups nested too deep left out", tree->skippedDeep);
   }

@@ -1,4 +1,5 @@
 #include "views/CPSlideView.h"
+#include "views/CPSlideSorterView.h"
 #include "views/CPOutlineView.h"
 
 #include <QApplication>
@@ -1130,4 +1131,5 @@ const framework::MessageMap* CPSlideView::GetMessageMap() const {
 void RegisterViewClasses() {
   framework::RegisterClassOf<CPSlideView>("CPSlideView");
   RegisterPaneViewClasses();
+  RegisterSorterViewClass();
 }

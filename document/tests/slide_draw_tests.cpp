@@ -178,7 +178,7 @@ TEST_F(DrawFixture, BackgroundFollowsTheSlidesSchemeAndItsOwnBackground) {
   EXPECT_PIXEL(d, 5, 5, kGrey, 0);
 }
 
-TEST_F(DrawFixture, SlideOnALayoutShowsTheLayoutNotItsParent) {
+TEST_F(DrawFixture, SlideOnALayoutShowsTheLayoutAndItsParentsObjectsOnlyWhenTheLayoutFollowsThem) {
   AddBox(master, CPRectF(0, 0, 100, 100), kYellow);
   auto layoutRef = CPRef<CPSlide>::Adopt(CPTempMasterSlide::Make());
   auto* layout = dynamic_cast<CPTempMasterSlide*>(layoutRef.get());
@@ -196,11 +196,21 @@ TEST_F(DrawFixture, SlideOnALayoutShowsTheLayoutNotItsParent) {
 
   CPNormalSlide* slide = AddSlide();
   slide->SetMaster(layout);
+  // A layout that does not follow its master's objects shows its own only.
+  layout->SetFlags(layout->GetFlags() & ~CPSlide::kFollowObjects);
   Canvas c;
   slide->Draw(c.context.get());
   EXPECT_PIXEL(c, 36, 40, kGreen, 0);
   EXPECT_PIXEL(c, 5, 5, kGreen, 0);  // the parent's object is not drawn
   EXPECT_PIXEL(c, 67, 5, kBlue, 0);
+  // One that follows them shows the master's objects under its own (the slide stands on the
+  // layout, so the master's decoration reaches it through the layout).
+  layout->SetFlags(layout->GetFlags() | CPSlide::kFollowObjects);
+  Canvas f;
+  slide->Draw(f.context.get());
+  EXPECT_PIXEL(f, 5, 5, kYellow, 0);
+  EXPECT_PIXEL(f, 67, 5, kBlue, 0);
+  EXPECT_PIXEL(f, 36, 40, kGreen, 0);
 
   Canvas l;  // the layout on its own
   layout->Draw(l.context.get());

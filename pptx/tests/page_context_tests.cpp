@@ -29,7 +29,10 @@ TEST(PageContext, PlaceholderKindsByPageClass) {
       {PageClass::kNotesSlide, 2, 12},   {PageClass::kNotesSlide, 15, 11},  {PageClass::kNotesSlide, 1, {}},
       {PageClass::kNotesMaster, 15, 5},  {PageClass::kNotesMaster, 2, 6},   {PageClass::kNotesMaster, 5, 7},
       {PageClass::kNotesMaster, 6, 8},   {PageClass::kNotesMaster, 7, 9},   {PageClass::kNotesMaster, 1, {}},
-      {PageClass::kLayout, 1, {}},       {PageClass::kLayout, 2, {}},
+      // Layouts take the master kinds (hdr as the header), the content types as the body.
+      {PageClass::kLayout, 1, 1},        {PageClass::kLayout, 2, 2},        {PageClass::kLayout, 3, 3},
+      {PageClass::kLayout, 6, 8},        {PageClass::kLayout, 7, 9},        {PageClass::kLayout, 8, 10},
+      {PageClass::kLayout, 9, 2},        {PageClass::kLayout, 16, 2},       {PageClass::kLayout, 99, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.page) * 100 + r.type);
