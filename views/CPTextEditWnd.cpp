@@ -173,21 +173,6 @@ protected:
         case Qt::Key_C: e_.OnCopy(); return;
         case Qt::Key_X: e_.OnCut(); return;
         case Qt::Key_V: e_.OnPaste(); return;
-        case Qt::Key_B:
-        case Qt::Key_I:
-        case Qt::Key_U: {
-          CHARFORMAT2W cf;
-          e_.GetCharFormat(&cf);
-          const DWORD bit = k->key() == Qt::Key_B ? CFE_BOLD : k->key() == Qt::Key_I ? CFE_ITALIC : CFE_UNDERLINE;
-          const DWORD mask = k->key() == Qt::Key_B ? CFM_BOLD : k->key() == Qt::Key_I ? CFM_ITALIC : CFM_UNDERLINE;
-          const bool on = !((cf.dwMask & mask) && (cf.dwEffects & bit));
-          CPTextEditUndo::Group g(e_.undo_.get(), CPTextEditUndo::kKindEdit);
-          CHARFORMAT2W set;
-          set.dwMask = mask;
-          set.dwEffects = on ? bit : 0;
-          e_.SetCharFormat(set);
-          return;
-        }
         default: break;
       }
     }
@@ -639,7 +624,12 @@ void CPTextEditWnd::OnDestroy() {
   EditWindow* w = window_;
   undo_->CloseTyping();
   {
-    CPTextEditUndo::Group group(undo_.get(), CPTextEditUndo::kKindDirect);
+    // The commit is one step of the document; when nothing changed there is nothing to record (an
+    // empty step would only mark the document modified).
+    LONG saved = tomFalse;
+    ComRef<ITextDocument> doc;
+    if (SUCCEEDED(com::QueryInterface(object_unknown_, doc.Receive())) && doc) doc->GetSaved(&saved);
+    CPTextEditUndo::Group group(saved == tomTrue ? nullptr : undo_.get(), CPTextEditUndo::kKindDirect);
     CommitText();
     services_->OnTxInPlaceDeactivate();
     services_->TxSendMessage(WM_KILLFOCUS, 0, 0, nullptr);

@@ -129,6 +129,7 @@ TEST_F(EditTest, LoadsFromTheRtfImageAndCommitsOnlyAfterAChange) {
   Begin(box);
   EXPECT_FALSE(doc->IsModified());  // loading marks nothing
   box->Deactivate();
+  EXPECT_FALSE(doc->IsModified());  // nor does closing without a change
   EXPECT_EQ(body->GetText(), text);  // unchanged: nothing rewritten
   EXPECT_EQ(Bytes(*body), rtf);
   EXPECT_EQ(body->CharRuns(), runs);

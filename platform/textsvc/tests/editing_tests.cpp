@@ -18,13 +18,8 @@ using textsvc::test::Engine;
 
 namespace {
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "textsvc_editing_tests";
-  static char* argv[] = {arg0, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return *app;
-}
+// The application comes from tests/support/QtGuiApp.cpp, made before the tests and ended after them.
+QGuiApplication& App() { return *qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
 
 // An engine with a view (400 x 300 pixels) and a keyboard whose Shift and Control the test holds.
 struct Editing : Engine {

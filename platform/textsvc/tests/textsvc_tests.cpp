@@ -312,7 +312,7 @@ TEST(TextServices, RangesFollowEditsAndMessagesDispatch) {
   bad.cbSize = 7;
   EXPECT_EQ(e.ts->TxSendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bad), &res), S_OK);
   EXPECT_EQ(res, 0);
-  EXPECT_EQ(e.ts->TxSendMessage(0x0201 /* a mouse message */, 0, 0, &res), S_FALSE);
+  EXPECT_EQ(e.ts->TxSendMessage(0x0205 /* a right-button message */, 0, 0, &res), S_FALSE);
 }
 
 namespace {
