@@ -68,6 +68,9 @@ public:
   bool IsShowOnly() override { return app_->IsShowOnly(); }
   void EndLogo() override {}  // no start-up logo window is made
   std::u16string GetDefaultExtension() override { return u".pptx"; }
+  void PostQuit(int exitCode) override {
+    QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+  }
 
 private:
   CPApp* app_;
@@ -182,7 +185,10 @@ bool CPApp::StartShowOnly(const framework::ui::CCommandLineInfo& info) {
   AddDocTemplate(std::make_unique<framework::ui::CVLMultiDocTemplate>(app_ids::kDocTemplate, "CPDoc", "CChildFrame",
                                                                       "CPTabbedView"));
   if (!CreateMainFrame(false)) return false;
-  return OpenDocumentFile(info.fileName) != nullptr;
+  // A file that opens but shows nothing (no slides, no window) ends the process as well: no window
+  // would be left to end it.
+  auto* doc = dynamic_cast<CPDoc*>(OpenDocumentFile(info.fileName));
+  return doc && doc->GetSlideShowWindow() && doc->GetSlideShowWindow()->IsRunning();
 }
 
 int CPApp::ExitInstance() {

@@ -49,6 +49,15 @@ public:
 class IMP_commands_document : public CommandHandlerOf<CPDoc> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
+  /// The show from the first slide and from the current slide.
+  static constexpr std::uint32_t ID_PREZ_SLIDESHOW_VIEW = 40202, ID_PREZ_SLIDESHOW_VIEW_CURRENT = 40345;
+
+protected:
+  const framework::MessageMap* GetMessageMap() const override;
+
+private:
+  void OnSlideShow(std::uint32_t id);
+  void OnUpdateSlideShow(framework::CCmdUI* ui);
 };
 // IMP_commands_selection and IMP_commands_selection_objects_arrange: app/SelectionHandlers.h.
 class IMP_commands_selection_slide : public CommandHandlerOf<CPSelection> {

@@ -25,6 +25,7 @@
 #include "objects/CPSpellTextProvider.h"
 #include "platform/spell/Speller.h"
 #include "views/CPSlideView.h"
+#include "show/CPSlideShowWnd.h"
 
 namespace vl {
 namespace {
@@ -123,6 +124,7 @@ void InstallDesktopServices() {
 void RegisterDocumentWindows() {
   RegisterViewClasses();
   RegisterDocumentWindowClasses();
+  CPSlideShowWnd::Register();  // documents start their shows in this window
 }
 
 std::filesystem::path ProgramDataFolder() {

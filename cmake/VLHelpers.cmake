@@ -28,7 +28,7 @@ function(_vl_qt_targets out)
 endfunction()
 
 function(vl_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS;QT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS;QT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   vl_apply_warnings(${T_NAME})
   _vl_qt_targets(qt_libs ${T_QT})
@@ -37,12 +37,24 @@ function(vl_test)
   # Only one environment entry survives the discovery script (it joins the property list), so the
   # shared folder, the source tree and the test-output folder reach the tests as compiled-in
   # defaults (tests/support, tests/oracles), which the same variables can still override.
+  set(label_properties)
+  if(T_LABELS)
+    set(label_properties LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT 600)
+      TIMEOUT 600
+      ${label_properties})
+  # The executables whose tests run threads are listed for the ThreadSanitizer stage of scripts/test.
+  if("threads" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VL_THREAD_TEST_TARGETS ${T_NAME})
+    get_property(thread_targets GLOBAL PROPERTY VL_THREAD_TEST_TARGETS)
+    string(REPLACE ";" "\n" thread_lines "${thread_targets}")
+    file(WRITE "${CMAKE_BINARY_DIR}/thread-test-targets.txt" "${thread_lines}\n")
+  endif()
 endfunction()
 
 function(vl_component name)

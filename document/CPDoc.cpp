@@ -2,6 +2,7 @@
 
 #include "document/CPGlobalSettings.h"
 #include "document/DrawingUtils.h"
+#include "document/IPAppServices.h"
 #include "platform/framework/RuntimeClass.h"
 
 CPDoc::CPDoc() {
@@ -56,6 +57,8 @@ std::int32_t CPDoc::XSlideSite::AddPicture(const std::filesystem::path& path, fl
 }
 
 CPDoc::~CPDoc() {
+  // A running show ends while the document is still whole.
+  showWindow_.reset();
   // Slides go before the history: records of the history hold slides, slides hold nothing of it.
   if (ownSelection_) ownSelection_->Clear();
   notesMaster_.reset();
@@ -455,4 +458,41 @@ CPPointF CPDoc::SnapPoint(const CPPointF& p) const {
   float x = p.x, y = p.y;
   settings_.SnapPoint(x, y, edges);
   return {x, y};
+}
+
+// ---- the slide show --------------------------------------------------------------------------------
+
+namespace slide_show {
+namespace {
+WindowFactory g_windowFactory = nullptr;
+}
+WindowFactory SetWindowFactory(WindowFactory factory) {
+  WindowFactory previous = g_windowFactory;
+  g_windowFactory = factory;
+  return previous;
+}
+WindowFactory GetWindowFactory() { return g_windowFactory; }
+}  // namespace slide_show
+
+void CPDoc::StartSlideShow(std::int32_t start) {
+  if (GetSlideCount() == 0) return;
+  showWindow_.reset();
+  const slide_show::WindowFactory factory = slide_show::GetWindowFactory();
+  if (!factory) return;
+  showWindow_ = factory();
+  if (!showWindow_) return;
+  if (CPSelection* selection = GetSelection()) {
+    selection->CommitTextEdits();
+    selection->ClearObjectSelection(0xF0000000);
+  }
+  if (showWindow_->Create(this, start != 0)) showWindow_->Show();
+}
+
+void CPDoc::OnSlideShowEnded() {
+  IPAppServices* app = app_services::Current();
+  if (!app || !app->IsShowOnly()) return;
+  std::u16string ext = std::filesystem::path(GetPathName()).extension().u16string();
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (ext == u".ppsx" || ext == u".ppsm") app->PostQuit(0);
 }

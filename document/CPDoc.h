@@ -15,6 +15,7 @@
 #include "document/CPSlide.h"
 #include "document/CPUndo.h"
 #include "document/CPUpdateCommand.h"
+#include "document/IPSlideShowWindow.h"
 #include "document/TOrderIdCollection.h"
 #include "text/CPFontTable.h"
 #include "objects/CPTextStyle.h"
@@ -272,8 +273,13 @@ public:
   virtual void ReportSaveLoadException(const std::filesystem::path& path, HRESULT status, bool saving,
                                        std::uint32_t defaultId, const std::u16string& reason = {});
   void OnCloseDocument() override;
-  /// Starts the slide show at the slide of that position (0 the first). Empty here; the show fills it.
-  virtual void StartSlideShow(std::int32_t start) { (void)start; }
+  /// Starts the slide show: from the first slide (0) or from the current slide (1). Nothing without
+  /// normal slides or without a show window factory; a show window that still exists is replaced.
+  virtual void StartSlideShow(std::int32_t start);
+  /// The show window's last step: a show file opened only to be shown ends the program with exit code 0.
+  virtual void OnSlideShowEnded();
+  /// The window of the last show started (it may have ended), or null.
+  IPSlideShowWindow* GetSlideShowWindow() const { return showWindow_.get(); }
   /// The document is never served embedded: no item.
   CPSrvrItem* OnGetEmbeddedItem() { return nullptr; }
   /// Counts slides, notes, paragraphs, words and hidden slides, and names the page size.
@@ -390,4 +396,5 @@ private:
   std::thread::id uiThread_ = std::this_thread::get_id();
   std::unique_ptr<IMP_commands_base> documentCommands_;
   IMP_commands_document_slides slideCommands_{this};
+  std::unique_ptr<IPSlideShowWindow> showWindow_;
 };

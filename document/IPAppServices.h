@@ -26,6 +26,8 @@ public:
   virtual std::u16string GetDefaultExtension() { return u".pptx"; }
   /// A path the document was saved under or opened from, for the recent-file list.
   virtual void AddToRecentFileList(const std::filesystem::path& path) { (void)path; }
+  /// Ends the program's event loop with the exit code once the current event has been handled.
+  virtual void PostQuit(int exitCode) { (void)exitCode; }
 };
 
 namespace app_services {

@@ -24,9 +24,11 @@ double OwnPoints(AttrSet& set, std::int32_t id) {
   return std::isfinite(d) ? d : 0;
 }
 
-std::int64_t TruncatedEmu(double v) {
+// The nearest whole value: the offsets are float points worked out from the distance and the
+// direction, so a value read comes back within a fraction of a unit of itself.
+std::int64_t NearestEmu(double v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<std::int64_t>(std::clamp(v, -9.2e18, 9.2e18));
+  return static_cast<std::int64_t>(std::llround(std::clamp(v, -9.2e18, 9.2e18)));
 }
 
 // The 16.16 tangent of a skew angle in 60000ths of a degree, and back.
@@ -82,11 +84,11 @@ void OuterShadow::ExtractFrom(ThemeProvider* context, AttrSet& set) {
   const double dist = std::sqrt(x * x + y * y) * 12700.0;
   double angle = std::atan2(y, x) * kDegreesPerRadian;
   while (angle < 0) angle += 360.0;
-  std::int64_t dir = static_cast<std::int64_t>(angle * 60000.0);
+  std::int64_t dir = std::llround(angle * 60000.0);
   if (dir >= 21600000) dir -= 21600000;
   made_->set_blurRad(0);
   made_->set_rotWithShape(false);
-  made_->set_dist(TruncatedEmu(dist));
+  made_->set_dist(NearestEmu(dist));
   made_->set_dir(static_cast<std::int32_t>(dir));
   if (set.Has(pid::kShadowColor, false)) {
     vlo::smart_pointer<color::DG_color_translator> translator;

@@ -154,8 +154,35 @@ bool ShapeOutline::HasOwnLineProperty(AttrSet& set) {
 void ShapeOutline::ExtractFrom(ThemeProvider* context, AttrSet& set) {
   fillKind = -1;
   std::int32_t v = 0;
+  auto own = [&](std::int32_t id) { return set.Find(id, false); };
+  auto takeShape = [&]() {
+    cap = own(pid::kLineEndCapStyle);
+    join = own(pid::kLineJoinStyle);
+    if (auto m = own(pid::kLineMiterLimit)) miterLimit = FromFixed(*m);
+    else miterLimit.reset();
+    compound = own(pid::kLineStyle);
+    dash = own(pid::kLineDashing);
+    headLength = own(pid::kLineStartArrowLength);
+    headType = own(pid::kLineStartArrowhead);
+    headWidth = own(pid::kLineStartArrowWidth);
+    tailLength = own(pid::kLineEndArrowLength);
+    tailType = own(pid::kLineEndArrowhead);
+    tailWidth = own(pid::kLineEndArrowWidth);
+  };
   if (set.Get(pid::kLine, true, v) && v == 0) {
-    if (set.Get(pid::kLine, false, v) && v == 0) fillKind = 0;
+    if (set.Get(pid::kLine, false, v) && v == 0) {
+      // No line, but the line's own width, joins and ends stay (a:ln w="..." with a:noFill), so
+      // that the line keeps its shape when it is switched on again.
+      fillKind = 0;
+      if (auto w = own(pid::kLineWidth)) {
+        const double points = drawing::prop::BitsFloat(*w);
+        if (std::isfinite(points)) width = points * kEmuPerPoint;
+        else width.reset();
+      } else {
+        width.reset();
+      }
+      takeShape();
+    }
     return;
   }
   if (!HasOwnLineProperty(set)) return;
@@ -171,19 +198,7 @@ void ShapeOutline::ExtractFrom(ThemeProvider* context, AttrSet& set) {
   if (!backColor && manager) manager->NewSchemeEntry(backColor, color::kBg1);
   if (auto w = set.GetLineWidth(); w && std::isfinite(*w)) width = *w * kEmuPerPoint;
   else width.reset();
-  auto own = [&](std::int32_t id) { return set.Find(id, false); };
-  cap = own(pid::kLineEndCapStyle);
-  join = own(pid::kLineJoinStyle);
-  if (auto m = own(pid::kLineMiterLimit)) miterLimit = FromFixed(*m);
-  else miterLimit.reset();
-  compound = own(pid::kLineStyle);
-  dash = own(pid::kLineDashing);
-  headLength = own(pid::kLineStartArrowLength);
-  headType = own(pid::kLineStartArrowhead);
-  headWidth = own(pid::kLineStartArrowWidth);
-  tailLength = own(pid::kLineEndArrowLength);
-  tailType = own(pid::kLineEndArrowhead);
-  tailWidth = own(pid::kLineEndArrowWidth);
+  takeShape();
 }
 
 void ShapeOutline::ExtractThemeStyle(std::int32_t id, ThemeProvider* context, AttrSet& set) {
@@ -199,21 +214,23 @@ std::unique_ptr<sbind::Element> ShapeOutline::SaveLine() {
   if (fillKind && *fillKind == -1) return nullptr;
   auto ln = NewElement<a::C_CT_LineProperties>(scope);
   SetDmlName(ln.get(), "ln");
+  // An outline read from an a:ln without a fill child has no fill kind: it writes no fill child,
+  // but the rest of its properties. No line writes a:noFill and the line's own properties.
   if (fillKind && *fillKind == 0) {
     ln->ensure_noFill();
-    return ln;
-  }
-  // An outline read from an a:ln without a fill child has no fill kind: it writes no fill child,
-  // but the rest of its properties.
-  if (fillKind) {
+  } else if (fillKind) {
     auto& solid = ln->ensure_solidFill();
     if (auto c = XML_color::Save(scope ? scope->GetIoScope() : nullptr, color)) solid.adopt_node(std::move(c));
   }
   if (width) ln->set_w(WidthEmu(*width));
   Reverse(maps::LineCap(), cap, [&](int t) { ln->set_cap(t); });
   Reverse(maps::CompoundLine(), compound, [&](int t) { ln->set_cmpd(t); });
-  auto& prst = ln->ensure_prstDash();
-  Reverse(maps::PresetDash(), dash, [&](int t) { prst.set_val(t); });
+  if (fillKind && *fillKind == 0) {
+    Reverse(maps::PresetDash(), dash, [&](int t) { ln->ensure_prstDash().set_val(t); });
+  } else {
+    auto& prst = ln->ensure_prstDash();
+    Reverse(maps::PresetDash(), dash, [&](int t) { prst.set_val(t); });
+  }
   if (join) {
     if (*join == 0) {
       ln->ensure_bevel();

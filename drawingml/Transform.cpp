@@ -12,11 +12,21 @@ namespace dgxio {
 
 namespace {
 
-// Truncates toward zero into the range of a 64-bit EMU value (NaN gives 0).
-std::int64_t TruncEmu(double v) {
+// The nearest EMU within the range of a 64-bit EMU value (NaN gives 0). The editor keeps points
+// as floats: an EMU read, turned into points and back lands within a fraction of an EMU of where it
+// was, so rounding (not truncating) gives back the EMU that was read.
+std::int64_t NearestEmu(double v) {
   if (!(v == v)) return 0;
   constexpr double kMax = 9.0e18;
-  return static_cast<std::int64_t>(std::clamp(v, -kMax, kMax));
+  return static_cast<std::int64_t>(std::llround(std::clamp(v, -kMax, kMax)));
+}
+
+// Offset and extent of one axis: both edges rounded, the extent their difference (so that the far
+// edge comes back where it was, not one rounding further off).
+void EmuSpan(double from, double to, std::int64_t& offset, std::int64_t& extent) {
+  offset = NearestEmu(from);
+  const std::int64_t end = NearestEmu(to);
+  extent = end >= offset ? end - offset : 0;
 }
 
 std::int32_t TruncRot(double v) {
@@ -67,12 +77,15 @@ void Transform2D::WriteFrame(X& xfrm) const {
   bool flipH = x1 > x2, flipV = y1 > y2;
   if (flipH) std::swap(x1, x2);
   if (flipV) std::swap(y1, y2);
+  std::int64_t x = 0, y = 0, cx = 0, cy = 0;
+  EmuSpan(x1, x2, x, cx);
+  EmuSpan(y1, y2, y, cy);
   auto& off = xfrm.ensure_off();
-  off.set_x(TruncEmu(x1));
-  off.set_y(TruncEmu(y1));
+  off.set_x(x);
+  off.set_y(y);
   auto& ext = xfrm.ensure_ext();
-  ext.set_cx(TruncEmu(x2 - x1));
-  ext.set_cy(TruncEmu(y2 - y1));
+  ext.set_cx(cx);
+  ext.set_cy(cy);
   if (rotation_) xfrm.set_rot(TruncRot(static_cast<double>(*rotation_) * -60000.0));
   xfrm.set_flipH(flipH);
   xfrm.set_flipV(flipV);
@@ -90,12 +103,15 @@ std::unique_ptr<a::C_CT_GroupTransform2D> Transform2D::WriteGroupFrame() const {
   SetDmlName(e.get(), "xfrm");
   WriteFrame(*e);
   RectD c = child_.value_or(RectD{});
+  std::int64_t x = 0, y = 0, cx = 0, cy = 0;
+  EmuSpan(std::fmin(c.x1, c.x2) * kEmuPerPoint, std::fmax(c.x1, c.x2) * kEmuPerPoint, x, cx);
+  EmuSpan(std::fmin(c.y1, c.y2) * kEmuPerPoint, std::fmax(c.y1, c.y2) * kEmuPerPoint, y, cy);
   auto& off = e->ensure_chOff();
-  off.set_x(TruncEmu(c.x1 * kEmuPerPoint));
-  off.set_y(TruncEmu(c.y1 * kEmuPerPoint));
+  off.set_x(x);
+  off.set_y(y);
   auto& ext = e->ensure_chExt();
-  ext.set_cx(TruncEmu((c.x2 - c.x1) * kEmuPerPoint));
-  ext.set_cy(TruncEmu((c.y2 - c.y1) * kEmuPerPoint));
+  ext.set_cx(cx);
+  ext.set_cy(cy);
   return e;
 }
 

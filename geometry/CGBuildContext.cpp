@@ -1,10 +1,15 @@
 #include "geometry/CGBuildContext.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/drawing/dml/CGBuilderFace.h"
 
 namespace dgxio {
 
 CGBuildContext::CGBuildContext() {
+  // The builder is the library's named object: registered here on first use (once), so that a
+  // reader drawing custom geometry does not depend on the program's start having done it. Without
+  // it every geometry fell back to its frame's rectangle.
+  drawing::dml::RegisterCGBuilder();
   // The library's entry class, its named objects, then the builder's face; any missing step leaves
   // the context without builder.
   vlo::T_com_ptr_0<IDrawingsLibraryE> entry;

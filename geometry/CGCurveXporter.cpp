@@ -93,6 +93,10 @@ void CGCurveXporter::Export(IUnknown* from, CGItem& item) {
   // Reversed corners are a flip of the drawing; its path data is in the unflipped frame, whose
   // top-left corner is the origin.
   const double left = std::min(bounds.x1, bounds.x2), top = std::min(bounds.y1, bounds.y2);
+  // Each path states its box, the frame's extent in EMU, as its points are in the frame's EMU: a
+  // path without one leaves readers to guess its space (LibreOffice then draws nothing).
+  const double boxW = std::round(std::fabs(bounds.x2 - bounds.x1) * kEmuPerPoint),
+               boxH = std::round(std::fabs(bounds.y2 - bounds.y1) * kEmuPerPoint);
 
   std::vector<std::uint8_t> block;
   if (FAILED(pathData->GetPathData(&block))) {
@@ -139,6 +143,10 @@ void CGCurveXporter::Export(IUnknown* from, CGItem& item) {
     if (!current || kind == 0) {
       current = scope.New<Path>();
       current->SetDefaults();
+      if (boxW > 0 && boxH > 0 && boxW < 9.0e18 && boxH < 9.0e18) {
+        current->w = boxW;
+        current->h = boxH;
+      }
       paths_.push_back(current);
       if (kind == 1) code = kMoveTo;  // a figure that starts with a line starts at its point
     }

@@ -1,6 +1,8 @@
 #include "geometry/PresetDefinitions.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/base/Resources.h"
 #include "platform/base/Utf.h"
@@ -267,6 +269,24 @@ CustomGeometry* C_presetShapeDefinitions::Get(CGScope& scope, std::int32_t ordin
     return h;
   }();
   return helper->CreateGeometry(scope, ordinal);
+}
+
+const std::vector<std::pair<std::u16string, std::u16string>>& C_presetShapeDefinitions::DefaultAdjustGuides(
+    std::int32_t ordinal) {
+  // Read through a scope of its own and kept: an import asks this for every mapped preset it reads,
+  // and a definition per shape kept in the page's scope made large pages slow.
+  static std::mutex mutex;
+  static std::map<std::int32_t, std::vector<std::pair<std::u16string, std::u16string>>> cache;
+  std::lock_guard lock(mutex);
+  auto it = cache.find(ordinal);
+  if (it != cache.end()) return it->second;
+  std::vector<std::pair<std::u16string, std::u16string>> guides;
+  {
+    CGScope scope;
+    if (CustomGeometry* definition = Get(scope, ordinal))
+      for (const Guide* g : definition->adjustValues) guides.emplace_back(g->name, g->formula);
+  }
+  return cache.emplace(ordinal, std::move(guides)).first->second;
 }
 
 }  // namespace dgxio

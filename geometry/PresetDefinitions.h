@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "geometry/CustomGeometry.h"
 
@@ -49,6 +51,9 @@ public:
   /// A new custom geometry of the preset's definition, from the process's definitions (read from
   /// the resource on the first call, once, whether or not that succeeds); null without one.
   static CustomGeometry* Get(CGScope& scope, std::int32_t ordinal);
+  /// The preset's adjust guides (name and formula) as its definition gives them, worked out once
+  /// per preset; empty without a definition.
+  static const std::vector<std::pair<std::u16string, std::u16string>>& DefaultAdjustGuides(std::int32_t ordinal);
 };
 
 }  // namespace dgxio

@@ -87,9 +87,8 @@ void PresetGeometry::LoadXml(const a::C_CT_PresetGeometry2D* prstGeom) {
   if (entry) {
     // Adjust values the file leaves out take the preset's own defaults (not the editor shape's),
     // so the converters see every value the preset draws with.
-    if (CustomGeometry* definition = C_presetShapeDefinitions::Get(Scope(), *preset_))
-      for (const Guide* g : definition->adjustValues)
-        if (FindAdjustGuide(g->name).GetName().empty()) guides_.emplace_back(g->name, g->formula);
+    for (const auto& [name, formula] : C_presetShapeDefinitions::DefaultAdjustGuides(*preset_))
+      if (FindAdjustGuide(name).GetName().empty()) guides_.emplace_back(name, formula);
   }
   if (entry) {
     entry->Apply(*this, true);
@@ -132,7 +131,9 @@ void PresetGeometry::ApplyTo(IAttributeSet* set) const {
 
 bool PresetGeometry::Build(IDrawing* drawing, const RectD& frame) {
   const bool built = custom_ ? custom_->Build(drawing, frame) : BuildFallbackRectangle(drawing, frame);
-  if (built && kept_ && preset_) {
+  // Kept presets, and presets the editor has no type for, are drawn from their definition: either
+  // goes back as the preset it was read as.
+  if (built && custom_ && preset_ && !PresetNameOf(*preset_).empty()) {
     // The drawing remembers the preset as read, so that it is written back as the same preset.
     vlo::T_com_ptr_0<IAttributeSet> set;
     if (SUCCEEDED(drawing->GetAttributes(set.Receive())) && set) {

@@ -35,9 +35,10 @@ public:
   CustomGeometry* GetCustomGeometry() const { return custom_; }
   /// Writes every adjust value that is set as property 327 + index (nothing for a null set).
   void ApplyTo(IAttributeSet* set) const;
-  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one. A kept
-  /// preset (see IsKeptPreset) is also noted in the drawing's attribute set (properties 3011 and 3012:
-  /// the ordinal and the guides as read), so that ExtractFrom writes it back as it was read.
+  /// The custom geometry built into the drawing's curve, or the frame's rectangle without one. A
+  /// preset drawn from its definition (a kept one, see IsKeptPreset, or one without an editor shape
+  /// type) is also noted in the drawing's attribute set (properties 3011 and 3012: the ordinal and the
+  /// guides as read), so that ExtractFrom writes it back as it was read.
   bool Build(IDrawing* drawing, const RectD& frame);
   /// True when the import keeps this preset's own geometry (drawn from its definition through the
   /// DrawingML engine) rather than mapping it onto an editor shape type.

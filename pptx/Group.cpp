@@ -10,6 +10,7 @@
 #include "objects/ComRef.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_pml.h"
+#include "pptx/Graphic.h"
 
 namespace msoxie {
 
@@ -125,10 +126,16 @@ void Group::LoadChildren(const pml::C_CT_GroupShape& element) {
         made = item;
         break;
       }
-      case pml::C_CT_GroupShape::kchoice0_graphicFrame:
-        // Tables, charts, diagrams and embedded objects come with their own reader.
-        if (tree) ++tree->skippedFrames;
-        continue;
+      case pml::C_CT_GroupShape::kchoice0_graphicFrame: {
+        // Tables and diagrams are built; charts, embedded objects and unknown content are not read
+        // yet and are named in the open's warning.
+        auto* item = new Graphic(root, this, context, drawingGroup->AddGraphic());
+        item->SetParentGroup(this);
+        item->Load(static_cast<const pml::C_CT_GraphicalObjectFrame*>(child));
+        if (!item->IsBuilt() && tree) ++tree->skippedFrames;
+        made = item;
+        break;
+      }
       default:
         continue;  // p:contentPart and anything else is skipped
     }

@@ -11,20 +11,6 @@ namespace msoxie {
 
 namespace mdml = msox::ooxml::dml::_2006::main;
 
-namespace table {
-
-TableStyleList::TableStyleList(Presentation* p, opc::Part* part) : PartRoot(p, p->GetTask(), part) {}
-TableStyleList::~TableStyleList() = default;
-
-void TableStyleList::Load() {
-  if (loaded || !GetPart()) return;
-  loaded = true;
-  element_ = GetIoScope()->Create<mdml::C_CT_TableStyleList>();
-  LoadXml(element_.get());
-}
-
-}  // namespace table
-
 table::TableStyleList* PageFactory::CreateTableStyleList(Presentation* p, opc::Part* part) {
   return new table::TableStyleList(p, part);
 }

@@ -17,6 +17,7 @@
 
 #include "pptx/Item.h"
 #include "pptx/PageContext.h"
+#include "pptx/table/TableStyle.h"
 #include "pptx/text/TextStyles.h"
 
 class CPSlide;
@@ -26,7 +27,6 @@ namespace msox::ooxml::pml::_2006::main {
 class C_CT_SlideLayout;
 }
 namespace msox::ooxml::dml::_2006::main {
-class C_CT_TableStyleList;
 class C_CT_TextListStyle;
 }  // namespace msox::ooxml::dml::_2006::main
 
@@ -221,24 +221,6 @@ protected:
   Layout* layout = nullptr;
   CPSlide* editorSlide = nullptr;
 };
-
-namespace table {
-
-/// The table styles of the presentation. This one keeps the list element read from its part;
-/// without a part it is the empty list.
-class TableStyleList : public PartRoot {
-public:
-  TableStyleList(Presentation* presentation, opc::Part* part);
-  ~TableStyleList() override;
-  /// Reads the part's a:tblStyleLst (nothing without a part).
-  virtual void Load();
-  msox::ooxml::dml::_2006::main::C_CT_TableStyleList* GetElement() const { return element_.get(); }
-
-private:
-  std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_TableStyleList> element_;
-};
-
-}  // namespace table
 
 /// Makes the page items of a run. A factory may answer null where it has no item; the presentation
 /// then leaves that page out.

@@ -1,4 +1,5 @@
 #include "views/CPSlideView.h"
+#include "views/CPSlideSorterView.h"
 #include "views/CPOutlineView.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -31,6 +33,7 @@
 #include "platform/gfx/Objects.h"
 #include "platform/gfx/qt/QtBridge.h"
 #include "text/CPTextRenderer.h"
+#include "views/CPTextEditWnd.h"
 #include "views/CPTool.h"
 
 namespace {
@@ -216,6 +219,9 @@ bool CPSlideView::Create(framework::ui::CCreateContext& context, QWidget* parent
   windowContext_->SetHost(static_cast<IPDrawingOperationHost*>(this));
   accelerators_ = framework::ui::AcceleratorTable::Load(slide_view_ids::kAccelerators);
   if (ownTool_->Attach(this)) tool_ = ownTool_.get();
+  // The in-place text editor lives as long as the view.
+  ownTextEdit_ = CPTextEditWnd::Create(this, this);
+  if (!textEdit_) textEdit_ = ownTextEdit_;
   created_ = true;
   return true;
 }
@@ -223,6 +229,11 @@ bool CPSlideView::Create(framework::ui::CCreateContext& context, QWidget* parent
 void CPSlideView::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (ownTextEdit_) {  // editing ends with the text in its body while the document is still there
+    if (ownTextEdit_->HasWindow() && ownTextEdit_->Object()) ownTextEdit_->Object()->Deactivate();
+    if (textEdit_ == ownTextEdit_) textEdit_ = nullptr;
+    std::exchange(ownTextEdit_, nullptr)->Destroy();
+  }
   if (ObserverSite()) {
     if (CPSelection* selection = ObserverSite()->GetSelection()) selection->ClearObjectSelection(select_flags::kNotify);
   }
@@ -439,6 +450,7 @@ void CPSlideView::ApplyViewport(IDrawingsDrawContext* context) {
 void CPSlideView::ApplyViewports() {
   ApplyViewport(cacheContext_.get());
   ApplyViewport(windowContext_.get());
+  if (ownTextEdit_) ownTextEdit_->Reposition();
 }
 
 void CPSlideView::Relayout() {
@@ -1097,6 +1109,8 @@ void CPSlideView::OnContextMenu(const QPoint& globalPos) {
 // ---- commands ------------------------------------------------------------------------------------
 
 bool CPSlideView::OnCmdMsg(framework::CmdMsg& msg) {
+  // A running text editor is offered every command first.
+  if (ownTextEdit_ && textEdit_ == ownTextEdit_ && ownTextEdit_->OnCmdMsg(msg)) return true;
   if (tool_ && tool_->OnCmdMsg(msg)) return true;
   return CPView::OnCmdMsg(msg);
 }
@@ -1117,4 +1131,5 @@ const framework::MessageMap* CPSlideView::GetMessageMap() const {
 void RegisterViewClasses() {
   framework::RegisterClassOf<CPSlideView>("CPSlideView");
   RegisterPaneViewClasses();
+  RegisterSorterViewClass();
 }

@@ -28,6 +28,7 @@ class QScrollBar;
 class CPSlide;
 class CPTool;
 class CPTextRenderer;
+class CPTextEditWnd;
 struct IDrawingsDrawContext;
 
 namespace gfx {
@@ -141,6 +142,8 @@ public:
   IPViewTool* GetTool() const { return tool_; }
   /// The in-place text editor (not owned).
   void SetTextEdit(CPTextEdit* editor) { textEdit_ = editor; }
+  /// The view's own in-place text editor, made with the window (null when it could not be made).
+  CPTextEditWnd* OwnTextEditor() const { return ownTextEdit_; }
 
   /// Replaces the frame's popup tracking of the context menu (null restores it).
   using PopupTracker = std::function<void(const base::MenuItem& popup, const QPoint& globalPos)>;
@@ -208,6 +211,7 @@ private:
 
   std::unique_ptr<CPTextRenderer> renderer_;
   CPTextEdit* textEdit_ = nullptr;
+  CPTextEditWnd* ownTextEdit_ = nullptr;
   bool fit_ = true;
   float zoom_ = 1.0f;
   framework::ui::AcceleratorTable accelerators_;

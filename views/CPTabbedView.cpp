@@ -71,6 +71,13 @@ bool CPTabbedView::Create(framework::ui::CCreateContext& context, QWidget* paren
   return true;
 }
 
+void CPTabbedView::OnInitialUpdate() {
+  CVLView::OnInitialUpdate();
+  const int sorter = FindTabByMode(view_mode::kSorter);
+  if (auto* view = sorter >= 0 ? dynamic_cast<framework::ui::CVLView*>(tabs_->GetItemWindow(sorter)) : nullptr)
+    view->OnInitialUpdate();
+}
+
 framework::ui::CVLView* CPTabbedView::AddView(const std::string& viewClass, const QString& caption,
                                               std::uint32_t iconId, std::uint32_t mode) {
   const framework::RuntimeClass* cls = framework::FindRuntimeClass(viewClass);

@@ -57,6 +57,8 @@ public:
   /// The window's creation: the tab control, its icons, the four tabs (a view that cannot be made
   /// leaves its tab out), tab 0 selected. False only when the base creation fails.
   bool Create(framework::ui::CCreateContext& context, QWidget* parent) override;
+  /// The standard update, then the sorter tab's view gets its own (the document is loaded by now).
+  void OnInitialUpdate() override;
   /// The first tab, in tab order, whose data is `mode`; -1 when none carries it.
   int FindTabByMode(std::uint32_t mode) const;
   /// The data of the selected tab (0 without tabs).

@@ -103,6 +103,8 @@ struct DocWindow : app_test::ShellTest {
 
   DocWindow() {
     vl::RegisterDocumentWindows();
+    // The program registers its sorter view; these tests bring their own stand-in where they want one.
+    framework::UnregisterRuntimeClass("CPSlideSorterView");
     framework::RegisterClassOf<RecordingDoc>("CPDoc");
     gShowStarts = 0;
     gShowFrom = -1;
@@ -467,7 +469,8 @@ TEST_F(DocWindow, OpenAndDroppedFilesOpenDocumentsIntoWindows) {
   QApplication::processEvents();
   ASSERT_EQ(app->Documents().size(), 3u);
   EXPECT_EQ(app->Documents().back()->GetPathName(), other.u16string());
-  // The one warning allowed: the deck's table is not read yet and is named after the open.
+  // The one warning allowed: the deck's charts are not read yet and are named after the open (its
+  // table and diagrams are read).
   for (const auto& box : messages->shown) {
     const std::string text(box.text.begin(), box.text.end());
     EXPECT_NE(text.find("graphic frames"), std::string::npos) << text;

@@ -328,18 +328,25 @@ TEST_F(OutlineCorpus, LinesAgreeWithXmllintAndComeBackAndShadowsComeBack) {
       if (x.fill.empty()) EXPECT_FALSE(P(pid::kLine));
       else EXPECT_EQ(P(pid::kLine), x.fill == "noFill" ? 0 : 1);
 
-      // Read, apply, extract and save. A line switched off writes a:noFill alone, a line with no
-      // property of its own writes nothing; a:custDash comes back as dot, algn is not kept, and
+      // Read, apply, extract and save. A line switched off writes a:noFill with its own properties,
+      // a line with no property of its own writes nothing; a:custDash comes back as dot, algn is not kept, and
       // gradient and pattern lines come back solid without their colours (not compared here).
       auto* back = scope->GetFactory()->CreateShapeOutline(scope.get());
       back->ExtractFrom(&run.context, set);
       auto saved = back->SaveLine();
       auto* ln = sbind::cast<a::C_CT_LineProperties>(saved.get());
       if (x.fill == "noFill") {
+        // Switched off: a:noFill, and the line's own width, cap, compound type, joins and ends.
         ASSERT_TRUE(ln);
         EXPECT_TRUE(ln->get_noFill());
-        EXPECT_EQ(ln->node_count(), 1u);
-        EXPECT_EQ(ln->attribute_count(), 0u);
+        EXPECT_EQ(ln->get_w() ? std::to_string(*ln->get_w()) : "", x.w);
+        EXPECT_EQ(WordOf(a::C_CT_LineProperties::kType, "cap", ln->get_cap()), x.cap);
+        EXPECT_EQ(WordOf(a::C_CT_LineProperties::kType, "cmpd", ln->get_cmpd()), x.cmpd);
+        EXPECT_EQ(!!ln->get_bevel(), x.bevel != "0");
+        EXPECT_EQ(!!ln->get_round(), x.round != "0");
+        EXPECT_EQ(!!ln->get_miter(), x.miter != "0");
+        EXPECT_EQ(!!ln->get_headEnd(), !x.headType.empty() || !x.headW.empty() || !x.headLen.empty());
+        EXPECT_EQ(!!ln->get_tailEnd(), !x.tailType.empty() || !x.tailW.empty() || !x.tailLen.empty());
       } else if (!ln) {
         EXPECT_TRUE(x.w.empty() && x.cap.empty() && x.cmpd.empty() && x.prst.empty() && x.custDash == "0" &&
                     x.fill.empty() && join == std::nullopt && x.headType.empty() && x.tailType.empty());

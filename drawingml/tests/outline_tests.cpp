@@ -110,7 +110,8 @@ TEST_F(Outlines, LinesWritten) {
   EXPECT_NE(xml.find("w=\"19050\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<a:prstDash/>"), std::string::npos) << xml;  // always written, without val when unset
 
-  // Off only by inheritance: nothing; off on the object: a:ln holding only a:noFill.
+  // Off only by inheritance: nothing; off on the object: a:ln with a:noFill and the object's own
+  // width (no a:prstDash the object does not have).
   AttrSet master = run.NewSet();
   master.Set(pid::kLine, 0);
   AttrSet object = run.NewSet();
@@ -120,8 +121,15 @@ TEST_F(Outlines, LinesWritten) {
   object.Set(pid::kLine, 0);
   xml = Saved(Extract(object));
   EXPECT_NE(xml.find("<a:noFill/>"), std::string::npos) << xml;
-  EXPECT_EQ(xml.find("w="), std::string::npos) << xml;
+  EXPECT_NE(xml.find("w=\"25400\""), std::string::npos) << xml;
   EXPECT_EQ(xml.find("prstDash"), std::string::npos) << xml;
+  // The width comes from the object itself, not from above it.
+  AttrSet bare = run.NewSet();
+  bare->SetParent(w.get());
+  bare.Set(pid::kLine, 0);
+  xml = Saved(Extract(bare));
+  EXPECT_NE(xml.find("<a:noFill/>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("w="), std::string::npos) << xml;
 
   // No own line property at all: no a:ln, even with the line on by default.
   AttrSet inherits = run.NewSet();

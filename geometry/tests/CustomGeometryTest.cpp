@@ -370,7 +370,7 @@ const char kTriangle[] =
     "<a:cxn ang=\"0\"><a:pos x=\"0\" y=\"0\"/></a:cxn>"
     "<a:cxn ang=\"0\"><a:pos x=\"1270000\" y=\"0\"/></a:cxn></a:cxnLst>"
     "<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>"
-    "<a:path fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
+    "<a:path w=\"1270000\" h=\"635000\" fill=\"norm\" stroke=\"1\" extrusionOk=\"1\">"
     "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"1270000\" y=\"0\"/></a:lnTo>"
     "<a:lnTo><a:pt x=\"0\" y=\"635000\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>";
 

@@ -8,6 +8,7 @@
 
 #include "platform/drawing/DrawingGroup.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/ReaderThread.h"
 
 namespace drawing {
 namespace {
@@ -318,7 +319,8 @@ std::optional<std::uint32_t> DrawingBase::ResolvedColor(std::int32_t propertyId)
   if (attrs_->Find(prop::kColorsChanged, false)) {
     // The program marks a set whose fills or colours changed: forget what was resolved before.
     colors_.clear();
-    attrs_->RemoveQuietly(prop::kColorsChanged);
+    // A reader thread leaves the marker for the user-interface thread's next draw to take back.
+    if (!OnReaderThread()) attrs_->RemoveQuietly(prop::kColorsChanged);
   }
   auto it = colors_.find(propertyId);
   if (it != colors_.end() && it->second.value == value) return it->second.rgb;

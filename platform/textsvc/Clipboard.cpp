@@ -8,15 +8,47 @@
 
 namespace textsvc {
 
-std::vector<std::string> MimeTypesOfFormat(UINT format) {
-  if (format == CF_UNICODETEXT || format == CF_TEXT) return {"text/plain;charset=utf-8", "text/plain"};
-  const std::u16string name = GetClipboardFormatName(format);
-  if (name.empty()) return {};
-  if (name == u"Rich Text Format") return {"text/rtf", "application/rtf", "text/richtext"};
-  if (name == u"HTML Format") return {"text/html"};
+namespace {
+
+std::string WindowsMime(const std::u16string& name) {
   QString quoted = QString::fromStdU16String(name);
   quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
-  return {("application/x-qt-windows-mime;value=\"" + quoted + "\"").toStdString()};
+  return ("application/x-qt-windows-mime;value=\"" + quoted + "\"").toStdString();
+}
+
+}  // namespace
+
+const std::vector<ClipboardFormatRow>& ClipboardFormatTable() {
+  static const std::vector<ClipboardFormatRow> table = [] {
+    std::vector<ClipboardFormatRow> t = {
+        {CF_UNICODETEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
+        {CF_TEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
+        {CF_BITMAP, u"", {"image/bmp"}},
+        {CF_METAFILEPICT, u"", {"image/x-wmf"}},
+        {CF_DIB, u"", {"image/bmp"}},
+        {CF_ENHMETAFILE, u"", {"image/x-emf"}},
+        {0, u"Rich Text Format", {"text/rtf", "application/rtf", "text/richtext"}},
+        {0, u"HTML Format", {"text/html"}},
+        {0, u"PNG", {"image/png"}},
+        {0, u"GIF", {"image/gif"}},
+        {0, u"JFIF", {"image/jpeg"}},
+        {0, u"Office Drawing Shape Format", {}},
+    };
+    for (ClipboardFormatRow& row : t) {
+      if (!row.name.empty()) row.format = RegisterClipboardFormat(row.name);
+      if (row.mimeTypes.empty()) row.mimeTypes = {WindowsMime(row.name)};
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::vector<std::string> MimeTypesOfFormat(UINT format) {
+  for (const ClipboardFormatRow& row : ClipboardFormatTable())
+    if (row.format == format) return row.mimeTypes;
+  const std::u16string name = GetClipboardFormatName(format);
+  if (name.empty()) return {};
+  return {WindowsMime(name)};
 }
 
 const std::vector<UINT>& TextPasteFormats() {
@@ -88,6 +120,67 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+class MemoryData final : public com::Object<IDataObject> {
+public:
+  explicit MemoryData(ClipboardItems items) : items_(std::move(items)) {}
+  HRESULT QueryGetData(UINT format) override { return Find(format) ? S_OK : S_FALSE; }
+  HRESULT GetData(UINT format, std::vector<std::byte>& data) override {
+    const auto* item = Find(format);
+    if (!item) return E_FAIL;
+    data = item->second;
+    return S_OK;
+  }
+
+private:
+  const std::pair<UINT, std::vector<std::byte>>* Find(UINT format) const {
+    for (const auto& item : items_)
+      if (item.first == format) return &item;
+    return nullptr;
+  }
+  ClipboardItems items_;
+};
+
+QString TextOfItem(UINT format, const std::vector<std::byte>& bytes) {
+  if (format == CF_UNICODETEXT) {
+    QString text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const char16_t c = static_cast<char16_t>(std::to_integer<unsigned>(bytes[i]) |
+                                               (std::to_integer<unsigned>(bytes[i + 1]) << 8));
+      if (c == 0) break;
+      text.append(QChar(c));
+    }
+    return text;
+  }
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return QString::fromUtf8(view.substr(0, view.find('\0')));
+}
+
+}  // namespace
+
+IDataObject* MakeDataObject(ClipboardItems items) { return com::MakeObject<MemoryData>(std::move(items)); }
+
+bool PutOnSystemClipboard(const ClipboardItems& items) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  auto* mime = new QMimeData;
+  bool haveText = false;
+  for (const auto& [format, bytes] : items) {
+    if (format == CF_UNICODETEXT || format == CF_TEXT) {
+      if (haveText && format == CF_TEXT) continue;  // the Unicode text wins
+      const QByteArray utf8 = TextOfItem(format, bytes).toUtf8();
+      mime->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+      mime->setData(QStringLiteral("text/plain"), utf8);
+      haveText = true;
+      continue;
+    }
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    for (const std::string& type : MimeTypesOfFormat(format)) mime->setData(QString::fromStdString(type), data);
+  }
+  QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+  return true;
+}
 
 IDataObject* SystemClipboard() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;

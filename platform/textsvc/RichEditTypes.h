@@ -124,6 +124,16 @@ struct REQRESIZE {
   base::Rect rc;
 };
 
+/// EN_SELCHANGE: the new selection and what it holds.
+struct SELCHANGE {
+  NMHDR nmhdr;
+  CHARRANGE chrg;
+  WORD seltyp = 0;  // SEL_EMPTY, or SEL_TEXT with SEL_MULTICHAR when more than one character
+};
+constexpr WORD SEL_EMPTY = 0x0000;
+constexpr WORD SEL_TEXT = 0x0001;
+constexpr WORD SEL_MULTICHAR = 0x0004;
+
 /// Stream callback: moves up to cb bytes between the buffer and the caller's store, reports the count
 /// in *pcb and answers 0 to go on (anything else stops the stream).
 using EDITSTREAMCALLBACK = DWORD (*)(std::uintptr_t dwCookie, BYTE* pbBuff, LONG cb, LONG* pcb);
@@ -237,6 +247,7 @@ constexpr DWORD ENM_REQUESTRESIZE = 0x00040000;
 constexpr DWORD ENM_PROTECTED = 0x00200000;
 constexpr DWORD EN_CHANGE = 0x0300;
 constexpr DWORD EN_REQUESTRESIZE = 0x0701;
+constexpr DWORD EN_SELCHANGE = 0x0702;
 
 // Typography options.
 constexpr DWORD TO_ADVANCEDTYPOGRAPHY = 0x1;
@@ -252,6 +263,46 @@ constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_PASTE = 0x0302;
+// Window messages of the editor window that the engine takes (keys, characters, the mouse, focus,
+// the caret's timer and input-method composition).
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+// Mouse-message key bits (wParam).
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+// Virtual keys the engine knows.
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
+/// The packed point of a mouse message (client coordinates, signed 16 bits each).
+constexpr LPARAM MakePointParam(int x, int y) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(x))) |
+                             (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_POSFROMCHAR = 0x00D6;  // wParam: base::Point* out, lParam: position
 constexpr UINT EM_CHARFROMPOS = 0x00D7;  // lParam: const base::Point*

@@ -11,6 +11,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/gfx/Dc.h"
+#include "platform/textsvc/Clipboard.h"
 #include "platform/textsvc/HtmlImport.h"
 #include "platform/textsvc/Rtf.h"
 #include "platform/textsvc/layout/StoryLayout.h"
@@ -201,7 +202,11 @@ public:
       LONG b = r.cpMax < 0 ? n : std::min(r.cpMax, n);
       sel_ = {std::min(a, b), std::max(a, b)};
     }
+    selAnchor_ = sel_.cpMin;
+    selActive_ = sel_.cpMax;
+    if (r.cpMin >= 0 && r.cpMax >= 0 && r.cpMin > r.cpMax) std::swap(selAnchor_, selActive_);
     pendingFormat_.reset();
+    goalX_.reset();
   }
   CHARRANGE ExGetSel() override { return sel_; }
 
@@ -296,6 +301,23 @@ public:
   void SetMeasure(std::function<base::Rect(const TextStory&)> measure) override { measure_ = std::move(measure); }
   void SetClipboard(std::function<IDataObject*()> clipboard) override { clipboard_ = std::move(clipboard); }
   IDataObject* GetClipboard() override { return Clipboard(); }
+
+  void SetClipboardWriter(std::function<bool(const ClipboardItems&)> writer) override {
+    clipWriter_ = std::move(writer);
+  }
+  void SetKeyStateQuery(std::function<bool(int)> query) override { keyState_ = std::move(query); }
+  void ImeSetPreedit(std::u16string_view preedit, LONG cursor) override;
+  void ImeCommit(std::u16string_view text) override;
+  bool ImeComposing() override { return composition_.has_value(); }
+
+  // Interactive editing (the window messages).
+  LRESULT OnKeyDown(int vk, LONG repeat);
+  LRESULT OnChar(char16_t c, LONG repeat);
+  void OnMouse(UINT msg, WPARAM keys, LPARAM point);
+  bool CopySelection();
+  void CutSelection();
+  void OnFocus(bool in);
+  void OnCaretTimer();
 
   // ITextDocument.
   HRESULT GetSelection(ITextSelection** out) override {
@@ -505,6 +527,52 @@ private:
     return 1;
   }
 
+  // The selection with its direction: the anchor stays where it was set, the active end moves. When
+  // sel_ was set by a call that does not know the direction, the anchor is its start.
+  LONG Anchor() const {
+    if (selAnchor_ == sel_.cpMin && selActive_ == sel_.cpMax) return selAnchor_;
+    if (selAnchor_ == sel_.cpMax && selActive_ == sel_.cpMin) return selAnchor_;
+    return sel_.cpMin;
+  }
+  LONG Active() const { return Anchor() == sel_.cpMin ? sel_.cpMax : sel_.cpMin; }
+  void Select(LONG anchor, LONG active) {
+    const LONG n = story_.Length() - 1;  // the final mark is never selected alone
+    anchor = std::clamp<LONG>(anchor, 0, story_.Length());
+    active = std::clamp<LONG>(active, 0, std::max<LONG>(n, 0));
+    selAnchor_ = anchor;
+    selActive_ = active;
+    sel_ = {std::min(anchor, active), std::max(anchor, active)};
+    pendingFormat_.reset();
+    goalX_.reset();
+  }
+  bool Down(int vk) const { return keyState_ && keyState_(vk); }
+  // One step left or right over a character (a surrogate pair as one).
+  LONG StepLeft(LONG p) const {
+    if (p <= 0) return 0;
+    const auto& t = story_.Text();
+    if (p >= 2 && (t[p - 1] & 0xFC00) == 0xDC00 && (t[p - 2] & 0xFC00) == 0xD800) return p - 2;
+    return p - 1;
+  }
+  LONG StepRight(LONG p) const {
+    const LONG n = story_.Length() - 1;
+    if (p >= n) return n;
+    const auto& t = story_.Text();
+    if (p + 1 < n && (t[p] & 0xFC00) == 0xD800 && (t[p + 1] & 0xFC00) == 0xDC00) return p + 2;
+    return p + 1;
+  }
+  // The end of a line as the End key goes there: before its line break or paragraph mark.
+  LONG LineEndForCaret(const layout::LineInfo& line) const {
+    LONG e = line.end;
+    if (e > line.start && (story_.Text()[e - 1] == u'\r' || story_.Text()[e - 1] == u'\x0B')) --e;
+    return std::min(e, story_.Length() - 1);
+  }
+  // The position one line up or down (lines < 0 up) at the remembered x; Page Up and Down move by
+  // the view's height.
+  LONG VerticalMove(LONG from, double dy, int lines);
+  void DeleteRange(LONG s, LONG e);
+  void UpdateCaret();
+  void NotifySelChange(CHARRANGE before);
+  void WriteClipboard(const ClipboardItems& items);
   LONG TextEnd() const { return story_.Length(); }
   std::uint32_t ReadCharRange(LONG s, LONG e, CHARFORMATW& cf, DWORD& same);
   void ReadStreamBytes(EDITSTREAM& es, std::string& bytes);
@@ -536,6 +604,23 @@ private:
   std::u16string streamMessage_;
   std::vector<RangeBase*> ranges_;
   SelectionFace selection_;
+  LONG selAnchor_ = 0, selActive_ = 0;
+  std::optional<double> goalX_;  // twips: the x that Up and Down keep
+  std::function<bool(int)> keyState_;
+  std::function<bool(const ClipboardItems&)> clipWriter_;
+  bool dragging_ = false;
+  LONG dragAnchor_ = 0;
+  bool focused_ = false;
+  bool caretShown_ = false;
+  bool caretCreated_ = false;
+  // The pre-edit: the content before it began (restored before the result goes in) and where the
+  // pre-edit text stands.
+  struct Composition {
+    Snapshot before;
+    LONG start = 0;
+    LONG length = 0;
+  };
+  std::optional<Composition> composition_;
 };
 
 class TextRangeImpl final : public RangeBase {
@@ -931,6 +1016,10 @@ HRESULT TextServicesImpl::InsertPlain(RangeBase& range, std::u16string text) {
   auto& f = story_.formats();
   CHARRANGE r = range.Get();
   story_.Clamp(r.cpMin, r.cpMax);
+  if (DWORD max = MaxLength(); max > 0) {  // plain text is cut at the maximum length
+    const LONG room = static_cast<LONG>(max) - (story_.Length() - 1 - (std::min(r.cpMax, story_.Length() - 1) - r.cpMin));
+    if (room < static_cast<LONG>(text.size())) text.resize(static_cast<std::size_t>(std::max<LONG>(room, 0)));
+  }
   TextStory piece(story_.SharedFormats());
   piece.SetText(text, pendingFormat_ ? *pendingFormat_ : story_.InsertionFormatAt(r.cpMin),
                 story_.Paragraphs()[story_.ParaIndexAt(r.cpMin)].format);
@@ -967,9 +1056,345 @@ HRESULT TextServicesImpl::PasteInto(RangeBase& range, IDataObject* data, UINT fo
   return InsertPiece(range, piece);
 }
 
+// Interactive editing.
+
+LONG TextServicesImpl::VerticalMove(LONG from, double dy, int lines) {
+  if (!LayOut() || layout_.Lines().empty()) return from;
+  const auto& all = layout_.Lines();
+  const std::size_t li = layout_.LineOf(from);
+  const double x = goalX_ ? *goalX_ : layout_.XOfPosition(from);
+  double y;
+  if (lines != 0) {
+    const long target = static_cast<long>(li) + lines;
+    if (target < 0) return 0;
+    if (target >= static_cast<long>(all.size())) return story_.Length() - 1;
+    const auto& line = all[static_cast<std::size_t>(target)];
+    y = line.top + line.height / 2;
+  } else {
+    y = all[li].top + all[li].height / 2 + dy;
+    if (y < all.front().top) return 0;
+    if (y >= all.back().top + all.back().height) return story_.Length() - 1;
+  }
+  const LONG p = std::min(layout_.HitTest(x, y), story_.Length() - 1);
+  goalX_ = x;
+  return p;
+}
+
+void TextServicesImpl::DeleteRange(LONG s, LONG e) {
+  story_.Clamp(s, e);
+  e = std::min(e, story_.Length() - 1);
+  if (e <= s) return;
+  Change change(*this, true);
+  story_.Replace(s, e, u"", story_.InsertionFormatAt(s));
+  MoveRanges(s, e, 0);
+  Select(s, s);
+}
+
+LRESULT TextServicesImpl::OnKeyDown(int vk, LONG repeat) {
+  const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
+  repeat = std::clamp<LONG>(repeat, 1, 0xFFFF);
+  const LONG end = story_.Length() - 1;
+  auto moveTo = [&](LONG p, bool keepGoal) {
+    std::optional<double> goal = goalX_;
+    if (shift)
+      Select(Anchor(), p);
+    else
+      Select(p, p);
+    if (keepGoal) goalX_ = goal;
+  };
+  for (LONG i = 0; i < repeat; ++i) {
+    const LONG a = Active();
+    const bool empty = sel_.cpMin == sel_.cpMax;
+    switch (vk) {
+      case VK_LEFT:
+        if (!shift && !empty && !ctrl)
+          moveTo(sel_.cpMin, false);
+        else
+          moveTo(ctrl ? story_.PrevWordBoundary(a) : StepLeft(a), false);
+        break;
+      case VK_RIGHT:
+        if (!shift && !empty && !ctrl)
+          moveTo(sel_.cpMax, false);
+        else
+          moveTo(ctrl ? std::min(story_.NextWordBoundary(a), end) : StepRight(a), false);
+        break;
+      case VK_UP:
+      case VK_DOWN: {
+        if (ctrl) {  // to the start of this or the next paragraph
+          const std::size_t pi = story_.ParaIndexAt(a);
+          LONG p = vk == VK_UP ? story_.ParaStart(a == story_.ParaStart(pi) && pi > 0 ? pi - 1 : pi)
+                               : std::min(story_.Paragraphs()[pi].end, end);
+          moveTo(p, false);
+        } else {
+          const LONG p = VerticalMove(a, 0, vk == VK_UP ? -1 : 1);
+          moveTo(p, true);
+        }
+        break;
+      }
+      case VK_PRIOR:
+      case VK_NEXT: {
+        const double page = view_.known && view_.sy > 0 ? view_.dev.Height() / view_.sy : 0;
+        if (ctrl || page <= 0) {
+          moveTo(vk == VK_PRIOR ? 0 : end, false);
+        } else {
+          moveTo(VerticalMove(a, vk == VK_PRIOR ? -page : page, 0), true);
+        }
+        break;
+      }
+      case VK_HOME:
+      case VK_END:
+        if (ctrl) {
+          moveTo(vk == VK_HOME ? 0 : end, false);
+        } else if (LayOut() && !layout_.Lines().empty()) {
+          const auto& line = layout_.Lines()[layout_.LineOf(a)];
+          moveTo(vk == VK_HOME ? line.start : LineEndForCaret(line), false);
+        }
+        break;
+      case VK_DELETE:
+        if (!empty)
+          DeleteRange(sel_.cpMin, sel_.cpMax);
+        else
+          DeleteRange(a, ctrl ? story_.NextWordBoundary(a) : StepRight(a));
+        break;
+      default:
+        if (!ctrl || shift) return 0;
+        switch (vk) {  // the control's own shortcuts
+          case 'A': Select(0, end); break;
+          case 'C': CopySelection(); break;
+          case 'X': CutSelection(); break;
+          case 'V': {
+            VARIANT none;
+            selection_.Paste(&none, 0);
+            break;
+          }
+          case 'Z': Undo(); break;
+          case 'Y': Redo(); break;
+          default: return 0;
+        }
+        return 1;
+    }
+  }
+  return 1;
+}
+
+LRESULT TextServicesImpl::OnChar(char16_t c, LONG repeat) {
+  repeat = std::clamp<LONG>(repeat, 1, 0xFFFF);
+  if (composition_) return 0;  // the input method owns the keys until it commits
+  switch (c) {
+    case u'\b':
+    case 0x7F: {  // Backspace; Ctrl+Backspace arrives as DEL
+      const bool word = c == 0x7F || Down(VK_CONTROL);
+      for (LONG i = 0; i < repeat; ++i) {
+        if (sel_.cpMin != sel_.cpMax) {
+          DeleteRange(sel_.cpMin, sel_.cpMax);
+          continue;
+        }
+        const LONG a = sel_.cpMin;
+        if (a == 0) break;
+        DeleteRange(word ? story_.PrevWordBoundary(a) : StepLeft(a), a);
+      }
+      return 1;
+    }
+    case u'\r':
+    case u'\n':
+      c = Down(VK_SHIFT) ? u'\x0B' : u'\r';
+      break;
+    case u'\t': break;
+    default:
+      if (c < 0x20) return 0;  // other control characters (Ctrl+letter) type nothing
+  }
+  if (!(propertyBits_ & TXTBIT_MULTILINE) && (c == u'\r' || c == u'\x0B')) return 0;
+  ReplaceSel(std::u16string(static_cast<std::size_t>(repeat), c), true);
+  return 1;
+}
+
+void TextServicesImpl::OnMouse(UINT msg, WPARAM keys, LPARAM point) {
+  const base::Point pt{static_cast<std::int16_t>(point & 0xFFFF), static_cast<std::int16_t>((point >> 16) & 0xFFFF)};
+  auto hit = [&] { return std::min(CharFromPos(pt), story_.Length() - 1); };
+  switch (msg) {
+    case WM_LBUTTONDOWN: {
+      const LONG p = hit();
+      if (keys & MK_SHIFT)
+        Select(Anchor(), p);
+      else
+        Select(p, p);
+      dragging_ = true;
+      dragAnchor_ = Anchor();
+      if (host_) host_->TxSetCapture(1);
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_ && (keys & MK_LBUTTON || keys == 0)) Select(dragAnchor_, hit());
+      break;
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        if (host_) host_->TxSetCapture(0);
+      }
+      break;
+    case WM_LBUTTONDBLCLK: {
+      LONG p = hit();
+      const auto& t = story_.Text();
+      LONG s = p;
+      if (p < story_.Length() - 1) {
+        const WordClass cls = ClassifyForWords(t[p]);
+        if (cls == WordClass::Break) {
+          Select(p, p + 1);
+          break;
+        }
+        while (s > 0 && ClassifyForWords(t[s - 1]) == cls) --s;
+      } else if (p > 0) {
+        s = story_.PrevWordBoundary(p);
+      }
+      Select(s, std::min(story_.NextWordBoundary(s), story_.Length() - 1));
+      dragging_ = false;
+      break;
+    }
+    default: break;
+  }
+}
+
+void TextServicesImpl::WriteClipboard(const ClipboardItems& items) {
+  if (clipWriter_)
+    clipWriter_(items);
+  else
+    PutOnSystemClipboard(items);
+}
+
+bool TextServicesImpl::CopySelection() {
+  LONG s = sel_.cpMin, e = sel_.cpMax;
+  story_.Clamp(s, e);
+  e = std::min(e, story_.Length() - 1);
+  if (e <= s) return false;
+  ClipboardItems items;
+  const std::string rtf = WriteRtf(story_, s, e);
+  const auto* rb = reinterpret_cast<const std::byte*>(rtf.data());
+  items.push_back({RegisterClipboardFormat(u"Rich Text Format"), std::vector<std::byte>(rb, rb + rtf.size())});
+  std::vector<std::byte> unicode;
+  for (LONG i = s; i < e; ++i) {
+    char16_t c = story_.Text()[i];
+    if (c == u'\x0B') c = u'\n';
+    if (c == u'\r') {  // paragraphs as CR LF, the clipboard's form
+      unicode.push_back(std::byte{'\r'});
+      unicode.push_back(std::byte{0});
+      c = u'\n';
+    }
+    unicode.push_back(static_cast<std::byte>(c & 0xFF));
+    unicode.push_back(static_cast<std::byte>(c >> 8));
+  }
+  items.push_back({CF_UNICODETEXT, std::move(unicode)});
+  WriteClipboard(items);
+  return true;
+}
+
+void TextServicesImpl::CutSelection() {
+  if (CopySelection()) DeleteRange(sel_.cpMin, sel_.cpMax);
+}
+
+void TextServicesImpl::ImeSetPreedit(std::u16string_view preedit, LONG cursor) {
+  if (!composition_) {
+    if (preedit.empty()) return;
+    Composition c{Snapshot{story_, sel_}, sel_.cpMin, 0};
+    // The selection gives way to the pre-edit (put back if the composition is abandoned).
+    LONG s = sel_.cpMin, e = std::min(sel_.cpMax, story_.Length() - 1);
+    if (e > s) story_.Replace(s, e, u"", story_.InsertionFormatAt(s));
+    composition_ = std::move(c);
+  }
+  Composition& c = *composition_;
+  if (preedit.empty()) {  // abandoned: the content as it was
+    story_ = c.before.story;
+    sel_ = c.before.sel;
+    composition_.reset();
+    UpdateCaret();
+    if (host_) host_->TxInvalidateRect(nullptr, 0);
+    return;
+  }
+  // The input method's text is kept within the room the host leaves.
+  std::u16string text(preedit);
+  if (DWORD max = MaxLength(); max > 0) {
+    const LONG room = static_cast<LONG>(max) - (story_.Length() - 1 - c.length);
+    if (room < static_cast<LONG>(text.size())) text.resize(static_cast<std::size_t>(std::max<LONG>(room, 0)));
+  }
+  const std::uint32_t fmt = story_.InsertionFormatAt(c.start);
+  story_.Replace(c.start, c.start + c.length, u"", fmt);
+  c.length = story_.Replace(c.start, c.start, text, fmt);
+  const LONG caret = c.start + std::clamp<LONG>(cursor, 0, c.length);
+  sel_ = {caret, caret};
+  selAnchor_ = selActive_ = caret;
+  UpdateCaret();
+  if (host_) host_->TxInvalidateRect(nullptr, 0);
+}
+
+void TextServicesImpl::ImeCommit(std::u16string_view text) {
+  if (composition_) {
+    story_ = composition_->before.story;
+    sel_ = composition_->before.sel;
+    composition_.reset();
+  }
+  if (!text.empty()) ReplaceSel(text, true);
+  UpdateCaret();
+}
+
+void TextServicesImpl::UpdateCaret() {
+  if (!host_) return;
+  if (!focused_ || !active_) {
+    if (caretShown_) host_->TxShowCaret(0);
+    caretShown_ = false;
+    return;
+  }
+  if (sel_.cpMin != sel_.cpMax) {
+    if (caretShown_) host_->TxShowCaret(0);
+    caretShown_ = false;
+    return;
+  }
+  base::Rect r;
+  if (FAILED(TxGetCaretRect(sel_.cpMin, &r))) return;
+  host_->TxCreateCaret(nullptr, 1, std::max(r.Height(), 1));
+  caretCreated_ = true;
+  host_->TxSetCaretPos(r.left, r.top);
+  host_->TxShowCaret(1);
+  caretShown_ = true;
+}
+
+void TextServicesImpl::OnFocus(bool in) {
+  focused_ = in;
+  if (!host_) return;
+  if (in) {
+    host_->TxSetTimer(kCaretTimer, kCaretBlinkMs);
+  } else {
+    host_->TxKillTimer(kCaretTimer);
+  }
+  UpdateCaret();
+}
+
+void TextServicesImpl::OnCaretTimer() {
+  if (!host_ || !focused_ || !caretCreated_ || sel_.cpMin != sel_.cpMax) return;
+  caretShown_ = !caretShown_;
+  host_->TxShowCaret(caretShown_ ? 1 : 0);
+}
+
+void TextServicesImpl::NotifySelChange(CHARRANGE before) {
+  if (sel_ == before) return;
+  UpdateCaret();
+  if (host_) host_->TxInvalidateRect(nullptr, 0);
+  if (!host_ || !(eventMask_ & ENM_SELCHANGE)) return;
+  SELCHANGE sc;
+  sc.nmhdr.code = EN_SELCHANGE;
+  sc.chrg = sel_;
+  const LONG n = sel_.cpMax - sel_.cpMin;
+  sc.seltyp = n == 0 ? SEL_EMPTY : static_cast<WORD>(SEL_TEXT | (n > 1 ? SEL_MULTICHAR : 0));
+  host_->TxNotify(EN_SELCHANGE, &sc);
+}
+
 // Messages.
 
 HRESULT TextServicesImpl::TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* plresult) {
+  const CHARRANGE before = sel_;
+  struct SelWatch {
+    TextServicesImpl& s;
+    CHARRANGE before;
+    ~SelWatch() { s.NotifySelChange(before); }
+  } watch{*this, before};
   LRESULT result = 0;
   auto ptr = [&](auto* type) { return reinterpret_cast<decltype(type)>(lparam); };
   switch (msg) {
@@ -1066,6 +1491,37 @@ HRESULT TextServicesImpl::TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, 
       selection_.Paste(&none, 0);
       break;
     }
+    case WM_COPY: CopySelection(); break;
+    case WM_CUT: CutSelection(); break;
+    case WM_KEYDOWN:
+      result = OnKeyDown(static_cast<int>(wparam), static_cast<LONG>(lparam & 0xFFFF));
+      if (!result) {
+        if (plresult) *plresult = 0;
+        return S_FALSE;
+      }
+      break;
+    case WM_KEYUP: break;
+    case WM_CHAR:
+      result = OnChar(static_cast<char16_t>(wparam), static_cast<LONG>(lparam & 0xFFFF));
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: OnMouse(msg, wparam, lparam); break;
+    case WM_SETFOCUS: OnFocus(true); break;
+    case WM_KILLFOCUS: OnFocus(false); break;
+    case WM_TIMER:
+      if (wparam != kCaretTimer) {
+        if (plresult) *plresult = 0;
+        return S_FALSE;
+      }
+      OnCaretTimer();
+      break;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION: break;
+    case WM_IME_ENDCOMPOSITION:
+      if (composition_) ImeSetPreedit(u"", 0);
+      break;
     default:
       if (plresult) *plresult = 0;
       return S_FALSE;

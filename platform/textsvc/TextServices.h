@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -131,6 +132,9 @@ protected:
   ~IDataObject() = default;
 };
 
+/// Clipboard data as a copy or cut writes it: each format with its bytes (as IDataObject describes).
+using ClipboardItems = std::vector<std::pair<UINT, std::vector<std::byte>>>;
+
 /// The process-wide numbers of named clipboard formats (from 0xC000 on; the same name gives the
 /// same number; an empty name gives 0).
 UINT RegisterClipboardFormat(std::u16string_view name);
@@ -213,6 +217,25 @@ struct ITextServices : IUnknown {
   virtual void SetClipboard(std::function<IDataObject*()> clipboard) = 0;
   /// The data object the default paste reads (borrowed), null when there is none.
   virtual IDataObject* GetClipboard() = 0;
+
+  // Interactive editing. The window messages WM_KEYDOWN (wParam the virtual key, lParam the repeat
+  // count in its low word), WM_CHAR (the character, the same repeat count), the left-button messages
+  // (wParam the MK_ bits, lParam the client point), WM_SETFOCUS, WM_KILLFOCUS, WM_TIMER (the caret's
+  // blink), WM_COPY, WM_CUT and the composition messages go through TxSendMessage.
+  /// Where copy and cut put their data (the desktop's clipboard when none is set); true on success.
+  virtual void SetClipboardWriter(std::function<bool(const ClipboardItems&)> writer) = 0;
+  /// Which keys are down while a key message is handled (Shift and Control); none by default.
+  virtual void SetKeyStateQuery(std::function<bool(int virtualKey)> query) = 0;
+  /// The input method's pre-edit text and its cursor: shown in place of the selection, recorded
+  /// nowhere and reported to nobody. An empty text ends the pre-edit.
+  virtual void ImeSetPreedit(std::u16string_view preedit, LONG cursor) = 0;
+  /// The composition's result replaces the pre-edit (and what was selected before it) as one change.
+  virtual void ImeCommit(std::u16string_view text) = 0;
+  /// Whether a pre-edit is shown.
+  virtual bool ImeComposing() = 0;
+  /// The caret blink interval (ms) and the timer id the engine asks its host for.
+  static constexpr UINT kCaretTimer = 1;
+  static constexpr UINT kCaretBlinkMs = 530;
 
 protected:
   ~ITextServices() = default;

@@ -220,6 +220,60 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
     }
 }
 
+TEST(MasterStyles, WhatNoFileStatesAndOddLengthsSurviveSaves) {
+  // A master whose list styles state only some values, with lengths no whole number of master units
+  // holds: the built-in values the editor fills in and the lengths come back unchanged from a save,
+  // and from a second one.
+  const fs::path dir = vltest::TempDir("master-styles-kept");
+  const fs::path file = dir / "styles.pptx";
+  ASSERT_TRUE(WritePackage(
+      file, Deck("<p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr b=\"1\"/></a:lvl1pPr></p:titleStyle>"
+                 "<p:bodyStyle><a:lvl1pPr marL=\"319088\" indent=\"-143670\" defTabSz=\"1008063\"><a:spcBef>"
+                 "<a:spcPts val=\"37\"/></a:spcBef><a:tabLst><a:tab pos=\"1008063\"/></a:tabLst><a:defRPr sz=\"2000\"/>"
+                 "</a:lvl1pPr></p:bodyStyle>"
+                 "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1400\"/></a:lvl1pPr></p:otherStyle>")));
+  std::vector<std::unique_ptr<Opened>> docs;
+  docs.push_back(std::make_unique<Opened>(file));
+  ASSERT_TRUE(docs.back()->ok) << docs.back()->report.error;
+  for (int save = 1; save <= 2; ++save) {
+    const fs::path saved = dir / ("saved" + std::to_string(save) + ".pptx");
+    com::IoStatus status;
+    msoxie::RunReport report;
+    ASSERT_TRUE(msoxie::SavePresentation(&docs.back()->fx.site, saved, &status, &report)) << report.error;
+    docs.push_back(std::make_unique<Opened>(saved));
+    ASSERT_TRUE(docs.back()->ok) << docs.back()->report.error;
+  }
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    SCOPED_TRACE("after " + std::to_string(i) + " saves");
+    Opened& d = *docs[i];
+    ASSERT_EQ(d.Masters().size(), 1u);
+    // Lengths: 201 and 110 master units, a default tab and a stop of 635, 3 units before.
+    CPParaAttr body;
+    ASSERT_TRUE(d.Masters()[0]->GetTextStyle(CPText::kKindBody)->GetLevelParaAttr(0, body));
+    EXPECT_EQ(body.leftMargin, 201);
+    EXPECT_EQ(body.indent, 110);
+    EXPECT_EQ(body.defaultTab, 635);
+    EXPECT_EQ(body.tabs[0] & 0xFFFF, 635u);
+    EXPECT_EQ(body.spaceBefore, -3);
+    // The document's default style: the built-in ANSI font, the scheme's text colour and a bullet
+    // colour that follows the text at level 1; level 2 as built in, without characters of its own.
+    CPTextStyle* def = d.fx.doc->GetDefaultTextStyle();
+    ASSERT_TRUE(def);
+    CPCharAttr c0, c1;
+    CPParaAttr p0;
+    ASSERT_TRUE(def->GetLevelCharAttr(0, c0));
+    ASSERT_TRUE(def->GetLevelParaAttr(0, p0));
+    EXPECT_EQ(c0.size, 14);
+    EXPECT_TRUE(c0.Has(kCharAnsiFont));
+    EXPECT_EQ(c0.ansiFont, c0.font);
+    EXPECT_EQ(c0.color, 0x01000000u);
+    EXPECT_EQ(p0.bulletColor, 0xFF000000u);
+    def->GetLevelCharAttr(1, c1);
+    EXPECT_EQ(c1.mask, 0u);
+    EXPECT_EQ(c1.effectMask, 0u);
+  }
+}
+
 TEST(MasterStyles, AMasterWithoutTextStylesKeepsTheEditorsAt18Points) {
   const fs::path dir = vltest::TempDir("master-styles-none");
   const fs::path file = dir / "none.pptx";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "document/CPDoc.h"
@@ -207,7 +208,8 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
                  "<a:lnTo><a:pt x=\"100\" y=\"0\"/></a:lnTo><a:lnTo><a:pt x=\"50\" y=\"100\"/></a:lnTo><a:close/>"
                  "</a:path></a:pathLst></a:custGeom>") +
       Sp(12, Xfrm(10, 200, 100, 50) + Prst("noSuchPreset")) + Sp(13, Xfrm(200, 200, 100, 50)) +
-      // A preset kept as its own definition, and one the editor has no type for.
+      // A preset kept as its own definition, and one the editor has no type for: both drawn from
+      // their definition and written back as the preset.
       Sp(14, Xfrm(10, 300, 100, 50) + Prst("hexagon", "<a:gd name=\"adj\" fmla=\"val 30000\"/><a:gd name=\"vf\" fmla=\"val 115470\"/>")) +
       Sp(15, Xfrm(200, 300, 100, 50) + Prst("funnel"));
   ASSERT_TRUE(Open(deck)) << report.error;
@@ -238,7 +240,7 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
   EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "hexagon");
   EXPECT_EQ(X(slide, "string(" + sp + "[5]/" + L("spPr") + "/" + L("prstGeom") + "/" + L("avLst") + "/" + L("gd") + "[@name='adj']/@fmla)"),
             "val 30000");
-  EXPECT_EQ(X(slide, "count(" + sp + "[6]/" + L("spPr") + "/" + L("custGeom") + "//" + L("path") + ")") != "0", true);
+  EXPECT_EQ(X(slide, "string(" + sp + "[6]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "funnel");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("prstGeom") + "/@prst)"), "ellipse");
   EXPECT_EQ(X(slide, "count(" + sp + "[2]/" + L("spPr") + "/" + L("custGeom") + ")"), "1");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "127000");
@@ -248,6 +250,106 @@ TEST_F(Shapes, KindsByGeometryAndTheirWrittenForm) {
   EXPECT_EQ(X(slide, "string(" + sp + "[4]/" + L("nvSpPr") + "/" + L("cNvPr") + "/@id)"), "5");
   EXPECT_EQ(X(slide, "count(//" + L("cNvPr") + "[@name!=''])"), "0");
   EXPECT_EQ(X(slide, "count(//" + L("style") + ")"), "0");
+  if (auto shared = vltest::SharedDir()) {
+    EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
+}
+
+TEST_F(Shapes, ASaveGivesBackWhatWasRead) {
+  struct Case {
+    std::string spPr;
+    std::function<std::string(const std::string& sp)> expr;  // over the saved p:sp's spPr
+    std::string want;
+  };
+  const std::string shadow = "<a:effectLst><a:outerShdw blurRad=\"0\" dist=\"38100\" dir=\"2700000\" rotWithShape=\"0\">"
+                             "<a:srgbClr val=\"000000\"/></a:outerShdw></a:effectLst>";
+  const std::string triangle =
+      "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
+      "<a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo><a:lnTo><a:pt x=\"50\" y=\"0\"/></a:lnTo>"
+      "<a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>";
+  auto at = [](const std::string& p, std::initializer_list<const char*> steps) {
+    std::string out = p;
+    for (const char* s : steps) out += "/" + L(s);
+    return out;
+  };
+  const std::vector<Case> cases = {
+      // Frames in EMU that are no whole points (36.13 pt and the like) come back to the EMU.
+      {"<a:xfrm><a:off x=\"458851\" y=\"1130299\"/><a:ext cx=\"10743001\" cy=\"5044347\"/></a:xfrm>" + Prst("rect"),
+       [&](const std::string& p) {
+         const std::string x = at(p, {"xfrm"});
+         return "concat(" + x + "/" + L("off") + "/@x,' '," + x + "/" + L("off") + "/@y,' '," + x + "/" + L("ext") + "/@cx,' '," +
+                x + "/" + L("ext") + "/@cy)";
+       },
+       "458851 1130299 10743001 5044347"},
+      {"<a:xfrm rot=\"5400000\"><a:off x=\"1\" y=\"3\"/><a:ext cx=\"7\" cy=\"12699\"/></a:xfrm>" + Prst("rect"),
+       [&](const std::string& p) {
+         const std::string x = at(p, {"xfrm"});
+         return "concat(" + x + "/" + L("off") + "/@x,' '," + x + "/" + L("ext") + "/@cy,' '," + x + "/@rot)";
+       },
+       "1 12699 5400000"},
+      // A shadow keeps its distance and direction.
+      {Xfrm(10, 10, 100, 50) + Prst("rect") + Solid("FF0000") + shadow,
+       [&](const std::string& p) {
+         const std::string e = at(p, {"effectLst", "outerShdw"});
+         return "concat(" + e + "/@dist,' '," + e + "/@dir)";
+       },
+       "38100 2700000"},
+      // No line, but the line's own width and join.
+      {Xfrm(10, 10, 100, 50) + Prst("rect") + "<a:ln w=\"19050\"><a:noFill/><a:miter lim=\"800000\"/></a:ln>",
+       [&](const std::string& p) {
+         const std::string l = at(p, {"ln"});
+         return "concat(" + l + "/@w,' ',count(" + l + "/" + L("noFill") + "),' '," + l + "/" + L("miter") + "/@lim)";
+       },
+       "19050 1 800000"},
+      {Xfrm(10, 10, 100, 50) + Prst("rect") + "<a:ln w=\"12700\"><a:noFill/><a:round/></a:ln>",
+       [&](const std::string& p) {
+         const std::string l = at(p, {"ln"});
+         return "concat(" + l + "/@w,' ',count(" + l + "/" + L("round") + "),' ',count(" + l + "/" + L("prstDash") + "))";
+       },
+       "12700 1 0"},
+      // A line of width 0.
+      {Xfrm(10, 10, 100, 50) + Prst("rect") + "<a:ln w=\"0\">" + Solid("00FF00") + "</a:ln>",
+       [&](const std::string& p) { return "string(" + at(p, {"ln"}) + "/@w)"; }, "0"},
+      // A preset the editor has no type for goes back as the preset, its guides as read.
+      {Xfrm(10, 10, 100, 50) + Prst("funnel"), [&](const std::string& p) { return "string(" + at(p, {"prstGeom"}) + "/@prst)"; },
+       "funnel"},
+      {Xfrm(10, 10, 100, 50) + Prst("pie", "<a:gd name=\"adj1\" fmla=\"val 0\"/><a:gd name=\"adj2\" fmla=\"val 5400000\"/>"),
+       [&](const std::string& p) {
+         const std::string g = at(p, {"prstGeom"});
+         return "concat(" + g + "/@prst,' '," + g + "/" + L("avLst") + "/" + L("gd") + "[@name='adj2']/@fmla)";
+       },
+       "pie val 5400000"},
+      // A custom geometry keeps its figure: three corners, closed.
+      {Xfrm(10, 10, 100, 50) + triangle,
+       [&](const std::string& p) {
+         const std::string path = at(p, {"custGeom", "pathLst", "path"});
+         return "concat(count(" + path + "/" + L("moveTo") + "),' ',count(" + path + "/" + L("lnTo") + "),' ',count(" + path +
+                "/" + L("close") + "))";
+       },
+       "1 2 1"},
+  };
+  Deck deck;
+  int id = 10;
+  for (const auto& c : cases) deck.slideShapes += Sp(id++, c.spPr);
+  ASSERT_TRUE(Open(deck)) << report.error;
+  Save();
+  const fs::path slide = SavedSlide();
+  const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
+  auto spPr = [&](std::size_t i) { return sp + "[" + std::to_string(i + 1) + "]/" + L("spPr"); };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].spPr);
+    EXPECT_EQ(X(slide, cases[i].expr(spPr(i))), cases[i].want);
+  }
+  // The triangle's corners, in the path's own box when it has one, else in the frame's EMU.
+  const std::string path = at(spPr(cases.size() - 1), {"custGeom", "pathLst", "path"});
+  auto point = [&](const std::string& command) {
+    const std::string pt = path + "/" + L(command) + "[1]/" + L("pt");
+    return X(slide, "concat(" + pt + "/@x,' '," + pt + "/@y)");
+  };
+  const std::string w = X(slide, "string(" + path + "/@w)"), h = X(slide, "string(" + path + "/@h)");
+  const long long cx = w.empty() ? 1270000 : std::stoll(w), cy = h.empty() ? 635000 : std::stoll(h);
+  EXPECT_EQ(point("moveTo"), "0 " + std::to_string(cy));
+  EXPECT_EQ(point("lnTo"), std::to_string(cx / 2) + " 0");
   if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
   }

@@ -346,9 +346,12 @@ std::string Attr(const std::string& xml, const std::string& name) {
   return std::regex_search(xml, m, r) ? m[1].str() : "";
 }
 
-/// Presets written under another name: lines as straight connectors.
-std::string WrittenPreset(const std::string& prst) {
-  return prst == "line" || prst == "lineInv" ? "straightConnector1" : prst;
+/// Presets written under another name: lines as straight connectors (a shape's lineInv is drawn
+/// from its definition and written back as read).
+std::string WrittenPreset(const std::string& prst, const std::string& written) {
+  if (prst == "line") return "straightConnector1";
+  if (prst == "lineInv") return written == "lineInv" ? written : "straightConnector1";
+  return prst;
 }
 
 struct Geometry {
@@ -544,7 +547,7 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
             ++f.custom;
             continue;
           }
-          if (WrittenPreset(ga[k].prst) != gb[k].prst) {
+          if (WrittenPreset(ga[k].prst, gb[k].prst) != gb[k].prst) {
             Add(f.geometry, where + " shape " + std::to_string(k + 1) + ": " + ga[k].prst + " written as " + gb[k].prst);
             continue;
           }
@@ -638,11 +641,12 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   };
   std::cout << "[ shapes ] presets written as custom geometry: " << f.custom << ", adjust values compared: " << f.compared
             << "\n";
-  // Found so far and left to the shape items (see each list): frames and shadow offsets that lose an
-  // EMU or more in a save, line widths of 0 and line properties of unlined shapes dropped, paragraph
-  // alignment of some placeholders lost, runs cut short; the layout's decoration and placeholders
-  // without geometry written onto the slides with a preset of their own. Until they are triaged the
-  // check reports them and skips rather than failing.
+  // Found so far and left open (see each list): the colour of an unlined shape's line, which only its
+  // p:style gave (no p:style is written); a frame of 36.13 pt that comes back as 36.00; folderCorner
+  // written as a rectangle; pictures left out of two packages; paragraph alignment of some
+  // placeholders lost, runs cut short (the text writer); the layout's decoration and placeholders
+  // without geometry written onto the slides with a preset of their own (the page side). Until they
+  // are mended the check reports them and skips rather than failing.
   std::string found;
   for (const auto& [title, l] : std::vector<std::pair<std::string, const std::vector<std::string>*>>{
            {"the dump changed by a save", &f.dump}, {"presets", &f.geometry}, {"adjust values", &f.guides},
@@ -652,36 +656,54 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
   if (!found.empty()) GTEST_SKIP() << "a save changes the shapes (faults of the shape items):\n" << found;
 }
 
-/// Changes a save is known to make to the text styles, taken out of both sides: levels 6 to 9 are
-/// not written; and (a fault left to the styles' writer) the built-in level values that no file
-/// states come back otherwise: the ANSI font is not written (mask bit 0x400), the character colour
-/// 0x01000000 and the bullet colour 0xFF000000 come back as black.
-std::string KnownStyleChanges(const std::string& line) {
-  static const std::regex kCount(R"( levels=\d+$)");
-  static const std::regex kAnsi(R"( ansi=("[^"]*"|#\d+))");
-  static const std::regex kMask(R"(^(\s*level \d chars mask=)([0-9A-F]+))");
-  std::string l = std::regex_replace(line, kCount, "");
-  l = std::regex_replace(l, kAnsi, "");
-  std::smatch m;
-  if (std::regex_search(l, m, kMask)) {
-    const unsigned long mask = std::stoul(m[2], nullptr, 16) & ~0x400ul;
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "%lX", mask);
-    l = m[1].str() + hex + l.substr(static_cast<std::size_t>(m.position(0) + m.length(0)));
-  }
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{" color=raw:01000000", " color=000000"},
-                                 {" bullet-color=raw:FF000000", " bullet-color=000000"}})
-    for (std::size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
-  return l;
-}
-
-/// The text styles of a dump (the document's default style and the masters') as a save keeps them.
+/// The text styles of a dump (the document's default style and the masters') as a save keeps them:
+/// levels 6 to 9 are not written, and the level counts follow.
 std::string WrittenStyles(const std::string& dump) {
   static const std::regex kDeep(R"(^\s*level [5-8] .*$)");
+  static const std::regex kCount(R"( levels=\d+$)");
   std::string out;
   for (const auto& l : SplitLines(ObjectSections(dump)))
-    if (!std::regex_match(l, kDeep)) out += KnownStyleChanges(l) + "\n";
+    if (!std::regex_match(l, kDeep)) out += std::regex_replace(l, kCount, "") + "\n";
   return out;
+}
+
+/// What a changed style level shows of the faults a save must not make: a length one unit off, a
+/// built-in scheme colour or bullet colour come back as black, the ANSI font lost, a level without
+/// characters of its own come back with them; empty when it shows none.
+std::string StyleFault(const std::string& before, const std::string& after) {
+  auto fields = [](const std::string& l) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(l);
+    for (std::string w; in >> w;)
+      if (const auto eq = w.find('='); eq != std::string::npos) m[w.substr(0, eq)] = w.substr(eq + 1);
+    return m;
+  };
+  const auto a = fields(before), b = fields(after);
+  auto get = [](const std::map<std::string, std::string>& m, const char* k) {
+    auto it = m.find(k);
+    return it == m.end() ? std::string() : it->second;
+  };
+  // The fields that differ: a fault shows alone (a level that differs otherwise too came from another
+  // style, see below).
+  std::set<std::string> differ;
+  for (const auto* m : {&a, &b})
+    for (const auto& [k, v] : *m)
+      if (get(a, k.c_str()) != get(b, k.c_str())) differ.insert(k);
+  for (const char* length : {"margin", "indent", "default-tab", "before", "after"}) {
+    const std::string x = get(a, length), y = get(b, length);
+    if (differ == std::set<std::string>{length} && !x.empty() && !y.empty() && std::abs(std::stoi(x) - std::stoi(y)) == 1)
+      return std::string(length) + " one unit off";
+  }
+  for (const char* colour : {"color", "bullet-color"})
+    if (differ == std::set<std::string>{colour} && get(a, colour).rfind("raw:", 0) == 0 && get(b, colour) == "000000")
+      return std::string(colour) + " built-in value written as black";
+  // (An ANSI font of no face, from a theme font no theme resolves, cannot be written.)
+  if (differ == std::set<std::string>{"mask", "ansi"} && get(b, "ansi").empty() && get(a, "ansi") != "#65535")
+    return "ANSI font lost";
+  if (before.find(" chars mask=0") != std::string::npos && after.find(" chars mask=0") == std::string::npos &&
+      before.find("level 0") == std::string::npos)
+    return "a level without characters written in full";
+  return {};
 }
 
 TEST_P(ShapesCorpus, TextStylesSurviveASave) {
@@ -700,14 +722,36 @@ TEST_P(ShapesCorpus, TextStylesSurviveASave) {
     if (!second.ok) continue;
     const std::string before = WrittenStyles(vldump::Dump(*first.fx.doc, vldump::kTextStyles)),
                       after = WrittenStyles(vldump::Dump(*second.fx.doc, vldump::kTextStyles));
-    if (before != after) Add(changed, file.filename().string() + ": " + FirstDifference(before, after));
+    if (before == after) continue;
+    Add(changed, file.filename().string() + ": " + FirstDifference(before, after));
+    // Levels are matched by the style they are in and their number: a level left out shifts lines.
+    auto byLevel = [](const std::string& dump) {
+      std::map<std::string, std::string> out;
+      std::string style;
+      int styles = 0;
+      for (const auto& l : SplitLines(dump)) {
+        std::istringstream in(l);
+        std::string w0, w1, w2;
+        in >> w0 >> w1 >> w2;
+        if (w0 == "level") out[style + " " + w1 + " " + w2] = l;
+        else style = std::to_string(++styles) + ":" + w0 + " " + w1;
+      }
+      return out;
+    };
+    const auto lb = byLevel(before), la = byLevel(after);
+    for (const auto& [key, line] : lb)
+      if (auto it = la.find(key); it != la.end() && it->second != line)
+        if (const std::string fault = StyleFault(line, it->second); !fault.empty())
+          ADD_FAILURE() << file.filename().string() << " " << key << ": " << fault << "\n  before: " << line
+                        << "\n  after:  " << it->second;
   }
   std::string list;
   for (const auto& c : changed) list += "  " + c + "\n";
-  // Faults of the style writer and the length units, left to them: a level the file leaves empty is
-  // written in full (the document's default style, level 2), and lengths in master units lose one
-  // unit in each save (margin 201 comes back 200, default tab 635 as 634: EMU truncated both ways).
-  if (!changed.empty()) GTEST_SKIP() << "text styles change in a save (known faults of the style writer):\n" << list;
+  // Left as the format or the list styles' reading make them: a built-in level that a file leaves out
+  // is written, and read back with every character attribute of the levels above it (a written level
+  // starts from them); every master writes the document's default style as its p:otherStyle; a
+  // theme font no theme resolves is read as no font, which no element can state.
+  if (!changed.empty()) GTEST_SKIP() << "text styles change in a save (as the format and the list styles' reading make them):\n" << list;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ShapesCorpus, ::testing::Range(0, kShards));

@@ -202,7 +202,6 @@ TEST(ShapesOracle, SolidFillsAndCustomGeometryRenderAsTheOriginals) {
   ASSERT_EQ(ia.size(), ib.size());
   const QImage a = oracles::OnWhite(ia[0]), b = oracles::OnWhite(ib[0]);
   ASSERT_EQ(a.size(), b.size());
-  std::string customGeometry;
   for (const auto& box : DeckBoxes()) {
     SCOPED_TRACE(box.colour);
     const int x = static_cast<int>((box.x + box.w * 0.1) * a.width()), y = static_cast<int>((box.y + box.h * 0.1) * a.height());
@@ -214,12 +213,9 @@ TEST(ShapesOracle, SolidFillsAndCustomGeometryRenderAsTheOriginals) {
     } else {
       const QRect frame(static_cast<int>(box.x * a.width()), static_cast<int>(box.y * a.height()),
                         static_cast<int>(box.w * a.width()), static_cast<int>(box.h * a.height()));
-      customGeometry = oracles::ExpectSimilar(b.copy(frame), a.copy(frame), oracles::kShapeThreshold, "shapes-custom-geometry");
+      EXPECT_EQ(oracles::ExpectSimilar(b.copy(frame), a.copy(frame), oracles::kShapeThreshold, "shapes-custom-geometry"), "");
     }
   }
-  // Found so far, left to the shape items: the custom-geometry triangle of our saved file fills its
-  // whole frame.
-  if (!customGeometry.empty()) GTEST_SKIP() << "custom geometry renders otherwise (a fault of the shape items): " << customGeometry;
 }
 
 }  // namespace

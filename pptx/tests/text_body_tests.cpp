@@ -237,6 +237,71 @@ TEST(TextBodyExport, ParagraphsRunsAndBreaks) {
   }
 }
 
+TEST(TextBodyExport, BreaksAndMarksKeepTheirRunsProperties) {
+  BodyRun run;
+  // "one" U+000B "two" | an empty paragraph whose mark is 40 points | "x": a break carries the
+  // properties of the run it breaks, each a:endParaRPr those of its own paragraph's mark.
+  auto text = run.NewText();
+  text->SetText(u"one\vtwo\r\rx");
+  CPCharAttr bold, big, plain;
+  bold.mask = kCharColor | kCharSize;
+  bold.effectMask = kBold;
+  bold.effects = kBold;
+  bold.color = 0xFE0000FF;
+  bold.size = 20;
+  big.mask = kCharSize;
+  big.size = 40;
+  plain.mask = kCharSize;
+  plain.size = 12;
+  text->SetCharRuns({{0, 8, bold}, {8, 9, big}, {9, 11, plain}});
+  auto saved = run.Save(text.get());
+  ASSERT_EQ(saved->count_p(), 3u);
+  const mdml::C_CT_TextParagraph& first = *saved->item_p(0);
+  EXPECT_EQ(Children(first), (std::vector<std::string>{"r:one", "br", "r:two", "end"}));
+  ASSERT_EQ(first.count_br(), 1u);
+  ASSERT_TRUE(first.item_br(0)->get_rPr());
+  EXPECT_EQ(first.item_br(0)->get_rPr()->get_b(), 1);
+  EXPECT_EQ(first.item_br(0)->get_rPr()->get_sz(), 2000);
+  EXPECT_EQ(first.get_endParaRPr()->get_sz(), 2000);
+  EXPECT_EQ(saved->item_p(1)->get_endParaRPr()->get_sz(), 4000);
+  EXPECT_EQ(saved->item_p(2)->get_endParaRPr()->get_sz(), 1200);
+  ExpectValidSlide(run.SlideXml(run.Save(text.get())), "marks.xml");
+
+  // Read again, the runs are those of the text, the break and the marks included.
+  auto* again = new msoxie::TextBody(run.root);
+  again->Load(saved.get());
+  auto back = run.NewText();
+  again->ApplyTo(back.get(), &run.context, nullptr, nullptr, nullptr);
+  ASSERT_EQ(back->GetText(), text->GetText());
+  auto sizeAt = [](const CPText& t, std::int32_t pos) {
+    for (const CPCharRun& r : t.CharRuns())
+      if (r.start <= pos && pos < r.end) return r.attr.Has(kCharSize) ? static_cast<int>(r.attr.size) : -1;
+    return -2;
+  };
+  for (std::int32_t pos = 0; pos <= text->GetLength(); ++pos) EXPECT_EQ(sizeAt(*back, pos), sizeAt(*text, pos)) << pos;
+
+  // An empty text read from a file (a placeholder's empty paragraph) keeps its paragraph's
+  // properties and its mark; it writes no run.
+  auto* empty = run.Load("<a:p><a:pPr algn=\"ctr\"/><a:endParaRPr sz=\"4000\"><a:solidFill><a:srgbClr val=\"404040\"/>"
+                         "</a:solidFill></a:endParaRPr></a:p>");
+  auto blank = run.NewText();
+  empty->ApplyTo(blank.get(), &run.context, nullptr, nullptr, nullptr);
+  ASSERT_EQ(blank->GetLength(), 0);
+  auto written = run.Save(blank.get());
+  ASSERT_EQ(written->count_p(), 1u);
+  EXPECT_EQ(Children(*written->item_p(0)), std::vector<std::string>{"end"});
+  ASSERT_TRUE(written->item_p(0)->get_pPr());
+  EXPECT_EQ(written->item_p(0)->get_pPr()->get_algn(), 2);
+  EXPECT_EQ(written->item_p(0)->get_endParaRPr()->get_sz(), 4000);
+  EXPECT_TRUE(written->item_p(0)->get_endParaRPr()->get_solidFill());
+  auto* read = new msoxie::TextBody(run.root);
+  read->Load(written.get());
+  auto blankAgain = run.NewText();
+  read->ApplyTo(blankAgain.get(), &run.context, nullptr, nullptr, nullptr);
+  EXPECT_EQ(blankAgain->ParaRuns(), blank->ParaRuns());
+  EXPECT_EQ(blankAgain->CharRuns(), blank->CharRuns());
+}
+
 TEST(TextBodyExport, BodyPropertiesAndListStyle) {
   BodyRun run;
   auto text = run.NewText();
@@ -314,18 +379,17 @@ TEST(TextBodyRoundTrip, ImportedTextIsWrittenBackAndReadAgain) {
   ASSERT_EQ(second->ParaRuns().size(), first->ParaRuns().size());
   for (std::size_t i = 0; i < first->ParaRuns().size(); ++i)
     EXPECT_EQ(second->ParaRuns()[i].attr, first->ParaRuns()[i].attr) << i;
-  // Each character keeps its attributes (the runs may be cut differently). Line breaks are written
-  // without properties and every paragraph ends with the body's last run properties, so the break
-  // and the paragraph mark are left out.
+  // Each character keeps its attributes (the runs may be cut differently), the line break, each
+  // paragraph's mark and the mark at the end of the text included.
   auto attrAt = [](const CPText& t, std::int32_t pos) {
     for (const CPCharRun& r : t.CharRuns())
       if (r.start <= pos && pos < r.end) return r.attr;
     return CPCharAttr();
   };
-  for (std::int32_t pos = 0; pos < first->GetLength(); ++pos)
-    if (first->GetText()[pos] != u'\v' && first->GetText()[pos] != u'\r') {
-      EXPECT_EQ(attrAt(*second, pos), attrAt(*first, pos)) << pos;
-    }
+  for (std::int32_t pos = 0; pos <= first->GetLength(); ++pos) EXPECT_EQ(attrAt(*second, pos), attrAt(*first, pos)) << pos;
+  EXPECT_EQ(attrAt(*first, 3).size, 18);   // the break
+  EXPECT_EQ(attrAt(*first, 7).size, 12);   // the first paragraph's mark, from the run before it
+  EXPECT_EQ(attrAt(*first, 13).size, 12);  // the end mark
   const CPCharAttr one = attrAt(*first, 0);
   EXPECT_EQ(one.size, 18);
   EXPECT_TRUE(one.effectMask & kBold);

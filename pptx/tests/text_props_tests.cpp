@@ -197,7 +197,27 @@ TEST(TextParaProperties, AttributesReadAndWrittenBack) {
       // Lengths saturate at the record's 16 bits; a written bullet size stays within 25 % to 400 %.
       {"defTabSz=\"91440000\" marL=\"-91440000\"", "",
        [](auto& p) { EXPECT_EQ(p.defaultTab, 32767); EXPECT_EQ(p.leftMargin, -32768); },
-       [](auto& e) { EXPECT_EQ(e.get_defTabSz(), 32767LL * 914400 / 576); }},
+       [](auto& e) { EXPECT_EQ(e.get_defTabSz(), (32767LL * 914400 + 288) / 576); }},
+      // Lengths round to the nearest unit both ways, so that a value read, written and read again
+      // keeps its last unit (a master unit is 1587.5 EMU and an eighth of a point).
+      {"marL=\"319088\" defTabSz=\"1008063\" indent=\"-143670\"", "",
+       [](auto& p) { EXPECT_EQ(p.leftMargin, 201); EXPECT_EQ(p.defaultTab, 635); EXPECT_EQ(p.indent, 201 - 91); },
+       [](auto& e) {
+         EXPECT_EQ(e.get_marL(), 319088);
+         EXPECT_EQ(e.get_defTabSz(), 1008063);
+         EXPECT_EQ(e.get_indent(), -144463);
+       }},
+      {"marL=\"-319088\"", "<a:spcBef><a:spcPts val=\"37\"/></a:spcBef><a:tabLst><a:tab pos=\"1008063\"/></a:tabLst>",
+       [](auto& p) {
+         EXPECT_EQ(p.leftMargin, -201);
+         EXPECT_EQ(p.spaceBefore, -3);
+         EXPECT_EQ(p.tabs[0] & 0xFFFF, 635u);
+       },
+       [](auto& e) {
+         EXPECT_EQ(e.get_marL(), 0);  // a written margin is never negative
+         EXPECT_EQ(e.get_spcBef()->get_spcPts()->get_val(), 38);
+         EXPECT_EQ(e.get_tabLst()->item_tab(0)->get_pos(), 1008063);
+       }},
       {"", "<a:buSzPct val=\"900000\"/>", [](auto& p) { EXPECT_EQ(p.bulletSize, 900); },
        [](auto& e) { EXPECT_DOUBLE_EQ(*e.get_buSzPct()->get_val(), 4.0); }},
       // An empty bullet character sets none; a character outside the 16-bit plane is replaced.

@@ -31,6 +31,82 @@ std::int32_t Length(const std::u16string& s) {
 
 std::u16string TextOf(const sbind::Element* t) { return t ? t->text() : std::u16string(); }
 
+/// Whether runs are in text order, each one well formed, none reaching past the next one's end: the
+/// form the cursors below walk in one pass.
+template <typename Run>
+bool Ordered(const std::vector<Run>& runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].start > runs[i].end) return false;
+    if (i > 0 && (runs[i].start < runs[i - 1].start || runs[i].end < runs[i - 1].end)) return false;
+  }
+  return true;
+}
+
+/// The lookups of the export, CPText::FindParaRun and CPText::GetCharRunsInRange, for ranges asked in
+/// text order: a cursor per run list moves forward only, so that cutting a text of n paragraphs and
+/// r runs takes n + r steps rather than n x r. Runs out of order fall back to the text's own lookups.
+class RunCursor {
+public:
+  explicit RunCursor(const CPText& t)
+      : text(t), chars(t.CharRuns()), paras(t.ParaRuns()), ordered(Ordered(chars) && Ordered(paras)) {}
+
+  /// As CPText::FindParaRun.
+  void FindParaRun(CPParaRun& out, std::int32_t start, std::int32_t end) {
+    if (!ordered || paras.empty()) return text.FindParaRun(out, start, end);
+    Rewind(start, end);
+    out.attr.Clear();
+    // Runs ending before `end` hold neither this range nor any later one.
+    while (para < paras.size() && paras[para].end < end) ++para;
+    if (para == paras.size() || paras[para].start > start) return;
+    out = paras[para];
+    out.start = start;
+    out.end = end;
+  }
+
+  /// As CPText::GetCharRunsInRange, case for case.
+  CPCharRunList CharRunsInRange(std::int32_t start, std::int32_t end) {
+    if (!ordered) return text.GetCharRunsInRange(start, end);
+    Rewind(start, end);
+    CPCharRunList out;
+    // Runs ending before `start` meet neither this range nor any later one.
+    while (charAt < chars.size() && chars[charAt].end < start) ++charAt;
+    for (std::size_t i = charAt; i < chars.size(); ++i) {
+      const CPCharRun& r = chars[i];
+      if (r.start > end) break;  // so does every later run
+      if (r.start <= start && end <= r.end) {
+        out.push_back({start, end, r.attr});
+        break;
+      }
+      if (r.start <= start && start < r.end) {
+        out.push_back({start, r.end, r.attr});
+      } else if (start < r.start && r.end <= end) {
+        out.push_back(r);
+      } else if (r.start > start && r.start < end && end <= r.end) {
+        out.push_back({r.start, end, r.attr});
+        break;
+      }
+    }
+    return out;
+  }
+
+private:
+  /// A range before the last one asked starts the walks again.
+  void Rewind(std::int32_t start, std::int32_t end) {
+    if (start < lastStart || end < lastEnd) charAt = para = 0;
+    lastStart = start;
+    lastEnd = end;
+  }
+
+  const CPText& text;
+  const CPCharRunList& chars;
+  const CPParaRunList& paras;
+  const bool ordered;
+  std::size_t charAt = 0;
+  std::size_t para = 0;
+  std::int32_t lastStart = 0;
+  std::int32_t lastEnd = 0;
+};
+
 }  // namespace
 
 // ---- anchoring ----
@@ -234,23 +310,37 @@ void TextBody::ExtractFrom(dgxio::AShapePropsContext* context, CPText* text, dgx
   const std::int32_t length = text->GetLength();
   auto ranges = text->GetParagraphRanges();
   // A text without a paragraph mark is one paragraph, whatever its runs say; ranges stay inside it.
-  if (ranges.empty() && length > 0) ranges.emplace_back(0, length);
+  // So is an empty text that has a paragraph run (an empty placeholder read from a file): its
+  // paragraph's properties and mark are written, without a run.
+  if (ranges.empty() && (length > 0 || !text->ParaRuns().empty())) ranges.emplace_back(0, length);
   auto textOf = [&](std::int32_t start, std::int32_t end) {
     if (start >= end) return std::u16string();
     return all.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   };
+  RunCursor cursor(*text);
   for (auto [start, end] : ranges) {
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
     CPParaRun found;
-    text->FindParaRun(found, start, end);
+    cursor.FindParaRun(found, start, end);
     TextAttrSet paraAttrs;
     paraAttrs.paras = found.attr;
     auto* props = new TextParaProperties(root);
     props->ExtractFrom(context, paraAttrs);
     paragraphs.push_back({start, end, props});
 
-    const CPCharRunList clipped = text->GetCharRunsInRange(start, end);
+    const CPCharRunList clipped = cursor.CharRunsInRange(start, end);
+    // The mark: the character run at `end` (the U+000D, or the end of the text for the last
+    // paragraph, which the runs of an editor text reach).
+    const CPCharRunList mark = cursor.CharRunsInRange(end, end + 1);
+    if (!mark.empty() && mark.front().start == end && mark.front().end > end) {
+      TextAttrSet markAttrs;
+      markAttrs.chars = mark.front().attr;
+      auto* item = new TextCharProperties(root);
+      item->ExtractFrom(context, markAttrs);
+      paragraphs.back().endMark = item;
+    }
+    if (length == 0) continue;
     if (clipped.empty()) {
       auto* item = new TextCharProperties(root);
       item->ExtractFrom(context, TextAttrSet());
@@ -300,6 +390,11 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
           if (auto rPr = run.properties->Save()) r.set_rPr(std::move(rPr));
         r.ensure_t().set_text(text);
       };
+      auto writeBreak = [&] {
+        mdml::C_CT_TextLineBreak& br = p.append_br();
+        if (run.properties)
+          if (auto rPr = run.properties->Save()) br.set_rPr(std::move(rPr));
+      };
       std::u16string_view rest(run.text);
       if (rest.find(kLineBreak) == std::u16string_view::npos) {
         writeRun(rest);
@@ -307,13 +402,14 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
       }
       for (std::size_t br = rest.find(kLineBreak); br != std::u16string_view::npos; br = rest.find(kLineBreak)) {
         writeRun(rest.substr(0, br));
-        p.append_br();
+        writeBreak();
         rest.remove_prefix(br + 1);
       }
       if (!rest.empty()) writeRun(rest);
     }
-    if (!endMark) p.ensure_endParaRPr().set_lang(u"en-US");
-    else if (auto end = endMark->Save()) p.set_endParaRPr(std::move(end));
+    TextCharProperties* mark = para.endMark ? para.endMark : endMark;
+    if (!mark) p.ensure_endParaRPr().set_lang(u"en-US");
+    else if (auto end = mark->Save()) p.set_endParaRPr(std::move(end));
   }
   return e;
 }

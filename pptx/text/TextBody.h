@@ -9,7 +9,11 @@
 // own attributes laid on top; the anchoring goes into the object's attribute set.
 //
 // Export: ExtractFrom cuts a CPText into paragraph and run records; Save writes them as a:p, a:r and
-// a:br, with a:bodyPr (anchoring and autofit) and a:lstStyle when the body holds a list style.
+// a:br, with a:bodyPr (anchoring and autofit) and a:lstStyle when the body holds a list style. A line
+// break carries the properties of the run it breaks and each paragraph's a:endParaRPr those of its
+// own mark (the last run's when no run reaches the mark), so that reading the body again gives the
+// same runs: a bare a:br read back as a run of no properties of its own, and one end mark for every
+// paragraph changed the marks of all paragraphs but the last (an empty line's size among them).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +72,9 @@ struct TextBodyParagraph {
   std::int32_t start = 0;
   std::int32_t end = 0;  // exclusive
   TextParaProperties* properties = nullptr;
+  /// Export only: the properties of the paragraph's mark (the character run at `end`), written as its
+  /// a:endParaRPr; null when no run reaches the mark.
+  TextCharProperties* endMark = nullptr;
 };
 
 class TextBody : public PItem {

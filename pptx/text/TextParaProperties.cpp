@@ -59,7 +59,7 @@ std::optional<std::int16_t> ReadSpacing(const mdml::C_CT_TextSpacing* s) {
   }
   if (const auto* pts = s->get_spcPts()) {
     // Hundredths of a point to master units (8 per point).
-    if (auto v = pts->get_val()) return ClampInt16(-(static_cast<std::int64_t>(*v) * textunits::kMasterPerInch / 7200));
+    if (auto v = pts->get_val()) return ClampInt16(-textunits::CentipointsToMaster(*v));
   }
   return std::nullopt;
 }
@@ -68,7 +68,7 @@ void WriteSpacing(mdml::C_CT_TextSpacing& s, std::int16_t spacing) {
   if (spacing >= 0) s.ensure_spcPct().set_val(std::min<int>(spacing, kMaxSpacingPercent) / 100.0);
   else
     s.ensure_spcPts().set_val(
-        static_cast<std::int32_t>(std::min<std::int64_t>(-static_cast<std::int64_t>(spacing) * 7200 / 576, kMaxSpacingPoints)));
+        static_cast<std::int32_t>(std::min<std::int64_t>(textunits::MasterToCentipoints(-static_cast<std::int64_t>(spacing)), kMaxSpacingPoints)));
 }
 
 std::uint16_t BulletCharOf(std::u16string_view text) {
@@ -118,9 +118,9 @@ void TextParaProperties::Load(const mdml::C_CT_TextParagraphProperties* e) {
   }
   if (auto indent = e->get_indent()) {
     p.mask |= kParaIndent;
-    // The indent plus the left margin, the sum truncated.
-    const std::int64_t scaled = static_cast<std::int64_t>(*indent) * textunits::kMasterPerInch + left * textunits::kEmuPerInch;
-    p.indent = ClampInt16(scaled / textunits::kEmuPerInch);
+    // The indent plus the left margin: the indent rounded on its own, as it is written (the
+    // difference of the two), so that both come back unchanged.
+    p.indent = ClampInt16(EmuToMaster(*indent) + left);
   }
   if (auto rtl = e->get_rtl()) {
     p.mask |= kParaTextDirection;

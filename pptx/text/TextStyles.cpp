@@ -1,5 +1,8 @@
 #include "pptx/text/TextStyles.h"
 
+#include "drawingml/AttrSet.h"  // before any use of the attribute-set holder
+
+#include "document/CPDoc.h"
 #include "drawingml/colour/Color.h"
 #include "objects/CPTextStyle.h"
 #include "platform/xml/generated/msox_dml.h"
@@ -59,12 +62,25 @@ void TextStyles::ApplyTo(CPTextStyle* target, dgxio::AShapePropsContext* context
     }
     item->ApplyTo(context, nullptr, set);
     target->MergeLevelParaAttr(level, set.paras);
+    // The record merge carries no ANSI font: the level keeps its own unless the list style gives one.
+    CPCharAttr before;
+    const bool had = target->GetLevelCharAttr(level, before) && before.Has(textattr::kCharAnsiFont);
     target->MergeLevelCharAttr(level, set.chars);
+    CPCharAttr merged;
+    if ((set.chars.Has(textattr::kCharAnsiFont) || had) && target->GetLevelCharAttr(level, merged)) {
+      merged.mask |= textattr::kCharAnsiFont;
+      merged.ansiFont = set.chars.Has(textattr::kCharAnsiFont) ? set.chars.ansiFont : before.ansiFont;
+      target->SetLevelCharAttr(level, merged);
+    }
   }
 }
 
 void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* context) {
   if (!source) return;
+  // The style a file is read into starts as the built-in style of its type: what the source holds
+  // only because it is built in, and no element can say, is left for that start to give again.
+  CPDoc* doc = source->GetDocument();
+  CPTextStyle* builtIn = doc ? CPTextStyle::Create(doc, nullptr, source->GetTextType(), doc->FontTable()) : nullptr;
   const std::int32_t count = source->LevelCount();
   for (std::int32_t level = 0; level < count; ++level) {
     TextAttrSet set;
@@ -73,6 +89,32 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
     // A level that states nothing of its own (one made only because a deeper level was set) is left
     // out: written as an empty a:lvlNpPr it would read back as a level of 18 points.
     if (!set.chars.mask && !set.chars.effectMask && !(set.paras.mask & ~textattr::kParaLevel)) continue;
+    TextAttrSet given, start;
+    if (builtIn && level < builtIn->LevelCount()) {
+      builtIn->GetLevelCharAttr(level, given.chars);
+      builtIn->GetLevelParaAttr(level, given.paras);
+    }
+    // What a level read back starts from (the built-in style's effective attributes there).
+    if (builtIn) {
+      builtIn->GetEffectiveCharAttr(level, start.chars);
+      builtIn->GetEffectiveParaAttr(level, start.paras);
+    }
+    // A built-in level without characters of its own: written, it would read back with every
+    // character attribute of the levels above it (a level read from a file starts from them).
+    if (builtIn && !set.chars.mask && !set.chars.effectMask && !given.chars.mask && !given.chars.effectMask &&
+        set.paras == given.paras)
+      continue;
+    // The built-in colours that refer to the page's scheme (the text colour, a bullet following the
+    // text) are no explicit colour: written as the black they resolve to they would come back so.
+    auto builtInColour = [](bool has, std::uint32_t colour, bool hasGiven, std::uint32_t givenColour) {
+      return has && hasGiven && colour == givenColour && (colour >> 24) != 0xFE;
+    };
+    if (builtInColour(set.chars.Has(textattr::kCharColor), set.chars.color, start.chars.Has(textattr::kCharColor),
+                      start.chars.color))
+      set.chars.mask &= ~textattr::kCharColor;
+    if (builtInColour(set.paras.Has(textattr::kParaBulletColor), set.paras.bulletColor,
+                      start.paras.Has(textattr::kParaBulletColor), start.paras.bulletColor))
+      set.paras.mask &= ~textattr::kParaBulletColor;
     // A written level without sz reads back at 18 points: a level that takes its size from the
     // levels before it is written with the size it shows.
     if (!(set.chars.mask & textattr::kCharSize)) {
@@ -87,6 +129,7 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
     item->ExtractFrom(context, set);
     levels[level] = item;
   }
+  if (builtIn) builtIn->ExternalRelease();
 }
 
 std::unique_ptr<mdml::C_CT_TextListStyle> TextStyles::Save() {

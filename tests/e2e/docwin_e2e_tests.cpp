@@ -91,8 +91,8 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
 
   vl::RegisterComponents();
   vl::InstallDesktopServices();
-  // The deck's table is not read yet: the open names it in a warning, answered here instead of
-  // waiting for a click on a modal box.
+  // The deck's charts are not read yet (its table and diagrams are): the open names them in a
+  // warning, answered here instead of waiting for a click on a modal box.
   auto boxes = std::make_unique<base::ScriptedMessageBoxHost>();
   base::ScriptedMessageBoxHost* shownBoxes = boxes.get();
   base::SetMessageBoxHost(std::move(boxes));

@@ -118,7 +118,7 @@ TEST(SlideImageOracle, CorpusSlidesMatchLibreOfficeAt1280x720) {
     GTEST_SKIP() << "the package reader does not turn shape trees into editor objects yet: corpus slides "
                     "would show their backgrounds only";
   // Every corpus slide against LibreOffice takes minutes and the renderer does not meet the
-  // thresholds on all of them yet (graphic frames are not read, text differs): the figures are
+  // thresholds on all of them yet (charts and embedded objects are not read, text differs): the figures are
   // gathered on demand until it does.
   if (!std::getenv("VL_SLIDE_FIDELITY"))
     GTEST_SKIP() << "set VL_SLIDE_FIDELITY=1 for the corpus-wide figures; the renderer does not meet the "
@@ -165,10 +165,10 @@ TEST(SlideImageOracle, FirstSlideMatchesThePackagesOwnThumbnail) {
   if (!ShapeTreesRead())
     GTEST_SKIP() << "the package reader does not turn shape trees into editor objects yet: corpus slides "
                     "would show their backgrounds only";
-  // Charts, tables and embedded objects are not read yet, so slides made of them show their
-  // backgrounds only: the figures are gathered on demand until they are.
+  // Charts and embedded objects are not read yet, so slides made of them show their backgrounds
+  // only: the figures are gathered on demand until they are.
   if (!std::getenv("VL_SLIDE_FIDELITY"))
-    GTEST_SKIP() << "set VL_SLIDE_FIDELITY=1 for the thumbnail figures; graphic frames are not read yet";
+    GTEST_SKIP() << "set VL_SLIDE_FIDELITY=1 for the thumbnail figures; charts and embedded objects are not read yet";
   int packagesWithThumbnails = 0;
   for (const fs::path& package : vltest::CorpusPackages(shared)) {
     const QImage thumbnail = oracles::ReadThumbnail(package);

@@ -109,7 +109,8 @@ std::string CompareDumps(const std::string& expected, const std::string& actual,
 ///    so such layouts (left by deleting a slide) are left out of both forms;
 ///  - a solid fill set over a picture fill keeps the picture's property (390) in the model's set,
 ///    but a solid fill writes no picture: 390 is left out of a solid background.
-/// Graphic-frame content is not in the dump (its readers are still to come), so it is not compared.
+/// Tables and diagrams are groups of shapes after an import and are compared like any other group;
+/// charts and embedded objects are not read yet and are in neither dump.
 std::string Canonical(const std::string& dump, bool saved) {
   std::vector<std::string> lines = SplitLines(dump);
   std::map<std::string, std::vector<std::string>> masterColours;
@@ -736,9 +737,10 @@ TEST(RoundTripOracle, LibreOfficeOpensEveryFileWeSave) {
     return it == result.end() || it->second->status == oracles::Converted::Status::kLeftOut ? nullptr : it->second;
   };
 
-  // The words of the pages come from the shapes' text, whose writer is being completed, and from
-  // graphic frames (tables, charts, diagrams), which the dump leaves out: each page's missing words
-  // are reported, and asserted only with VL_ROUNDTRIP_STRICT=1.
+  // The words of the pages come from the shapes' text (tables and diagrams are groups of shapes
+  // after an import), whose writer is being completed, and from charts and embedded objects, which
+  // are not read yet: each page's missing words are reported, and asserted only with
+  // VL_ROUNDTRIP_STRICT=1.
   struct Missing {
     std::vector<std::string> lines;
     void Add(const std::string& line) {

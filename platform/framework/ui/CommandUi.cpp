@@ -148,6 +148,8 @@ int QtKeyOfVirtualKey(std::uint32_t vk, bool* keypad) {
     case 0x28: return Qt::Key_Down;
     case 0x2D: return Qt::Key_Insert;
     case 0x2E: return Qt::Key_Delete;
+    case 0xBC: return Qt::Key_Comma;   // the comma and full-stop keys of the main keyboard
+    case 0xBE: return Qt::Key_Period;
     default: return 0;
   }
 }

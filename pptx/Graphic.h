@@ -1,0 +1,129 @@
+#pragma once
+// Graphic frames (p:graphicFrame): foreign content placed on a page. The frame item (Graphic) picks
+// one content item (a ConcreteGraphic) by the first child of its a:graphicData that it recognises:
+// a table (a:tbl), a diagram (dgm:relIds), a chart (c:chart) or an embedded or linked object
+// (p:oleObj). The content does the real work: tables and diagrams become ordinary editor groups on
+// import (they are saved as such); charts and embedded objects are recognised but not built yet, so
+// their frames are left out and named in the open's warning.
+//
+// On export only objects with an embedded item (charts and embedded objects) would become graphic
+// frames; every other object is written as a shape, picture, connector or group.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
+
+#include <memory>
+#include <string>
+
+#include "pptx/Shape.h"
+
+namespace dgxio {
+class Graphic;
+}
+namespace msox::ooxml::pml::_2006::main {
+class C_CT_GraphicalObjectFrame;
+}
+
+namespace msoxie {
+
+class ConcreteGraphic;
+
+/// The frame item of a p:graphicFrame in a shape tree.
+class Graphic : public AShape {
+public:
+  Graphic(PartRoot* root, AShapeContainer* container, AShapeContext* context, dgxio::Graphic* drawingGraphic);
+  ~Graphic() override;
+
+  /// Reads the frame: the a:graphicData children into the drawing-model frame, then the first
+  /// recognised one (by local name and schema type) makes the content, which loads the frame.
+  /// Without a recognised child the frame keeps no content and builds nothing.
+  virtual void Load(const msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame* element);
+  /// Whether the content builds editor objects on import (tables and diagrams); frames of other
+  /// content are left out of the page.
+  bool IsBuilt() const;
+
+  void ReleaseEditorObjects() override;
+  /// The content's build (nothing without content).
+  void Read(AShapeBuilder* builder) override;
+  /// Export of an object with an embedded item: a chart or an embedded object as content.
+  void Write(CPSlideObject* object) override;
+  /// The content's element; null without content.
+  std::unique_ptr<sbind::Element> SaveXml() override;
+  std::wostream& Dump(std::wostream& out) override { return out; }
+
+  ConcreteGraphic* GetContent() const { return content; }
+  dgxio::Graphic* GetDrawingGraphic() const { return drawingGraphic; }
+
+protected:
+  ConcreteGraphic* content = nullptr;
+  dgxio::Graphic* drawingGraphic;
+};
+
+/// The base of a frame's content.
+class ConcreteGraphic : public AShape {
+public:
+  ConcreteGraphic(Graphic* owner, AShapeContainer* container, AShapeContext* context, dgxio::Graphic* drawingGraphic);
+
+  /// The frame's transform, its id and placeholder information (linked, so that a frame without
+  /// p:xfrm takes its placeholder's rectangle), then the content from the chosen child.
+  virtual void Load(const msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame* frame, const sbind::Element* child);
+  virtual void LoadContent(const sbind::Element* child) = 0;
+  /// Whether this kind of content builds editor objects on import.
+  virtual bool BuildsObjects() const { return false; }
+  /// A new p:graphicFrame around the drawing-model frame's a:graphicData, with the frame's id and
+  /// transform.
+  virtual std::unique_ptr<msox::ooxml::pml::_2006::main::C_CT_GraphicalObjectFrame> BuildFrameElement();
+
+  void Read(AShapeBuilder* builder) override = 0;
+  void Write(CPSlideObject* object) override = 0;
+  std::unique_ptr<sbind::Element> SaveXml() override = 0;
+  std::wostream& Dump(std::wostream& out) override { return out; }
+
+  Graphic* GetGraphic() const { return graphic; }
+  dgxio::Graphic* GetDrawingGraphic() const { return drawingGraphic; }
+
+protected:
+  Graphic* graphic;
+  dgxio::Graphic* drawingGraphic;
+};
+
+/// An embedded or linked object (p:oleObj). Recognised and read; building the editor's embedded
+/// object and writing it back come with the embedded-object support.
+class OleObject : public ConcreteGraphic {
+public:
+  using ConcreteGraphic::ConcreteGraphic;
+  void LoadContent(const sbind::Element* child) override;
+  void Read(AShapeBuilder*) override {}
+  void Write(CPSlideObject*) override {}
+  std::unique_ptr<sbind::Element> SaveXml() override { return nullptr; }
+
+  bool embedded = false;
+  bool linked = false;
+  opc::Part* embeddedPart = nullptr;
+  std::u16string progId;
+  std::u16string spid;
+  std::u16string linkPath;
+  std::u16string relId;
+};
+
+/// A chart frame (c:chart). Recognised and its part found; building the editor's chart and writing
+/// it back come with the chart support.
+class Chart : public ConcreteGraphic {
+public:
+  using ConcreteGraphic::ConcreteGraphic;
+  void LoadContent(const sbind::Element* child) override;
+  void Read(AShapeBuilder*) override {}
+  void Write(CPSlideObject*) override {}
+  std::unique_ptr<sbind::Element> SaveXml() override { return nullptr; }
+
+  opc::Part* chartPart = nullptr;
+  std::u16string relId;
+};
+
+/// Export tests: the object has an embedded item; it is a chart; it becomes a graphic frame (either).
+bool HasOleItem(CPSlideObject* object);
+bool IsChartObject(CPSlideObject* object);
+bool IsGraphicObject(CPSlideObject* object);
+
+/// The part the page part's relationship of that id points to; null when there is none.
+opc::Part* RelatedPart(PartRoot* page, std::u16string_view relId);
+
+}  // namespace msoxie

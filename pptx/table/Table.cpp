@@ -1,0 +1,509 @@
+#include "pptx/table/Table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/CPDoc.h"
+#include "document/CPSlide.h"
+#include "drawingml/ShapeStyle.h"
+#include "drawingml/fill/ShapeFill.h"
+#include "objects/CPSlideObject.h"
+#include "objects/CPTextStyle.h"
+#include "objects/ComRef.h"
+#include "platform/drawing/PropertyIds.h"
+#include "platform/xml/generated/msox_dml.h"
+#include "pptx/Presentation.h"
+#include "pptx/table/TableStyle.h"
+#include "text/CPText.h"
+#include "text/CPTextAttr.h"
+
+namespace msoxie::table {
+
+namespace mdml = msox::ooxml::dml::_2006::main;
+
+namespace {
+
+/// A length of the file in points; negative lengths are 0 and huge ones are held at a size no page
+/// reaches, so that sums over thousands of lines stay finite.
+double LengthToPoints(std::int64_t emu) {
+  constexpr double kMaxPoints = 1.0e7;
+  const double points = static_cast<double>(emu) * (1.0 / 12700.0);
+  return std::clamp(points, 0.0, kMaxPoints);
+}
+
+/// A span as read: at least 1.
+std::int32_t Span(std::optional<std::int32_t> v) { return v && *v > 1 ? *v : 1; }
+
+}  // namespace
+
+void FrameToMembers(CPSlideObject* group) {
+  ComRef<IDrawingGroup> g;
+  IDrawing* drawing = group ? group->ClientDrawing() : nullptr;
+  if (!drawing || g.Attach(drawing) != S_OK || !g) return;
+  std::int32_t count = 0;
+  if (FAILED(g->GetCount(&count)) || count <= 0) return;
+  CPSlide* page = group->GetSlide();
+  double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
+  for (std::int32_t i = 0; i < count; ++i) {
+    ComRef<IDrawing> member;
+    if (g->GetItem(i, member.Receive()) != S_OK || !member) continue;
+    CPRef<CPSlideObject> found;
+    if (page) page->FindObjectByDrawing(found, member.get());
+    if (!found) continue;
+    const CPRectF mb = found->GetBounds();
+    l = std::fmin(l, std::fmin(mb.left, mb.right));
+    t = std::fmin(t, std::fmin(mb.top, mb.bottom));
+    r = std::fmax(r, std::fmax(mb.left, mb.right));
+    b = std::fmax(b, std::fmax(mb.top, mb.bottom));
+  }
+  if (l <= r && t <= b)
+    group->SetBounds(CPRectF(static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(b)));
+}
+
+// ---- rows and columns ----
+
+TableLine::TableLine(Table* t, std::int32_t i) : PItem(t->GetRoot()), table(t), index(i) {}
+
+void TableCol::Load(const mdml::C_CT_TableCol* element) {
+  if (!element) return;
+  if (auto w = element->get_w()) size = LengthToPoints(*w);
+}
+
+void TableCol::ApplyStyleToCells() {
+  if (!part) return;
+  const std::size_t n = table->GetRowCount();
+  const std::size_t from = table->firstRow ? 1 : 0;
+  const std::size_t to = table->lastRow && n > 0 ? n - 1 : n;
+  // Through the rows' own cells: a row shorter than the grid does not repeat its last cell.
+  for (std::size_t r = from; r < to; ++r) {
+    TableRow* row = table->rows[r];
+    if (static_cast<std::size_t>(index) < row->cells.size()) row->cells[static_cast<std::size_t>(index)]->parts.push_back(part);
+  }
+}
+
+void TableRow::Load(const mdml::C_CT_TableRow* element) {
+  if (!element) return;
+  if (auto h = element->get_h()) size = LengthToPoints(*h);
+  const std::size_t count = element->count_tc();
+  cells.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* cell = new TableCell(this, index, static_cast<std::int32_t>(i));
+    cells.push_back(cell);
+    cell->Load(element->item_tc(i));
+  }
+}
+
+void TableRow::ApplyStyleToCells() {
+  if (!part) return;
+  const std::size_t m = table->GetGridWidth();
+  const std::size_t from = table->firstCol ? 1 : 0;
+  const std::size_t to = table->lastCol && m > 0 ? m - 1 : m;
+  // Through the cells themselves: a row shorter than the grid does not repeat its last cell.
+  for (std::size_t c = from; c < to && c < cells.size(); ++c) cells[c]->parts.push_back(part);
+}
+
+void TableRow::BuildCells(AShapeBuilder* builder) {
+  for (TableCell* cell : cells)
+    if (cell) cell->Build(builder);
+}
+
+// ---- shapes ----
+
+TableShape::TableShape(Table* t, TableGroup* g) : AShape(t->GetRoot(), t->GetContext()), table(t), group(g) {
+  if (g) g->AddChild(this);
+}
+
+TableGroup::TableGroup(Table* t, TableGroup* g) : TableShape(t, g) {}
+
+TableGroup::~TableGroup() {
+  if (editorGroup) editorGroup->Release();
+}
+
+void TableGroup::Build(AShapeBuilder* builder) {
+  if (!builder || editorObject || children.empty()) return;
+  const double empty[4] = {0, 0, 0, 0};
+  CPRef<CPSlideObject> made;
+  builder->CreateObject(made, 203, empty);
+  if (!made) return;
+  ComRef<IDrawingGroup> g;
+  IDrawing* drawing = made->ClientDrawing();
+  if (!drawing || g.Attach(drawing) != S_OK || !g) return;
+  editorObject = made;
+  editorGroup = g.get();
+  editorGroup->AddRef();
+  for (TableShape* child : children) {
+    if (!child) continue;
+    child->Build(builder);
+    CPSlideObject* object = child->GetEditorObject();
+    IDrawing* d = object ? object->ClientDrawing() : nullptr;
+    if (!d || editorGroup->Insert(d, -1) != S_OK) continue;
+    builder->DetachShape(child);  // a member: in the page's map, not among its top-level objects
+  }
+  editorObject->SetClientRotation(0.0f);
+}
+
+void TableGroup::ReleaseObject() {
+  if (editorGroup) {
+    editorGroup->Release();
+    editorGroup = nullptr;
+  }
+  TableShape::ReleaseObject();
+}
+
+void TableBorder::Build(AShapeBuilder* builder) {
+  if (!builder || editorObject) return;
+  const double bounds[4] = {rect.x1, rect.y1, rect.x2, rect.y2};
+  CPRef<CPSlideObject> made;
+  builder->CreateObject(made, 20, bounds);
+  if (!made) return;
+  editorObject = made;
+  if (IAttributeSet* own = editorObject->GetProperties()) {
+    ownAttributes.ApplyTo(own);
+    own->Release();
+  }
+}
+
+// ---- cells ----
+
+TableCell::TableCell(TableRow* row, std::int32_t r, std::int32_t c)
+    : TableShape(row->table, row->table->cellsGroup), rowIndex(r), columnIndex(c) {
+  if (dgxio::CScope* scope = root ? root->GetScope() : nullptr) fill = scope->GetFactory()->CreateShapeFill(scope);
+}
+
+void TableCell::Load(const mdml::C_CT_TableCell* element) {
+  if (!element) {
+    origin = this;
+    return;
+  }
+  gridSpan = Span(element->get_gridSpan());
+  rowSpan = Span(element->get_rowSpan());
+  hMerge = element->get_hMerge().value_or(0) != 0;
+  vMerge = element->get_vMerge().value_or(0) != 0;
+  if (!hMerge && !vMerge) origin = this;
+  else table->ResolveMergeOrigin(this);
+  if (const mdml::C_CT_TableCellProperties* tcPr = element->get_tcPr()) {
+    if (fill) fill->ReadFillChoice(tcPr);
+    borders = new TableCellBorderStyle(root);
+    borders->LoadCellProperties(tcPr);
+    anchor.Set(tcPr->get_anchor(), tcPr->get_anchorCtr());
+  }
+  if (const mdml::C_CT_TextBody* txBody = element->get_txBody()) {
+    body = new TextBody(root);
+    body->Load(txBody);
+  }
+}
+
+void TableCell::Build(AShapeBuilder* builder) {
+  if (!builder || editorObject || IsCovered()) return;
+  const double bounds[4] = {rect.x1, rect.y1, rect.x2, rect.y2};
+  CPRef<CPSlideObject> made;
+  builder->CreateObject(made, 202, bounds);
+  if (!made) return;
+  editorObject = made;
+
+  dgxio::AttrSet& bag = ownAttributes;
+  bag.Set(dgxio::pid::kFilled, 0);
+  bag.Set(dgxio::pid::kLine, 0);
+  CPCharAttr character;
+  dgxio::color::Value textColor;
+  AShapeContext* ctx = table->GetContext();
+  for (TablePartStyle* part : parts) {
+    if (!part) continue;
+    part->ApplyCellProperties(ctx, bag);
+    textColor = part->GetTextColor(ctx, textColor);
+    if (const TableTextStyle* text = part->textStyle) {
+      auto setEffect = [&character](std::uint16_t bit, bool on) {
+        character.mask |= bit;
+        character.effectMask |= bit;
+        if (on) character.effects |= bit;
+        else character.effects &= static_cast<std::uint16_t>(~bit);
+      };
+      if (text->bold) setEffect(textattr::kBold, *text->bold);
+      if (text->italic) setEffect(textattr::kItalic, *text->italic);
+    }
+  }
+  if (fill && fill->fill) fill->ApplyTo(ctx, bag, dgxio::color::Value());
+
+  if (body) {
+    CPDoc* doc = editorObject->GetDocument();
+    CPTextStyle* style = doc ? CPTextStyle::Create(doc, nullptr, -1, doc->FontTable()) : nullptr;
+    if (style) style->SetLevelCharAttr(0, character);
+    editorObject->EnsureText();
+    if (auto* text = dynamic_cast<CPText*>(editorObject->GetText())) {
+      const dgxio::StyleRef fontRef = dgxio::StyleRef::StyleRefWithColor(textColor);
+      body->ApplyTo(text, ctx, &fontRef, &bag, style);
+      // The style's bold and italic under what each run states itself (a paragraph without a:pPr
+      // does not take the level's attributes).
+      if (character.effectMask) {
+        CPCharRunList runs = text->CharRuns();
+        for (CPCharRun& run : runs) {
+          const std::uint16_t free = static_cast<std::uint16_t>(character.effectMask & ~run.attr.effectMask);
+          run.attr.mask |= free;
+          run.attr.effectMask |= free;
+          run.attr.effects = static_cast<std::uint16_t>((run.attr.effects & ~free) | (character.effects & free));
+        }
+        text->SetCharRuns(runs);
+      }
+    }
+    anchor.ApplyTo(&bag);
+    if (style) style->ExternalRelease();
+  }
+  if (IAttributeSet* own = editorObject->GetProperties()) {
+    bag.ApplyTo(own);
+    own->Release();
+  }
+}
+
+// ---- the table ----
+
+Table::Table(Graphic* owner, AShapeContainer* c, AShapeContext* ctx, dgxio::Graphic* g)
+    : ConcreteGraphic(owner, c, ctx, g),
+      tableGroup(new TableGroup(this, nullptr)),
+      cellsGroup(new TableGroup(this, tableGroup)),
+      bordersGroup(new TableGroup(this, tableGroup)) {}
+
+void Table::LoadContent(const sbind::Element* child) {
+  if (loaded) return;
+  const auto* tbl = sbind::cast<mdml::C_CT_Table>(child);
+  if (!tbl) return;
+  LoadProperties(tbl->get_tblPr());
+  if (const mdml::C_CT_TableGrid* grid = tbl->get_tblGrid()) {
+    const std::size_t count = grid->count_gridCol();
+    columns.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto* col = new TableCol(this, static_cast<std::int32_t>(i));
+      columns.push_back(col);
+      col->Load(grid->item_gridCol(i));
+    }
+  }
+  const std::size_t count = tbl->count_tr();
+  rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* row = new TableRow(this, static_cast<std::int32_t>(i));
+    rows.push_back(row);
+    row->Load(tbl->item_tr(i));
+  }
+  loaded = true;
+}
+
+void Table::LoadProperties(const mdml::C_CT_TableProperties* tblPr) {
+  if (!tblPr) return;
+  if (const sbind::Element* id = tblPr->get_tableStyleId()) {
+    Presentation* presentation = GetPresentation();
+    TableStyleList* list = presentation ? presentation->GetTableStyles() : nullptr;
+    style = list ? list->Find(id->text()) : nullptr;
+  } else if (const mdml::C_CT_TableStyle* inlineStyle = tblPr->get_tableStyle()) {
+    style = new TableStyle(root);
+    style->Load(inlineStyle);
+  }
+  if (auto v = tblPr->get_bandCol()) bandCol = *v != 0;
+  if (auto v = tblPr->get_bandRow()) bandRow = *v != 0;
+  if (auto v = tblPr->get_firstRow()) firstRow = *v != 0;
+  if (auto v = tblPr->get_firstCol()) firstCol = *v != 0;
+  if (auto v = tblPr->get_lastRow()) lastRow = *v != 0;
+  if (auto v = tblPr->get_lastCol()) lastCol = *v != 0;
+}
+
+TableRow* Table::GetRow(std::size_t index) const {
+  if (rows.empty()) return nullptr;
+  return rows[std::min(index, rows.size() - 1)];
+}
+
+TableCol* Table::GetColumn(std::size_t index) const {
+  if (columns.empty()) return nullptr;
+  return columns[std::min(index, columns.size() - 1)];
+}
+
+TableCell* Table::GetCell(std::size_t row, std::size_t column) const {
+  TableRow* r = GetRow(row);
+  if (!r || r->cells.empty()) return nullptr;
+  return r->cells[std::min(column, r->cells.size() - 1)];
+}
+
+std::size_t Table::GetGridWidth() const {
+  std::size_t width = columns.size();
+  for (const TableRow* r : rows) width = std::max(width, r->cells.size());
+  return width;
+}
+
+void Table::ResolveMergeOrigin(TableCell* cell) {
+  if (!cell) return;
+  const std::int64_t r = static_cast<std::int64_t>(cell->rowIndex) - (cell->vMerge ? 1 : 0);
+  const std::int64_t c = static_cast<std::int64_t>(cell->columnIndex) - (cell->hMerge ? 1 : 0);
+  // A merge flag in the first row or column has no cell to merge into: the cell stands for itself.
+  TableCell* next = r < 0 || c < 0 ? nullptr : GetCell(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
+  // The cells above and to the left are read already, so their origins are known (and are cells
+  // no merge covers): one step gives the end of the walk.
+  cell->origin = next && next != cell && next->origin ? next->origin : cell;
+}
+
+void Table::DistributeStyle() {
+  if (!style) return;
+  for (TableRow* row : rows)
+    for (TableCell* cell : row->cells) cell->parts.push_back(style->wholeTbl);
+  const std::size_t n = rows.size(), m = columns.size();
+  if (bandRow) {
+    const std::size_t to = lastRow ? n - 1 : n;
+    bool first = true;
+    for (std::size_t i = firstRow ? 1 : 0; i < to; ++i, first = !first) rows[i]->part = first ? style->band1H : style->band2H;
+  }
+  if (bandCol && m > 0) {
+    const std::size_t to = lastCol ? m - 1 : m;
+    bool first = true;
+    for (std::size_t j = firstCol ? 1 : 0; j < to; ++j, first = !first)
+      columns[j]->part = first ? style->band1V : style->band2V;
+  }
+  if (firstRow) rows.front()->part = style->firstRow;
+  if (lastRow) rows.back()->part = style->lastRow;
+  if (firstCol && m > 0) columns.front()->part = style->firstCol;
+  if (lastCol && m > 0) columns.back()->part = style->lastCol;
+  for (TableRow* row : rows) row->ApplyStyleToCells();
+  for (TableCol* col : columns) col->ApplyStyleToCells();
+}
+
+void Table::LayOutGrid() {
+  const dgxio::RectD f = frame.value_or(dgxio::RectD{});
+  const double left = std::isfinite(f.x1) ? f.x1 : 0.0, top = std::isfinite(f.y1) ? f.y1 : 0.0;
+  const std::size_t m = GetGridWidth();
+  std::vector<double> widths(m, kDefaultLineSize);
+  for (std::size_t j = 0; j < m && j < columns.size(); ++j) widths[j] = columns[j]->GetSize();
+  double y = top;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double h = rows[i]->GetSize();
+    double x = left;
+    for (std::size_t j = 0; j < m; ++j) {
+      const double w = widths[j];
+      if (TableCell* cell = GetCell(i, j)) cell->gridRect = cell->rect = dgxio::RectD{x, y, x + w, y + h};
+      x += w;
+    }
+    y += h;
+  }
+  // Merged text boxes reach to the grid cell their spans end at, held within the table.
+  for (TableRow* row : rows)
+    for (TableCell* cell : row->cells) {
+      if (cell->rowSpan <= 1 && cell->gridSpan <= 1) continue;
+      const std::size_t lastRowIndex = static_cast<std::size_t>(cell->rowIndex) + static_cast<std::size_t>(cell->rowSpan) - 1;
+      const std::size_t lastColumn = static_cast<std::size_t>(cell->columnIndex) + static_cast<std::size_t>(cell->gridSpan) - 1;
+      if (TableCell* end = GetCell(std::min(lastRowIndex, rows.size() - 1), std::min(lastColumn, m ? m - 1 : 0))) {
+        cell->rect.x2 = std::max(cell->rect.x2, end->gridRect.x2);
+        cell->rect.y2 = std::max(cell->rect.y2, end->gridRect.y2);
+      }
+    }
+}
+
+void Table::AddCellBorder(TableCell* cell, int side, dgxio::AttrSet& bag) {
+  if (!cell) return;
+  if (cell->IsCovered()) cell = cell->origin;
+  AShapeContext* ctx = GetContext();
+  for (TablePartStyle* part : cell->parts)
+    if (dgxio::ThemeableOutline* line = part ? part->GetBorderLine(side) : nullptr)
+      line->ApplyTo(ctx, bag, dgxio::color::Value());
+  if (dgxio::ThemeableOutline* line = cell->borders ? cell->borders->GetLine(side) : nullptr)
+    line->ApplyTo(ctx, bag, dgxio::color::Value());
+}
+
+void Table::MakeSegment(double x1, double y1, double x2, double y2, dgxio::AttrSet& bag) {
+  std::uint8_t on = 0;
+  if (!bag.GetByte(dgxio::pid::kLine, true, on) || on == 0) return;
+  auto* border = new TableBorder(this, bordersGroup);
+  border->rect = dgxio::RectD{x1, y1, x2, y2};
+  bag.ApplyToPtr(border->GetOwnAttributes());
+}
+
+void Table::BuildBorders() {
+  dgxio::AttrSet bag;
+  if (FAILED(bag.CreateInstance())) return;
+  const std::size_t n = rows.size(), m = GetGridWidth();
+  using Side = TableCellBorderStyle;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (TableCell* cell = GetCell(i, 0)) {
+      bag.Reset();
+      AddCellBorder(cell, Side::kLeft, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      MakeSegment(g.x1, g.y1, g.x1, g.y2, bag);
+    }
+    if (TableCell* cell = GetCell(i, m ? m - 1 : 0)) {
+      bag.Reset();
+      AddCellBorder(cell, Side::kRight, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      MakeSegment(g.x2, g.y1, g.x2, g.y2, bag);
+    }
+  }
+  for (std::size_t j = 0; j < m; ++j) {
+    if (TableCell* cell = GetCell(0, j)) {
+      bag.Reset();
+      AddCellBorder(cell, Side::kTop, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      MakeSegment(g.x1, g.y1, g.x2, g.y1, bag);
+    }
+    if (TableCell* cell = GetCell(n - 1, j)) {
+      bag.Reset();
+      AddCellBorder(cell, Side::kBottom, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      MakeSegment(g.x1, g.y2, g.x2, g.y2, bag);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < m; ++j) {
+      TableCell* cell = GetCell(i, j);
+      if (!cell) continue;
+      if (i >= 1) {
+        TableCell* above = GetCell(i - 1, j);
+        if (above && above->origin != cell->origin) {
+          bag.Reset();
+          AddCellBorder(above, Side::kBottom, bag);
+          AddCellBorder(cell, Side::kTop, bag);
+          const dgxio::RectD& g = cell->gridRect;
+          MakeSegment(g.x1, g.y1, g.x2, g.y1, bag);
+        }
+      }
+      if (j >= 1) {
+        TableCell* before = GetCell(i, j - 1);
+        if (before && before->origin != cell->origin) {
+          bag.Reset();
+          AddCellBorder(before, Side::kRight, bag);
+          AddCellBorder(cell, Side::kLeft, bag);
+          const dgxio::RectD& g = cell->gridRect;
+          MakeSegment(g.x1, g.y1, g.x1, g.y2, bag);
+        }
+      }
+    }
+}
+
+void Table::Read(AShapeBuilder* builder) {
+  if (!builder || editorObject) return;
+  // A table without rows, or with a row without cells, cannot be laid out: it builds nothing.
+  if (rows.empty()) return;
+  for (const TableRow* row : rows)
+    if (row->cells.empty()) return;
+  DistributeStyle();
+  LayOutGrid();
+  for (TableRow* row : rows) row->BuildCells(builder);
+  BuildBorders();
+  tableGroup->Build(builder);
+  CPSlideObject* object = tableGroup->GetEditorObject();
+  if (!object) return;
+  // The groups take their members' union as their rectangle: nothing moves.
+  if (CPSlideObject* cells = cellsGroup->GetEditorObject()) FrameToMembers(cells);
+  if (CPSlideObject* lines = bordersGroup->GetEditorObject()) FrameToMembers(lines);
+  FrameToMembers(object);
+  editorObject = CPRef<CPSlideObject>(object);
+  // The members stay where the grid put them: the group takes their union as its rectangle (the
+  // frame's own size does not enter the grid), and a table is never turned.
+  TakeEditorObject(0.0f);
+  if (container) container->Add(this, builder);
+}
+
+void Table::ReleaseEditorObjects() {
+  tableGroup->ReleaseObject();
+  cellsGroup->ReleaseObject();
+  bordersGroup->ReleaseObject();
+  for (TableShape* child : cellsGroup->children)
+    if (child) child->ReleaseObject();
+  for (TableShape* child : bordersGroup->children)
+    if (child) child->ReleaseObject();
+  ConcreteGraphic::ReleaseEditorObjects();
+}
+
+}  // namespace msoxie::table
