@@ -249,6 +249,15 @@ TEST_F(Placeholders, TheLayoutsPlaceholdersStayOffTheSlideWhichShowsItsOwnInThei
   EXPECT_EQ(onLayout[1]->GetPlaceholderType(), 2);
   EXPECT_EQ(onLayout[2]->GetPlaceholderType(), 9);
   EXPECT_EQ(onLayout[3]->GetPlaceholderType(), 0);
+  // They are the layout's placeholders of their types, as the master's are the master's (and no
+  // template placeholder is made in their place at the end of the import).
+  auto* layoutPage = dynamic_cast<CPMasterSlide*>(layout);
+  auto* masterPage = dynamic_cast<CPMasterSlide*>(layout->GetMaster());
+  ASSERT_TRUE(layoutPage && masterPage);
+  EXPECT_EQ(layoutPage->GetPlaceholder(1), onLayout[0]);
+  EXPECT_EQ(layoutPage->GetPlaceholder(2), onLayout[1]);
+  EXPECT_EQ(masterPage->GetPlaceholder(1), TopLevel(masterPage)[0]);
+  EXPECT_EQ(masterPage->ObjectCount(), 6u);
   // Fill and line of a placeholder that states none come from the master's placeholder: none.
   EXPECT_EQ(Prop(onLayout[1], dgxio::pid::kFilled), 0);
   EXPECT_EQ(Prop(onLayout[1], dgxio::pid::kLine), 0);
