@@ -467,8 +467,9 @@ TEST_F(Frames, ADiagramBecomesAGroupOfItsDrawingsShapes) {
   EXPECT_EQ(XPath(slide, "count(/*/*/" + L("spTree") + "/" + L("grpSp") + "/" + L("sp") + ")"), "4");
   EXPECT_EQ(XPath(slide, "string(//" + L("grpSp") + "/" + L("sp") + "[4]/" + L("txBody") + ")"), "three");
   EXPECT_EQ(Entry(out, "ppt/diagrams/drawing1.xml"), "");
-  if (auto shared = vltest::SharedDir())
+  if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Frames, ADiagramWithoutUsableDrawingIsAnEmptyFrameWrittenAsARectangle) {

@@ -446,6 +446,8 @@ TEST(TextClipboard, EveryFormatRoundTripsThroughAnXDisplay) {
     const std::string& first = row.mimeTypes.front();
     // Formats that share a MIME type (the two bitmap formats) hold the bytes of the last one put.
     EXPECT_EQ(got[first].rfind("payload ", 0), 0u) << got[first];
-    if (first != "image/bmp") EXPECT_EQ(got[first], "payload " + first);
+    if (first != "image/bmp") {
+      EXPECT_EQ(got[first], "payload " + first);
+    }
   }
 }
