@@ -83,7 +83,7 @@ HRESULT CPPlaceholderObject::Paint(std::int32_t phase, IDrawingsDrawContext* con
   CPTextDraw* draw = host->GetTextDraw();
   if (!draw) return 0;
   const std::int32_t type = o->GetPlaceholderType();
-  if (type < 0) return 0;
+  if (type < 0 || type > placeholder_prompt::kLastType) return 0;
   std::optional<std::u16string> prompt = base::LoadString(placeholder_prompt::kFirstString + static_cast<std::uint32_t>(type));
   if (!prompt) return 0;
   if (prompt->size() > placeholder_prompt::kMaxLength) prompt->resize(placeholder_prompt::kMaxLength);

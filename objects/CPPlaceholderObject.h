@@ -9,6 +9,9 @@
 /// The prompts of empty placeholders: string 17387 + placeholder type.
 namespace placeholder_prompt {
 constexpr std::uint32_t kFirstString = 17387;
+// The prompt block ends with type 25; the strings after it belong to other resources (17413 is the
+// sorter's zoom list), so pictures (26) and later types have no prompt.
+constexpr std::int32_t kLastType = 25;
 constexpr std::size_t kMaxLength = 4095;
 }  // namespace placeholder_prompt
 

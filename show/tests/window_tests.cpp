@@ -82,6 +82,8 @@ struct Services final : IPAppServices {
 struct Window : ::testing::Test {
   DrawingClasses classes;
   ManualClock clock;
+  // The document makes its command handlers when it is made: they are registered first.
+  bool handlers = (vl::RegisterCommandHandlers(), true);
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   std::vector<CPNormalSlide*> slides;
   std::unique_ptr<TestWnd> wnd;
@@ -500,7 +502,6 @@ struct DocShow : Window {
   DocShow() {
     gMade.clear();
     gDestroyed = 0;
-    vl::RegisterCommandHandlers();
   }
   ~DocShow() override { slide_show::SetWindowFactory(previousFactory); }
   bool Route(std::uint32_t id) {

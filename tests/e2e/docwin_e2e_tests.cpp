@@ -148,7 +148,7 @@ TEST(DocumentWindowEndToEnd, OpenNewAndInsertPicture) {
   child = dynamic_cast<CChildFrame*>(frame->GetActiveChild());
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(child->SubWindow()->isMaximized());
-  EXPECT_EQ(child->GetTabbedView()->TabControl()->GetItemCount(), 3);
+  EXPECT_EQ(child->GetTabbedView()->TabControl()->GetItemCount(), 4);  // normal, sorter, master and show
   shown = Showing(frame);
   ASSERT_NE(shown.view, nullptr);
   const QImage fresh = Shot(frame, "docwin-file-new");
