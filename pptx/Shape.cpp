@@ -226,14 +226,10 @@ void Shape::Load(const pml::C_CT_Shape* element) {
   }
 }
 
-void Shape::Read(AShapeBuilder* builder) {
-  if (!builder || !shape) return;
-  double bounds[4];
-  float rotation = 0.0f;
-  FrameAndRotation(bounds, rotation);
-  const dgxio::RectD rect{bounds[0], bounds[1], bounds[2], bounds[3]};
-
+CPRef<CPSlideObject> MakeObjectByGeometry(AShapeBuilder* builder, dgxio::Shape* shape, const double bounds[4]) {
   CPRef<CPSlideObject> made;
+  if (!builder || !shape) return made;
+  const dgxio::RectD rect{bounds[0], bounds[1], bounds[2], bounds[3]};
   dgxio::PresetGeometry* preset = shape->presetGeometry;
   if (dgxio::CustomGeometry* custom = shape->GetCustomGeometry()) {
     builder->CreateFreeform(made);
@@ -246,6 +242,15 @@ void Shape::Read(AShapeBuilder* builder) {
   } else {
     builder->CreateObject(made, 1, bounds);
   }
+  return made;
+}
+
+void Shape::Read(AShapeBuilder* builder) {
+  if (!builder || !shape) return;
+  double bounds[4];
+  float rotation = 0.0f;
+  FrameAndRotation(bounds, rotation);
+  CPRef<CPSlideObject> made = MakeObjectByGeometry(builder, shape, bounds);
   if (!made) return;
   editorObject = made;
   TakeEditorObject(rotation);

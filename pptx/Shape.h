@@ -48,6 +48,11 @@ inline constexpr std::int32_t kPropertyPlaceholder = 511;
 /// Names an element of the PresentationML main namespace (prefix "pml").
 void SetPmlElementName(sbind::Element* e, std::string_view local);
 
+/// Makes the editor object a shape's geometry asks for at `bounds` (left, top, right, bottom): a
+/// free form for custom geometry and for presets drawn from their own definition, the editor's type
+/// for presets that have one, a rectangle otherwise. Null when the builder makes nothing.
+CPRef<CPSlideObject> MakeObjectByGeometry(AShapeBuilder* builder, dgxio::Shape* shape, const double bounds[4]);
+
 /// The base of the shape items of a page.
 class AShape : public PItem {
 public:

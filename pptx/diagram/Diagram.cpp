@@ -88,21 +88,7 @@ void DShape::Read(AShapeBuilder* builder) {
   bounds[1] += at.y1;
   bounds[2] += at.x1;
   bounds[3] += at.y1;
-  const dgxio::RectD rect{bounds[0], bounds[1], bounds[2], bounds[3]};
-
-  CPRef<CPSlideObject> made;
-  dgxio::PresetGeometry* preset = shape->presetGeometry;
-  if (dgxio::CustomGeometry* custom = shape->GetCustomGeometry()) {
-    builder->CreateFreeform(made);
-    if (made) custom->Build(made->ClientDrawing(), rect);
-  } else if (preset && preset->HasShapeType() && !preset->HasCustomGeometry()) {
-    builder->CreateObject(made, preset->GetShapeType(), bounds);
-  } else if (preset && preset->HasCustomGeometry()) {
-    builder->CreateFreeform(made);
-    if (made) preset->Build(made->ClientDrawing(), rect);
-  } else {
-    builder->CreateObject(made, 1, bounds);
-  }
+  CPRef<CPSlideObject> made = MakeObjectByGeometry(builder, shape, bounds);
   if (!made) return;
   editorObject = made;
   if (rotation != 0.0f) editorObject->SetClientRotation(rotation);
