@@ -1,9 +1,11 @@
 // Tables and diagrams of the corpus against what pugixml reads from the packages themselves: every
 // table's text boxes (one per cell no merge covers) at the sums of the grid's widths and the rows'
-// heights their spans cover, from the frame's offset, holding the cell's text; every diagram frame
-// whose drawing part exists as a group of the spanning rectangle and one shape per dsp:sp with its
-// text, and one without as an empty frame. Then LibreOffice's text of our saved table and diagram
-// slides against the original's, page by page.
+// heights their spans cover (rows as high as the file says, or higher where their text needs it),
+// from the frame's offset, holding the cell's text; every diagram frame whose drawing part exists as
+// a group of the spanning rectangle and one shape per dsp:sp with its text, one without as an empty
+// frame, and every drawing part of the corpus accounted for. Then LibreOffice's text of our saved
+// table and diagram slides against the original's, and its renderings of cells and border sides,
+// page by page, against a list of pages that still differ for known causes.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
@@ -462,6 +464,74 @@ void CellWords(pugi::xml_node n, std::multiset<std::string>& out) {
     for (const auto& w : WordsOf(t.node().text().get())) out.insert(w);
 }
 
+/// Pages whose LibreOffice comparison still differs for causes outside the reading of tables and
+/// diagrams, and why. Every other page must agree; a listed page that agrees is reported so that
+/// it can leave the list.
+struct Known {
+  const char* deck;
+  int page;  // 1-based
+  const char* why;
+};
+
+// The text layout spaces single lines by the font's whole line spacing, line gap included (10-point
+// Carlito, the stand-in for Calibri, gives 14.45 points a line); LibreOffice leaves the gap out (10
+// points). Rows sized by their text are taller in our save, and long tables run off the page.
+constexpr const char* kLineGap = "line spacing of the text layout (the font's line gap)";
+// Text-box insets (a:bodyPr lIns, tIns, rIns, bIns) are neither read nor written by the text body:
+// a cell's margins reach our own layout, but our save leaves LibreOffice at the default insets.
+constexpr const char* kInsets = "text-box insets are not written";
+// The colour modifiers tint and shade mix the sRGB values; the files' producer and LibreOffice mix
+// in linear light, so a table style's tinted fills come out darker in our save.
+constexpr const char* kTint = "tint and shade in sRGB, not in linear light";
+
+// Between two cells the second cell's side wins where both set the line (a:lnL with a:noFill after
+// the left cell's a:lnR turns the segment off); LibreOffice draws whichever side has a line.
+constexpr const char* kLineGapAndSides = "line spacing of the text layout; the second cell's side wins";
+
+const Known kKnownWords[] = {
+    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 4, kLineGap},
+    {"pgj-tables.pptx", 5, kLineGap},
+    {"python-pptx__shp-shapes.pptx", 1, kInsets},  // a diagram shape's label wraps at the wider insets
+};
+
+const Known kKnownPixels[] = {
+    {"automizer__GS_Tables_Merged.pptx", 3, kInsets},  // the text sits under the probe
+    {"automizer__GS_Tables_Merged.pptx", 4, kInsets},
+    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 2, kLineGapAndSides},
+    {"pgj-tables.pptx", 3, kLineGap},
+    {"pgj-tables.pptx", 4, kLineGap},
+    {"pgj-tables.pptx", 5, kLineGap},
+    {"pgj-tables.pptx", 6, kLineGap},
+    {"python-pptx__tbl-cell.pptx", 1, kTint},
+    {"python-pptx__tbl-cell.pptx", 2, kTint},
+    {"python-pptx__tbl-cell.pptx", 3, kTint},
+};
+
+template <std::size_t N>
+const char* KnownWhy(const Known (&list)[N], const std::string& deck, int page) {
+  for (const Known& k : list)
+    if (deck == k.deck && page == k.page) return k.why;
+  return nullptr;
+}
+
+/// One page's differences against the known list: a failure when the page is not listed, a report
+/// line when it is, and a note when a listed page agrees.
+template <std::size_t N>
+void Judge(const Known (&list)[N], const std::string& deck, int page, const std::vector<std::string>& differences) {
+  const char* why = KnownWhy(list, deck, page);
+  if (differences.empty()) {
+    if (why) std::cout << "[ agrees   ] " << deck << " page " << page << " agrees now: drop it from the known list\n";
+    return;
+  }
+  std::string all;
+  for (const auto& d : differences) all += "\n  " + d;
+  if (!why) ADD_FAILURE() << deck << " page " << page << ":" << all;
+  else std::cout << "[ known    ] " << deck << " page " << page << " (" << why << "):" << all << "\n";
+}
+
 TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
   VL_REQUIRE_SHARED(shared);
   if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
@@ -515,8 +585,6 @@ TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
   }
   const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
   int pages = 0, words = 0, short_ = 0;
-  const char* strictFlag = std::getenv("VL_ROUNDTRIP_STRICT");
-  const bool strict = strictFlag && std::string(strictFlag) == "1";
   for (std::size_t i = 0; i < decks.size(); ++i) {
     const oracles::Converted &theirs = pdfs[2 * i], &ours = pdfs[2 * i + 1];
     if (!theirs.ok() || !ours.ok()) continue;  // left out of the budget, or refused
@@ -535,14 +603,10 @@ TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
         words += n;
         if (static_cast<int>(b[page].count(w)) < n) missing += " " + w;
       }
-      if (missing.empty()) continue;
-      ++short_;
-      // Reported; asserted with VL_ROUNDTRIP_STRICT=1 (long tables whose cells LibreOffice draws from
-      // our saved text boxes differently are still being looked into).
-      const std::string line = decks[i].original.filename().string() + " page " + std::to_string(page) +
-                               ": words of its tables and diagrams missing from our save:" + missing;
-      if (strict) ADD_FAILURE() << line;
-      else std::cout << "[ missing  ] " << line << "\n";
+      if (!missing.empty()) ++short_;
+      const std::string name = decks[i].original.filename().string();
+      Judge(kKnownWords, name, page, missing.empty() ? std::vector<std::string>{} :
+                                     std::vector<std::string>{"words of its tables and diagrams missing from our save:" + missing});
     }
   }
   std::cout << pages << " pages with tables or diagrams compared (" << words << " words), " << short_
@@ -567,16 +631,21 @@ Grid GridOf(pugi::xml_node tbl, double x, double y) {
 
 int Luma(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
 
-/// Whether a rendering shows a line across a point: the darkest pixel within 2 pixels along the
-/// line's normal stands out from the cell's colour beside it.
-bool ShowsLine(const QImage& image, int x, int y, bool vertical, QRgb beside) {
-  int darkest = 255;
-  for (int d = -2; d <= 2; ++d) {
-    const int px = vertical ? x + d : x, py = vertical ? y : y + d;
-    if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
-    darkest = std::min(darkest, Luma(image.pixel(px, py)));
+/// Whether a rendering shows a line across a point: within `reach` pixels along the line's normal,
+/// three of five pixels in a row along the line stand out from the cell's colour beside it (a line
+/// runs on, dashed or not; a glyph's stroke rarely does). The reach lets each rendering have its
+/// cell sides where its own row heights put them.
+bool ShowsLine(const QImage& image, int x, int y, bool vertical, QRgb beside, int reach) {
+  for (int d = -reach; d <= reach; ++d) {
+    int dark = 0;
+    for (int a = -2; a <= 2; ++a) {
+      const int px = vertical ? x + d : x + a, py = vertical ? y + a : y + d;
+      if (px >= 0 && py >= 0 && px < image.width() && py < image.height() && Luma(beside) - Luma(image.pixel(px, py)) > 60)
+        ++dark;
+    }
+    if (dark >= 3) return true;
   }
-  return Luma(beside) - darkest > 60;
+  return false;
 }
 
 TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
@@ -634,15 +703,9 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
   const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
   constexpr int kWidth = 1280;
   int cells = 0, sides = 0, cellsOff = 0, sidesOff = 0;
-  // Reported; asserted with VL_ROUNDTRIP_STRICT=1. Known causes: rows written with h="0" (their
-  // height comes from the text in other programs, the grid keeps 0), and the layout placeholders
-  // drawn under the slides.
-  const char* strictFlag = std::getenv("VL_ROUNDTRIP_STRICT");
-  const bool strict = strictFlag && std::string(strictFlag) == "1";
-  auto Report = [strict](const std::string& line) {
-    if (strict) ADD_FAILURE() << line;
-    else std::cout << "[ differs  ] " << line << "\n";
-  };
+  // The differences of each page, judged against the known list once the page is done.
+  std::vector<std::string> differences;
+  auto Report = [&differences](const std::string& line) { differences.push_back(line); };
   for (std::size_t i = 0; i < decks.size(); ++i) {
     const oracles::Converted &theirs = pdfs[2 * i], &ours = pdfs[2 * i + 1];
     if (!theirs.ok() || !ours.ok()) continue;
@@ -664,6 +727,7 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
       if (std::string(d.document_element().attribute("show").value()) == "0") continue;
       ++page;
       if (static_cast<std::size_t>(page) >= a.size()) break;
+      differences.clear();
       const QImage theirImage = oracles::OnWhite(a[page]), ourImage = oracles::OnWhite(b[page]);
       // VL_FRAMES_PIXELS_DIR=folder keeps both renderings of every page there, to look at.
       if (const char* dump = std::getenv("VL_FRAMES_PIXELS_DIR")) {
@@ -717,8 +781,10 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
             } probes[] = {{mx, top, false}, {left, my, true}};
             for (const auto& p : probes) {
               ++sides;
-              const bool theirsShows = ShowsLine(theirImage, p.x, p.y, p.vertical, theirImage.pixel(inside));
-              const bool oursShows = ShowsLine(ourImage, p.x, p.y, p.vertical, ourImage.pixel(inside));
+              // A fifth of the cell across the side, at least 2 pixels and at most 6.
+              const int reach = std::clamp((p.vertical ? right - left : bottom - top) / 5, 2, 6);
+              const bool theirsShows = ShowsLine(theirImage, p.x, p.y, p.vertical, theirImage.pixel(inside), reach);
+              const bool oursShows = ShowsLine(ourImage, p.x, p.y, p.vertical, ourImage.pixel(inside), reach);
               if (oursShows != theirsShows) {
                 ++sidesOff;
                 Report(deck.original.filename().string() + " page " + std::to_string(page + 1) + ": the " +
@@ -728,6 +794,7 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
             }
           }
       }
+      Judge(kKnownPixels, deck.original.filename().string(), page + 1, differences);
     }
   }
   std::cout << cells << " cells (" << cellsOff << " off by more than 12) and " << sides << " border sides ("
