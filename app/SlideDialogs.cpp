@@ -42,6 +42,14 @@ namespace {
 QString Qs(const std::u16string& s) { return QString::fromStdU16String(s); }
 QString Str(std::uint32_t id) { return Qs(base::LoadStringOrEmpty(id)); }
 
+/// The text of a control; a label shows it (the dialog base's text calls do not reach labels).
+void SetText(framework::ui::CXHelpDialog* dlg, int id, const std::u16string& text) {
+  if (auto* label = qobject_cast<QLabel*>(dlg->GetDlgItem(id)))
+    label->setText(Qs(text));
+  else
+    dlg->SetDlgItemText(id, text);
+}
+
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 /// Radio buttons that behave as the classic ones: checking one unchecks the others of its group, and
@@ -243,10 +251,10 @@ void CPNewSlideDlg::DoDataExchange(CDataExchange* pDX) { framework::ui::DDX_Chec
 
 bool CPNewSlideDlg::OnInitDialog() {
   const bool result = CXHelpDialog::OnInitDialog();
-  SetDlgItemText(kCaption, u"");
+  SetText(this, kCaption, u"");
   if (m_nMode & kSlideLayoutMode) {
     setWindowTitle(Str(kLayoutModeTitle));
-    SetDlgItemText(kLabel, base::LoadStringOrEmpty(kLayoutModeLabel));
+    SetText(this, kLabel, base::LoadStringOrEmpty(kLayoutModeLabel));
     if (QWidget* check = GetDlgItem(kDontShowAgain)) check->hide();
   }
   QWidget* place = GetDlgItem(kGridPlace);
@@ -267,12 +275,12 @@ bool CPNewSlideDlg::OnInitDialog() {
   }
   m_grid.Refresh();
   m_grid.setFocus(Qt::OtherFocusReason);
-  SetDlgItemText(kCaption, SlideLayoutChoices::GetCaption(m_nSelectedCell));
+  SetText(this, kCaption, SlideLayoutChoices::GetCaption(m_nSelectedCell));
   return result;
 }
 
 std::int32_t CPNewSlideDlg::OnGridSelChange(std::int32_t cell) {
-  SetDlgItemText(kCaption, SlideLayoutChoices::GetCaption(cell));
+  SetText(this, kCaption, SlideLayoutChoices::GetCaption(cell));
   m_nSelectedCell = cell;
   return 1;
 }
@@ -732,8 +740,8 @@ bool CPPagaSetupDlg::OnInitDialog() {
     preset = page.sizeIndex;
   }
   const std::uint32_t unit = Metric() ? kCentimetres : kInches;
-  SetDlgItemText(kWidthUnit, base::LoadStringOrEmpty(unit));
-  SetDlgItemText(kHeightUnit, base::LoadStringOrEmpty(unit));
+  SetText(this, kWidthUnit, base::LoadStringOrEmpty(unit));
+  SetText(this, kHeightUnit, base::LoadStringOrEmpty(unit));
   m_bInitializing = 0;
   m_nPaperIndex = preset >= 0 && preset < static_cast<std::int32_t>(page_setup_tables::PaperSizeIdToIndex.size())
                       ? page_setup_tables::PaperSizeIdToIndex[static_cast<std::size_t>(preset)]

@@ -76,6 +76,10 @@ struct Dialogs : sel_test::SelectionTest {
     return dynamic_cast<T*>(d.GetDlgItem(id));
   }
   static bool Checked(framework::ui::CXHelpDialog& d, int id) { return d.IsDlgButtonChecked(id) != 0; }
+  static std::u16string LabelText(framework::ui::CXHelpDialog& d, int id) {
+    auto* label = Item<QLabel>(d, id);
+    return label ? label->text().toStdU16String() : u"(no label)";
+  }
 };
 
 // ---- the layout table and its thumbnails -----------------------------------------------------------
@@ -205,13 +209,13 @@ TEST_F(Dialogs, AClickShowsTheCaptionAndADoubleClickClosesWithThatLayout) {
   CPNewSlideDlg dlg(3, nullptr);
   WhenOpen<CPNewSlideDlg>([](CPNewSlideDlg& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("New Slide"));
-    EXPECT_EQ(d.GetDlgItemText(kCaption), u"Bulleted List");
+    EXPECT_EQ(LabelText(d, kCaption), u"Bulleted List");
     EXPECT_TRUE(d.GetDlgItem(kDontShowAgain)->isVisible());
     EXPECT_FALSE(d.GetDlgItem(kGridPlace)->isVisible()) << "the grid took the placeholder's place";
     CPSlidesGrid& grid = d.Grid();
     EXPECT_EQ(d.focusWidget(), &grid) << "the grid has the focus";
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(3).center());
-    EXPECT_EQ(d.GetDlgItemText(kCaption), u"Two Column Text");
+    EXPECT_EQ(LabelText(d, kCaption), u"Two Column Text");
     EXPECT_EQ(d.m_nSelectedCell, 3);
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(d.m_nSelectedCell, 7) << "the arrow keys choose inside the grid";
@@ -269,7 +273,7 @@ TEST_F(Dialogs, ChoosingALayoutForTheSelectedSlidesKeepsTheSettingOff) {
   GlobalSettings().SetNewSlideDlg(false);
   WhenOpen<CPNewSlideDlg>([](CPNewSlideDlg& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Slide Layout"));
-    EXPECT_EQ(d.GetDlgItemText(kLabel), u"Choose a layout for the selected slides:");
+    EXPECT_EQ(LabelText(d, kLabel), u"Choose a layout for the selected slides:");
     EXPECT_FALSE(d.GetDlgItem(kDontShowAgain)->isVisible());
     d.Grid().SetSelectedCell(1, true);
     d.OnOK();
@@ -418,7 +422,7 @@ TEST_F(PageSetup, InInchesTenInchesStepUpToTenPointOne) {
   EXPECT_EQ(dlg.m_dWidth, 10.0);
   EXPECT_EQ(Width(), u"10.0");
   EXPECT_EQ(Height(), u"7.5");
-  EXPECT_EQ(dlg.GetDlgItemText(kWidthUnit), u"in");
+  EXPECT_EQ(LabelText(dlg, kWidthUnit), u"in");
   EXPECT_EQ(dlg.m_nOrientationRadio, 1);
   EXPECT_TRUE(Checked(dlg, kLandscape));
   EXPECT_EQ(dlg.ShownPicture(), kLandscapePicture);
@@ -444,7 +448,7 @@ TEST_F(PageSetup, InCentimetresSizesAreShownAndSteppedInCentimetres) {
   EXPECT_EQ(Width(), u"25.4");
   // 540 points are 19.049999... cm in binary, whose hundredths digit is 4.
   EXPECT_EQ(Height(), u"19.0");
-  EXPECT_EQ(dlg.GetDlgItemText(kHeightUnit), u"cm");
+  EXPECT_EQ(LabelText(dlg, kHeightUnit), u"cm");
   dlg.OnHeightStep(-1);
   EXPECT_EQ(Height(), u"18.9");
   EXPECT_EQ(dlg.m_nHeightPt, 535) << "18.9 cm in points, truncated";
