@@ -18,6 +18,7 @@
 #include "platform/drawing/presets/PresetGeometrySource.h"
 #include "app/CChildFrame.h"
 #include "app/CommandHandlers.h"
+#include "app/SlideDialogs.h"
 #include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Folders.h"
@@ -119,6 +120,7 @@ void InstallDesktopServices() {
   // Before the settings are loaded, so that a language of 0 takes the speller's default.
   InstallSpellingEngine(spell::ApplicationSpeller());
   RegisterDocumentWindows();
+  InstallSlideDialogs();  // the new-slide and master layout dialogs of the layout commands
 }
 
 void RegisterDocumentWindows() {
