@@ -76,7 +76,7 @@ void CPGridDlg::DoDataExchange(framework::ui::CDataExchange* pDX) {
 bool CPGridDlg::OnInitDialog() {
   CXHelpDialog::OnInitDialog();
   const QString unit = QString::fromStdU16String(base::LoadStringOrEmpty(kUnitText));
-  SetDlgItemText(kUnit, unit.toStdU16String());
+  if (auto* label = qobject_cast<QLabel*>(GetDlgItem(kUnit))) label->setText(unit);
   m_combo.clear();
   for (int v : {5, 10, 15, 20, 30}) m_combo.addItem(QString::number(v) + unit);
   m_combo.setCurrentIndex(-1);

@@ -149,7 +149,9 @@ CPSpellOption::CPSpellOption() : CXHelpPropertyPage(kSpellTemplate) {
   SetDlgItem(kBrowse, browse);
   row->addWidget(edit, 1);
   row->addWidget(browse);
-  form->addRow(QStringLiteral("&User dictionary:"), row);
+  auto* dictionaryLabel = new QLabel(QStringLiteral("&User dictionary:"), box);
+  dictionaryLabel->setBuddy(edit);
+  form->addRow(dictionaryLabel, row);
   outer->addWidget(box);
   outer->addStretch(1);
   QObject::connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -191,7 +192,7 @@ TEST_F(OptionsSheet, TheGridDialogRefusesSpacingsBelowThreeAndTakesTheListEntrie
   dlg.m_fSpacing = 7.2f;
   std::vector<float> picked;
   QTimer::singleShot(0, &dlg, [&] {
-    EXPECT_EQ(dlg.GetDlgItemText(grid_ids::kUnit), base::LoadStringOrEmpty(grid_ids::kUnitText));
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItem(grid_ids::kUnit))->text(), Text(grid_ids::kUnitText));
     ASSERT_EQ(dlg.m_combo.count(), 5);
     for (int i = 0; i < 5; ++i) picked.push_back(static_cast<float>(CPGridDlg::ReadNumber(dlg.m_combo.itemText(i))));
     dlg.m_combo.setCurrentIndex(3);
