@@ -15,6 +15,10 @@
 #include "app/CPGridDlg.h"
 #include "app/CPOptionsSheet.h"
 #include "app/CPPrintDialog.h"
+#include "app/CPZoomBox.h"
+#include "app/CommandHandlers.h"
+#include "platform/framework/RuntimeClass.h"
+#include "platform/framework/Requests.h"
 #include "app/tests/AppFixture.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Resources.h"
@@ -237,6 +241,47 @@ TEST(PrintDialog, TheFlagsChooseWhatTheDialogOffersAndTheChoiceComesBack) {
   CXPrintDialog::Driver() = [](QPrintDialog&) { return static_cast<int>(QDialog::Rejected); };
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   CXPrintDialog::Driver() = nullptr;
+}
+
+// The main frame's own handler, answering the zoom request as the active view would.
+class ZoomAnswer : public IMP_commands_base {
+public:
+  ZoomAnswer() = default;
+  explicit ZoomAnswer(CMainFrame*) {}
+  void OnGetZoom(CPZoomRequest* r, std::int32_t* result) {
+    r->list = u"10%\n20%\n40%\nFit";
+    *result = 1;
+  }
+
+protected:
+  const framework::MessageMap* GetMessageMap() const override {
+    static const framework::MessageMap map(IMP_commands_base::GetMessageMap(), {
+        framework::Notify<&ZoomAnswer::OnGetZoom>(request_ids::kZoom, request_ids::kGetZoom),
+    });
+    return &map;
+  }
+};
+
+TEST_F(OptionsSheet, TheZoomBoxOnTheFrameTakesTheActiveViewsListWhenItOpens) {
+  {
+    CMainFrame frame;  // nobody answers: the list stays as it is
+    framework::ui::CPZoomComboBox box;
+    box.addItem(QStringLiteral("50%"));
+    AttachZoomBoxToFrame(box, frame);
+    box.OnSetPopup(true);
+    EXPECT_EQ(box.count(), 1);
+  }
+  framework::RegisterHandlerClass<ZoomAnswer, CMainFrame>("IMP_commands_mainframe");
+  {
+    CMainFrame frame;
+    framework::ui::CPZoomComboBox box;
+    AttachZoomBoxToFrame(box, frame);
+    box.OnSetPopup(true);
+    EXPECT_EQ(box.count(), 4);
+    box.setEditText(QStringLiteral("500"));
+    EXPECT_FLOAT_EQ(box.GetZoom(), 0.4f);
+  }
+  framework::RegisterHandlerClass<IMP_commands_mainframe, CMainFrame>("IMP_commands_mainframe");
 }
 
 }  // namespace
