@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/SlideCommands.h"
 #include "document/DrawingUtils.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiServices.h"
@@ -27,6 +28,7 @@ QString Text(std::uint32_t id) { return QString::fromStdU16String(base::LoadStri
 // ---- the pictures ---------------------------------------------------------------------------------
 
 constexpr int kFrameIndex = 8;
+constexpr int kCellWidth = 70, kCellHeight = 52;
 
 QImage IndexedPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_Indexed8);
@@ -105,111 +107,29 @@ void WriteColors(QImage& picture, const CPColorScheme& s) {
 
 // ---- the grid -------------------------------------------------------------------------------------
 
-CPSchemeGrid::CPSchemeGrid(QWidget* parent) : QAbstractScrollArea(parent), thumbnail_(scheme_pictures::Thumbnail()) {
-  setFocusPolicy(Qt::StrongFocus);
-  setFrameShape(QFrame::StyledPanel);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(true);
-  QPalette pal = viewport()->palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  viewport()->setPalette(pal);
-}
+CPSchemeGrid::CPSchemeGrid(QWidget* parent) : CStaticGrid(parent), thumbnail_(scheme_pictures::Thumbnail()) {}
 
-QSize CPSchemeGrid::sizeHint() const {
-  const int f = 2 * frameWidth();
-  return QSize(m_nColumns * m_nCellWidth + f + verticalScrollBar()->sizeHint().width(), 4 * m_nCellHeight + f);
-}
-
-void CPSchemeGrid::Refresh() {
-  const int total = m_nRows * m_nCellHeight;
-  verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
-  verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
-  verticalScrollBar()->setSingleStep(m_nCellHeight / 2);
-  viewport()->update();
-}
-
-QRect CPSchemeGrid::CellRect(int cell) const {
-  if (cell < 0 || m_nColumns <= 0) return {};
-  const int row = cell / m_nColumns, col = cell % m_nColumns;
-  return QRect(col * m_nCellWidth, row * m_nCellHeight - verticalScrollBar()->value(), m_nCellWidth, m_nCellHeight);
-}
-
-int CPSchemeGrid::CellAt(const QPoint& pt) const {
-  if (m_nColumns <= 0 || m_nCellWidth <= 0 || m_nCellHeight <= 0 || pt.x() < 0 || pt.y() < 0) return -1;
-  const int col = pt.x() / m_nCellWidth;
-  const int row = (pt.y() + verticalScrollBar()->value()) / m_nCellHeight;
-  if (col >= m_nColumns) return -1;
-  const int cell = row * m_nColumns + col;
-  return cell <= m_nLastCell ? cell : -1;
-}
-
-void CPSchemeGrid::SelectCell(int cell) {
-  if (cell < 0 || cell > m_nLastCell) return;
-  m_nSelected = cell;
-  viewport()->update();
-  if (onSelChange) onSelChange(cell);
-  // Keep the selected cell in view.
-  const QRect r = CellRect(m_nSelected);
-  if (r.top() < 0)
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top());
-  else if (r.bottom() >= viewport()->height())
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + r.bottom() - viewport()->height() + 1);
-}
-
-void CPSchemeGrid::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  p.fillRect(viewport()->rect(), Qt::white);
-  for (int cell = 0; cell <= m_nLastCell; ++cell) {
-    const QRect r = CellRect(cell);
-    if (r.bottom() < 0 || r.top() > viewport()->height()) continue;
-    DrawCell(p, cell, r);
-  }
-}
-
-void CPSchemeGrid::DrawCell(QPainter& p, int cell, const QRect& rect) {
+void CPSchemeGrid::DrawCell(QPainter& p, std::int32_t cell, const QRect& rect) {
   const CPColorScheme* s = schemes ? schemes->GetAt(cell) : nullptr;
   if (!s) return;
   // The picture takes the scheme's colours; the selected cell gets a blue frame around a white inside.
   QImage picture = thumbnail_;
   scheme_pictures::WriteColors(picture, *s);
-  const QRect inner = rect.adjusted(m_nMarginX, m_nMarginY, -m_nMarginX - 1, -m_nMarginY - 1);
-  if (cell == m_nSelected) {
+  const QRect inner = rect.adjusted(m_nMarginLeft, m_nMarginTop, -m_nMarginRight - 1, -m_nMarginBottom - 1);
+  if (cell == m_nSelectedCell) {
     p.fillRect(rect, framework::ui::ColorFromRef(0xFF8080));
     p.fillRect(inner, Qt::white);
   } else {
     p.fillRect(rect, Qt::white);
   }
-  p.drawImage(rect.topLeft() + QPoint(m_nMarginX + 1, m_nMarginY + 1), picture);
+  p.drawImage(inner.topLeft(), picture, QRect(QPoint(0, 0), inner.size()));
 }
 
-void CPSchemeGrid::mousePressEvent(QMouseEvent* event) {
-  setFocus(Qt::MouseFocusReason);
-  if (event->button() != Qt::LeftButton) return;
-  const int cell = CellAt(event->position().toPoint());
-  if (cell >= 0) SelectCell(cell);
-}
-
-void CPSchemeGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const int cell = CellAt(event->position().toPoint());
+void CPSchemeGrid::OnLButtonDblClk(const QPoint& viewportPoint) {
+  const std::int32_t cell = HitTest(viewportPoint);
   if (cell < 0) return;
-  if (cell != m_nSelected) SelectCell(cell);  // the press of the double click selects first
+  SetSelectedCell(cell, true);  // the press of the double click selects first
   if (onDoubleClick) onDoubleClick(cell);
-}
-
-void CPSchemeGrid::keyPressEvent(QKeyEvent* event) {
-  int next = m_nSelected < 0 ? 0 : m_nSelected;
-  switch (event->key()) {
-    case Qt::Key_Left: next -= 1; break;
-    case Qt::Key_Right: next += 1; break;
-    case Qt::Key_Up: next -= m_nColumns; break;
-    case Qt::Key_Down: next += m_nColumns; break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
-  }
-  if (m_nSelected < 0) next = 0;
-  if (next >= 0 && next <= m_nLastCell && next != m_nSelected) SelectCell(next);
-  event->accept();
 }
 
 // ---- the standard page ----------------------------------------------------------------------------
@@ -222,7 +142,8 @@ CPColorSchemeStandardPage::CPColorSchemeStandardPage(CPColorSchemeSheet* sheet, 
   auto* label = new QLabel(QStringLiteral("Color &schemes:"), this);
   left->addWidget(label);
   placeholder_ = new QWidget(this);
-  placeholder_->setMinimumSize(m_grid.sizeHint());
+  const int frame = 2 * m_grid.frameWidth() + 2;
+  placeholder_->setMinimumSize(3 * kCellWidth + frame + m_grid.verticalScrollBar()->sizeHint().width(), 4 * kCellHeight + frame);
   SetDlgItem(kGridPlaceholder, placeholder_);
   left->addWidget(placeholder_, 1);
   row->addLayout(left, 1);
@@ -244,21 +165,24 @@ void CPColorSchemeStandardPage::UpdateRows() {
 
 bool CPColorSchemeStandardPage::OnInitDialog() {
   CXHelpPropertyPage::OnInitDialog();
+  namespace ws = framework::ui::window_style;
   m_grid.schemes = m_list;
   m_grid.m_nLastCell = m_list ? m_list->GetCount() : 0;
-  m_grid.m_nSelected = sheet_->m_bCustom ? -1 : m_nSelected;
-  m_grid.m_nCellWidth = 70;
-  m_grid.m_nCellHeight = 52;
+  m_grid.m_nSelectedCell = sheet_->m_bCustom ? -1 : m_nSelected;
+  // Cells of 70 x 52 pixels: the picture inside margins of 3 and the cell's one-pixel edge.
+  m_grid.m_nMarginLeft = m_grid.m_nMarginTop = m_grid.m_nMarginRight = m_grid.m_nMarginBottom = 3;
+  m_grid.m_nCellWidth = kCellWidth - 8;
+  m_grid.m_nCellHeight = kCellHeight - 8;
   m_grid.m_nColumns = 3;
   UpdateRows();
-  // The grid takes the placeholder's place.
-  m_grid.setParent(this);
+  m_grid.onNotify = [this](std::uint32_t notice, std::int32_t cell) {
+    return notice == framework::ui::CStaticGrid::kSelChange ? OnSelChange(cell) : 0;
+  };
+  m_grid.onDoubleClick = [this](int) { sheet_->Close(framework::ui::ID_APPLY_NOW); };
+  // The grid takes the placeholder's place (hidden).
+  m_grid.Create(QString(), ws::kChild | ws::kVisible | ws::kBorder | ws::kTabStop, placeholder_->geometry(), this, kGrid);
   if (auto* box = dynamic_cast<QBoxLayout*>(layout()->itemAt(0)->layout())) box->replaceWidget(placeholder_, &m_grid);
   placeholder_->hide();
-  m_grid.setObjectName(QStringLiteral("Item%1").arg(kGrid));
-  m_grid.onSelChange = [this](int cell) { OnSelChange(cell); };
-  m_grid.onDoubleClick = [this](int) { sheet_->Close(framework::ui::ID_APPLY_NOW); };
-  m_grid.show();
   m_grid.Refresh();
   m_grid.setFocus(Qt::OtherFocusReason);
   return true;
@@ -281,8 +205,7 @@ int CPColorSchemeStandardPage::OnSelChange(int cell) {
     m_nSelected = cell;
   } else if (count > 0) {
     m_nSelected = count - 1;
-    m_grid.m_nSelected = count - 1;
-    m_grid.viewport()->update();
+    m_grid.SetSelectedCell(count - 1);
   }
   return 1;
 }
@@ -295,7 +218,7 @@ void CPColorSchemeStandardPage::OnDelete() {
     UpdateRows();
     if (wasLast) {
       --m_nSelected;
-      m_grid.m_nSelected = m_nSelected;
+      m_grid.m_nSelectedCell = m_nSelected;
     }
     m_grid.Refresh();
     return;
@@ -507,5 +430,12 @@ int Run(const QString& caption, CPColorSchemes& list, const CPColorScheme& apply
   }
   if (code == framework::ui::IDOK || code == framework::ui::ID_APPLY_NOW) result = sheet.m_scheme;
   return code;
+}
+
+void Install() {
+  slide_commands::SetColorSchemeSheet([](const std::u16string& caption, CPColorSchemes& list,
+                                         const CPColorScheme& applying, CPColorScheme& result) {
+    return Run(QString::fromStdU16String(caption), list, applying, nullptr, result);
+  });
 }
 }  // namespace color_scheme_sheet

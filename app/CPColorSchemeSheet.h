@@ -10,7 +10,6 @@
 //   // IDCANCEL: nothing was chosen (the list may have changed: the caller restores its copy).
 //
 // Tests install a driver in place of the modal loop (color_scheme_sheet::SetDriver).
-#include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
 
@@ -21,6 +20,7 @@
 #include "document/CPColorScheme.h"
 #include "platform/framework/ui/ColorControls.h"
 #include "platform/framework/ui/Dialogs.h"
+#include "platform/framework/ui/StaticGrid.h"
 
 class QLabel;
 class QPushButton;
@@ -48,45 +48,20 @@ QImage Thumbnail();
 void WriteColors(QImage& picture, const CPColorScheme& scheme);
 }  // namespace scheme_pictures
 
-/// A grid of cells painted by `DrawCell`: cells 0 to the last cell, in `m_nColumns` columns; a click
-/// selects a cell and tells `onSelChange` (the selection notice 0x7EF), a double click tells
-/// `onDoubleClick` (0x7FF); the arrow keys move the selection. Scrolls vertically when the rows do not
-/// fit.
-class CPSchemeGrid : public QAbstractScrollArea {
+/// The grid of the standard page: each cell of a scheme shows the thumbnail in its colours, the
+/// selected one inside a blue frame. A double click closes the sheet through `onDoubleClick` (the
+/// grid takes double clicks itself; the owner hears no double-click notice).
+class CPSchemeGrid : public framework::ui::CStaticGrid {
 public:
   explicit CPSchemeGrid(QWidget* parent = nullptr);
-
-  int m_nLastCell = -1;
-  int m_nCellWidth = 70, m_nCellHeight = 52;
-  int m_nMarginX = 3, m_nMarginY = 3;
-  int m_nColumns = 3, m_nRows = 0;
-  int m_nSelected = -1;
-
-  /// After the values above changed: the scroll range and a repaint.
-  void Refresh();
-  /// The cell at a point of the viewport, -1 outside the cells.
-  int CellAt(const QPoint& viewportPoint) const;
-  /// The rectangle of a cell in viewport coordinates.
-  QRect CellRect(int cell) const;
-  /// The selection moves to `cell` (painted) and `onSelChange` hears of it.
-  void SelectCell(int cell);
-
-  std::function<void(int cell)> onSelChange;
-  std::function<void(int cell)> onDoubleClick;
-  /// The colours of the cells (the list the grid shows).
+  /// The schemes the cells show (the sheet's list).
   const CPColorSchemes* schemes = nullptr;
-
-  /// Paints one cell (only cells of the list's schemes).
-  virtual void DrawCell(QPainter& painter, int cell, const QRect& rect);
+  std::function<void(int cell)> onDoubleClick;
+  /// Paints one cell (nothing for cells beyond the list).
+  void DrawCell(QPainter& painter, std::int32_t cell, const QRect& rect) override;
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
-public:
-  QSize sizeHint() const override;
+  void OnLButtonDblClk(const QPoint& viewportPoint) override;
 
 private:
   QImage thumbnail_;  // the cell picture, drawn once
@@ -194,4 +169,6 @@ Driver SetDriver(Driver driver);
 /// `result`. Answers IDOK, ID_APPLY_NOW or IDCANCEL.
 int Run(const QString& caption, CPColorSchemes& list, const CPColorScheme& applying, QWidget* parent,
         CPColorScheme& result);
+/// Installs the sheet as the colour scheme command's (at start-up).
+void Install();
 }  // namespace color_scheme_sheet

@@ -1,5 +1,6 @@
 #include "app/CommandHandlers.h"
 #include "app/SelectionHandlers.h"
+#include "app/SlideCommands.h"
 
 #include <mutex>
 

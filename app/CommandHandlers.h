@@ -60,10 +60,8 @@ private:
   void OnUpdateSlideShow(framework::CCmdUI* ui);
 };
 // IMP_commands_selection and IMP_commands_selection_objects_arrange: app/SelectionHandlers.h.
-class IMP_commands_selection_slide : public CommandHandlerOf<CPSelection> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
+// IMP_commands_selection_slide: app/SlideCommands.h.
+class IMP_commands_selection_slide;
 class IMP_commands_selection_transition : public CommandHandlerOf<CPSelection> {
 public:
   using CommandHandlerOf::CommandHandlerOf;

@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "app/CPColorSchemeSheet.h"
 #include "platform/base/Machine.h"
 #include "platform/base/Profile.h"
 #include "platform/base/UiServices.h"
@@ -18,6 +19,7 @@
 #include "platform/drawing/presets/PresetGeometrySource.h"
 #include "app/CChildFrame.h"
 #include "app/CommandHandlers.h"
+#include "app/SlideDialogs.h"
 #include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Folders.h"
@@ -119,6 +121,8 @@ void InstallDesktopServices() {
   // Before the settings are loaded, so that a language of 0 takes the speller's default.
   InstallSpellingEngine(spell::ApplicationSpeller());
   RegisterDocumentWindows();
+  InstallSlideDialogs();  // the new-slide and master layout dialogs of the layout commands
+  color_scheme_sheet::Install();  // the colour scheme command's sheet
 }
 
 void RegisterDocumentWindows() {

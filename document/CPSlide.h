@@ -255,6 +255,8 @@ public:
   // The insert commands (they ask the user interface through insert_services).
   void OnInsertPicture();
   void OnInsertOleObject();
+  /// Always disabled: no component can be inserted as an embedded object here.
+  void OnUpdateInsertOleObject(framework::CCmdUI* ui);
   void OnInsertChart();
 
   /// Takes the object off the slide (map and drawing group); its former drawing-order position, or -1.

@@ -611,6 +611,7 @@ const framework::MessageMap* CPSlide::GetMessageMap() const {
   static const framework::MessageMap map(CPObject::GetMessageMap(), {
       framework::Command<&CPSlide::OnInsertPicture>(insert_commands::kInsertPicture),
       framework::Command<&CPSlide::OnInsertOleObject>(insert_commands::kInsertOleObject),
+      framework::Update<&CPSlide::OnUpdateInsertOleObject>(insert_commands::kInsertOleObject),
       framework::Command<&CPSlide::OnInsertChart>(insert_commands::kInsertChart),
   });
   return &map;
@@ -666,6 +667,10 @@ void CPSlide::OnInsertChart() {
   IPInsertServices* ui = insert_services::Current();
   o->SetTextEditor(ActivationHostFor(*this, ui), 0, 4);
   o->Deactivate();
+}
+
+void CPSlide::OnUpdateInsertOleObject(framework::CCmdUI* ui) {
+  if (ui) ui->Enable(false);
 }
 
 void CPSlide::OnInsertOleObject() {

@@ -756,9 +756,3 @@ bool CPConnectorObject::ReplayRecord(CPUndoCommandData& data, bool after) {
 bool CPConnectorObject::Undo(CPUndoRedoContext&, CPUndoCommandData& data) { return ReplayRecord(data, false); }
 bool CPConnectorObject::Redo(CPUndoRedoContext&, CPUndoCommandData& data) { return ReplayRecord(data, true); }
 
-// ---- other kinds --------------------------------------------------------------------------------------
-
-HRESULT CPOleObject::GetContentFlags(std::int32_t* flags) {
-  if (flags) *flags = 257;
-  return 0;
-}

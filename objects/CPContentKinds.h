@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/CPBaseObject.h"
+#include "objects/CPOleObject.h"  // the embedded-object kinds
 #include "objects/CPPlaceholderObject.h"
 #include "objects/ComRef.h"
 #include "platform/drawing/DrawingInterfaces.h"
@@ -189,33 +190,3 @@ protected:
   CPBaseObject* NewOfKind() const override { return new CPTextArtObject; }
 };
 
-/// Embedded objects: the content holds its container item (not counted here).
-class CPOleObject : public CPBaseObject {
-public:
-  explicit CPOleObject(CPCntrItem* item = nullptr) : item_(item) {}
-  bool IsDrawnShape() const override { return false; }
-  bool CanRotate() const override { return false; }
-  bool HasAdjustHandles() const override { return false; }
-  CPCntrItem* GetOleItem() const override { return item_; }
-  HRESULT GetContentFlags(std::int32_t* flags) override;
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPOleObject(item_); }
-  CPCntrItem* item_;
-};
-
-class CPChartObject : public CPOleObject {
-public:
-  using CPOleObject::CPOleObject;
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPChartObject(item_); }
-};
-
-class CPLettrixObject : public CPOleObject {
-public:
-  using CPOleObject::CPOleObject;
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPLettrixObject(item_); }
-};

@@ -678,7 +678,7 @@ void CPTextEditWnd::ResizeToRequest(const base::Rect& rc) {
     case 7: resize = true; break;
     case 4: {
       std::int32_t type = 0;
-      IDrawing* d = object_ ? object_->GetClientObject() : nullptr;
+      IDrawing* d = object_ ? object_->ClientDrawing() : nullptr;  // borrowed: the object keeps it
       const bool textBox = d && SUCCEEDED(d->GetShapeType(&type)) && type == kTextBoxShape;
       resize = !textBox || rc.Height() > window_->height();
       break;

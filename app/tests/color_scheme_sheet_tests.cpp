@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/CPColorSchemeSheet.h"
+#include "app/SlideCommands.h"
 #include "app/tests/AppFixture.h"
 #include "platform/base/Resources.h"
 
@@ -43,7 +44,7 @@ TEST_F(ColorSchemeSheet, ButtonsReadApplyToAllApplyCancelAndAStandardSchemeOpens
   EXPECT_EQ(sheet.GetActivePage(), &sheet.m_standard);
   EXPECT_EQ(sheet.m_bCustom, 0);
   EXPECT_EQ(sheet.m_standard.m_nSelected, 2);
-  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelected, 2);
+  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelectedCell, 2);
   EXPECT_EQ(sheet.m_standard.m_grid.m_nLastCell, 4);
   EXPECT_EQ(sheet.m_standard.m_grid.m_nRows, 2);
   QStringList row;
@@ -68,7 +69,7 @@ TEST_F(ColorSchemeSheet, AnApplyingSchemeOutsideTheListOpensTheCustomPageWithIts
   EXPECT_EQ(sheet.m_custom.m_picture.color(scheme::kFill) & 0xFFFFFF, framework::ui::ColorFromRef(own.GetColor(4)).rgb() & 0xFFFFFF);
   // The standard page shows no selection until a cell is chosen.
   sheet.SetActivePage(&sheet.m_standard);
-  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelected, -1);
+  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelectedCell, -1);
 }
 
 TEST_F(ColorSchemeSheet, DeletingKeepsOneSchemeAndMovesTheSelectionOffTheEnd) {
@@ -89,7 +90,7 @@ TEST_F(ColorSchemeSheet, DeletingKeepsOneSchemeAndMovesTheSelectionOffTheEnd) {
   sheet.m_standard.DeleteButton()->click();  // the last of four
   EXPECT_EQ(list.GetCount(), 3);
   EXPECT_EQ(sheet.m_standard.m_nSelected, 2);
-  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelected, 2);
+  EXPECT_EQ(sheet.m_standard.m_grid.m_nSelectedCell, 2);
   EXPECT_EQ(sheet.m_standard.m_grid.m_nRows, 1);
   sheet.Close(IDOK);
   EXPECT_TRUE(sheet.m_scheme == third);
@@ -105,13 +106,14 @@ TEST_F(ColorSchemeSheet, CellsSelectDoubleClickAppliesToTheSelectionAndTheCellBe
     // Cell 5 is one beyond the last scheme: it selects scheme 4.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(5).center());
     EXPECT_EQ(sheet.m_standard.m_nSelected, 4);
-    EXPECT_EQ(grid.m_nSelected, 4);
+    EXPECT_EQ(grid.m_nSelectedCell, 4);
     QTest::keyClick(&grid, Qt::Key_Up);  // arrows move the selection
     EXPECT_EQ(sheet.m_standard.m_nSelected, 1);
     // The selected cell is painted: its frame blue, its picture in the scheme's background.
-    const QImage shot = grid.viewport()->grab().toImage();
+    const QImage shot = grid.RenderContent();
     const QRect cell = grid.CellRect(1);
     EXPECT_EQ(shot.pixelColor(cell.topLeft() + QPoint(1, 1)), framework::ui::ColorFromRef(0xFF8080));
+    EXPECT_EQ(shot.pixelColor(grid.CellRect(2).topLeft() + QPoint(1, 1)), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(cell.center() + QPoint(0, 8)), framework::ui::ColorFromRef(list.GetAt(1)->GetColor(0)));
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(3).center());
     EXPECT_EQ(sheet.m_standard.m_nSelected, 3);
@@ -224,6 +226,29 @@ TEST_F(ColorSchemeSheet, ApplyFromTheStandardPageAfterTheCustomPageTakesTheSchem
   });
   EXPECT_EQ(sheet.DoModal(), ID_APPLY_NOW);
   EXPECT_TRUE(sheet.m_scheme == *list.GetAt(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColorSchemeSheet, TheColourSchemeCommandRunsTheInstalledSheet) {
+  color_scheme_sheet::Install();
+  slide_commands::ColorSchemeSheet installed = slide_commands::SetColorSchemeSheet(nullptr);
+  ASSERT_TRUE(installed);
+  CPColorSchemes list = ListOf(3);
+  QString caption;
+  color_scheme_sheet::SetDriver([&](CPColorSchemeSheet& sheet) {
+    caption = sheet.windowTitle();
+    sheet.m_standard.m_grid.SetSelectedCell(1, true);
+    sheet.Close(IDOK);
+    return sheet.ClosedWith();
+  });
+  CPColorScheme result;
+  EXPECT_EQ(installed(u"Color Scheme", list, *list.GetAt(0), result), IDOK);
+  color_scheme_sheet::SetDriver(nullptr);
+  EXPECT_EQ(caption, QStringLiteral("Color Scheme"));
+  EXPECT_TRUE(result == *list.GetAt(1));
 }
 
 }  // namespace

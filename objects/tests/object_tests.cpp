@@ -572,7 +572,8 @@ TEST_F(InsertFixture, OleObjectInPointsAndItsFailures) {
   EXPECT_EQ(ui.excluded, std::vector<std::u16string>{u"pdfqrv.TPdfActiveDoc"});
 
   // One inch square of HIMETRIC is 71 points (72 x 0.3937 truncated), not 96 screen pixels.
-  auto* item = reinterpret_cast<CPCntrItem*>(0x1000);
+  auto* item = new CPCntrItem(doc.get());  // the object's content owns it from here
+  item->LoadFromStorage(u"Package", {});
   ui.answer = InsertDialogResult::Created;
   ui.item = {item, 2540, 2540, false};
   slide->OnCommand(insert_commands::kInsertOleObject);
@@ -589,11 +590,14 @@ TEST_F(InsertFixture, OleObjectInPointsAndItsFailures) {
 
   // The dialog failed to create the item: the item is deleted, the message shown, nothing added.
   doc->UndoHistory().Clear();
+  item = new CPCntrItem(doc.get());
+  ui.item.item = item;
   ui.answer = InsertDialogResult::Failed;
   slide->OnCommand(insert_commands::kInsertOleObject);
   EXPECT_EQ(slide->ObjectCount(), 0u);
   EXPECT_EQ(UndoCount(), 0);
   EXPECT_EQ(ui.deleted, std::vector<CPCntrItem*>{item});
+  delete item;
   EXPECT_EQ(boxes->shown.size(), 1u);
 
   EXPECT_EQ(insert_commands::HimetricToPoints(0), 0);

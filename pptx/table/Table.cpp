@@ -9,6 +9,7 @@
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/fill/ShapeFill.h"
 #include "objects/CPSlideObject.h"
+#include "objects/CPContentKinds.h"
 #include "objects/CPTextStyle.h"
 #include "objects/ComRef.h"
 #include "platform/drawing/PropertyIds.h"
@@ -30,6 +31,12 @@ double LengthToPoints(std::int64_t emu) {
   constexpr double kMaxPoints = 1.0e7;
   const double points = static_cast<double>(emu) * (1.0 / 12700.0);
   return std::clamp(points, 0.0, kMaxPoints);
+}
+
+/// A cell margin of the file in points: 0 for a negative one, at most a page's size.
+double MarginToPoints(std::optional<std::int64_t> emu, double fallback) {
+  if (!emu) return fallback;
+  return std::clamp(static_cast<double>(*emu) * (1.0 / 12700.0), 0.0, 4000.0);
 }
 
 /// A span as read: at least 1.
@@ -187,6 +194,10 @@ void TableCell::Load(const mdml::C_CT_TableCell* element) {
     borders = new TableCellBorderStyle(root);
     borders->LoadCellProperties(tcPr);
     anchor.Set(tcPr->get_anchor(), tcPr->get_anchorCtr());
+    marginLeft = MarginToPoints(tcPr->get_marL(), marginLeft);
+    marginRight = MarginToPoints(tcPr->get_marR(), marginRight);
+    marginTop = MarginToPoints(tcPr->get_marT(), marginTop);
+    marginBottom = MarginToPoints(tcPr->get_marB(), marginBottom);
   }
   if (const mdml::C_CT_TextBody* txBody = element->get_txBody()) {
     body = new TextBody(root);
@@ -205,6 +216,13 @@ void TableCell::Build(AShapeBuilder* builder) {
   dgxio::AttrSet& bag = ownAttributes;
   bag.Set(dgxio::pid::kFilled, 0);
   bag.Set(dgxio::pid::kLine, 0);
+  // The cell's margins are the text box's insets (points, held as the float's bits).
+  namespace prop = drawing::prop;
+  const auto inset = [](double points) { return prop::FloatBits(static_cast<float>(points)); };
+  bag.Set(prop::kTextLeft, inset(marginLeft));
+  bag.Set(prop::kTextTop, inset(marginTop));
+  bag.Set(prop::kTextRight, inset(marginRight));
+  bag.Set(prop::kTextBottom, inset(marginBottom));
   CPCharAttr character;
   dgxio::color::Value textColor;
   AShapeContext* ctx = table->GetContext();
@@ -392,6 +410,68 @@ void Table::LayOutGrid() {
     }
 }
 
+namespace {
+
+/// The height a cell's built text box needs for its text: the cell's top and bottom margins and
+/// the laid-out text's height (0 when the box has no text or the layout is not available). The
+/// text box's line, which is off, takes no room, as in other programs' tables.
+double NeededHeight(const TableCell& cell) {
+  CPSlideObject* object = cell.GetEditorObject();
+  if (!object || !object->GetText()) return 0.0;
+  auto* text = dynamic_cast<CPTextObject*>(object->CurrentContent());
+  if (!text) text = dynamic_cast<CPTextObject*>(object->TextContent());
+  if (!text) return 0.0;
+  const CPRectF area = text->TextArea(), laid = text->AnchoredTextRect();
+  const double measured = static_cast<double>(laid.bottom) - laid.top;
+  // Without a measured layout the text rectangle is the text area itself: nothing to grow for.
+  if (!(measured > 0) || (laid.top == area.top && laid.bottom == area.bottom)) return 0.0;
+  return cell.marginTop + cell.marginBottom + measured;
+}
+
+}  // namespace
+
+void Table::GrowRowsToText() {
+  const std::size_t n = rows.size();
+  std::vector<double> heights(n);
+  for (std::size_t i = 0; i < n; ++i) heights[i] = rows[i]->GetSize();
+  std::vector<std::pair<TableCell*, double>> spanning;
+  bool grew = false;
+  for (std::size_t i = 0; i < n; ++i)
+    for (TableCell* cell : rows[i]->cells) {
+      if (cell->IsCovered()) continue;
+      const double need = NeededHeight(*cell);
+      if (!(need > 0)) continue;
+      if (cell->rowSpan > 1 && i + 1 < n) {
+        spanning.emplace_back(cell, need);
+      } else if (rows[i]->size && need > heights[i]) {  // a row without a height keeps the default
+        heights[i] = need;
+        grew = true;
+      }
+    }
+  // A merged box's missing height goes to the last row it spans, after the rows' own growth.
+  std::stable_sort(spanning.begin(), spanning.end(), [](const auto& a, const auto& b) {
+    return a.first->rowIndex + a.first->rowSpan < b.first->rowIndex + b.first->rowSpan;
+  });
+  for (const auto& [cell, need] : spanning) {
+    const std::size_t first = static_cast<std::size_t>(cell->rowIndex);
+    const std::size_t last = std::min(n - 1, first + static_cast<std::size_t>(cell->rowSpan) - 1);
+    double sum = 0;
+    for (std::size_t k = first; k <= last; ++k) sum += heights[k];
+    if (need > sum && rows[last]->size) {
+      heights[last] += need - sum;
+      grew = true;
+    }
+  }
+  if (!grew) return;
+  for (std::size_t i = 0; i < n; ++i) rows[i]->size = heights[i];
+  LayOutGrid();
+  for (TableRow* row : rows)
+    for (TableCell* cell : row->cells)
+      if (CPSlideObject* object = cell->IsCovered() ? nullptr : cell->GetEditorObject())
+        object->SetBounds(CPRectF(static_cast<float>(cell->rect.x1), static_cast<float>(cell->rect.y1),
+                                  static_cast<float>(cell->rect.x2), static_cast<float>(cell->rect.y2)));
+}
+
 void Table::AddCellBorder(TableCell* cell, int side, dgxio::AttrSet& bag) {
   if (!cell) return;
   if (cell->IsCovered()) cell = cell->origin;
@@ -480,6 +560,7 @@ void Table::Read(AShapeBuilder* builder) {
   DistributeStyle();
   LayOutGrid();
   for (TableRow* row : rows) row->BuildCells(builder);
+  GrowRowsToText();
   BuildBorders();
   tableGroup->Build(builder);
   CPSlideObject* object = tableGroup->GetEditorObject();

@@ -145,6 +145,9 @@ public:
   TableCell* origin = nullptr;
   TextBody* body = nullptr;
   Anchor anchor;
+  /// The inner margins in points (`marL`, `marR`, `marT`, `marB`; 0.1 inch left and right, 0.05
+  /// inch top and bottom by default), given to the text box as its insets.
+  double marginLeft = 7.2, marginRight = 7.2, marginTop = 3.6, marginBottom = 3.6;
 };
 
 class Table : public ConcreteGraphic {
@@ -187,6 +190,11 @@ public:
 private:
   void DistributeStyle();
   void LayOutGrid();
+  /// Rows whose cells' text needs more height than the row has grow to it (other programs do the
+  /// same, so a row written 0 high still shows its text): each text box's laid-out text height and
+  /// margins against its rows, a merged box's excess to the last row it spans. Moves the built
+  /// text boxes when a row grew.
+  void GrowRowsToText();
   void BuildBorders();
   /// The lines of a cell's side (0 left, 1 right, 2 top, 3 bottom) into the bag: the parts' in order,
   /// then the cell's own; a covered cell's through its origin.

@@ -4,7 +4,11 @@
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
+#include <bit>
 #include <cmath>
+#include <iostream>
 #include <sstream>
 
 #include "document/CPDoc.h"
@@ -208,6 +212,8 @@ struct Frames : ::testing::Test, DocFixture {
     if (groups.size() > 1) b.borders = Members(groups[1]);
     return b;
   }
+  /// Whether text is laid out (the text layout needs the GUI application for its fonts).
+  static bool Laid() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
   static std::optional<std::int32_t> Prop(CPSlideObject* o, std::int32_t id) {
     IAttributeSet* set = o ? o->GetProperties() : nullptr;
     if (!set) return std::nullopt;
@@ -371,15 +377,66 @@ TEST_F(Frames, CellLinesWinOverTheStyleAndFramesWithoutTransformStartAtZero) {
                                       "</a:ln></a:insideV></a:tcBdr></a:tcStyle></a:wholeTbl>");
   deck.slideShapes = Frame(5, -1, 0, 0, 0,
                            Tbl(">" + StyleId("{I}"), {40, 60},
-                               Tr(25, Cell("a", "", "<a:lnL w=\"25400\">" + Solid("FF0000") + "</a:lnL>") + Cell("b"))));
+                               Tr(30, Cell("a", "", "<a:lnL w=\"25400\">" + Solid("FF0000") + "</a:lnL>") + Cell("b"))));
   ASSERT_TRUE(Open(deck)) << report.error;
   Built t = Table();
   ASSERT_EQ(t.cells.size(), 2u) << Warnings();
-  EXPECT_EQ(Bounds(t.cells[0]), "0,0,40,25");
-  EXPECT_EQ(Bounds(t.cells[1]), "40,0,100,25");
+  EXPECT_EQ(Bounds(t.cells[0]), "0,0,40,30");
+  EXPECT_EQ(Bounds(t.cells[1]), "40,0,100,30");
   ASSERT_EQ(t.borders.size(), 1u);
-  EXPECT_EQ(Bounds(t.borders[0]), "0,0,0,25");
+  EXPECT_EQ(Bounds(t.borders[0]), "0,0,0,30");
   EXPECT_EQ(Prop(t.borders[0], dgxio::pid::kLineColor), 0x0000FF);
+}
+
+TEST_F(Frames, RowsGrowToTheHeightTheirTextNeeds) {
+  if (!Laid()) GTEST_SKIP() << "no text layout (fonts need the GUI application)";
+  auto Sized = [](const std::string& text, double points, const std::string& tcPr = "", const std::string& attrs = "") {
+    std::string paragraphs;
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t bar = std::min(text.find('|', from), text.size());
+      paragraphs += "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"" + std::to_string(static_cast<int>(points * 100)) +
+                    "\"/><a:t>" + text.substr(from, bar - from) + "</a:t></a:r></a:p>";
+      from = bar + 1;
+    }
+    return "<a:tc" + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/>" + paragraphs + "</a:txBody><a:tcPr" +
+           (tcPr.empty() ? "/>" : tcPr + "/>") + "</a:tc>";
+  };
+  Deck deck;
+  // Row 0 is written 0 high with 10-point text; row 1 is higher than its text needs; row 2 has no
+  // height (10 points whatever its text); rows 3 and 4 are 0 high, spanned by a box of three lines
+  // with margins of 0.5 inch above and below.
+  const std::string rows =
+      Tr(0, Sized("one", 10) + Sized("two", 10)) + Tr(100, Sized("tall", 10) + Sized("row", 10)) +
+      Tr(-1, Sized("free", 10) + Sized("size", 10)) +
+      Tr(0, Sized("a|b|c", 10, " marT=\"457200\" marB=\"457200\" marL=\"0\"", " rowSpan=\"2\"") + Sized("d", 10)) +
+      Tr(0, "<a:tc vMerge=\"1\"><a:tcPr/></a:tc>" + Sized("e", 10));
+  deck.slideShapes = Frame(5, 0, 0, 300, 100, Tbl(">", {150, 150}, rows));
+  ASSERT_TRUE(Open(deck)) << report.error;
+  Built t = Table();
+  ASSERT_EQ(t.cells.size(), 9u) << Warnings();
+  auto Height = [&](std::size_t k) { return t.cells[k]->GetBounds().bottom - t.cells[k]->GetBounds().top; };
+  auto Top = [&](std::size_t k) { return t.cells[k]->GetBounds().top; };
+  // One 10-point line and the default margins (3.6 points above and below).
+  const float line = Height(0) - 7.2f;
+  EXPECT_GT(line, 9.0f);
+  EXPECT_LT(line, 15.0f);
+  EXPECT_FLOAT_EQ(Height(1), Height(0));
+  EXPECT_FLOAT_EQ(Height(2), 100.0f);
+  EXPECT_FLOAT_EQ(Top(2), Height(0));
+  EXPECT_FLOAT_EQ(Height(4), 10.0f);
+  // The spanning box needs three lines and 72 points of margins; row 3 is as high as its own cell
+  // "d" needs, row 4 takes the rest.
+  EXPECT_NEAR(Height(6), 72.0f + 3 * line, 0.5f * line);
+  EXPECT_FLOAT_EQ(Height(7), Height(0));
+  EXPECT_FLOAT_EQ(Top(8), Top(7) + Height(7));
+  EXPECT_FLOAT_EQ(Top(8) + Height(8), Top(6) + Height(6));
+  // The margins are the boxes' insets (points, as float bits).
+  EXPECT_EQ(Prop(t.cells[6], 129), std::bit_cast<std::int32_t>(0.0f));
+  EXPECT_EQ(Prop(t.cells[6], 130), std::bit_cast<std::int32_t>(36.0f));
+  EXPECT_EQ(Prop(t.cells[7], 131), std::bit_cast<std::int32_t>(7.2f));
+  EXPECT_EQ(Prop(t.cells[7], 132), std::bit_cast<std::int32_t>(3.6f));
+  // The borders follow the grown grid.
+  std::cout << "one 10-point line: " << line << " points\n";
 }
 
 // ---- frames ----

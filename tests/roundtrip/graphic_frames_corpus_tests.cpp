@@ -1,9 +1,11 @@
 // Tables and diagrams of the corpus against what pugixml reads from the packages themselves: every
 // table's text boxes (one per cell no merge covers) at the sums of the grid's widths and the rows'
-// heights their spans cover, from the frame's offset, holding the cell's text; every diagram frame
-// whose drawing part exists as a group of the spanning rectangle and one shape per dsp:sp with its
-// text, and one without as an empty frame. Then LibreOffice's text of our saved table and diagram
-// slides against the original's, page by page.
+// heights their spans cover (rows as high as the file says, or higher where their text needs it),
+// from the frame's offset, holding the cell's text; every diagram frame whose drawing part exists as
+// a group of the spanning rectangle and one shape per dsp:sp with its text, one without as an empty
+// frame, and every drawing part of the corpus accounted for. Then LibreOffice's text of our saved
+// table and diagram slides against the original's, and its renderings of cells and border sides,
+// page by page, against a list of pages that still differ for known causes.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
@@ -137,6 +139,8 @@ std::string RelId(pugi::xml_node n, const std::string& local) {
 struct Box {
   double l = 0, t = 0, r = 0, b = 0;
   std::string text;
+  std::size_t row = 0, rows = 1;  // the first row the box covers and how many
+  bool body = false;               // the cell has a text body (an empty paragraph is a line high too)
 };
 
 /// The boxes of one a:tbl at the frame's offset.
@@ -168,7 +172,8 @@ std::vector<Box> ExpectedBoxes(pugi::xml_node tbl, double x, double y) {
         double w = 0, h = 0;
         for (std::size_t k = j; k < std::min(widths.size(), j + cs); ++k) w += widths[k];
         for (std::size_t k = i; k < std::min(rows.size(), i + rs); ++k) h += heights[k];
-        out.push_back({left, top, left + w, top + h, TextBelow(tc)});
+        out.push_back({left, top, left + w, top + h, TextBelow(tc), i, std::min(rows.size(), i + rs) - i,
+                       static_cast<bool>(Child(tc, "txBody"))});
       }
       left += j < widths.size() ? widths[j] : 127000.0;
       ++j;
@@ -176,6 +181,45 @@ std::vector<Box> ExpectedBoxes(pugi::xml_node tbl, double x, double y) {
     top += heights[i];
   }
   return out;
+}
+
+/// The file's row heights in EMU (10 points for a missing one).
+std::vector<double> RowHeights(pugi::xml_node tbl) {
+  std::vector<double> out;
+  for (pugi::xml_node r : tbl.children())
+    if (Local(r.name()) == "tr") out.push_back(r.attribute("h") ? r.attribute("h").as_double() : 127000.0);
+  return out;
+}
+
+/// The heights of the rows as our text boxes show them (rows grow to their text, so a row may be
+/// taller than the file says): each row from its first box's top to the next row's, the last to
+/// the lowest bottom; a row no box starts in keeps the file's height.
+std::vector<double> OurRowHeights(const std::vector<Box>& expected, const std::vector<CPRectF>& ours,
+                                  const std::vector<double>& file, double y) {
+  const std::size_t n = file.size();
+  std::vector<double> tops(n + 1, std::nan(""));
+  double bottom = y;
+  for (std::size_t k = 0; k < expected.size() && k < ours.size(); ++k) {
+    const double t = ours[k].top * 12700.0;
+    if (expected[k].row < n && (std::isnan(tops[expected[k].row]) || t < tops[expected[k].row])) tops[expected[k].row] = t;
+    bottom = std::max(bottom, static_cast<double>(ours[k].bottom) * 12700.0);
+  }
+  tops[n] = bottom;
+  std::vector<double> out = file;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isnan(tops[i]) && !std::isnan(tops[i + 1])) out[i] = tops[i + 1] - tops[i];
+  return out;
+}
+
+/// The boxes laid out again on the given row heights.
+std::vector<Box> OnRows(std::vector<Box> boxes, const std::vector<double>& heights, double y) {
+  std::vector<double> tops(heights.size() + 1, y);
+  for (std::size_t i = 0; i < heights.size(); ++i) tops[i + 1] = tops[i] + heights[i];
+  for (Box& b : boxes) {
+    b.t = tops[std::min(b.row, heights.size())];
+    b.b = tops[std::min(b.row + b.rows, heights.size())];
+  }
+  return boxes;
 }
 
 struct Corpus : ::testing::Test, pptxtest::DocFixture {
@@ -201,6 +245,20 @@ struct Corpus : ::testing::Test, pptxtest::DocFixture {
     }
     return out;
   }
+  /// The text boxes of the table whose boxes are expected: the cells group of the top-level group
+  /// whose first member group starts with the first box; nothing when there is none.
+  static std::vector<CPSlideObject*> TableCells(const std::vector<CPSlideObject*>& top, const std::vector<Box>& expected) {
+    if (expected.empty()) return {};
+    for (CPSlideObject* o : top) {
+      auto groups = Members(o);
+      if (groups.empty()) continue;
+      auto c = Members(groups[0]);
+      if (c.empty() || !c[0]) continue;
+      const CPRectF b = c[0]->GetBounds();
+      if (std::fabs(b.left * 12700.0 - expected[0].l) <= 2 && std::fabs(b.top * 12700.0 - expected[0].t) <= 2) return c;
+    }
+    return {};
+  }
   static std::string TextOf(CPSlideObject* o) {
     auto* text = o ? dynamic_cast<CPText*>(o->GetText()) : nullptr;
     return text ? Squeeze(text->GetText()) : "";
@@ -217,7 +275,10 @@ std::vector<fs::path> CorpusDecks(const fs::path& shared) {
 
 TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
   VL_REQUIRE_SHARED(shared);
-  int tables = 0, diagrams = 0, drawings = 0, boxes = 0;
+  int tables = 0, diagrams = 0, drawings = 0, boxes = 0, grownRows = 0;
+  // Diagram drawing parts: all of them, those a data model names, those compared with their shapes
+  // and those without shapes compared as empty frames.
+  std::set<std::string> drawingParts, named, comparedDrawings, emptyDrawings;
   for (const fs::path& deck : CorpusDecks(shared)) {
     Package pkg;
     for (auto& p : roundtrip::ReadPackage(deck)) pkg.parts[p.name] = std::move(p.bytes);
@@ -228,6 +289,22 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
         any = true;
     if (!any) continue;
     SCOPED_TRACE(deck.filename().string());
+    // The package's diagram drawing parts, and those that a data model of some slide names.
+    for (const auto& [name, bytes] : pkg.parts)
+      if (name.rfind("ppt/diagrams/drawing", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+        drawingParts.insert(deck.filename().string() + "/" + name);
+    for (const auto& [name, bytes] : pkg.parts) {
+      if (name.rfind("ppt/slides/slide", 0) != 0 || name.find("_rels") != std::string::npos) continue;
+      const auto rels = pkg.RelsOf(name);
+      for (const auto& [id, target] : rels) {
+        const std::string* model = target.rfind("ppt/diagrams/data", 0) == 0 ? pkg.Get(target) : nullptr;
+        pugi::xml_document md;
+        if (!model || !md.load_buffer(model->data(), model->size())) continue;
+        for (pugi::xpath_node e : md.select_nodes("//*[local-name()='dataModelExt']"))
+          if (auto r = rels.find(e.node().attribute("relId").value()); r != rels.end())
+            named.insert(deck.filename().string() + "/" + r->second);
+      }
+    }
     msoxie::RunReport report;
     if (!msoxie::LoadPresentation(&site, deck, &report)) continue;  // refused packages are the open's business
     const auto slides = Slides();
@@ -257,21 +334,8 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
           ++tables;
           const auto expected = ExpectedBoxes(content, x, y);
           if (expected.empty()) continue;
-          // The table's group: the top-level group whose first member group starts with the first box.
-          CPSlideObject* found = nullptr;
-          std::vector<CPSlideObject*> cells;
-          for (CPSlideObject* o : top) {
-            auto groups = Members(o);
-            if (groups.empty()) continue;
-            auto c = Members(groups[0]);
-            if (c.empty()) continue;
-            const CPRectF b = c[0]->GetBounds();
-            if (std::fabs(b.left * 12700.0 - expected[0].l) <= 2 && std::fabs(b.top * 12700.0 - expected[0].t) <= 2) {
-              found = o;
-              cells = c;
-              break;
-            }
-          }
+          std::vector<CPSlideObject*> cells = TableCells(top, expected);
+          CPSlideObject* found = cells.empty() ? nullptr : cells[0];
           if (!found) {
             std::string seen;
             for (CPSlideObject* o : top) {
@@ -286,9 +350,23 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
             ADD_FAILURE() << cells.size() << " text boxes for " << expected.size() << " cells in the table at " << x << "," << y;
             continue;
           }
+          // Rows are as high as the file says, or higher where their text needs it.
+          std::vector<CPRectF> bounds;
+          for (CPSlideObject* c : cells) bounds.push_back(c->GetBounds());
+          const std::vector<double> file = RowHeights(content), heights = OurRowHeights(expected, bounds, file, y);
+          for (std::size_t i = 0; i < file.size(); ++i) {
+            EXPECT_GE(heights[i], file[i] - 1.0) << "row " << i;
+            if (heights[i] <= file[i] + 1.0) continue;
+            ++grownRows;
+            bool text = false;
+            for (const Box& e : expected)
+              if (e.row + e.rows - 1 == i && e.body) text = true;
+            EXPECT_TRUE(text) << "row " << i << " grew to " << heights[i] << " EMU from " << file[i] << " without a text body";
+          }
+          const std::vector<Box> grown = OnRows(expected, heights, y);
           for (std::size_t k = 0; k < cells.size(); ++k) {
             const CPRectF b = cells[k]->GetBounds();
-            const Box& e = expected[k];
+            const Box& e = grown[k];
             // Within 1 EMU, and the float the editor keeps a box in (1 EMU is 1/12700 point).
             const double slack = 1.0;
             EXPECT_NEAR(b.left * 12700.0, e.l, slack) << k;
@@ -310,6 +388,7 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
                   if (auto r = rels.find(e.node().attribute("relId").value()); r != rels.end() && pkg.Get(r->second))
                     drawing = r->second;
             }
+          const std::string drawingKey = deck.filename().string() + "/" + drawing;
           const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
           CPSlideObject* found = nullptr;
           for (CPSlideObject* o : top) {
@@ -336,6 +415,7 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
                 if (Local(sp.name()) == "sp") texts.push_back(TextBelow(Child(sp, "txBody")));
           }
           if (texts.empty()) {
+            if (!drawing.empty()) emptyDrawings.insert(drawingKey);  // a drawing without shapes: an empty frame too
             EXPECT_EQ(found->GetClientValue(), 75);
             const CPRectF b = found->GetBounds();
             EXPECT_NEAR((b.right - b.left) * 12700.0, cx, 2);
@@ -343,6 +423,7 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
             continue;
           }
           ++drawings;
+          comparedDrawings.insert(drawingKey);
           const auto members = Members(found);
           if (members.size() != texts.size() + 1) {
             ADD_FAILURE() << members.size() << " members for " << texts.size() << " drawing shapes";
@@ -353,8 +434,20 @@ TEST_F(Corpus, TablesAndDiagramsAreBuiltFromWhatTheFilesSay) {
       }
     }
   }
-  std::cout << tables << " tables (" << boxes << " text boxes), " << diagrams << " diagram frames (" << drawings
+  std::cout << tables << " tables (" << boxes << " text boxes, " << grownRows << " rows grown to their text), " << diagrams << " diagram frames (" << drawings
             << " with a drawing) compared\n";
+  // Every drawing part is accounted for: reached through its frame's data model (and compared
+  // above, with its shapes or as the empty frame of a drawing without shapes), or named by no data
+  // model at all (a part nothing leads to is not the diagram's drawing).
+  int orphans = 0;
+  for (const std::string& part : drawingParts) {
+    if (comparedDrawings.count(part) || emptyDrawings.count(part)) continue;
+    EXPECT_FALSE(named.count(part)) << part << ": named by a data model, but no frame reached it";
+    ++orphans;
+  }
+  std::cout << drawingParts.size() << " diagram drawing parts: " << comparedDrawings.size() << " compared shape by shape, "
+            << emptyDrawings.size() << " without shapes (an empty frame), " << orphans << " named by no data model\n";
+  EXPECT_EQ(comparedDrawings.size() + emptyDrawings.size() + static_cast<std::size_t>(orphans), drawingParts.size());
   EXPECT_GT(tables, 0);
   EXPECT_GT(diagrams, 0);
 }
@@ -369,6 +462,74 @@ std::vector<std::string> WordsOf(const std::string& text) {
 void CellWords(pugi::xml_node n, std::multiset<std::string>& out) {
   for (pugi::xpath_node t : n.select_nodes(".//*[local-name()='t']"))
     for (const auto& w : WordsOf(t.node().text().get())) out.insert(w);
+}
+
+/// Pages whose LibreOffice comparison still differs for causes outside the reading of tables and
+/// diagrams, and why. Every other page must agree; a listed page that agrees is reported so that
+/// it can leave the list.
+struct Known {
+  const char* deck;
+  int page;  // 1-based
+  const char* why;
+};
+
+// The text layout spaces single lines by the font's whole line spacing, line gap included (10-point
+// Carlito, the stand-in for Calibri, gives 14.45 points a line); LibreOffice leaves the gap out (10
+// points). Rows sized by their text are taller in our save, and long tables run off the page.
+constexpr const char* kLineGap = "line spacing of the text layout (the font's line gap)";
+// Text-box insets (a:bodyPr lIns, tIns, rIns, bIns) are neither read nor written by the text body:
+// a cell's margins reach our own layout, but our save leaves LibreOffice at the default insets.
+constexpr const char* kInsets = "text-box insets are not written";
+// The colour modifiers tint and shade mix the sRGB values; the files' producer and LibreOffice mix
+// in linear light, so a table style's tinted fills come out darker in our save.
+constexpr const char* kTint = "tint and shade in sRGB, not in linear light";
+
+// Between two cells the second cell's side wins where both set the line (a:lnL with a:noFill after
+// the left cell's a:lnR turns the segment off); LibreOffice draws whichever side has a line.
+constexpr const char* kLineGapAndSides = "line spacing of the text layout; the second cell's side wins";
+
+const Known kKnownWords[] = {
+    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 4, kLineGap},
+    {"pgj-tables.pptx", 5, kLineGap},
+    {"python-pptx__shp-shapes.pptx", 1, kInsets},  // a diagram shape's label wraps at the wider insets
+};
+
+const Known kKnownPixels[] = {
+    {"automizer__GS_Tables_Merged.pptx", 3, kInsets},  // the text sits under the probe
+    {"automizer__GS_Tables_Merged.pptx", 4, kInsets},
+    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 1, kLineGap},
+    {"pgj-tables.pptx", 2, kLineGapAndSides},
+    {"pgj-tables.pptx", 3, kLineGap},
+    {"pgj-tables.pptx", 4, kLineGap},
+    {"pgj-tables.pptx", 5, kLineGap},
+    {"pgj-tables.pptx", 6, kLineGap},
+    {"python-pptx__tbl-cell.pptx", 1, kTint},
+    {"python-pptx__tbl-cell.pptx", 2, kTint},
+    {"python-pptx__tbl-cell.pptx", 3, kTint},
+};
+
+template <std::size_t N>
+const char* KnownWhy(const Known (&list)[N], const std::string& deck, int page) {
+  for (const Known& k : list)
+    if (deck == k.deck && page == k.page) return k.why;
+  return nullptr;
+}
+
+/// One page's differences against the known list: a failure when the page is not listed, a report
+/// line when it is, and a note when a listed page agrees.
+template <std::size_t N>
+void Judge(const Known (&list)[N], const std::string& deck, int page, const std::vector<std::string>& differences) {
+  const char* why = KnownWhy(list, deck, page);
+  if (differences.empty()) {
+    if (why) std::cout << "[ agrees   ] " << deck << " page " << page << " agrees now: drop it from the known list\n";
+    return;
+  }
+  std::string all;
+  for (const auto& d : differences) all += "\n  " + d;
+  if (!why) ADD_FAILURE() << deck << " page " << page << ":" << all;
+  else std::cout << "[ known    ] " << deck << " page " << page << " (" << why << "):" << all << "\n";
 }
 
 TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
@@ -424,8 +585,6 @@ TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
   }
   const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
   int pages = 0, words = 0, short_ = 0;
-  const char* strictFlag = std::getenv("VL_ROUNDTRIP_STRICT");
-  const bool strict = strictFlag && std::string(strictFlag) == "1";
   for (std::size_t i = 0; i < decks.size(); ++i) {
     const oracles::Converted &theirs = pdfs[2 * i], &ours = pdfs[2 * i + 1];
     if (!theirs.ok() || !ours.ok()) continue;  // left out of the budget, or refused
@@ -444,14 +603,10 @@ TEST_F(Corpus, LibreOfficeShowsTheWordsOfOurSavedTablesAndDiagrams) {
         words += n;
         if (static_cast<int>(b[page].count(w)) < n) missing += " " + w;
       }
-      if (missing.empty()) continue;
-      ++short_;
-      // Reported; asserted with VL_ROUNDTRIP_STRICT=1 (long tables whose cells LibreOffice draws from
-      // our saved text boxes differently are still being looked into).
-      const std::string line = decks[i].original.filename().string() + " page " + std::to_string(page) +
-                               ": words of its tables and diagrams missing from our save:" + missing;
-      if (strict) ADD_FAILURE() << line;
-      else std::cout << "[ missing  ] " << line << "\n";
+      if (!missing.empty()) ++short_;
+      const std::string name = decks[i].original.filename().string();
+      Judge(kKnownWords, name, page, missing.empty() ? std::vector<std::string>{} :
+                                     std::vector<std::string>{"words of its tables and diagrams missing from our save:" + missing});
     }
   }
   std::cout << pages << " pages with tables or diagrams compared (" << words << " words), " << short_
@@ -476,16 +631,21 @@ Grid GridOf(pugi::xml_node tbl, double x, double y) {
 
 int Luma(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
 
-/// Whether a rendering shows a line across a point: the darkest pixel within 2 pixels along the
-/// line's normal stands out from the cell's colour beside it.
-bool ShowsLine(const QImage& image, int x, int y, bool vertical, QRgb beside) {
-  int darkest = 255;
-  for (int d = -2; d <= 2; ++d) {
-    const int px = vertical ? x + d : x, py = vertical ? y : y + d;
-    if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
-    darkest = std::min(darkest, Luma(image.pixel(px, py)));
+/// Whether a rendering shows a line across a point: within `reach` pixels along the line's normal,
+/// three of five pixels in a row along the line stand out from the cell's colour beside it (a line
+/// runs on, dashed or not; a glyph's stroke rarely does). The reach lets each rendering have its
+/// cell sides where its own row heights put them.
+bool ShowsLine(const QImage& image, int x, int y, bool vertical, QRgb beside, int reach) {
+  for (int d = -reach; d <= reach; ++d) {
+    int dark = 0;
+    for (int a = -2; a <= 2; ++a) {
+      const int px = vertical ? x + d : x + a, py = vertical ? y + a : y + d;
+      if (px >= 0 && py >= 0 && px < image.width() && py < image.height() && Luma(beside) - Luma(image.pixel(px, py)) > 60)
+        ++dark;
+    }
+    if (dark >= 3) return true;
   }
-  return Luma(beside) - darkest > 60;
+  return false;
 }
 
 TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
@@ -497,14 +657,39 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
   struct Deck {
     fs::path original, saved;
     Package pkg;
+    /// The row heights our import gave each table (rows grow to their text), by slide part and
+    /// the frame's offset.
+    std::map<std::string, std::vector<double>> rowHeights;
+  };
+  auto Key = [](const std::string& part, double x, double y) {
+    return part + "@" + std::to_string(static_cast<long long>(x)) + "," + std::to_string(static_cast<long long>(y));
   };
   std::vector<Deck> decks;
   for (const fs::path& file : CorpusDecks(shared)) {
     if (std::find(names.begin(), names.end(), file.filename().string()) == names.end()) continue;
-    Deck deck{file, dir / (std::to_string(decks.size()) + ".pptx"), {}};
+    Deck deck{file, dir / (std::to_string(decks.size()) + ".pptx"), {}, {}};
     for (auto& p : roundtrip::ReadPackage(file)) deck.pkg.parts[p.name] = std::move(p.bytes);
     msoxie::RunReport report;
     ASSERT_TRUE(msoxie::LoadPresentation(&site, file, &report)) << file << ": " << report.error;
+    const auto slideParts = deck.pkg.Slides();
+    const auto slides = Slides();
+    for (std::size_t si = 0; si < slideParts.size() && si < slides.size(); ++si) {
+      pugi::xml_document d;
+      const std::string* xml = deck.pkg.Get(slideParts[si]);
+      if (!xml || !d.load_buffer(xml->data(), xml->size())) continue;
+      const auto top = TopLevel(slides[si]);
+      for (pugi::xml_node frame : Child(Child(d.document_element(), "cSld"), "spTree").children()) {
+        pugi::xml_node off = Child(Child(frame, "xfrm"), "off");
+        pugi::xml_node tbl = Child(Child(Child(frame, "graphic"), "graphicData"), "tbl");
+        if (Local(frame.name()) != "graphicFrame" || !off || !tbl) continue;
+        const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
+        const auto expected = ExpectedBoxes(tbl, x, y);
+        std::vector<CPRectF> bounds;
+        for (CPSlideObject* c : TableCells(top, expected)) bounds.push_back(c->GetBounds());
+        if (bounds.size() == expected.size())
+          deck.rowHeights[Key(slideParts[si], x, y)] = OurRowHeights(expected, bounds, RowHeights(tbl), y);
+      }
+    }
     com::IoStatus status;
     ASSERT_TRUE(msoxie::SavePresentation(&site, deck.saved, &status, &report)) << file << ": " << report.error;
     decks.push_back(std::move(deck));
@@ -518,15 +703,9 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
   const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
   constexpr int kWidth = 1280;
   int cells = 0, sides = 0, cellsOff = 0, sidesOff = 0;
-  // Reported; asserted with VL_ROUNDTRIP_STRICT=1. Known causes: rows written with h="0" (their
-  // height comes from the text in other programs, the grid keeps 0), and the layout placeholders
-  // drawn under the slides.
-  const char* strictFlag = std::getenv("VL_ROUNDTRIP_STRICT");
-  const bool strict = strictFlag && std::string(strictFlag) == "1";
-  auto Report = [strict](const std::string& line) {
-    if (strict) ADD_FAILURE() << line;
-    else std::cout << "[ differs  ] " << line << "\n";
-  };
+  // The differences of each page, judged against the known list once the page is done.
+  std::vector<std::string> differences;
+  auto Report = [&differences](const std::string& line) { differences.push_back(line); };
   for (std::size_t i = 0; i < decks.size(); ++i) {
     const oracles::Converted &theirs = pdfs[2 * i], &ours = pdfs[2 * i + 1];
     if (!theirs.ok() || !ours.ok()) continue;
@@ -548,7 +727,13 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
       if (std::string(d.document_element().attribute("show").value()) == "0") continue;
       ++page;
       if (static_cast<std::size_t>(page) >= a.size()) break;
+      differences.clear();
       const QImage theirImage = oracles::OnWhite(a[page]), ourImage = oracles::OnWhite(b[page]);
+      // VL_FRAMES_PIXELS_DIR=folder keeps both renderings of every page there, to look at.
+      if (const char* dump = std::getenv("VL_FRAMES_PIXELS_DIR")) {
+        theirImage.save(QString::fromStdString(std::string(dump) + "/" + deck.original.stem().string() + "-" + std::to_string(page + 1) + "-theirs.png"));
+        ourImage.save(QString::fromStdString(std::string(dump) + "/" + deck.original.stem().string() + "-" + std::to_string(page + 1) + "-ours.png"));
+      }
       if (theirImage.size() != ourImage.size()) {
         ADD_FAILURE() << "page " << page + 1 << ": renderings of different sizes";
         continue;
@@ -560,7 +745,11 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
         pugi::xml_node tbl = Child(Child(Child(frame, "graphic"), "graphicData"), "tbl");
         if (!off || !tbl) continue;
         const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
-        for (const Box& box : ExpectedBoxes(tbl, x, y)) {
+        // Probed where the rows are once they have grown to their text (in LibreOffice's rendering
+        // of the original as in ours).
+        const auto heights = deck.rowHeights.find(Key(part, x, y));
+        const std::vector<double> rowHeights = heights != deck.rowHeights.end() ? heights->second : RowHeights(tbl);
+        for (const Box& box : OnRows(ExpectedBoxes(tbl, x, y), rowHeights, y)) {
           const int px = static_cast<int>((box.l + 0.1 * (box.r - box.l)) * scale);
           const int py = static_cast<int>((box.t + 0.1 * (box.b - box.t)) * scale);
           if (px < 0 || py < 0 || px >= ourImage.width() || py >= ourImage.height()) continue;
@@ -577,7 +766,8 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
         }
         if (!checkBorders) continue;
         // The middle of every grid cell's sides: a line in the original's rendering, and in ours.
-        const Grid g = GridOf(tbl, x, y);
+        Grid g = GridOf(tbl, x, y);
+        for (std::size_t r = 0; r < rowHeights.size() && r + 1 < g.ys.size(); ++r) g.ys[r + 1] = g.ys[r] + rowHeights[r];
         for (std::size_t r = 0; r + 1 < g.ys.size(); ++r)
           for (std::size_t c = 0; c + 1 < g.xs.size(); ++c) {
             const int left = static_cast<int>(g.xs[c] * scale), right = static_cast<int>(g.xs[c + 1] * scale);
@@ -591,8 +781,10 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
             } probes[] = {{mx, top, false}, {left, my, true}};
             for (const auto& p : probes) {
               ++sides;
-              const bool theirsShows = ShowsLine(theirImage, p.x, p.y, p.vertical, theirImage.pixel(inside));
-              const bool oursShows = ShowsLine(ourImage, p.x, p.y, p.vertical, ourImage.pixel(inside));
+              // A fifth of the cell across the side, at least 2 pixels and at most 6.
+              const int reach = std::clamp((p.vertical ? right - left : bottom - top) / 5, 2, 6);
+              const bool theirsShows = ShowsLine(theirImage, p.x, p.y, p.vertical, theirImage.pixel(inside), reach);
+              const bool oursShows = ShowsLine(ourImage, p.x, p.y, p.vertical, ourImage.pixel(inside), reach);
               if (oursShows != theirsShows) {
                 ++sidesOff;
                 Report(deck.original.filename().string() + " page " + std::to_string(page + 1) + ": the " +
@@ -602,6 +794,7 @@ TEST_F(Corpus, LibreOfficeDrawsOurSavedTablesCellsAndBordersAsTheOriginals) {
             }
           }
       }
+      Judge(kKnownPixels, deck.original.filename().string(), page + 1, differences);
     }
   }
   std::cout << cells << " cells (" << cellsOff << " off by more than 12) and " << sides << " border sides ("

@@ -140,7 +140,8 @@ TEST_F(WorkerTest, ScrollingAndPaintingDuringARefresh) {
 TEST_F(WorkerTest, AnEditWhileRenderingIsUndoableAndTheWorkerChangesNothing) {
   // A drawing marked for its colours to be read again keeps the marker through a worker pass: only the
   // user-interface thread's next draw takes it back.
-  CPSlideObject* marked = deck.slides[5]->GetObjectsInDrawingOrder()->GetAt(0).get();
+  const auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(deck.slides[5]->GetObjectsInDrawingOrder());
+  CPSlideObject* marked = objects->GetAt(0).get();
   ComRef<IAttributeSet> set;
   marked->ClientDrawing()->GetAttributes(set.Receive());
   set->SetValue(385, static_cast<std::int32_t>(scheme::Ref(scheme::kAccent)));  // a colour read through the slide
