@@ -10,6 +10,7 @@
 #include <clocale>
 
 #include "app/CPApp.h"
+#include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Profile.h"
@@ -155,7 +156,10 @@ void CMainFrame::OnEndSession(bool ending) {
 }
 
 void CMainFrame::ShowOptions(int page) {
-  if (optionsSheet) optionsSheet(*this, page);
+  if (optionsSheet)
+    optionsSheet(*this, page);
+  else
+    options_sheet::Show(*this, page);
 }
 
 void CMainFrame::ApplyLanguageLocale(int languageId) {

@@ -64,7 +64,7 @@ public:
   void SaveWindowPosition() const;
   /// The desktop session ends: documents are saved and closed.
   void OnEndSession(bool ending);
-  /// The options sheet at `page` (the sheet's issue installs it); nothing until then.
+  /// The options sheet at `page`: `optionsSheet` when one is installed, else `options_sheet::Show`.
   void ShowOptions(int page);
   std::function<void(CMainFrame&, int page)> optionsSheet;
   /// The user-interface language into the C runtime locale (35538 English, 35539 French, 35540

@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "app/CPColorSchemeSheet.h"
 #include "platform/base/Machine.h"
 #include "platform/base/Profile.h"
 #include "platform/base/UiServices.h"
@@ -121,6 +122,7 @@ void InstallDesktopServices() {
   InstallSpellingEngine(spell::ApplicationSpeller());
   RegisterDocumentWindows();
   InstallSlideDialogs();  // the new-slide and master layout dialogs of the layout commands
+  color_scheme_sheet::Install();  // the colour scheme command's sheet
 }
 
 void RegisterDocumentWindows() {
