@@ -2,10 +2,13 @@
 // bands and lines) and a diagram drawing of 100, 1000 and 10 000 shapes, in packages the fixture
 // writes as XML text: microseconds per cell ("us_per_cell") and per drawing shape ("us_per_shape")
 // to import the package into the model (linear when the figure at the largest size stays near the
-// one at the smallest).
+// one at the smallest). The GUI application is there, as in the program, so that the cells' text is
+// laid out to size the rows.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
 
 #include <filesystem>
 #include <map>
@@ -19,6 +22,7 @@
 #include "document/DocIOSite.h"
 #include "document/tests/SlideTestSupport.h"
 #include "pptx/PackageIO.h"
+#include "text/CPText.h"
 #include "tests/oracles/PackageWriter.h"
 
 namespace fs = std::filesystem;
@@ -151,4 +155,11 @@ BENCHMARK(BM_DiagramImport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // fonts need it
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

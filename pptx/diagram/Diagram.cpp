@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "document/CPDoc.h"
+#include "document/CPSlide.h"
 #include "drawingml/Group.h"
 #include "drawingml/Shape.h"
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/Transform.h"
 #include "geometry/CustomGeometry.h"
 #include "geometry/PresetGeometry.h"
+#include "objects/CPObjectFactory.h"
 #include "objects/CPSlideObject.h"
 #include "objects/CPTextStyle.h"
 #include "objects/ComRef.h"
@@ -169,7 +171,11 @@ void DGroup::Read(AShapeBuilder* builder) {
     }
     if (IDrawing* d = rect->ClientDrawing(); d && editorGroup->Insert(d, -1) == S_OK) builder->DetachShape(spanning);
   }
+  // A page holds as many objects as its ids can tell apart: shapes past that are left out (asking
+  // for each would search the whole id range every time).
+  CPSlide* page = made->GetSlide();
   for (DShape* shape : shapes) {
+    if (page && page->ObjectCount() >= static_cast<std::size_t>(CPObjectFactory::kMaxCounter)) break;
     shape->Read(builder);
     CPSlideObject* object = shape->GetEditorObject();
     IDrawing* d = object ? object->ClientDrawing() : nullptr;

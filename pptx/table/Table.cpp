@@ -159,11 +159,14 @@ void TableGroup::ReleaseObject() {
 }
 
 void TableBorder::Build(AShapeBuilder* builder) {
-  if (!builder || editorObject) return;
+  if (!builder || editorObject || table->pageFull) return;
   const double bounds[4] = {rect.x1, rect.y1, rect.x2, rect.y2};
   CPRef<CPSlideObject> made;
   builder->CreateObject(made, 20, bounds);
-  if (!made) return;
+  if (!made) {
+    table->pageFull = true;
+    return;
+  }
   editorObject = made;
   if (IAttributeSet* own = editorObject->GetProperties()) {
     ownAttributes.ApplyTo(own);
@@ -206,11 +209,14 @@ void TableCell::Load(const mdml::C_CT_TableCell* element) {
 }
 
 void TableCell::Build(AShapeBuilder* builder) {
-  if (!builder || editorObject || IsCovered()) return;
+  if (!builder || editorObject || IsCovered() || table->pageFull) return;
   const double bounds[4] = {rect.x1, rect.y1, rect.x2, rect.y2};
   CPRef<CPSlideObject> made;
   builder->CreateObject(made, 202, bounds);
-  if (!made) return;
+  if (!made) {
+    table->pageFull = true;
+    return;
+  }
   editorObject = made;
 
   dgxio::AttrSet& bag = ownAttributes;

@@ -186,6 +186,9 @@ public:
   TableGroup* bordersGroup;
   TableStyle* style = nullptr;
   bool bandCol = false, bandRow = false, firstRow = false, firstCol = false, lastRow = false, lastCol = false;
+  /// The page made no more objects (its ids ran out, at 65 534 objects a page): the text boxes and
+  /// lines after that are left out instead of each asking again through the whole id range.
+  bool pageFull = false;
 
 private:
   void DistributeStyle();

@@ -8,7 +8,6 @@
 
 #include <bit>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 #include "document/CPDoc.h"
@@ -410,7 +409,8 @@ TEST_F(Frames, RowsGrowToTheHeightTheirTextNeeds) {
       Tr(-1, Sized("free", 10) + Sized("size", 10)) +
       Tr(0, Sized("a|b|c", 10, " marT=\"457200\" marB=\"457200\" marL=\"0\"", " rowSpan=\"2\"") + Sized("d", 10)) +
       Tr(0, "<a:tc vMerge=\"1\"><a:tcPr/></a:tc>" + Sized("e", 10));
-  deck.slideShapes = Frame(5, 0, 0, 300, 100, Tbl(">", {150, 150}, rows));
+  deck.tableStyles = Style("{L}", Part("wholeTbl", "", "", true));
+  deck.slideShapes = Frame(5, 0, 0, 300, 100, Tbl(">" + StyleId("{L}"), {150, 150}, rows));
   ASSERT_TRUE(Open(deck)) << report.error;
   Built t = Table();
   ASSERT_EQ(t.cells.size(), 9u) << Warnings();
@@ -435,8 +435,13 @@ TEST_F(Frames, RowsGrowToTheHeightTheirTextNeeds) {
   EXPECT_EQ(Prop(t.cells[6], 130), std::bit_cast<std::int32_t>(36.0f));
   EXPECT_EQ(Prop(t.cells[7], 131), std::bit_cast<std::int32_t>(7.2f));
   EXPECT_EQ(Prop(t.cells[7], 132), std::bit_cast<std::int32_t>(3.6f));
-  // The borders follow the grown grid.
-  std::cout << "one 10-point line: " << line << " points\n";
+  // The lines follow the grown grid: the inner line under row 0 runs at its grown bottom.
+  bool under = false;
+  for (CPSlideObject* b : t.borders) {
+    const CPRectF r = b->GetBounds();
+    if (r.top == r.bottom && std::fabs(r.top - Height(0)) < 0.01f) under = true;
+  }
+  EXPECT_TRUE(under);
 }
 
 // ---- frames ----
