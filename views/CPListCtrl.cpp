@@ -349,6 +349,16 @@ void CPListCtrl::resizeEvent(QResizeEvent* event) {
     Refresh(true);
   else
     AdjustSpacing();
+  // The cells moved or changed their size: the slide being worked on is brought fully back into view
+  // (the current slide's item when it is selected, else the first selected one).
+  int keep = GetNextItem(-1, LVNI_SELECTED);
+  CPSelection* selection = GetDocument()->GetSelection();
+  if (CPSlide* current = selection ? selection->GetCurrentSlide() : nullptr) {
+    const auto id = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(current->GetId()));
+    for (int i = 0; i < GetItemCount(); ++i)
+      if (GetItemData(i) == id && GetItemState(i, LVIS_SELECTED)) keep = i;
+  }
+  if (keep >= 0) EnsureVisible(keep, false);
 }
 
 QRect CPListCtrl::ImageRect(int item) const {

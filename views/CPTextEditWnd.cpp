@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -135,22 +137,42 @@ public:
   }
 
 protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     if (e_.paintingSuppressed_ || !e_.services_) return;
     QPainter painter(this);
+    // The part to repaint is drawn into an image of its size first, then goes to the window: glyphs
+    // are blended straight into an image several times faster than through the window's painter.
+    // The window can be far taller than what shows of it (a long text in a box that grew); lines
+    // outside the part are not drawn, and the image's bounds clip the rest.
+    const QRect dirty = event->rect() & rect();
+    if (dirty.isEmpty()) return;
+    if (devicePixelRatioF() == 1.0) {
+      if (buffer_.size() != dirty.size()) buffer_ = QImage(dirty.size(), QImage::Format_RGB32);
+      {
+        QPainter into(&buffer_);
+        into.setWindow(dirty);  // window coordinates on the image
+        DrawText(into, dirty);
+      }
+      painter.drawImage(dirty.topLeft(), buffer_);
+    } else {
+      buffer_ = QImage();
+      DrawText(painter, dirty);
+    }
+    if (caretShown_) {
+      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter.fillRect(CaretRect(), Qt::white);
+    }
+  }
+  void DrawText(QPainter& painter, const QRect& dirty) {
     base::IMachineFacts& machine = base::Machine();
     std::unique_ptr<gfx::Dc> dc =
         gfx::qt::DcOnPainter(&painter, machine.ScreenDpiX(), machine.ScreenDpiY(), std::max(1, width()),
                              std::max(1, height()));
     if (!dc) return;
     const base::Rect client{0, 0, width(), height()};
-    e_.services_->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc.get(), nullptr, &client, nullptr, nullptr,
+    base::Rect update{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1};
+    e_.services_->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc.get(), nullptr, &client, nullptr, &update,
                          nullptr, 0, TXTVIEW_ACTIVE);
-    dc.reset();
-    if (caretShown_) {
-      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      painter.fillRect(CaretRect(), Qt::white);
-    }
   }
   void resizeEvent(QResizeEvent*) override { e_.Activate(); }
   void keyPressEvent(QKeyEvent* k) override {
@@ -305,6 +327,7 @@ private:
   CPTextEditWnd& e_;
   QPoint caretPos_;
   QSize caretSize_{1, 1};
+  QImage buffer_;  // the part being repainted, drawn before it goes to the window
   bool caretShown_ = false;
   std::map<UINT, int> timers_;
 };

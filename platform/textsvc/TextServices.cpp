@@ -1553,6 +1553,10 @@ HRESULT TextServicesImpl::TxDraw(DWORD aspect, LONG, void*, void*, HDC dc, HDC, 
     p.highlight = host_->TxGetSysColor(COLOR_HIGHLIGHT);
     p.highlightText = host_->TxGetSysColor(COLOR_HIGHLIGHTTEXT);
   }
+  if (composition_ && viewId == TXTVIEW_ACTIVE) {  // the pre-edit is shown underlined
+    p.markStart = composition_->start;
+    p.markEnd = composition_->start + composition_->length;
+  }
   p.update = update;
   layout_.Draw(*dc, p);
   return S_OK;

@@ -182,6 +182,24 @@ TEST_F(EditTest, InputMethodCompositionAndEscape) {
   Preedit("ni");
   EXPECT_TRUE(ed()->IsComposing());
   EXPECT_EQ(EditorText(), u"abni");  // the pre-edit shows in place
+  {
+    // Underlined: a solid dark row runs under the pre-edit, none under the text before it.
+    const QImage img = win()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto solidRows = [&](CHARRANGE range) {
+      std::vector<base::Rect> rects;
+      EXPECT_EQ(ed()->Services()->TxGetSelectionRects(range, &rects), S_OK);
+      int rows = 0;
+      for (const base::Rect& r : rects)
+        for (int y = std::max(0, r.top); y < std::min(img.height(), r.bottom); ++y) {
+          bool solid = r.right - r.left > 2 && r.right <= img.width();
+          for (int x = r.left + 1; x < r.right - 1 && solid; ++x) solid = qGray(img.pixel(x, y)) < 128;
+          rows += solid;
+        }
+      return rows;
+    };
+    EXPECT_GE(solidRows({2, 4}), 1);
+    EXPECT_EQ(solidRows({0, 2}), 0);
+  }
   Key(Qt::Key_Escape);               // belongs to the input method: editing goes on
   EXPECT_TRUE(ed()->HasWindow());
   Commit(QString::fromUtf16(u"\u4F60"));

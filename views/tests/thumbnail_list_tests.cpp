@@ -93,6 +93,39 @@ TEST_F(ListTest, SpacingSpreadsTheColumnsOrKeepsTheGaps) {
   }
 }
 
+TEST(ThumbnailLayout, AResizeBringsTheSelectedSlideFullyBackIntoView) {
+  // The pane (one fitted column) and the sorter grid: the selected slide is in view, the cells then
+  // move or grow with the width, and the slide is whole in the client again.
+  Registrations registrations;
+  struct Case {
+    bool fit;
+    QSize from, to;
+    int item;
+  } cases[] = {
+      {true, {160, 300}, {300, 300}, 4},   // wider cells: the item moves far down
+      {true, {300, 300}, {140, 300}, 1},   // narrower cells: it moves up past the top
+      {false, {660, 320}, {240, 320}, 5},  // three columns become one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Deck deck(12);
+    ListOnDeck on(deck.doc.get(), c.from, c.fit);
+    CPListCtrl* list = on.list;
+    deck.selection->SelectSlide(deck.slides[static_cast<std::size_t>(c.item)], select_flags::kReplace);
+    QApplication::processEvents();
+    list->SelectOnly(c.item);
+    ASSERT_TRUE(list->ClientRect().contains(list->GetItemRect(c.item, framework::ui::LVIR_BOUNDS)));
+    on.host.resize(c.to);
+    list->resize(c.to);
+    QApplication::processEvents();
+    list->WaitForWorker();
+    ASSERT_EQ(list->GetNextItem(-1, framework::ui::LVNI_SELECTED), c.item);
+    const QRect cell = list->GetItemRect(c.item, framework::ui::LVIR_BOUNDS);
+    EXPECT_TRUE(list->ClientRect().contains(cell)) << cell.top() << ".." << cell.bottom() << " in "
+                                                    << list->ClientRect().height();
+  }
+}
+
 TEST_F(ListTest, ItemsFollowTheCollectionAndNumberThemselves) {
   ASSERT_EQ(list->GetItemCount(), 6);
   for (int i = 0; i < 6; ++i) {

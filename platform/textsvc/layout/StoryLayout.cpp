@@ -1194,6 +1194,35 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
       }
     }
   }
+
+  // The marked range (an input method's pre-edit) is underlined in each run's colour, at the face's
+  // underline position, at least a device pixel thick.
+  const LONG markA = std::min(dp.markStart, dp.markEnd), markB = std::max(dp.markStart, dp.markEnd);
+  if (markA < markB) {
+    useUnit(1);
+    for (const LineInfo& info : lines_) {
+      if (info.end <= markA || info.start >= markB) continue;
+      if (info.top + info.height < yMin || info.top > yMax) continue;
+      const Para& p = *paras_[info.paragraph];
+      const LONG ps = paraStarts_[info.paragraph];
+      const int from = static_cast<int>(std::max(info.start, markA) - ps);
+      const int to = static_cast<int>(std::min(info.end, markB) - ps);
+      for (std::size_t ri = FirstRangeAfter(p.ranges, from); ri < p.ranges.size() && p.ranges[ri].start < to; ++ri) {
+        const auto& r = p.ranges[ri];
+        const int a = std::max(r.start, from), b = std::min(r.start + r.length, to);
+        if (a >= b) continue;
+        const FontInfo& fi = fonts_->Get(*formats_, r.format, p.unit);
+        if (fi.effects & CFE_HIDDEN) continue;
+        const QFontMetricsF metrics(fi.full);
+        const double t = std::max(metrics.lineWidth(), minThickness);
+        const double y = info.baseline - fi.shift + std::max(metrics.underlinePos(), t);
+        for (const RectF& box : SelectionRects(ps + a, ps + b)) {
+          if (box.bottom <= info.top || box.top >= info.top + info.height) continue;
+          painter->fillRect(QRectF(box.left, y - t / 2, box.Width(), t), fi.color);
+        }
+      }
+    }
+  }
   painter->restore();
   gfx::qt::Resync(dc);
 }

@@ -63,6 +63,8 @@ struct DrawParams {
   LONG selEnd = 0;
   COLORREF highlight = 0xD77800;      // selection background
   COLORREF highlightText = 0xFFFFFF;  // selected text
+  LONG markStart = 0;  // a range underlined in its text's colour (an input method's pre-edit); empty for none
+  LONG markEnd = 0;
   const base::Rect* update = nullptr;  // device rectangle outside of which lines are skipped
 };
 
@@ -102,7 +104,7 @@ public:
   /// The highlight of [start, end): one rectangle per piece of each line, in visual order.
   std::vector<RectF> SelectionRects(LONG start, LONG end) const;
 
-  /// Draws the text, bullets and selection highlight into the context (its clip holds).
+  /// Draws the text, bullets, selection highlight and marked range into the context (its clip holds).
   void Draw(gfx::Dc& dc, const DrawParams& params) const;
 
   /// False when there is no GUI application to take fonts from; nothing is laid out then.

@@ -160,6 +160,57 @@ TEST(TextServicesDraw, SelectionShowsInTheActiveViewAndOpaqueBackFillsTheBounds)
   }
 }
 
+TEST(TextServicesDraw, ThePreeditIsUnderlinedUntilItIsCommitted) {
+  Services s;
+  s.Load(u"ab cd");  // no descenders: below the baseline only an underline can have ink
+  const base::Rect bounds{0, 0, 600, 100};
+  s.ts->OnTxInPlaceActivate(&bounds);
+  s.ts->ExSetSel({2, 2});
+  s.ts->ImeSetPreedit(u"nim", 3);
+  std::vector<base::Rect> pre, plain;
+  ASSERT_EQ(s.ts->TxGetSelectionRects({2, 5}, &pre), S_OK);
+  ASSERT_EQ(s.ts->TxGetSelectionRects({0, 2}, &plain), S_OK);
+  ASSERT_EQ(pre.size(), 1u);
+  ASSERT_EQ(plain.size(), 1u);
+  const base::Rect r = pre[0];
+  StoryLayout lines;  // the baseline: below it only an underline has ink
+  lines.Layout(s.ts->Story(), 9000);
+  ASSERT_EQ(lines.Lines().size(), 1u);
+  const int below = static_cast<int>(std::ceil(lines.Lines()[0].baseline * 96.0 / 1440));
+  auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; };
+  // The rows of a solid line from the pre-edit's first column to its last.
+  auto underlineRows = [&](const Canvas& c, const base::Rect& span) {
+    int rows = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      bool solid = true;
+      for (int x = span.left + 1; x < span.right - 1 && solid; ++x) solid = dark(c.bitmap.GetPixel(x, y));
+      rows += solid;
+    }
+    return rows;
+  };
+  auto inkBelow = [&](const Canvas& c, const base::Rect& span) {
+    int ink = 0;
+    for (int y = below; y < r.bottom; ++y)
+      for (int x = span.left; x < span.right; ++x) ink += dark(c.bitmap.GetPixel(x, y));
+    return ink;
+  };
+  {
+    Canvas c(600, 100);
+    ASSERT_EQ(Draw(s, *c.dc, bounds, TXTVIEW_ACTIVE), S_OK);
+    EXPECT_GE(underlineRows(c, r), 1);  // at least a device pixel thick
+    EXPECT_LE(underlineRows(c, r), 2);
+    EXPECT_GT(inkBelow(c, r), 0);
+    EXPECT_EQ(inkBelow(c, plain[0]), 0);  // the text around it is not underlined
+  }
+  s.ts->ImeCommit(u"nim");
+  {
+    Canvas c(600, 100);
+    ASSERT_EQ(Draw(s, *c.dc, bounds, TXTVIEW_ACTIVE), S_OK);
+    EXPECT_EQ(underlineRows(c, r), 0);  // committed text is plain
+    EXPECT_EQ(inkBelow(c, r), 0);
+  }
+}
+
 TEST(TextServicesDraw, NaturalSizeDrawnRectAndRequestResizeFollowTheContent) {
   const auto& f = LiberationSans();
   Services s;
