@@ -1,6 +1,7 @@
 #include "drawingml/AttrSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "objects/CPRectF.h"
 #include "platform/drawing/AttributeSet.h"
@@ -93,5 +94,29 @@ std::int32_t ToFixed(double v) {
   return CPFloatToFixed(static_cast<float>(v));
 }
 double FromFixed(std::int32_t v) { return CPFixedToFloat(v); }
+
+std::int32_t OpacityToFixed(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<std::int32_t>(std::llround(std::clamp(v, 0.0, 1.0) * 65536.0));
+}
+
+double FixedToOpacity(std::int32_t v) {
+  if (v <= 0) return 0.0;
+  if (v >= 65536) return 1.0;
+  const auto nearest = static_cast<std::int64_t>(std::llround(v * 100000.0 / 65536.0));
+  std::int64_t best = nearest;
+  int bestZeros = -1;
+  for (std::int64_t n = nearest - 2; n <= nearest + 2; ++n) {
+    if (n < 0 || n > 100000 || std::llround(static_cast<double>(n) * 65536.0 / 100000.0) != v) continue;
+    int zeros = 0;
+    for (std::int64_t m = n; m != 0 && m % 10 == 0 && zeros < 5; m /= 10) ++zeros;
+    if (n == 0) zeros = 5;
+    if (zeros > bestZeros || (zeros == bestZeros && std::llabs(n - nearest) < std::llabs(best - nearest))) {
+      best = n;
+      bestZeros = zeros;
+    }
+  }
+  return static_cast<double>(best) / 100000.0;
+}
 
 }  // namespace dgxio

@@ -93,5 +93,11 @@ constexpr std::int32_t kShadowColor = 0x201, kShadowOpacity = 0x204, kShadowOffs
 /// 16.16 fixed point of a double narrowed to float first; saturates outside [-32768, 32767].
 std::int32_t ToFixed(double v);
 double FromFixed(std::int32_t v);
+/// Opacities (0 to 1, files hold them in 1/100000) to 16.16 rounded to the nearest, and back to the
+/// fraction of 100000 nearest to it that reads back as the same 16.16 value, the one with the most
+/// trailing zeros first: 16.16 steps are coarser than the file's, so a plain conversion would move
+/// 85000 to 84999 or 85001 over a save.
+std::int32_t OpacityToFixed(double v);
+double FixedToOpacity(std::int32_t v);
 
 }  // namespace dgxio

@@ -58,7 +58,7 @@ void OuterShadow::ApplyTo(ThemeProvider* context, AttrSet& set, color::Value pla
     color->ResolveWithPlaceholder(c, scheme.get(), placeholder.get());
     SetColorProperty(c, set, pid::kShadowColor);
     color->ResolveWithPlaceholder(c, scheme.get(), placeholder.get());
-    set.Set(pid::kShadowOpacity, ToFixed(c.a));
+    set.Set(pid::kShadowOpacity, OpacityToFixed(c.a));
   }
   double theta = 0.0, d = 10.0;
   if (auto dir = element_->get_dir()) theta = -(*dir / 60000.0 * kRadiansPerDegree);

@@ -122,7 +122,7 @@ void ShapeOutline::ApplyTo(ThemeProvider* context, AttrSet& set, color::Value pl
   if (color) {
     color::RGBA c = resolve(color);
     SetColorProperty(c, set, pid::kLineColor);
-    set.Set(pid::kLineOpacity, ToFixed(resolve(color).a));
+    set.Set(pid::kLineOpacity, OpacityToFixed(resolve(color).a));
   }
   if (backColor) SetColorProperty(resolve(backColor), set, pid::kLineBackColor);
   if (fillKind) set.Set(pid::kLine, *fillKind != 0 ? 1 : 0);

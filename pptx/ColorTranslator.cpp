@@ -166,9 +166,10 @@ void CPRZ_color_translator::TranslateColorWithOpacity(c::Value& out, dgxio::Attr
   const std::uint32_t color = Resolve(value, colorId, set);
   std::int32_t fixed = CPFloatToFixed(1.0f);
   set.Get(opacityId, true, fixed);
-  const float opacity = std::clamp(CPFixedToFloat(fixed), 0.0f, 1.0f);
+  // Written as the fraction the file held, as far as 16.16 kept it.
+  const float opacity = static_cast<float>(dgxio::FixedToOpacity(fixed));
   c::C_mod_list mods;
-  if (std::fabs(opacity - 1.0f) > 0.001f) {
+  if (std::fabs(std::clamp(CPFixedToFloat(fixed), 0.0f, 1.0f) - 1.0f) > 0.001f) {
     vlo::smart_pointer<c::AMod> alpha;
     manager_->CreateMod(alpha, std::string_view("alpha"), opacity);
     mods.Add(alpha);

@@ -411,9 +411,13 @@ void Master::Save() {
   titleStyle->FillFrom(editorMaster->GetTextStyle(0), this);
   bodyStyle = new TextStyles(this);
   bodyStyle->FillFrom(editorMaster->GetTextStyle(1), this);
-  otherStyle = new TextStyles(this);
-  otherStyle->FillFrom(doc && doc->GetDefaultTextStyle() ? doc->GetDefaultTextStyle() : editorMaster->GetTextStyle(4),
-                       this);
+  // The master's own style of other text (a master read with p:otherStyle, or one the editor made),
+  // none without one: the document's default, written as p:defaultTextStyle, holds the last master's
+  // style after an open, and every master writing it would lose the others' styles.
+  if (CPTextStyle* other = editorMaster->GetTextStyle(CPText::kKindOther)) {
+    otherStyle = new TextStyles(this);
+    otherStyle->FillFrom(other, this);
+  }
 
   SaveShapes(editorMaster);
   background = SlideBackground::Create(this, false, this, pageBackground);

@@ -8,6 +8,7 @@
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/Transform.h"
 #include "geometry/CustomGeometry.h"
+#include "geometry/PresetDefinitions.h"
 #include "geometry/PresetGeometry.h"
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
@@ -224,6 +225,12 @@ void Shape::Load(const pml::C_CT_Shape* element) {
     textBody = new TextBody(root);
     textBody->Load(body);
   }
+  // Line and connector presets read as the editor's connector types, which hold no text.
+  if (shape->presetGeometry && shape->presetGeometry->HasShapeType() && !shape->presetGeometry->HasCustomGeometry())
+    if (const mdml::C_CT_ShapeProperties* spPr = element->get_spPr())
+      if (const mdml::C_CT_PresetGeometry2D* prst = spPr->get_prstGeom())
+        if (const std::optional<int> ordinal = prst->get_prst(); ordinal && IsConnectorShapeType(shape->presetGeometry->GetShapeType()))
+          connectorPreset = *ordinal;
 }
 
 CPRef<CPSlideObject> MakeObjectByGeometry(AShapeBuilder* builder, dgxio::Shape* shape, const double bounds[4]) {
@@ -245,12 +252,46 @@ CPRef<CPSlideObject> MakeObjectByGeometry(AShapeBuilder* builder, dgxio::Shape* 
   return made;
 }
 
+bool IsConnectorShapeType(std::int32_t type) { return type >= 32 && type <= 40; }
+
+namespace {
+
+/// A shape (p:sp) with a line or connector preset and a text: the editor's connectors hold no text,
+/// so it becomes a free form drawn from the preset's definition, noted on the drawing so that it is
+/// written back as the same preset with its guides. Null when the preset has no definition.
+CPRef<CPSlideObject> MakeConnectorShapeWithText(AShapeBuilder* builder, dgxio::PresetGeometry& preset,
+                                                std::int32_t ordinal, const double bounds[4]) {
+  CPRef<CPSlideObject> made;
+  if (dgxio::PresetNameOf(ordinal).empty()) return made;
+  dgxio::CustomGeometry* custom = dgxio::C_presetShapeDefinitions::Get(preset.Scope(), ordinal);
+  if (!custom) return made;
+  custom->ApplyAdjustValues(preset);
+  builder->CreateFreeform(made);
+  IDrawing* drawing = made ? made->ClientDrawing() : nullptr;
+  if (!drawing) return made;
+  custom->Build(drawing, dgxio::RectD{bounds[0], bounds[1], bounds[2], bounds[3]});
+  IAttributeSet* raw = nullptr;
+  if (SUCCEEDED(drawing->GetAttributes(&raw)) && raw) {
+    const dgxio::AttrSet set(raw);  // takes the reference
+    std::u16string guides;
+    for (const dgxio::AdjustGuide& g : preset.Guides()) guides += g.GetName() + u' ' + g.GetFormula() + u'\n';
+    set->SetValue(drawing::prop::kKeptPreset, ordinal);
+    set->SetString(drawing::prop::kKeptPresetGuides, guides);
+  }
+  return made;
+}
+
+}  // namespace
+
 void Shape::Read(AShapeBuilder* builder) {
   if (!builder || !shape) return;
   double bounds[4];
   float rotation = 0.0f;
   FrameAndRotation(bounds, rotation);
-  CPRef<CPSlideObject> made = MakeObjectByGeometry(builder, shape, bounds);
+  CPRef<CPSlideObject> made;
+  if (connectorPreset && textBody && !textBody->GetText().empty() && shape->presetGeometry)
+    made = MakeConnectorShapeWithText(builder, *shape->presetGeometry, *connectorPreset, bounds);
+  if (!made) made = MakeObjectByGeometry(builder, shape, bounds);
   if (!made) return;
   editorObject = made;
   TakeEditorObject(rotation);
@@ -315,6 +356,12 @@ void Shape::Write(CPSlideObject* object) {
   if (body || placeholder) {
     textBody = new TextBody(root);
     textBody->ExtractFrom(context, dynamic_cast<CPText*>(body), &ownAttributes);
+    // Insets the object states itself: those it takes from its placeholder come from there again.
+    textBody->insets = TextInsets();
+    if (IAttributeSet* own = editorObject->GetProperties()) {
+      dgxio::AttrSet holder(own);  // takes the reference
+      textBody->insets.ExtractFrom(&holder);
+    }
   }
   if (!context || context->IsWrittenInFull(this)) shape->ExtractFrom(context, ownAttributes);
   else shape->ExtractStyleAndLock(context, ownAttributes);

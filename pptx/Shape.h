@@ -53,6 +53,9 @@ void SetPmlElementName(sbind::Element* e, std::string_view local);
 /// for presets that have one, a rectangle otherwise. Null when the builder makes nothing.
 CPRef<CPSlideObject> MakeObjectByGeometry(AShapeBuilder* builder, dgxio::Shape* shape, const double bounds[4]);
 
+/// The editor's line and connector shape types (32 straight, 33 to 40 bent and curved).
+bool IsConnectorShapeType(std::int32_t type);
+
 /// The base of the shape items of a page.
 class AShape : public PItem {
 public:
@@ -157,6 +160,9 @@ public:
 
 protected:
   dgxio::Shape* shape;
+  /// The preset ordinal of a line or connector preset (a:prstGeom of `line`, `straightConnector1`,
+  /// the bent and curved connectors ...), which the drawing item reads as an editor connector type.
+  std::optional<std::int32_t> connectorPreset;
 };
 
 /// A picture (p:pic): always a picture frame (75) in the editor, always a rectangle in the file.

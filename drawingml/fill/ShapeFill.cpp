@@ -45,7 +45,7 @@ void ConcreteFill::ApplyColor(ThemeProvider* context, const color::Value& value,
                               AttrSet& set, std::int32_t colorId, std::int32_t opacityId) {
   color::RGBA c = Resolve(context, value, placeholder);
   SetColorProperty(c, set, colorId);
-  set.Set(opacityId, ToFixed(c.a));
+  set.Set(opacityId, OpacityToFixed(c.a));
 }
 
 color::Value ConcreteFill::Translate(ThemeProvider* context, AttrSet& set, std::int32_t colorId,

@@ -165,7 +165,8 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
     }
   }
 
-  // The master page's own type 4 style does not make p:otherStyle: the document's default does.
+  // The master page's own type 4 style makes its p:otherStyle (with several masters the document's
+  // default holds only the last one's); the document's default makes p:defaultTextStyle.
   if (CPTextStyle* own = master->GetTextStyle(CPText::kKindOther)) {
     CPCharAttr big;
     big.mask = kCharSize;
@@ -197,7 +198,7 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
   EXPECT_EQ(Value(m, b + L("lvl2pPr") + "/@algn"), "r");
   EXPECT_EQ(Value(m, "count(" + b + L("lvl6pPr") + " | " + b + L("lvl9pPr") + " | " + b + L("defPPr") + ")"), "0")
       << "levels 6 to 9 and a:defPPr are not written";
-  EXPECT_EQ(Value(m, styles + L("otherStyle") + "/" + L("lvl1pPr") + "/" + L("defRPr") + "/@sz"), "1400");
+  EXPECT_EQ(Value(m, styles + L("otherStyle") + "/" + L("lvl1pPr") + "/" + L("defRPr") + "/@sz"), "4000");
   EXPECT_EQ(Value(pkg.File(main), "/" + L("presentation") + "/" + L("defaultTextStyle") + "/" + L("lvl1pPr") + "/" +
                                       L("defRPr") + "/@sz"),
             "1400");
@@ -218,6 +219,7 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
       EXPECT_EQ(y.p.bulletChar, x.p.bulletChar);
       EXPECT_EQ(y.p.bulletFlags & kBulletShown, x.p.bulletFlags & kBulletShown);
     }
+  EXPECT_EQ(EffectiveOf(again.Masters()[0]->GetTextStyle(CPText::kKindOther), 0).c.size, 40);
 }
 
 TEST(MasterStyles, WhatNoFileStatesAndOddLengthsSurviveSaves) {

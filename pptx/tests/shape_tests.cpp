@@ -11,6 +11,7 @@
 #include "document/CPSlide.h"
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
+#include "platform/drawing/PropertyIds.h"
 #include "pptx/PackageIO.h"
 #include "pptx/Shape.h"
 #include "pptx/tests/Fixtures.h"
@@ -353,6 +354,67 @@ TEST_F(Shapes, ASaveGivesBackWhatWasRead) {
   if (auto shared = vltest::SharedDir()) {
     EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
   }
+}
+
+// What a body and a shape state beside their geometry: text insets (a side the file leaves out stays
+// out), a connector preset on a p:sp with text (a free form drawn from the preset, with its text,
+// written back as that p:sp), and opacities that 16.16 cannot hold exactly.
+TEST_F(Shapes, InsetsConnectorShapesWithTextAndOpacitiesSurviveASave) {
+  Deck deck;
+  deck.slideShapes =
+      Sp(10, Xfrm(10, 10, 200, 50) + Prst("rect"), "",
+         "<p:txBody><a:bodyPr lIns=\"0\" tIns=\"12700\" rIns=\"0\"/><a:lstStyle/><a:p><a:r><a:t>CANDY</a:t></a:r></a:p></p:txBody>") +
+      Sp(11, Xfrm(10, 100, 100, 80) + Prst("bentConnector3", "<a:gd name=\"adj1\" fmla=\"val 30000\"/>"), "", Body("Bent")) +
+      Sp(12, Xfrm(10, 200, 100, 80) + Prst("curvedConnector3"), "", "<p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody>") +
+      Sp(13, Xfrm(200, 200, 100, 80) + Prst("rect") +
+                 "<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"85000\"/></a:srgbClr></a:solidFill>"
+                 "<a:effectLst><a:outerShdw dist=\"38100\" dir=\"2700000\"><a:srgbClr val=\"000000\"><a:alpha val=\"35000\"/>"
+                 "</a:srgbClr></a:outerShdw></a:effectLst>");
+  ASSERT_TRUE(Open(deck)) << report.error;
+  const auto objects = TopLevel(Slide());
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(Prop(objects[0], 129), drawing::prop::FloatBits(0.0f));
+  EXPECT_EQ(Prop(objects[0], 130), drawing::prop::FloatBits(1.0f));
+  EXPECT_FALSE(Prop(objects[0], 132));
+  EXPECT_FALSE(msoxie::IsConnectorObject(objects[1]));
+  auto* bent = dynamic_cast<CPText*>(objects[1]->GetText());
+  ASSERT_TRUE(bent);
+  EXPECT_EQ(bent->GetText(), u"Bent");
+  // Without text it is the editor's connector.
+  EXPECT_TRUE(msoxie::IsConnectorObject(objects[2]));
+
+  Save();
+  const fs::path slide = SavedSlide();
+  const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
+  const std::string bodyPr = sp + "[1]/" + L("txBody") + "/" + L("bodyPr");
+  EXPECT_EQ(X(slide, "concat(" + bodyPr + "/@lIns,' '," + bodyPr + "/@tIns,' '," + bodyPr + "/@rIns,' ',count(" + bodyPr +
+                         "/@bIns))"),
+            "0 12700 0 0");
+  const std::string geom = sp + "[2]/" + L("spPr") + "/" + L("prstGeom");
+  EXPECT_EQ(X(slide, "concat(" + geom + "/@prst,' '," + geom + "/" + L("avLst") + "/" + L("gd") + "[@name='adj1']/@fmla)"),
+            "bentConnector3 val 30000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("txBody") + ")"), "Bent");
+  EXPECT_EQ(X(slide, "count(//" + L("cxnSp") + ")"), "1");
+  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("spPr") + "/" + L("solidFill") + "/*/" + L("alpha") + "/@val)"), "85000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[3]/" + L("spPr") + "/" + L("effectLst") + "/" + L("outerShdw") + "/*/" + L("alpha") +
+                         "/@val)"),
+            "35000");
+  if (auto shared = vltest::SharedDir()) {
+    EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
+  // Opened again, the saved file gives the same objects.
+  const std::optional<std::int32_t> fill = Prop(objects[3], 386), shadow = Prop(objects[3], 516);
+  fs::copy_file(out, in, fs::copy_options::overwrite_existing);
+  report = {};
+  ASSERT_TRUE(msoxie::LoadPresentation(&site, in, &report)) << report.error;
+  const auto again = TopLevel(Slide());
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(Prop(again[0], 129), drawing::prop::FloatBits(0.0f));
+  EXPECT_FALSE(Prop(again[0], 132));
+  EXPECT_FALSE(msoxie::IsConnectorObject(again[1]));
+  EXPECT_TRUE(msoxie::IsConnectorObject(again[2]));
+  EXPECT_EQ(Prop(again[3], 386), fill);
+  EXPECT_EQ(Prop(again[3], 516), shadow);
 }
 
 TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {

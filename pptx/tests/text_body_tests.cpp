@@ -440,3 +440,53 @@ TEST(TextBodyHostile, LongAndOddBodiesOpenAndSaveValid) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The character attributes at a position of a text.
+CPCharAttr CharsAt(const CPText& text, std::int32_t pos) {
+  for (const CPCharRun& r : text.CharRuns())
+    if (r.start <= pos && pos < r.end) return r.attr;
+  ADD_FAILURE() << "no run at " << pos;
+  return CPCharAttr();
+}
+
+}  // namespace
+
+// A paragraph without a:pPr is a level-0 paragraph: the inherited level's attributes and the font
+// reference's colour reach its runs, whether or not they have an a:rPr, and its mark.
+TEST(TextBodyImport, ParagraphsWithoutPropertiesTakeLevelZero) {
+  BodyRun run;
+  auto inherited = run.NewStyle(-1);
+  ASSERT_TRUE(inherited);
+  CPCharAttr chars0;
+  chars0.mask = kCharSize;
+  chars0.size = 31;
+  chars0.effectMask = kBold | kItalic;
+  chars0.effects = kBold;
+  inherited->SetLevelCharAttr(0, chars0);
+
+  dgxio::color::RGBA rgba{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
+  vlo::smart_pointer<dgxio::color::Manager> m;
+  run.root->GetColorManager(m);
+  dgxio::color::Value colour;
+  m->NewRGB(colour, &rgba);
+  const dgxio::StyleRef fontRef = dgxio::StyleRef::StyleRefWithColor(colour);
+
+  msoxie::TextBody* body = run.Load(
+      "<a:p><a:r><a:t>ab</a:t></a:r><a:r><a:rPr i=\"1\"/><a:t>c</a:t></a:r></a:p>"
+      "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>d</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p><a:p/>");
+  auto text = run.NewText();
+  body->ApplyTo(text.get(), &run.context, &fontRef, nullptr, inherited.get());
+  ASSERT_EQ(text->GetText(), u"abc\rd\r");
+  for (std::int32_t pos = 0; pos < 7; ++pos) {
+    SCOPED_TRACE(pos);
+    const CPCharAttr a = CharsAt(*text, pos);
+    EXPECT_EQ(a.size, 31);
+    EXPECT_TRUE(a.effects & kBold);
+    EXPECT_TRUE(a.Has(kCharColor));
+    EXPECT_EQ(a.color & 0xFFFFFF, 0x302010u);
+    // The separator of the first paragraph takes its last run's attributes.
+    EXPECT_EQ((a.effects & kItalic) != 0, pos == 2 || pos == 3);
+  }
+}

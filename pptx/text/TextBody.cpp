@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "pptx/text/TextAttrSet.h"
 #include "pptx/text/TextCharProperties.h"
@@ -146,6 +147,49 @@ void Anchor::Save(mdml::C_CT_TextBodyProperties& bodyPr) const {
   bodyPr.set_anchorCtr(centred);
 }
 
+// ---- insets ----
+
+namespace {
+
+constexpr double kEmuPerPoint = 12700.0;
+// ST_Coordinate32: what a file may hold.
+constexpr std::int64_t kMaxInsetEmu = INT32_MAX;
+
+}  // namespace
+
+void TextInsets::Load(const mdml::C_CT_TextBodyProperties& bodyPr) {
+  const std::optional<std::int64_t> given[4] = {bodyPr.get_lIns(), bodyPr.get_tIns(), bodyPr.get_rIns(),
+                                                bodyPr.get_bIns()};
+  for (int i = 0; i < 4; ++i)
+    if (given[i]) emu[i] = std::clamp<std::int64_t>(*given[i], -kMaxInsetEmu, kMaxInsetEmu);
+}
+
+void TextInsets::ApplyTo(dgxio::AttrSet* set) const {
+  if (!set || !*set) return;
+  for (int i = 0; i < 4; ++i)
+    if (emu[i]) set->Set(kPropertyFirst + i, drawing::prop::FloatBits(static_cast<float>(static_cast<double>(*emu[i]) / kEmuPerPoint)));
+}
+
+void TextInsets::ExtractFrom(dgxio::AttrSet* set) {
+  if (!set || !*set) return;
+  for (int i = 0; i < 4; ++i) {
+    std::int32_t bits = 0;
+    // All bits set is the sets' "no value".
+    if (!set->Get(kPropertyFirst + i, false, bits) || bits == -1) continue;
+    const double points = drawing::prop::BitsFloat(bits);
+    if (!std::isfinite(points)) continue;
+    emu[i] = std::clamp<std::int64_t>(std::llround(std::clamp(points * kEmuPerPoint, -1.0e12, 1.0e12)), -kMaxInsetEmu,
+                                      kMaxInsetEmu);
+  }
+}
+
+void TextInsets::Save(mdml::C_CT_TextBodyProperties& bodyPr) const {
+  if (emu[0]) bodyPr.set_lIns(*emu[0]);
+  if (emu[1]) bodyPr.set_tIns(*emu[1]);
+  if (emu[2]) bodyPr.set_rIns(*emu[2]);
+  if (emu[3]) bodyPr.set_bIns(*emu[3]);
+}
+
 // ---- the body ----
 
 TextBody::TextBody(PartRoot* r) : PItem(r) {}
@@ -169,6 +213,7 @@ void TextBody::Load(const mdml::C_CT_TextBody* e) {
   }
   if (const auto* bodyPr = e->get_bodyPr()) {
     anchor.Set(bodyPr->get_anchor(), bodyPr->get_anchorCtr());
+    insets.Load(*bodyPr);
     switch (bodyPr->kind_TextAutofit()) {
       case mdml::C_CT_TextBodyProperties::kTextAutofit_noAutofit: autofitKind = kNoAutofit; break;
       case mdml::C_CT_TextBodyProperties::kTextAutofit_normAutofit:
@@ -235,7 +280,10 @@ void TextBody::Load(const mdml::C_CT_TextBody* e) {
 void TextBody::ApplyTo(CPText* target, dgxio::AShapePropsContext* context, const dgxio::StyleRef* fontRef,
                        dgxio::AttrSet* set, CPTextStyle* inherited) {
   if (!target) return;
-  if (set) anchor.ApplyTo(set);
+  if (set) {
+    anchor.ApplyTo(set);
+    insets.ApplyTo(set);
+  }
   target->SetTextFromString(GetText());
   if (autofitKind == kNoAutofit) target->ClearAutoFitScale();
   else if (autofitKind == kShrinkOnOverflow) target->SetAutoFitScale(fontScale);
@@ -244,16 +292,32 @@ void TextBody::ApplyTo(CPText* target, dgxio::AShapePropsContext* context, const
   CPCharRunList levelRuns;
   paraRuns.reserve(paragraphs.size());
   levelRuns.reserve(paragraphs.size());
+  // What every position takes over its level, as each run does: the font reference's colour (a
+  // shape style's or a table style's text colour). Positions no run covers (a paragraph without
+  // runs or mark, a separator) get it too.
+  auto* blank = new TextCharProperties(root);  // an item of the run
   for (const TextBodyParagraph& p : paragraphs) {
     TextAttrSet attrs;
     if (p.properties) p.properties->ApplyTo(context, fontRef, attrs);
+    // A paragraph without a:pPr is at level 0.
+    if (!attrs.paras.Has(textattr::kParaLevel)) {
+      attrs.paras.mask |= textattr::kParaLevel;
+      attrs.paras.level = 0;
+    }
     CPParaRun paraRun{p.start, p.end, attrs.paras};
     CPCharRun charRun{p.start, p.end, CPCharAttr()};
-    if (attrs.paras.Has(textattr::kParaLevel) && inherited) {
+    if (inherited) {
       CPParaAttr level;
       if (inherited->GetLevelParaAttr(attrs.paras.level, level)) MergeParaAttr(level, attrs.paras, paraRun.attr);
       CPCharAttr chars;
       if (inherited->GetLevelCharAttr(attrs.paras.level, chars)) charRun.attr = chars;
+    }
+    const std::uint16_t ansiFont = charRun.attr.ansiFont;
+    const bool hasAnsiFont = charRun.attr.Has(textattr::kCharAnsiFont);
+    blank->ApplyTo(context, fontRef, charRun.attr);
+    if (hasAnsiFont) {
+      charRun.attr.mask |= textattr::kCharAnsiFont;
+      charRun.attr.ansiFont = ansiFont;
     }
     paraRuns.push_back(paraRun);
     levelRuns.push_back(charRun);
@@ -309,7 +373,10 @@ void TextBody::SetListStyleFrom(CPTextStyle* from, dgxio::AShapePropsContext* co
 void TextBody::ExtractFrom(dgxio::AShapePropsContext* context, CPText* text, dgxio::AttrSet* set) {
   source = text;
   if (!text) return;
-  if (set) anchor.ExtractFrom(set);
+  if (set) {
+    anchor.ExtractFrom(set);
+    insets.ExtractFrom(set);
+  }
   fontScale = text->GetAutoFitScale();
   autofitKind = text->HasAutoFitScale() ? kShrinkOnOverflow : kNoAutofit;
 
@@ -370,6 +437,7 @@ std::unique_ptr<mdml::C_CT_TextBody> TextBody::Save() {
   auto e = GetIoScope()->Create<mdml::C_CT_TextBody>();
   mdml::C_CT_TextBodyProperties& bodyPr = e->ensure_bodyPr();
   anchor.Save(bodyPr);
+  insets.Save(bodyPr);
   // A file holds font scales of 1 % to 100 %.
   if (autofitKind == kShrinkOnOverflow)
     bodyPr.ensure_normAutofit().set_fontScale(std::isnan(fontScale) ? 1.0 : std::clamp<double>(fontScale, 0.01, 1.0));

@@ -61,6 +61,27 @@ public:
   std::int32_t value = -1;
 };
 
+/// The text insets of a body (a:bodyPr lIns, tIns, rIns, bIns, in EMU): MS-ODRAW properties 129 to 132
+/// of the object, lengths in points carried as float bits. Each side is unset until the file or the
+/// object gives it; the defaults are 0.1 inch left and right and 0.05 inch top and bottom.
+class TextInsets {
+public:
+  static constexpr std::int32_t kPropertyFirst = 129;  // left, top, right, bottom
+
+  /// From a:bodyPr; a side the element does not give stays unset.
+  void Load(const msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties& bodyPr);
+  /// The set sides into the set; nothing for a null set.
+  void ApplyTo(dgxio::AttrSet* set) const;
+  /// The sides the set itself holds (no inheritance) as whole EMU; a value that is no finite
+  /// length leaves its side unset.
+  void ExtractFrom(dgxio::AttrSet* set);
+  /// The set sides onto the body properties (a side the object states is written even when it is the
+  /// default: a placeholder may state the default over an inset its layout changes).
+  void Save(msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties& bodyPr) const;
+
+  std::optional<std::int64_t> emu[4];
+};
+
 struct TextBodyRun {
   std::int32_t start = 0;
   std::int32_t end = 0;  // exclusive
@@ -111,6 +132,7 @@ public:
   std::vector<TextBodyParagraph> paragraphs;
   TextStyles* listStyle = nullptr;
   Anchor anchor;
+  TextInsets insets;
   std::int32_t autofitKind = kNoAutofit;
   float fontScale = 1.0f;
   CPText* source = nullptr;

@@ -278,15 +278,21 @@ std::string LangAttr(const CPLangAttr& a) {
 
 /// Runs with equal attributes that touch are one run here: how a body splits its runs is no part of
 /// what it says.
-template <typename Run, typename Show>
-void Runs(std::ostringstream& out, const std::string& indent, const char* name, const std::vector<Run>& runs, Show show) {
+template <typename Run, typename Show, typename Skip>
+void Runs(std::ostringstream& out, const std::string& indent, const char* name, const std::vector<Run>& runs, Show show,
+          Skip skip) {
   for (std::size_t i = 0; i < runs.size();) {
     std::size_t j = i + 1;
     std::int32_t end = runs[i].end;
     while (j < runs.size() && runs[j].start == end && runs[j].attr == runs[i].attr) end = runs[j++].end;
-    out << indent << name << " " << runs[i].start << "-" << end << " " << show(runs[i].attr) << "\n";
+    if (!skip(runs[i].attr)) out << indent << name << " " << runs[i].start << "-" << end << " " << show(runs[i].attr) << "\n";
     i = j;
   }
+}
+
+template <typename Run, typename Show>
+void Runs(std::ostringstream& out, const std::string& indent, const char* name, const std::vector<Run>& runs, Show show) {
+  Runs(out, indent, name, runs, show, [](const auto&) { return false; });
 }
 
 void DumpTextBody(std::ostringstream& out, CPDoc* doc, CPSlideObject* object, const std::string& indent) {
@@ -300,7 +306,10 @@ void DumpTextBody(std::ostringstream& out, CPDoc* doc, CPSlideObject* object, co
   out << " field=" << text->GetFieldPosition() << " " << Quoted(text->GetText()) << "\n";
   const std::string in = indent + "  ";
   Runs(out, in, "para", text->ParaRuns(), [&](const CPParaAttr& a) { return ParaAttr(doc, a); });
-  Runs(out, in, "chars", text->CharRuns(), [&](const CPCharAttr& a) { return CharAttr(doc, a); });
+  // A character run that states nothing is no run: a text without runs and one with an empty run
+  // look alike (a master's prompt text has none; read back from a file it has an empty one).
+  Runs(out, in, "chars", text->CharRuns(), [&](const CPCharAttr& a) { return CharAttr(doc, a); },
+       [](const CPCharAttr& a) { return a.mask == 0 && a.effectMask == 0; });
   Runs(out, in, "lang", text->LangRuns(), [](const CPLangAttr& a) { return LangAttr(a); });
   const CPTextRuler& r = text->GetRuler();
   if (r.mask) {

@@ -1,9 +1,11 @@
-// vldump FILE: opens a package as the editor does and prints the canonical text of its model, every section
-// (tests/vldump/Dump.h). The open's warning goes to standard error; exit status 1 when the package
-// cannot be opened, 2 on wrong use.
+// vldump [--save OUT] FILE: opens a package as the editor does and prints the canonical text of its model,
+// every section (tests/vldump/Dump.h). With --save the opened model is then saved as OUT (a round trip
+// is `vldump --save b.pptx a.pptx > a.txt; vldump b.pptx > b.txt`). The open's warning goes to standard
+// error; exit status 1 when the package cannot be opened or saved, 2 on wrong use.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
@@ -15,8 +17,14 @@
 #include "text/CPText.h"
 
 int main(int argc, char** argv) {
+  std::filesystem::path saveTo;
+  if (argc == 4 && std::string_view(argv[1]) == "--save") {
+    saveTo = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::cerr << "usage: vldump FILE\n";
+    std::cerr << "usage: vldump [--save OUT] FILE\n";
     return 2;
   }
   DrawingClasses classes;
@@ -31,5 +39,13 @@ int main(int argc, char** argv) {
   }
   for (const auto& w : report.warnings) std::cerr << "vldump: " << w << "\n";
   std::cout << vldump::Dump(*doc, vldump::kEverything);
+  if (!saveTo.empty()) {
+    com::IoStatus status;
+    msoxie::RunReport saved;
+    if (!msoxie::SavePresentation(&site, saveTo, &status, &saved)) {
+      std::cerr << "vldump: " << saveTo << ": " << saved.error << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
