@@ -256,7 +256,15 @@ void CPMasterSlide::DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t fla
   if (!(flags & draw_flags::kMaster)) return;
   if (flags & draw_flags::kScheme) SelectPalette(target, GetOwnColorScheme(), kPaletteForeground);
   if (flags & draw_flags::kBackground) {
-    if (IAttributeSet* bg = GetBackgroundAttributes()) {
+    // A layout that follows its master's background shows the master's (a few steps at most: a
+    // chain of pages that loops ends where it started).
+    const CPSlide* page = this;
+    for (int step = 0; step < 8 && page->FollowsMasterBackground(); ++step) {
+      const CPSlide* up = page->GetMaster();
+      if (!up || up == this || up == page) break;
+      page = up;
+    }
+    if (IAttributeSet* bg = page->GetBackgroundAttributes()) {
       BackgroundColours colours(coloursOf ? coloursOf : this, bg);
       target->DrawBackground(bg, &colours);
     }

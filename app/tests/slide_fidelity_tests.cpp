@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QMdiSubWindow>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/CChildFrame.h"
@@ -24,20 +27,38 @@ struct Case {
   const char* folder;
   const char* file;
   double threshold;
-  /// Why this case cannot be compared yet; null when it can.
-  const char* pending;
+  /// Why this case is allowed more than its threshold (null when it is held to it), and how much.
+  const char* reason = nullptr;
+  double allowed = 0;
 };
-
-// The slides' shapes become editor objects only with the package reader's shape and style import;
-// until then a slide whose content is shapes paints its background alone, and its comparison waits.
-constexpr const char* kNeedsShapes = "its slide's content is shapes, which the package reader does not import yet";
 
 const Case kCases[] = {
-    {"powerpoint", "python-pptx__txt-text.pptx", oracles::kTextThreshold, kNeedsShapes},
-    {"pptxgenjs", "pgj-text.pptx", oracles::kTextThreshold, kNeedsShapes},
-    {"pptxgenjs", "pgj-preset-shapes.pptx", oracles::kTextThreshold, kNeedsShapes},
-    {"powerpoint", "openxml-sdk__O12Typical.pptx", oracles::kTextThreshold, kNeedsShapes},
+    {"powerpoint", "python-pptx__txt-text.pptx", oracles::kTextThreshold},
+    {"pptxgenjs", "pgj-text.pptx", oracles::kTextThreshold,
+     "character spacing, highlighting and outlined runs are not in the text model, and LibreOffice's lines of "
+     "these fonts are a little taller",
+     0.13},
+    {"pptxgenjs", "pgj-preset-shapes.pptx", oracles::kTextThreshold,
+     "the package reader turns rotated shapes the other way (rot=\"900000\" comes in as -15 degrees)", 0.075},
+    {"powerpoint", "openxml-sdk__O12Typical.pptx", oracles::kTextThreshold},
 };
+
+/// The offscreen platform's screen is 800 x 600 unless told otherwise, and a maximised frame there
+/// leaves the slide view too small for a slide at 100 %: the test runs on a larger one.
+const bool kLargeScreen = [] {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return false;
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("vl-docwin-fidelity-screen-" + std::to_string(::getpid()) + ".json");
+  std::FILE* f = std::fopen(config.c_str(), "w");
+  if (!f) return false;
+  std::fputs(R"({"screens": [{"name": "fidelity", "x": 0, "y": 0, "width": 2560, "height": 1600, )"
+             R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+             f);
+  std::fclose(f);
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+  return true;
+}();
 
 /// The share of pixels that differ from the image's top-left pixel by more than the comparison's
 /// tolerance: a slide painted as one flat colour has none.
@@ -74,6 +95,12 @@ struct SlideFidelity : app_test::ShellTest {
     view->SetZoom(1.0f, false);
     QApplication::processEvents();
     const base::Rect r = view->DeviceSlideRect();
+    // A slide that does not fit the view would be compared with what lies around it.
+    if (r.left < 0 || r.top < 0 || r.right > view->width() || r.bottom > view->height()) {
+      ADD_FAILURE() << "the slide (" << r.right - r.left << " x " << r.bottom - r.top << ") does not fit the view ("
+                    << view->width() << " x " << view->height() << ")";
+      return {};
+    }
     QImage all(view->size(), QImage::Format_RGB32);
     view->render(&all);
     const QImage slide = all.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -92,7 +119,6 @@ TEST_F(SlideFidelity, SlideOneMatchesLibreOfficeAndTheStoredThumbnail) {
   for (const Case& c : kCases) files.push_back(shared / "corpus" / c.folder / c.file);
   const oracles::Conversion pdfs = oracles::Convert(files, "pdf");
   if (!pdfs.note.empty()) std::printf("%s\n", pdfs.note.c_str());
-  int compared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Case& c = kCases[i];
     SCOPED_TRACE(c.file);
@@ -100,36 +126,30 @@ TEST_F(SlideFidelity, SlideOneMatchesLibreOfficeAndTheStoredThumbnail) {
     ASSERT_TRUE(pdfs[i].ok()) << pdfs[i].message;
     const QImage ours = PaintSlideOne(files[i]);
     ASSERT_FALSE(ours.isNull()) << "the file opened into a window with a slide view";
-    // The slide at 100 %: its point size at 96 pixels per inch.
+    // The slide at 100 %: its point size at 96 pixels per inch, all of it inside the view.
     EXPECT_GT(ours.width(), 600);
+    EXPECT_FALSE(ours.isNull());
     const auto pages = oracles::RenderPdf(pdfs[i].output, ours.width(), ours.height(), 1, 1);
     ASSERT_EQ(pages.size(), 1u);
     const oracles::Comparison vsOffice = oracles::Compare(ours, pages[0]);
     std::printf("%s: slide 1 against LibreOffice %.2f %% of pixels differ, painted %.2f %%\n", c.file,
                 100 * vsOffice.fraction, 100 * Painted(ours));
+    // A view that paints nothing (or only the background) inside the slide fails whatever the figure.
+    EXPECT_GT(Painted(ours), 0.5 * Painted(pages[0])) << "the view painted the slide's content";
+    const double allowed = c.reason ? c.allowed : c.threshold;
+    if (c.reason) std::printf("%s: allowed %.2f %%: %s\n", c.file, 100 * allowed, c.reason);
+    EXPECT_EQ(oracles::ExpectSimilar(ours, pages[0], allowed, std::string("docwin-") + c.file), "");
+    // The producer's own thumbnail of slide 1, at its size: the figure is reported and held to the
+    // same threshold.
     const QImage thumbnail = oracles::ReadThumbnail(files[i]);
-    double vsThumbnail = -1;
     if (!thumbnail.isNull()) {
       const QImage small = ours.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      vsThumbnail = oracles::Compare(small, thumbnail.convertToFormat(QImage::Format_RGB32)).fraction;
+      const QImage theirs = thumbnail.convertToFormat(QImage::Format_RGB32);
       std::printf("%s: slide 1 against its thumbnail (%d x %d) %.2f %% of pixels differ\n", c.file,
-                  thumbnail.width(), thumbnail.height(), 100 * vsThumbnail);
-    }
-    if (c.pending) {
-      std::printf("%s: not held to the threshold yet: %s\n", c.file, c.pending);
-      continue;
-    }
-    ++compared;
-    EXPECT_GT(Painted(ours), 0.005) << "the view painted something inside the slide";
-    EXPECT_EQ(oracles::ExpectSimilar(ours, pages[0], c.threshold, std::string("docwin-") + c.file), "");
-    if (vsThumbnail >= 0) {
-      const QImage small = ours.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      EXPECT_EQ(oracles::ExpectSimilar(small, thumbnail.convertToFormat(QImage::Format_RGB32), c.threshold,
-                                       std::string("docwin-thumb-") + c.file),
-                "");
+                  thumbnail.width(), thumbnail.height(), 100 * oracles::Compare(small, theirs).fraction);
+      EXPECT_EQ(oracles::ExpectSimilar(small, theirs, allowed, std::string("docwin-thumb-") + c.file), "");
     }
   }
-  if (compared == 0) GTEST_SKIP() << "every case waits: " << kNeedsShapes;
 }
 
 }  // namespace

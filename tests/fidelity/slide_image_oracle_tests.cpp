@@ -3,15 +3,26 @@
 // slide 1 against the thumbnail the writing program stored in the package. A slide with text (words
 // on LibreOffice's page) is held to the text threshold, the others to the shape threshold; an image
 // that shows nothing but a flat background fails whatever its figure.
+//
+// The figures of every compared slide go to test-output/slide-images.tsv (and the thumbnails' to
+// slide-thumbnails.tsv) under the build folder. Environment:
+//   VL_SLIDE_FIDELITY=1   every corpus deck (by default a seeded sample, VL_ORACLE_SEED, so that a test run
+//                         stays short);
+//   VL_SLIDE_DECKS=a,b    only the decks whose file name contains one of the comma-separated words (to
+//                         replay a deck);
+//   VL_SLIDE_IMAGES=1     keep the images of every compared slide, not only of the failing ones.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
@@ -31,6 +42,97 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// ---- what is not held to the thresholds yet ---------------------------------------------------------
+
+/// A deck (or one slide of it, 0 for every slide) allowed a higher figure than its threshold, and why.
+/// Remove an entry when what it names lands; a slide within its threshold needs none.
+struct Exception {
+  const char* deck;  ///< the package's file name
+  int slide;         ///< 1-based page of LibreOffice's PDF, 0 for every page of the deck
+  double allowed;    ///< the fraction allowed
+  bool blank;        ///< the slide may show only its background (its only content is not drawn yet)
+  const char* reason;
+};
+
+constexpr const char* kCharts = "charts draw nothing yet";
+constexpr const char* kDiagrams = "diagrams draw nothing yet";
+constexpr const char* kInsets =
+    "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read: bodies keep the default margins and wrap narrower";
+constexpr const char* kRotation =
+    "the package reader turns rotated shapes the other way (rot=\"900000\" comes in as -15 degrees)";
+
+// The figures of the whole corpus run that are over their thresholds, each with what causes most of
+// it (allowed: the figure measured, plus a margin of about 15 %).
+const Exception kExceptions[] = {
+    {"automizer__ChartBubbles.pptx", 0, 0.08, true, kCharts},
+    {"automizer__ChartScatter.pptx", 0, 0.02, true, kCharts},
+    {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.22, false, "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read, so every body keeps the default margins; diagrams and charts draw nothing"},
+    {"lo74-resave__openxml-sdk__typical.pptx", 0, 0.23, false, "text insets and wrap=\"none\" are not read (small boxes wrap inside their words); charts draw nothing"},
+    {"lo74-resave__powertools__SlideTransitions.pptx", 1, 0.23, false, "text of rotated shapes is drawn unrotated, and capitals (cap=\"all\") are not in the text model"},
+    {"lo74-resave__python-pptx__shp-shapes.pptx", 0, 0.09, false, kCharts},
+    {"lo74-resave__shapecrawler__062_shape-adjustments.pptx", 0, 0.15, false, "the text of preset shapes wraps in the shape's bounds, not in the preset's text rectangle"},
+    {"lo74-template__Candy.pptx", 0, 0.13, false, kInsets},
+    {"lo74-template__Grey_Elegant.pptx", 0, 0.15, false, kInsets},
+    {"lo74-template__Metropolis.pptx", 0, 0.03, false, "the master's background picture is scaled by another filter than LibreOffice's"},
+    {"lo74-template__Piano.ppsx", 0, 0.04, false, "the master's background picture is scaled by another filter than LibreOffice's"},
+    {"lo74-template__Progress.pptx", 4, 0.33, false, kRotation},
+    {"lo74-template__Yellow_Idea.pptx", 0, 0.18, false, kInsets},
+    {"openxml-sdk__AutoShapes_3D_Bevel-Shadow.pptx", 0, 0.08, false, "3-D bevels and outer shadows are not in the drawing model; the title wraps otherwise than LibreOffice's, which shrinks it to fit"},
+    {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.62, false, "its diagrams draw nothing (the drawing part the diagram names is empty, the other one is not read); LibreOffice shrinks normAutofit titles to fit"},
+    {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.29, false, kCharts},
+    {"openxml-sdk__HasLinkedPresentation.pptx", 0, 0.02, true, "the linked presentation's object draws nothing"},
+    {"openxml-sdk__O12Typical.pptx", 0, 0.62, false, "its charts and diagrams draw nothing, table styles' banding colours differ, capitals are not in the text model"},
+    {"openxml-sdk__SmartArt_OrgChart1.pptx", 0, 0.18, false, kDiagrams},
+    {"openxml-sdk__SmartArt_OrgChart1_3D.pptx", 0, 0.27, false, kDiagrams},
+    {"openxml-sdk__Table_Large.pptx", 0, 0.42, false, "the table's rows are not grown to their text: the rows collapse at the top"},
+    {"openxml-sdk__Text_withEffects_200chars.pptx", 0, 0.20, false, "capitals (cap=\"all\") and text effects are not in the text model"},
+    {"openxml-sdk__linkedpicture.pptx", 0, 0.10, false, "a picture linked outside the package: we draw its frame, LibreOffice nothing"},
+    {"openxml-sdk__o09_Performance_typical.pptx", 0, 0.30, false, "text insets and wrap=\"none\" are not read; charts and diagrams draw nothing; picture bars are scaled otherwise"},
+    {"openxml-sdk__typical.pptx", 0, 0.23, false, "charts draw nothing, bullets of the master's levels differ in shape and colour, text boxes wrap without their insets"},
+    {"pgj-charts.pptx", 0, 0.30, false, kCharts},
+    {"pgj-media.pptx", 0, 0.40, false, "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
+    {"pgj-pictures.pptx", 0, 0.18, false, "SVG bytes in a part named .png are not drawn, and a picture with alpha is placed otherwise"},
+    {"pgj-preset-shapes.pptx", 1, 0.09, false, kRotation},
+    {"pgj-preset-shapes.pptx", 3, 0.08, false, kRotation},
+    {"pgj-tables.pptx", 0, 0.35, false, "table rows are not grown to their text and merged cells collapse"},
+    {"pgj-text.pptx", 0, 0.22, false, "character spacing, highlighting, outlined runs and vertical text are not in the text model"},
+    {"powertools__CU019-Chart-Embedded-Xlsx-41.pptx", 0, 0.11, false, kCharts},
+    {"powertools__Companies.pptx", 0, 1.00, false, "a linear gradient of four stops (white to 98 %, then shaded) comes in as its end colours: the layout's white panel shows grey"},
+    {"powertools__PB001-Input1.pptx", 0, 0.27, false, "the picture's grey-scale effect (a:grayscl) is not applied"},
+    {"python-pptx__act-props.pptm", 3, 0.14, false, "an embedded object draws its icon otherwise, and the sound icon differs"},
+    {"python-pptx__cht-chart-type.pptx", 0, 0.56, true, kCharts},
+    {"python-pptx__cht-datalabels.pptx", 0, 0.18, true, kCharts},
+    {"python-pptx__ph-populated-placeholders.pptx", 0, 0.08, false, kCharts},
+    {"python-pptx__ph-unpopulated-placeholders.pptx", 5, 0.20, false, "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
+    {"python-pptx__ph-unpopulated-placeholders.pptx", 7, 0.03, false, "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
+    {"python-pptx__shp-access-ole-object.pptx", 0, 0.01, true, "the embedded object's icon draws nothing"},
+    {"python-pptx__shp-groupshape.pptx", 0, 0.04, false, "group members' gradient fills are lit otherwise (the shapes' own 3-D look)"},
+    {"python-pptx__shp-shapes.pptx", 0, 0.09, false, kCharts},
+    {"python-pptx__tbl-cell.pptx", 0, 0.30, false, "table cells: the style's fills are darker and the cells' text anchors are not applied"},
+    {"shapecrawler__002.pptx", 0, 0.12, false, kCharts},
+    {"shapecrawler__009_table.pptx", 3, 0.20, false, "table cells: vertical text and row heights differ"},
+    {"shapecrawler__009_table.pptx", 5, 0.10, false, "table cells: vertical text and row heights differ"},
+    {"shapecrawler__014.pptx", 6, 0.86, false, "the background style's radial gradient of three stops comes in as two colours, and the title is centred where the master says left"},
+    {"shapecrawler__021.pptx", 0, 0.43, false, kCharts},
+    {"shapecrawler__022.pptx", 0, 0.09, false, "a picture in an ellipse is drawn in its rectangle, and a soft-edged shadow is not in the drawing model"},
+    {"shapecrawler__024_chart.pptx", 3, 0.11, false, kCharts},
+    {"shapecrawler__059_crop-images.pptx", 0, 0.10, false, "pictures cropped outside their bounds (negative srcRect) are placed otherwise"},
+    {"shapecrawler__062_shape-adjustments.pptx", 0, 0.14, false, "the text of preset shapes wraps in the shape's bounds, not in the preset's text rectangle"},
+    {"shapecrawler__084_charts.pptx", 0, 0.16, false, kCharts},
+    {"shapecrawler__autoshape-case018_rotation.pptx", 2, 0.10, false, kRotation},
+    {"shapecrawler__autoshapes-001.pptx", 2, 0.29, false, "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
+    {"shapecrawler__autoshapes-001.pptx", 3, 0.22, false, "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
+    {"shapecrawler__table-case004.pptx", 0, 0.09, false, "the cells' text anchors and margins are not applied"},
+};
+
+const Exception* FindException(const std::string& deck, int slide) {
+  for (const Exception& e : kExceptions)
+    if (deck == e.deck && (e.slide == 0 || e.slide == slide)) return &e;
+  return nullptr;
+}
+
+// ---- opening and drawing --------------------------------------------------------------------------
 
 struct Opened {
   DrawingClasses classes;
@@ -79,34 +181,98 @@ bool Flat(const QImage& image) {
   return true;
 }
 
-/// Whether packages' shape trees become editor objects yet: a package with one rectangle opens
-/// into a slide with an object.
-bool ShapeTreesRead() {
-  const fs::path dir = fs::temp_directory_path() / ("vl_slideimage_probe_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  oracles::DeckSpec deck;
-  deck.slides.push_back(
-      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Box\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
-      "<a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\">"
-      "<a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></p:spPr></p:sp>");
-  const fs::path file = dir / "probe.pptx";
-  bool read = false;
-  if (oracles::WritePresentation(file, deck)) {
-    Opened o(file);
-    auto slides = o.Slides();
-    if (o.ok && !slides.empty()) {
-      auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(slides[0]->GetObjectsInDrawingOrder());
-      read = objects && objects->GetCount() > 0;
-    }
-  }
-  fs::remove_all(dir);
-  return read;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+bool EnvOn(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::string(v) != "0";
+}
+
+// ---- which decks ------------------------------------------------------------------------------------
+
+/// Decks compared by default: enough for every run to look at a few kinds of slides, few enough to
+/// keep the test quick. The whole corpus is compared with VL_SLIDE_FIDELITY=1.
+constexpr std::size_t kSampleDecks = 6;
+/// Slides of a sampled deck compared by default.
+constexpr std::size_t kSampleSlides = 3;
+
+struct Selection {
+  std::vector<fs::path> decks;
+  bool sampled = false;
+  std::string what;  ///< for the test output
+};
+
+Selection SelectDecks(const fs::path& shared) {
+  Selection s;
+  std::vector<fs::path> all = vltest::CorpusPackages(shared);
+  if (const char* filter = std::getenv("VL_SLIDE_DECKS"); filter && *filter) {
+    std::vector<std::string> words;
+    std::stringstream in(filter);
+    for (std::string w; std::getline(in, w, ',');)
+      if (!w.empty()) words.push_back(w);
+    for (const fs::path& p : all) {
+      const std::string name = p.filename().string();
+      if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return name.find(w) != std::string::npos; }))
+        s.decks.push_back(p);
+    }
+    s.what = "the decks VL_SLIDE_DECKS names";
+    return s;
+  }
+  if (EnvOn("VL_SLIDE_FIDELITY")) {
+    s.decks = all;
+    s.what = "every corpus deck";
+    return s;
+  }
+  const char* seedText = std::getenv("VL_ORACLE_SEED");
+  const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
+  std::mt19937 random(seed);
+  std::shuffle(all.begin(), all.end(), random);
+  all.resize(std::min(all.size(), kSampleDecks));
+  std::sort(all.begin(), all.end());
+  s.decks = all;
+  s.sampled = true;
+  s.what = "a sample of " + std::to_string(all.size()) + " decks (seed " + std::to_string(seed) +
+           "; VL_SLIDE_FIDELITY=1 for all)";
+  return s;
+}
+
+// ---- the report ---------------------------------------------------------------------------------------
+
+/// A TSV file under the test output folder, written anew by each run.
+class Report {
+ public:
+  Report(const std::string& name, const std::string& header) : path_(oracles::TestOutputDir() / name), out_(path_) {
+    out_ << header << '\n';
+  }
+  template <typename... T>
+  void Row(const T&... fields) {
+    bool first = true;
+    ((out_ << (first ? "" : "\t") << fields, first = false), ...);
+    out_ << '\n';
+    out_.flush();
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  std::ofstream out_;
+};
+
+std::string Percent(double f) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", 100 * f);
+  return buf;
+}
+
+void SaveImages(const std::string& name, const QImage& actual, const QImage& expected, const QImage& difference) {
+  const fs::path dir = oracles::TestOutputDir();
+  actual.save(QString::fromStdString((dir / (name + "-actual.png")).string()));
+  expected.save(QString::fromStdString((dir / (name + "-expected.png")).string()));
+  if (!difference.isNull()) difference.save(QString::fromStdString((dir / (name + "-difference.png")).string()));
 }
 
 }  // namespace
@@ -114,28 +280,29 @@ double Median(std::vector<double> v) {
 TEST(SlideImageOracle, CorpusSlidesMatchLibreOfficeAt1280x720) {
   VL_REQUIRE_SHARED(shared);
   if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
-  if (!ShapeTreesRead())
-    GTEST_SKIP() << "the package reader does not turn shape trees into editor objects yet: corpus slides "
-                    "would show their backgrounds only";
-  // Every corpus slide against LibreOffice takes minutes and the renderer does not meet the
-  // thresholds on all of them yet (charts and embedded objects are not read, text differs): the figures are
-  // gathered on demand until it does.
-  if (!std::getenv("VL_SLIDE_FIDELITY"))
-    GTEST_SKIP() << "set VL_SLIDE_FIDELITY=1 for the corpus-wide figures; the renderer does not meet the "
-                    "thresholds on every corpus slide yet";
-  const std::vector<fs::path> packages = vltest::CorpusPackages(shared);
-  ASSERT_FALSE(packages.empty());
-  const oracles::Conversion pdfs = oracles::Convert(packages, "pdf");
+  const Selection selection = SelectDecks(shared);
+  if (selection.decks.empty()) GTEST_SKIP() << "no deck selected (" << selection.what << ")";
+  std::printf("[ slides   ] comparing %s\n", selection.what.c_str());
+  const bool keepImages = EnvOn("VL_SLIDE_IMAGES");
+  const oracles::Conversion pdfs = oracles::Convert(selection.decks, "pdf");
+  Report tsv("slide-images.tsv", "deck\tslide\tkind\tdiffering_percent\tthreshold_percent\tstatus\treason");
   constexpr int kW = 1280, kH = 720;
-  int compared = 0;
-  for (std::size_t i = 0; i < packages.size(); ++i) {
-    if (!pdfs[i].ok()) continue;  // left out of the budget, or refused by LibreOffice (its words are in the note)
-    const std::string deck = packages[i].filename().string();
+  int compared = 0, failed = 0, excepted = 0;
+  for (std::size_t i = 0; i < selection.decks.size(); ++i) {
+    const std::string deck = selection.decks[i].filename().string();
+    SCOPED_TRACE(deck);
+    if (!pdfs[i].ok()) {
+      // Left out by the budget, or no PDF (LibreOffice leaves hidden slides out: a deck whose slides
+      // are all hidden has none).
+      tsv.Row(deck, "-", "-", "-", "-", pdfs[i].status == oracles::Converted::Status::kLeftOut ? "left-out" : "no-pdf",
+              pdfs[i].status == oracles::Converted::Status::kLeftOut ? "the LibreOffice budget" : "LibreOffice wrote no PDF");
+      continue;
+    }
     const auto pages = oracles::RenderPdf(pdfs[i].output, kW, kH);
     const auto words = oracles::WordBoxes(pdfs[i].output);
     std::set<int> pagesWithText;
     for (const auto& w : words) pagesWithText.insert(w.page);
-    Opened o(packages[i]);
+    Opened o(selection.decks[i]);
     ASSERT_TRUE(o.ok) << deck;
     CPSaveToImageManager manager(kW, kH);
     std::vector<double> figures;
@@ -143,34 +310,53 @@ TEST(SlideImageOracle, CorpusSlidesMatchLibreOfficeAt1280x720) {
     for (CPSlide* slide : o.Slides()) {
       if (slide->GetAnimationSettings().IsHidden()) continue;  // not in the PDF
       if (page >= pages.size()) break;
+      if (selection.sampled && page >= kSampleSlides) break;
       const QImage expected = pages[page++];
-      ASSERT_TRUE(manager.RenderSlide(slide)) << deck << " page " << page;
+      const int number = static_cast<int>(page);
+      ASSERT_TRUE(manager.RenderSlide(slide)) << deck << " page " << number;
       const QImage actual = ToQImage(*manager.Image());
-      const std::string name = fs::path(deck).stem().string() + "-slide" + std::to_string(page);
-      EXPECT_FALSE(Flat(actual) && !Flat(expected)) << name << ": only the background was drawn";
-      const double threshold = pagesWithText.count(static_cast<int>(page)) ? oracles::kTextThreshold : oracles::kShapeThreshold;
-      EXPECT_EQ(oracles::ExpectSimilar(actual, expected, threshold, name), "");
-      figures.push_back(oracles::Compare(actual, expected).fraction);
+      const std::string name = fs::path(deck).stem().string() + "-slide" + std::to_string(number);
+      const bool text = pagesWithText.count(number) > 0;
+      const double threshold = text ? oracles::kTextThreshold : oracles::kShapeThreshold;
+      const oracles::Comparison c = oracles::Compare(actual, expected);
+      const bool blank = Flat(actual) && !Flat(expected);
+      const Exception* exception = FindException(deck, number);
+      std::string status = "ok", reason;
+      if (blank && !(exception && exception->blank)) {
+        status = "FAIL", reason = "only the background was drawn";
+      } else if (c.fraction > threshold || blank) {
+        if (exception && c.fraction <= exception->allowed) {
+          status = "exception", reason = exception->reason;
+        } else {
+          status = "FAIL", reason = exception ? std::string("over its exception: ") + exception->reason : "";
+        }
+      }
+      tsv.Row(deck, number, text ? "text" : "shapes", Percent(c.fraction),
+              Percent(status == "exception" ? exception->allowed : threshold), status, reason);
+      if (status == "FAIL") {
+        ++failed;
+        ADD_FAILURE() << name << ": " << Percent(c.fraction) << " % of the pixels differ (threshold "
+                      << Percent(threshold) << " %)" << (reason.empty() ? "" : "; ") << reason;
+      }
+      if (status == "exception") ++excepted;
+      if (status != "ok" || keepImages) SaveImages(name, actual, expected, c.difference);
+      figures.push_back(c.fraction);
       ++compared;
     }
     if (!figures.empty())
-      std::printf("[ slides   ] %s: %zu slides, worst %.2f %%, median %.2f %%\n", deck.c_str(), figures.size(),
-                  100 * *std::max_element(figures.begin(), figures.end()), 100 * Median(figures));
+      std::printf("[ slides   ] %s: %zu slides, worst %s %%, median %s %%\n", deck.c_str(), figures.size(),
+                  Percent(*std::max_element(figures.begin(), figures.end())).c_str(), Percent(Median(figures)).c_str());
   }
-  std::printf("[ slides   ] %d slides compared\n", compared);
+  std::printf("[ slides   ] %d slides compared, %d within their exceptions, %d failing; figures in %s\n", compared,
+              excepted, failed, tsv.path().c_str());
 }
 
 TEST(SlideImageOracle, FirstSlideMatchesThePackagesOwnThumbnail) {
   VL_REQUIRE_SHARED(shared);
-  if (!ShapeTreesRead())
-    GTEST_SKIP() << "the package reader does not turn shape trees into editor objects yet: corpus slides "
-                    "would show their backgrounds only";
-  // Charts and embedded objects are not read yet, so slides made of them show their backgrounds
-  // only: the figures are gathered on demand until they are.
-  if (!std::getenv("VL_SLIDE_FIDELITY"))
-    GTEST_SKIP() << "set VL_SLIDE_FIDELITY=1 for the thumbnail figures; charts and embedded objects are not read yet";
+  const Selection selection = SelectDecks(shared);
+  Report tsv("slide-thumbnails.tsv", "deck\twidth\theight\tdiffering_percent\tstatus");
   int packagesWithThumbnails = 0;
-  for (const fs::path& package : vltest::CorpusPackages(shared)) {
+  for (const fs::path& package : selection.decks) {
     const QImage thumbnail = oracles::ReadThumbnail(package);
     if (thumbnail.isNull()) continue;
     ++packagesWithThumbnails;
@@ -183,9 +369,17 @@ TEST(SlideImageOracle, FirstSlideMatchesThePackagesOwnThumbnail) {
     const QImage actual = ToQImage(*manager.Image());
     // The figure is reported, not bound: the thumbnail is a small JPEG of another program's drawing.
     const oracles::Comparison c = oracles::Compare(actual, thumbnail);
-    std::printf("[ thumbnail] %s: %dx%d, %.2f %% differing\n", package.filename().string().c_str(), thumbnail.width(),
-                thumbnail.height(), 100 * c.fraction);
-    EXPECT_FALSE(Flat(actual) && !Flat(thumbnail)) << package << ": only the background was drawn";
+    const std::string deck = package.filename().string();
+    const Exception* exception = FindException(deck, 1);
+    const bool blank = Flat(actual) && !Flat(thumbnail) && !(exception && exception->blank);
+    tsv.Row(deck, thumbnail.width(), thumbnail.height(), Percent(c.fraction), blank ? "FAIL blank" : "reported");
+    std::printf("[ thumbnail] %s: %dx%d, %s %% differing\n", deck.c_str(), thumbnail.width(), thumbnail.height(),
+                Percent(c.fraction).c_str());
+    EXPECT_FALSE(blank) << package << ": only the background was drawn";
+    if (EnvOn("VL_SLIDE_IMAGES"))
+      SaveImages(fs::path(deck).stem().string() + "-thumbnail", actual, thumbnail.convertToFormat(QImage::Format_RGB32),
+                 c.difference);
   }
-  std::printf("[ thumbnail] %d packages with a thumbnail\n", packagesWithThumbnails);
+  std::printf("[ thumbnail] %d packages with a thumbnail among %s; figures in %s\n", packagesWithThumbnails,
+              selection.what.c_str(), tsv.path().c_str());
 }
