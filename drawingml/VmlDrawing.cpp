@@ -40,6 +40,20 @@ std::optional<std::u16string> AttributeText(const sbind::Element& e, std::string
   return std::nullopt;
 }
 
+/// Whether an element switches fill (`attribute` "filled", child "fill") or line ("stroked",
+/// "stroke") on or off: the child's `on` first, then the attribute; none when it says nothing.
+std::optional<bool> SwitchOf(const sbind::Element& e, std::string_view attribute, std::string_view child) {
+  for (std::size_t i = e.node_count(); i-- > 0;) {
+    const sbind::Element* c = e.node(i);
+    if (!c || !c->Is(kVmlNamespace, child)) continue;
+    if (auto on = AttributeText(*c, "", "on"))
+      if (auto b = sbind::utils::ParseBool(base::Utf16ToUtf8(*on))) return b;
+    break;
+  }
+  if (auto text = AttributeText(e, "", attribute)) return sbind::utils::ParseBool(base::Utf16ToUtf8(*text));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::u16string VmlShapeId(std::int32_t number) { return u"_x0000_s" + Decimal(number); }
@@ -60,6 +74,10 @@ bool VML::Load(vlo::Stream* stream) {
   if (!root) return false;
   for (std::size_t i = 0; i < root->node_count(); ++i) {
     sbind::Element* node = root->node(i);
+    if (node && node->Is(kVmlNamespace, "shapetype")) {
+      shapeTypes.push_back(node);
+      continue;
+    }
     if (!node || !node->Is(kVmlNamespace, "shape")) continue;
     if (sbind::cast<v::C_CT_Shape>(node)) {
       shapes.push_back(node);
@@ -107,6 +125,8 @@ void VML::AddShapeLayout() {
 
 void DrawingBuddy::ApplyTo(ThemeProvider* context, AttrSet& set) {
   if (shape) shape->ApplyTo(context, set);
+  if (typeUnfilled) set.Set(pid::kFilled, 0);
+  if (typeUnstroked) set.Set(pid::kLine, 0);
 }
 
 void DrawingBuddy::ExtractFrom(ThemeProvider* context, AttrSet& set) {
@@ -134,6 +154,11 @@ Drawings::Drawings(AScope* s) : AItem(s) {
 
 void Drawings::IndexVml(VML* root) {
   if (!root || !rootGroup) return;
+  // The shape types by id (a later one of the same id wins), for the fill and line they switch off.
+  std::map<std::u16string, const sbind::Element*> types;
+  for (const sbind::Element* t : root->shapeTypes)
+    if (t)
+      if (auto id = AttributeText(*t, "", "id"); id && !id->empty()) types[*id] = t;
   for (const sbind::Element* e : root->shapes) {
     if (!e) continue;
     std::optional<std::u16string> key = AttributeText(*e, kOfficeNamespace, "spid");
@@ -147,6 +172,11 @@ void Drawings::IndexVml(VML* root) {
       const sbind::Element* child = e->node(i);
       if (child && child->Is(kExcelNamespace, "ClientData")) buddy->clientData = child;
     }
+    if (auto type = AttributeText(*e, "", "type"); type && type->size() > 1 && type->front() == u'#')
+      if (auto t = types.find(type->substr(1)); t != types.end()) {
+        buddy->typeUnfilled = !SwitchOf(*e, "filled", "fill") && SwitchOf(*t->second, "filled", "fill") == false;
+        buddy->typeUnstroked = !SwitchOf(*e, "stroked", "stroke") && SwitchOf(*t->second, "stroked", "stroke") == false;
+      }
     index[*key] = buddy;
     buddies.push_back(buddy);
   }

@@ -56,7 +56,8 @@ public:
   ~VML() override;
 
   /// Reads a VML drawing: the root's top-level v:shape children (nothing else, nor shapes inside a
-  /// v:group). False when the stream gives no document; the shapes then stay as they were.
+  /// v:group), and its top-level v:shapetype children for the shapes' type defaults. False when the
+  /// stream gives no document; the shapes then stay as they were.
   bool Load(vlo::Stream* stream);
   /// Writes the document: a root "xml" with the shape layouts, the shape types, the shapes.
   bool Save(vlo::Stream* stream);
@@ -96,6 +97,10 @@ public:
   void* unused = nullptr;
   /// The shape's x:ClientData (the last of several), kept as read; null when none.
   const sbind::Element* clientData = nullptr;
+  /// Fill and line switched off by the shape's type (its v:shapetype's filled or stroked "f") where
+  /// the shape itself says nothing; ApplyTo then writes them off.
+  bool typeUnfilled = false;
+  bool typeUnstroked = false;
 };
 
 /// The shapes of a VML part: a root group holding one shape per buddy, and the index by shape id.

@@ -10,6 +10,7 @@
 #include "drawingml/VmlDrawing.h"
 #include "drawingml/tests/Support.h"
 #include "geometry/PresetGeometry.h"
+#include "platform/base/Utf.h"
 #include "platform/opc/Package.h"
 #include "platform/opc/PartStream.h"
 #include "tests/support/TestPaths.h"
@@ -137,6 +138,37 @@ TEST_F(Parts, ShapesAreFoundByTheirSpidElseTheirIdAndKeepTheLastClientData) {
   EXPECT_NE(dmltest::Save(run.io, *root->shapes[0]).find("last"), std::string::npos);
 }
 
+TEST_F(Parts, AShapeTypeWithoutFillOrLineSwitchesThemOffWhereTheShapeSaysNothing) {
+  DrawingPart* part = Loaded(
+      "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" filled=\"f\" stroked=\"f\"/>"
+      "<v:shapetype id=\"lined\" filled=\"f\"><v:stroke on=\"f\"/></v:shapetype>"
+      "<v:shape id=\"_x0000_s1\" type=\"#_x0000_t75\"><v:imagedata o:title=\"\"/></v:shape>"
+      "<v:shape id=\"_x0000_s2\" type=\"#_x0000_t75\" filled=\"t\"><v:stroke on=\"t\"/></v:shape>"
+      "<v:shape id=\"_x0000_s3\" type=\"#lined\"/>"
+      "<v:shape id=\"_x0000_s4\" type=\"#nothing\"/>"
+      "<v:shape id=\"_x0000_s5\" type=\"_x0000_t75\"/>");
+  auto switches = [&](const char16_t* id) {
+    DrawingBuddy* b = part->FindDrawingBuddy(id);
+    EXPECT_TRUE(b) << base::Utf16ToUtf8(id);
+    return b ? std::pair(b->typeUnfilled, b->typeUnstroked) : std::pair(false, false);
+  };
+  EXPECT_EQ(switches(u"_x0000_s1"), std::pair(true, true));
+  EXPECT_EQ(switches(u"_x0000_s2"), std::pair(false, false));  // the shape's own switches win
+  EXPECT_EQ(switches(u"_x0000_s3"), std::pair(true, true));    // the type's v:stroke counts
+  EXPECT_EQ(switches(u"_x0000_s4"), std::pair(false, false));  // an unknown type says nothing
+  EXPECT_EQ(switches(u"_x0000_s5"), std::pair(false, false));  // a type that is no reference
+  // Applied, the switches come after the shape's own properties.
+  AttrSet set = run.NewSet();
+  set.Set(pid::kFilled, 1);
+  set.Set(pid::kLine, 1);
+  part->FindDrawingBuddy(u"_x0000_s1")->ApplyTo(nullptr, set);
+  std::int32_t filled = 1, lined = 1;
+  EXPECT_TRUE(set.Get(pid::kFilled, false, filled));
+  EXPECT_TRUE(set.Get(pid::kLine, false, lined));
+  EXPECT_EQ(filled, 0);
+  EXPECT_EQ(lined, 0);
+}
+
 TEST_F(Parts, OnlyTopLevelShapesAreRead) {
   // A group at the top: its shapes are not read.
   DrawingPart* grouped = Loaded("<v:group id=\"g\"><v:shape o:spid=\"_x0000_s1\"/><v:shape o:spid=\"_x0000_s2\"/></v:group>");
@@ -149,6 +181,7 @@ TEST_F(Parts, OnlyTopLevelShapesAreRead) {
       "d.vml"));
   ASSERT_TRUE(vml.Load(s.get()));
   EXPECT_EQ(vml.shapes.size(), 3u);
+  EXPECT_EQ(vml.shapeTypes.size(), 1u);
   EXPECT_TRUE(vml.shapeLayouts.empty());
   // An unreadable part gives no shapes and no crash.
   auto& bad = *new VML(run.scope.get());

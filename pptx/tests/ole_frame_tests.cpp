@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -239,7 +240,7 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
   VL_REQUIRE_SHARED(shared);
   std::optional<VmlValidator> validator;
   if (vltest::HaveProgram("xmllint")) validator.emplace(shared, dir);
-  std::size_t packages = 0, objects = 0;
+  std::size_t packages = 0, objects = 0, shown = 0, pictured = 0, plain = 0;
   for (const fs::path& file : vltest::CorpusPackages(shared)) {
     // One look at the slides first: most packages hold no embedded object.
     if (vltest::RunCommand("unzip -p " + Quoted(file.string()) + " 'ppt/slides/slide*.xml' 2>/dev/null | grep -c '<p:oleObj'")
@@ -255,6 +256,28 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
     DocIOSite freshSite(fresh.get());
     msoxie::RunReport r;
     ASSERT_TRUE(msoxie::LoadPresentation(&freshSite, file, &r)) << r.error;
+    // Every object read shows a picture (the companion's or the fallback's), without fill or line
+    // where the companion says none.
+    for (CPSlideIterator* it : {fresh->GetSlideIterator(), fresh->GetMasterIterator()}) {
+      for (; !it->IsDone(); it->Next()) {
+        CPDrawingGroupIterator d;
+        it->Current()->GetDrawingIterator(d);
+        for (; !d.IsDone(); d.Next()) {
+          CPSlideObject* o = d.GetCurrentObject();
+          if (!o->GetOleItem()) continue;
+          ++shown;
+          IAttributeSet* own = o->GetProperties();
+          std::int32_t picture = 0, filled = 1, lined = 1;
+          ASSERT_TRUE(own);
+          if (own->Lookup(260, 0, &picture) == S_OK && picture) ++pictured;
+          own->Lookup(443, 0, &filled);
+          own->Lookup(508, 0, &lined);
+          plain += filled == 0 && lined == 0;
+          own->Release();
+        }
+      }
+      it->Release();
+    }
     com::IoStatus status;
     ASSERT_TRUE(msoxie::SavePresentation(&freshSite, out, &status, &r)) << r.error;
     const Objects after = Collect(out);
@@ -276,6 +299,13 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
   if (validator) validator->Check();
   EXPECT_GE(packages, 6u);
   EXPECT_GE(objects, 15u);
+  std::cout << "[ole] " << shown << " objects read, " << pictured << " with a picture, " << plain
+            << " without fill and line\n";
+  // Two objects of the corpus have their picture only in the p:pic of an mc:Fallback whose
+  // mc:Choice (Requires "v") the XML layer takes, and no VML companion: they show none yet.
+  EXPECT_GE(pictured + 2, shown);
+  EXPECT_GE(pictured, 14u);
+  EXPECT_EQ(plain, shown);
 }
 
 TEST_F(OleFrames, ExportNamesTheCompanionByTheEditorIdAndSizesInEmu) {
