@@ -138,27 +138,9 @@ std::unique_ptr<pml::C_CT_GraphicalObjectFrame> ConcreteGraphic::BuildFrameEleme
   return frame;
 }
 
-// ---- embedded objects and charts: recognised and read ----
+// ---- charts: recognised and read ----
 
-void OleObject::LoadContent(const sbind::Element* child) {
-  const auto* ole = sbind::cast<pml::C_CT_OleObject>(child);
-  if (!ole) return;
-  embedded = ole->has_embed();
-  linked = ole->has_link();
-  if (auto id = ole->get_id()) {
-    relId = *id;
-    opc::Part* page = root ? root->GetPart() : nullptr;
-    opc::Relationship* r = page ? page->relationships().by_id(relId) : nullptr;
-    if (r && embedded) embeddedPart = r->target_part();
-    if (r && linked) {
-      const std::u16string target = r->target().str();
-      const std::size_t slash = target.find_last_of(u"/\\");
-      linkPath = slash == std::u16string::npos ? target : target.substr(slash + 1);
-    }
-  }
-  if (auto p = ole->get_progId()) progId = *p;
-  if (auto s = ole->get_spid()) spid = *s;
-}
+// OleObject: pptx/ole/OleObject.cpp.
 
 void Chart::LoadContent(const sbind::Element* child) {
   const auto* ref = sbind::cast<chart::C_CT_RelId>(child);

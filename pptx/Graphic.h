@@ -3,14 +3,16 @@
 // one content item (a ConcreteGraphic) by the first child of its a:graphicData that it recognises:
 // a table (a:tbl), a diagram (dgm:relIds), a chart (c:chart) or an embedded or linked object
 // (p:oleObj). The content does the real work: tables and diagrams become ordinary editor groups on
-// import (they are saved as such); charts and embedded objects are recognised but not built yet, so
-// their frames are left out and named in the open's warning.
+// import (they are saved as such); embedded objects become picture frames holding their inert payload
+// (pptx/ole/OleObject.cpp); charts are recognised but not built yet, so their frames are left out and
+// named in the open's warning.
 //
 // On export only objects with an embedded item (charts and embedded objects) would become graphic
 // frames; every other object is written as a shape, picture, connector or group.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pptx/Shape.h"
@@ -85,23 +87,44 @@ protected:
   dgxio::Graphic* drawingGraphic;
 };
 
-/// An embedded or linked object (p:oleObj). Recognised and read; building the editor's embedded
-/// object and writing it back come with the embedded-object support.
+/// An embedded or linked object (p:oleObj): an inert payload shown as its preview, with the VML
+/// companion of the page's legacy drawing part. Built and written in pptx/ole/OleObject.cpp.
 class OleObject : public ConcreteGraphic {
 public:
   using ConcreteGraphic::ConcreteGraphic;
   void LoadContent(const sbind::Element* child) override;
-  void Read(AShapeBuilder*) override {}
-  void Write(CPSlideObject*) override {}
-  std::unique_ptr<sbind::Element> SaveXml() override { return nullptr; }
+  bool BuildsObjects() const override { return true; }
+  void Read(AShapeBuilder* builder) override;
+  void Write(CPSlideObject* object) override;
+  std::unique_ptr<sbind::Element> SaveXml() override;
+
+  /// The item of the embedded part's bytes (any bytes are kept); null without a part.
+  CPCntrItem* CreateEmbeddedItem();
+  /// The item of a link, its target kept whole and never followed; null for an empty target.
+  CPCntrItem* CreateLinkedItem(const std::u16string& target);
+  void TakeProgId();
+  void MakeNames();
+  /// Makes the embedded part (or the external relationship of a link) and its relationship.
+  void CreateTarget();
+  /// Writes the item's kept bytes into the part; E_FAIL (and a message) when there are none.
+  HRESULT SaveEmbedding(CPCntrItem* item, opc::Part* part);
 
   bool embedded = false;
   bool linked = false;
   opc::Part* embeddedPart = nullptr;
   std::u16string progId;
   std::u16string spid;
+  std::optional<std::int32_t> vmlShapeNumber;
+  std::u16string name;
+  std::u16string defaultName;
+  /// The link's whole target URI as the relationship gives it (import), or the kept one (export).
   std::u16string linkPath;
   std::u16string relId;
+  std::int32_t imgW = 0;
+  std::int32_t imgH = 0;
+  CPCntrItem* oleItem = nullptr;
+  /// Import: the image part of the p:pic that some writers put inside p:oleObj as its preview.
+  opc::Part* previewPart = nullptr;
 };
 
 /// A chart frame (c:chart). Recognised and its part found; building the editor's chart and writing

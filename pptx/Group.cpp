@@ -127,7 +127,7 @@ void Group::LoadChildren(const pml::C_CT_GroupShape& element) {
         break;
       }
       case pml::C_CT_GroupShape::kchoice0_graphicFrame: {
-        // Tables and diagrams are built; charts, embedded objects and unknown content are not read
+        // Tables, diagrams and embedded objects are built; charts and unknown content are not read
         // yet and are named in the open's warning.
         auto* item = new Graphic(root, this, context, drawingGroup->AddGraphic());
         item->SetParentGroup(this);
@@ -259,8 +259,10 @@ void Group::ExportChild(CPSlideObject* object) {
     auto* g = new Group(root, this, context, drawingGroup->AddGroup());
     g->depth = depth + 1;
     item = g;
-  } else if (object->GetOleItem()) {
-    return;  // embedded objects and charts are written by the graphic frames' writer
+  } else if (IsChartObject(object)) {
+    return;  // charts are not written yet
+  } else if (IsGraphicObject(object)) {
+    item = new Graphic(root, this, context, drawingGroup->AddGraphic());  // embedded objects
   } else if (IsPictureObject(object)) {
     item = new Picture(root, this, context, drawingGroup->AddShape());
   } else if (IsConnectorObject(object)) {
@@ -348,6 +350,9 @@ std::unique_ptr<pml::C_CT_GroupShape> Group::BuildElement() {
       tree->append_cxnSp(std::unique_ptr<pml::C_CT_Connector>(static_cast<pml::C_CT_Connector*>(e.release())));
     else if (sbind::cast<pml::C_CT_GroupShape>(e.get()))
       tree->append_grpSp(std::unique_ptr<pml::C_CT_GroupShape>(static_cast<pml::C_CT_GroupShape*>(e.release())));
+    else if (sbind::cast<pml::C_CT_GraphicalObjectFrame>(e.get()))
+      tree->append_graphicFrame(std::unique_ptr<pml::C_CT_GraphicalObjectFrame>(
+          static_cast<pml::C_CT_GraphicalObjectFrame*>(e.release())));
   }
   return tree;
 }

@@ -428,8 +428,8 @@ void SlideCommon::LoadCommonData(Group* tree, const pml::C_CT_CommonSlideData* e
     // A layout reads its tree a second time for the decoration of its slides: the pages below
     // link to the placeholders of its own tree only.
     if (tree == shapeTree) RegisterPlaceholders(*this, tree);
-    // Graphic frames of charts, embedded objects or unknown content are not read yet.
-    NoteSkippedContent("graphic frames (charts, embedded objects or unknown content) left out: they are not read yet",
+    // Graphic frames of charts or unknown content are not read yet.
+    NoteSkippedContent("graphic frames (charts or unknown content) left out: they are not read yet",
                        tree->skippedFrames);
     NoteSkippedContent("groups nested too deep left out", tree->skippedDeep);
   }
@@ -477,6 +477,7 @@ void SlideCommon::SaveShapes(CPSlide* editorPage) {
   shapeTree = new Group(page, this, this);
   shapeTree->CollectPage(editorPage);
   SaveResolvedPending();
+  SaveDrawingPart();
 }
 
 void SlideCommon::ResolvePending() {}

@@ -21,6 +21,7 @@ class CPCntrItem;
 class CPTextStyle;
 
 namespace dgxio {
+class DrawingPart;
 class ShapeFill;
 class ShapeStyle;
 class Theme;
@@ -169,6 +170,8 @@ public:
     (void)shape;
     (void)style;
   }
+  /// The page's legacy VML drawing part (the companions of embedded objects); null by default.
+  virtual dgxio::DrawingPart* GetDrawingPart() { return nullptr; }
   /// Notes in the open's warning that the page left content out (graphic frames, groups nested too
   /// deep); nothing by default.
   virtual void NoteSkippedContent(const char* what, std::size_t count) {
@@ -226,6 +229,11 @@ public:
   void ApplyBackground(dgxio::AttrSet& set) override;
   void AddConnector(Connector* connector) override;
   void NoteSkippedContent(const char* what, std::size_t count) override;
+  /// Import: the item of the VML part the page relates, read on first use. Export: an item that
+  /// makes the page's VML part when the first embedded object asks (pptx/ole/PageDrawing.cpp).
+  dgxio::DrawingPart* GetDrawingPart() override;
+  /// Export: writes the VML part, when an object asked for one.
+  void SaveDrawingPart();
 
   // AShapeContainer: the shape's editor object goes onto the builder's page.
   void Add(AShape* shape, AShapeBuilder* builder) override;
@@ -267,6 +275,8 @@ public:
   opc::Part* vmlDrawingPart = nullptr;
   /// Export: the VML drawing part made for the page, on first use.
   opc::Part* createdDrawingPart = nullptr;
+  /// The VML drawing part item, made on first use (collected by the page's scope).
+  dgxio::DrawingPart* drawingPart = nullptr;
   Group* shapeTree = nullptr;
   std::vector<Item*> pending;
   bool hasColorOverride = false;

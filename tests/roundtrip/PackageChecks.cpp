@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "tests/oracles/Oracles.h"
 #include "tests/robustness/DocumentOpen.h"
@@ -130,6 +131,25 @@ SchemaChecks::SchemaChecks(fs::path schemas, fs::path scratch) : schemas_(std::m
 
 fs::path SchemaChecks::WrapperFor(const std::string& ns) {
   if (auto it = wrappers_.find(ns); it != wrappers_.end()) return it->second;
+  if (ns.empty()) {
+    // A legacy VML drawing part: its root "xml" has no namespace and holds VML, Office, Excel and
+    // PowerPoint elements.
+    const fs::path wrapper = scratch_ / ("wrapper" + std::to_string(wrappers_.size()) + ".xsd");
+    const fs::path t = schemas_ / "ecma376-transitional";
+    std::ofstream w(wrapper);
+    w << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n";
+    for (const auto& [n, f] : std::vector<std::pair<std::string, std::string>>{
+             {"http://www.w3.org/XML/1998/namespace", "xml.xsd"},
+             {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+             {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
+             {"urn:schemas-microsoft-com:office:excel", "vml-spreadsheetDrawing.xsd"},
+             {"urn:schemas-microsoft-com:office:powerpoint", "vml-presentationDrawing.xsd"}})
+      w << "<xsd:import namespace=\"" << n << "\" schemaLocation=\"" << (t / f).string() << "\"/>\n";
+    w << "<xsd:element name=\"xml\"><xsd:complexType><xsd:sequence><xsd:any namespace=\"##other\" "
+         "processContents=\"strict\" minOccurs=\"0\" maxOccurs=\"unbounded\"/></xsd:sequence>"
+         "</xsd:complexType></xsd:element>\n</xsd:schema>\n";
+    return wrappers_[ns] = wrapper;
+  }
   const std::string schema = SchemaOf(ns);
   if (schema.empty()) return {};
   const fs::path wrapper = scratch_ / ("wrapper" + std::to_string(wrappers_.size()) + ".xsd");
@@ -178,7 +198,8 @@ std::string SchemaChecks::Add(const fs::path& package, const std::string& label)
     if (p.bytes.find(kMarkupCompatibility) != std::string::npos)
       problems += label + ": " + p.name + " has markup-compatibility markup\n";
     const Root root = RootOf(p.bytes);
-    const fs::path wrapper = WrapperFor(root.ns);
+    const bool vml = root.ns.empty() && root.local == "xml";
+    const fs::path wrapper = root.ns.empty() && !vml ? fs::path() : WrapperFor(root.ns);
     if (wrapper.empty()) {
       problems += label + ": " + p.name + " has a root with no schema here: {" + root.ns + "}" + root.local + "\n";
       continue;

@@ -1,0 +1,406 @@
+// Embedded and linked objects of graphic frames: the corpus's objects come back byte for byte with
+// their companions, small decks show the export's names and sizes, and damaged objects open.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "document/CPDoc.h"
+#include "document/CPSlide.h"
+#include "objects/CPOleObject.h"
+#include "objects/CPSlideObject.h"
+#include "objects/ComRef.h"
+#include "platform/drawing/DrawingInterfaces.h"
+#include "pptx/PackageIO.h"
+#include "pptx/ole/OleObject.h"
+#include "pptx/tests/Fixtures.h"
+#include "pptx/tests/StandInPages.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pptxtest;
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string Member(const fs::path& package, const std::string& name) {
+  return vltest::RunCommand("unzip -p " + Quoted(package.string()) + " " + Quoted(name) + " 2>/dev/null");
+}
+
+std::vector<std::string> Names(const fs::path& package) {
+  std::vector<std::string> out;
+  std::istringstream in(vltest::RunCommand("unzip -Z1 " + Quoted(package.string()) + " 2>/dev/null"));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+/// The folder part of a part name, and a relative target resolved against it.
+std::string Resolve(const std::string& part, const std::string& target) {
+  std::vector<std::string> segments;
+  std::string base = part.substr(0, part.rfind('/'));
+  std::istringstream b(base);
+  for (std::string s; std::getline(b, s, '/');)
+    if (!s.empty()) segments.push_back(s);
+  if (!target.empty() && target[0] == '/') segments.clear();
+  std::istringstream t(target);
+  for (std::string s; std::getline(t, s, '/');) {
+    if (s.empty() || s == ".") continue;
+    if (s == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else {
+      segments.push_back(s);
+    }
+  }
+  std::string out;
+  for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
+  return out;
+}
+
+struct Rel {
+  std::string type, target;
+  bool external = false;
+};
+
+std::map<std::string, Rel> Rels(const fs::path& package, const std::string& part) {
+  const std::string name = part.substr(0, part.rfind('/')) + "/_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
+  const std::string xml = Member(package, name);
+  std::map<std::string, Rel> out;
+  static const std::regex rel("<Relationship ([^>]*)/?>");
+  static const std::regex attr("(\\w+)=\"([^\"]*)\"");
+  for (std::sregex_iterator m(xml.begin(), xml.end(), rel), end; m != end; ++m) {
+    const std::string attrs = (*m)[1];
+    std::map<std::string, std::string> a;
+    for (std::sregex_iterator k(attrs.begin(), attrs.end(), attr), e2; k != e2; ++k) a[(*k)[1]] = (*k)[2];
+    out[a["Id"]] = {a["Type"], a["Target"], a["TargetMode"] == "External"};
+  }
+  return out;
+}
+
+/// What the slides' embedded objects hold: the bytes of each embedded part, each link's target, and
+/// the companions' shape ids that are missing from the slide's VML part.
+struct Objects {
+  std::multiset<std::string> payloads;
+  std::multiset<std::string> links;
+  std::vector<std::string> missingCompanions;
+  /// The slides' VML parts as written.
+  std::vector<std::string> vmlParts;
+  std::size_t count = 0;
+};
+
+Objects Collect(const fs::path& package) {
+  Objects o;
+  static const std::regex ole("<p:oleObj\\b([^>]*)>");
+  static const std::regex rid("\\br:id=\"([^\"]*)\"");
+  static const std::regex spid("\\bspid=\"([^\"]*)\"");
+  static const std::regex vmlId("(?:o:spid|\\bid)=\"([^\"]*)\"");
+  for (const std::string& part : Names(package)) {
+    if (part.rfind("ppt/slides/slide", 0) != 0 || part.find("/_rels/") != std::string::npos) continue;
+    const std::string xml = Member(package, part);
+    const auto rels = Rels(package, part);
+    std::set<std::string> vmlIds;
+    for (const auto& [id, r] : rels)
+      if (r.type.size() > 10 && r.type.substr(r.type.size() - 10) == "vmlDrawing") {
+        const std::string vml = Member(package, Resolve(part, r.target));
+        o.vmlParts.push_back(vml);
+        for (std::sregex_iterator m(vml.begin(), vml.end(), vmlId), end; m != end; ++m) vmlIds.insert((*m)[1]);
+      }
+    std::set<std::string> seen;  // an object in markup compatibility's two branches counts once
+    for (std::sregex_iterator m(xml.begin(), xml.end(), ole), end; m != end; ++m) {
+      const std::string attrs = (*m)[1];
+      std::smatch r, s;
+      if (!std::regex_search(attrs, r, rid)) continue;
+      if (!seen.insert(r[1]).second) continue;
+      ++o.count;
+      const auto it = rels.find(r[1]);
+      if (it == rels.end()) continue;
+      if (it->second.external) o.links.insert(it->second.target);
+      else o.payloads.insert(Member(package, Resolve(part, it->second.target)));
+      if (std::regex_search(attrs, s, spid) && !vmlIds.count(s[1])) o.missingCompanions.push_back(part + " " + s[1].str());
+    }
+  }
+  return o;
+}
+
+/// The written VML parts validated with xmllint: the root's children against vml-main.xsd,
+/// vml-officeDrawing.xsd and vml-spreadsheetDrawing.xsd through a wrapper for the root "xml".
+struct VmlValidator {
+  fs::path xsd;
+  std::vector<fs::path> files;
+  VmlValidator(const fs::path& shared, const fs::path& dir) : xsd(dir / "vml-wrapper.xsd") {
+    const fs::path s = shared / "schemas" / "ecma376-transitional";
+    std::ofstream(xsd) << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+                       << "<xsd:import namespace=\"http://www.w3.org/XML/1998/namespace\" schemaLocation=\""
+                       << (s / "xml.xsd").string() << "\"/>\n"
+                       << "<xsd:import namespace=\"urn:schemas-microsoft-com:vml\" schemaLocation=\""
+                       << (s / "vml-main.xsd").string() << "\"/>\n"
+                       << "<xsd:import namespace=\"urn:schemas-microsoft-com:office:office\" schemaLocation=\""
+                       << (s / "vml-officeDrawing.xsd").string() << "\"/>\n"
+                       << "<xsd:import namespace=\"urn:schemas-microsoft-com:office:excel\" schemaLocation=\""
+                       << (s / "vml-spreadsheetDrawing.xsd").string() << "\"/>\n"
+                       << "<xsd:element name=\"xml\"><xsd:complexType><xsd:sequence><xsd:any namespace=\"##other\" "
+                          "processContents=\"strict\" minOccurs=\"0\" maxOccurs=\"unbounded\"/></xsd:sequence>"
+                          "</xsd:complexType></xsd:element>\n</xsd:schema>\n";
+  }
+  void Add(const std::string& xml) {
+    files.push_back(xsd.parent_path() / ("vml" + std::to_string(files.size()) + ".xml"));
+    std::ofstream(files.back(), std::ios::binary) << xml;
+  }
+  void Check() {
+    if (files.empty()) return;
+    std::string cmd = "xmllint --noout --schema " + Quoted(xsd.string());
+    for (const fs::path& f : files) cmd += " " + Quoted(f.string());
+    const std::string out = vltest::RunCommand(cmd + " 2>&1");
+    for (const fs::path& f : files)
+      EXPECT_NE(out.find(f.string() + " validates"), std::string::npos) << out.substr(0, 3000);
+  }
+};
+
+struct OleFrames : ::testing::Test, DocFixture {
+  fs::path dir = vltest::TempDir("ole-frames");
+  fs::path in = dir / "in.pptx", out = dir / "out.pptx";
+  msoxie::RunReport report;
+
+  void SetUp() override {
+    if (!vltest::HaveProgram("unzip")) GTEST_SKIP() << "unzip missing";
+  }
+  bool Open(const fs::path& file) {
+    report = {};
+    return msoxie::LoadPresentation(&site, file, &report);
+  }
+  void Save() {
+    com::IoStatus status;
+    ASSERT_TRUE(msoxie::SavePresentation(&site, out, &status, &report)) << report.error;
+  }
+  std::vector<CPSlideObject*> TopLevel() {
+    std::vector<CPSlideObject*> objects;
+    auto slides = Slides();
+    if (slides.empty()) return objects;
+    CPDrawingGroupIterator it;
+    slides.front()->GetDrawingIterator(it);
+    for (; !it.IsDone(); it.Next()) objects.push_back(it.GetCurrentObject());
+    return objects;
+  }
+};
+
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kVmlHead =
+    "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">";
+
+std::string Page(const std::string& root, const std::string& shapes) {
+  return "<p:" + root + " xmlns:p=\"" + kPmlNs + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + kRelNs +
+         "\"><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+         "<p:grpSpPr/>" + shapes + "</p:spTree></p:cSld>" +
+         (root == "sldMaster" ? "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                                "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+                                "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/><p:sldLayoutIdLst>"
+                                "<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+                              : "") +
+         "</p:" + root + ">";
+}
+
+/// A frame at 72, 72 points, 3 inches by 1 inch, holding `ole` in its a:graphicData.
+std::string OleFrame(int id, const std::string& ole) {
+  return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" "
+         "y=\"914400\"/><a:ext cx=\"2743200\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">" + ole +
+         "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+/// A one-slide deck whose slide holds `shapes`, with further slide relationships and parts.
+PackageSpec Deck(const std::string& shapes, std::vector<pptxtest::Rel> slideRels = {},
+                 std::map<std::string, PartSpec> parts = {}) {
+  PackageSpec s;
+  s.presentation = "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>"
+                   "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/>"
+                   "<p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
+  s.presentationRels = {{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"}, {"rId2", "slide", "slides/slide1.xml"}};
+  s.parts["ppt/slideMasters/slideMaster1.xml"] = {Page("sldMaster", ""),
+                                                  {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}}};
+  s.parts["ppt/slideLayouts/slideLayout1.xml"] = {Page("sldLayout", ""),
+                                                  {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}}};
+  std::vector<pptxtest::Rel> rels = {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
+  rels.insert(rels.end(), slideRels.begin(), slideRels.end());
+  s.parts["ppt/slides/slide1.xml"] = {Page("sld", shapes), rels};
+  for (auto& [name, part] : parts) s.parts[name] = part;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
+  VL_REQUIRE_SHARED(shared);
+  std::optional<VmlValidator> validator;
+  if (vltest::HaveProgram("xmllint")) validator.emplace(shared, dir);
+  std::size_t packages = 0, objects = 0, shown = 0, pictured = 0, plain = 0;
+  for (const fs::path& file : vltest::CorpusPackages(shared)) {
+    // One look at the slides first: most packages hold no embedded object.
+    if (vltest::RunCommand("unzip -p " + Quoted(file.string()) + " 'ppt/slides/slide*.xml' 2>/dev/null | grep -c '<p:oleObj'")
+            .rfind("0", 0) == 0)
+      continue;
+    const Objects before = Collect(file);
+    if (before.count == 0) continue;
+    SCOPED_TRACE(file.filename().string());
+    ++packages;
+    objects += before.count;
+    auto fresh = CPRef<CPDoc>::Adopt(new CPDoc);
+    fresh->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+    DocIOSite freshSite(fresh.get());
+    msoxie::RunReport r;
+    ASSERT_TRUE(msoxie::LoadPresentation(&freshSite, file, &r)) << r.error;
+    // Every object read shows a picture (the companion's or the fallback's), without fill or line
+    // where the companion says none.
+    for (CPSlideIterator* it : {fresh->GetSlideIterator(), fresh->GetMasterIterator()}) {
+      for (; !it->IsDone(); it->Next()) {
+        CPDrawingGroupIterator d;
+        it->Current()->GetDrawingIterator(d);
+        for (; !d.IsDone(); d.Next()) {
+          CPSlideObject* o = d.GetCurrentObject();
+          if (!o->GetOleItem()) continue;
+          ++shown;
+          IAttributeSet* own = o->GetProperties();
+          std::int32_t picture = 0, filled = 1, lined = 1;
+          ASSERT_TRUE(own);
+          if (own->Lookup(260, 0, &picture) == S_OK && picture) ++pictured;
+          own->Lookup(443, 0, &filled);
+          own->Lookup(508, 0, &lined);
+          plain += filled == 0 && lined == 0;
+          own->Release();
+        }
+      }
+      it->Release();
+    }
+    com::IoStatus status;
+    ASSERT_TRUE(msoxie::SavePresentation(&freshSite, out, &status, &r)) << r.error;
+    const Objects after = Collect(out);
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_TRUE(after.payloads == before.payloads) << "embedded parts differ";
+    EXPECT_EQ(after.links, before.links);
+    EXPECT_TRUE(after.missingCompanions.empty()) << after.missingCompanions.front();
+    for (const std::string& vml : after.vmlParts) {
+      // One shape layout (idmap data 1), then the shape types, then the shapes.
+      const std::size_t layout = vml.find("<o:shapelayout"), type = vml.find("<v:shapetype"), shape = vml.find("<v:shape ");
+      EXPECT_EQ(vml.find("<o:shapelayout", layout + 1), std::string::npos) << vml;
+      EXPECT_NE(vml.find("<o:idmap v:ext=\"edit\" data=\"1\"/>"), std::string::npos) << vml;
+      EXPECT_LT(layout, type);
+      EXPECT_LT(type, shape);
+      EXPECT_EQ(vml.find("<v:shapetype", shape), std::string::npos) << vml;
+      if (validator) validator->Add(vml);
+    }
+  }
+  if (validator) validator->Check();
+  EXPECT_GE(packages, 6u);
+  EXPECT_GE(objects, 15u);
+  std::cout << "[ole] " << shown << " objects read, " << pictured << " with a picture, " << plain
+            << " without fill and line\n";
+  // Two objects of the corpus have their picture only in the p:pic of an mc:Fallback whose
+  // mc:Choice (Requires "v") the XML layer takes, and no VML companion: they show none yet.
+  EXPECT_GE(pictured + 2, shown);
+  EXPECT_GE(pictured, 14u);
+  EXPECT_EQ(plain, shown);
+}
+
+TEST_F(OleFrames, ExportNamesTheCompanionByTheEditorIdAndSizesInEmu) {
+  const std::string payload = "any bytes: this object is not a compound file";
+  PackageSpec deck = Deck(OleFrame(2, "<p:oleObj spid=\"_x0000_s9\" name=\"Thing\" r:id=\"rId5\" progId=\"Anything.Ever.1\">"
+                                      "<p:embed/></p:oleObj>"),
+                          {{"rId5", "oleObject", "../embeddings/blob.bin"}},
+                          {{"ppt/embeddings/blob.bin", {payload, {}}}});
+  ASSERT_TRUE(WritePackage(in, deck));
+  ASSERT_TRUE(Open(in)) << report.error;
+  auto top = TopLevel();
+  ASSERT_EQ(top.size(), 1u);
+  CPCntrItem* item = top[0]->GetOleItem();
+  ASSERT_TRUE(item);
+  EXPECT_FALSE(item->GetObject()->Object().compoundFile);
+  EXPECT_EQ(item->GetObject()->GetProgId(), u"Anything.Ever.1");
+  const CPRectF b = top[0]->GetBounds();
+  EXPECT_FLOAT_EQ(b.left, 72);
+  EXPECT_FLOAT_EQ(b.right - b.left, 216);
+  Save();
+  // The editor id of the slide's first object names the part and the companion.
+  const std::int32_t id = top[0]->GetClientId();
+  std::string slide;
+  for (const auto& n : Names(out))
+    if (n.rfind("ppt/slides/slide", 0) == 0 && n.find("_rels") == std::string::npos) slide = Member(out, n);
+  const std::string number = std::to_string((id & 0xFFFF) + 1024);
+  EXPECT_NE(slide.find("spid=\"_x0000_s" + number + "\""), std::string::npos) << slide;
+  EXPECT_NE(slide.find("imgW=\"2743200\""), std::string::npos) << slide;
+  EXPECT_NE(slide.find("progId=\"Anything.Ever.1\""), std::string::npos) << slide;
+  EXPECT_NE(slide.find("name=\"Thing\""), std::string::npos) << slide;
+  EXPECT_EQ(Member(out, "ppt/embeddings/oleObject" + std::to_string(id) + ".bin"), payload);
+  const Objects saved = Collect(out);
+  EXPECT_TRUE(saved.missingCompanions.empty());
+}
+
+TEST_F(OleFrames, DamagedObjectsOpenAsPictureFrames) {
+  // An r:id naming nothing, a relationship whose part is missing, a companion id that names no VML
+  // shape, and a VML part with unclosed tags and duplicate ids.
+  const std::string vml = kVmlHead + "<v:shape o:spid=\"_x0000_s1\"><v:imagedata o:relid=\"rId7\">"
+                          "<v:shape o:spid=\"_x0000_s1\"></xml>";
+  PackageSpec deck =
+      Deck(OleFrame(2, "<p:oleObj spid=\"_x0000_s1\" r:id=\"rId99\" progId=\"P\"><p:embed/></p:oleObj>") +
+               OleFrame(3, "<p:oleObj spid=\"_x0000_s1\" r:id=\"rId5\" progId=\"P\"><p:embed/></p:oleObj>") +
+               OleFrame(4, "<p:oleObj spid=\"_x0000_s404\" r:id=\"rId6\" progId=\"P\"><p:embed/></p:oleObj>"),
+           {{"rId5", "oleObject", "../embeddings/missing.bin"},
+            {"rId6", "oleObject", "../embeddings/there.bin"},
+            {"rId4", "vmlDrawing", "../drawings/vmlDrawing1.vml"}},
+           {{"ppt/embeddings/there.bin", {"x", {}}}, {"ppt/drawings/vmlDrawing1.vml", {vml, {}}}});
+  ASSERT_TRUE(WritePackage(in, deck));
+  ASSERT_TRUE(Open(in)) << report.error;
+  auto top = TopLevel();
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_FALSE(top[0]->GetOleItem());
+  EXPECT_FALSE(top[1]->GetOleItem());
+  ASSERT_TRUE(top[2]->GetOleItem());
+  Save();
+  EXPECT_EQ(Collect(out).payloads, (std::multiset<std::string>{"x"}));
+}
+
+TEST_F(OleFrames, LinksKeepTheirWholeTargetAndAreNeverOpened) {
+  // A named pipe as the link's target: opening it would block, and the test's time-out would tell.
+  const fs::path pipe = dir / "pipe.xls";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string target = "file://" + pipe.string();
+  const std::string other = "file:///C:/data/My%20Book.xls";
+  PackageSpec deck =
+      Deck(OleFrame(2, "<p:oleObj spid=\"_x0000_s1\" r:id=\"rId5\" progId=\"Excel.Sheet.8\"><p:link/></p:oleObj>") +
+           OleFrame(3, "<p:oleObj r:id=\"rId6\" progId=\"Excel.Sheet.8\"><p:link updateAutomatic=\"1\"/></p:oleObj>"));
+  ASSERT_TRUE(WritePackage(in, deck));
+  // The writer of the test package has no external relationships: add them to the slide's part.
+  const std::string rels = RelsXml({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}});
+  const std::string linked = rels.substr(0, rels.size() - 16) +
+                             "<Relationship Id=\"rId5\" Type=\"" + kRelNs + "/oleObject\" Target=\"" + target +
+                             "\" TargetMode=\"External\"/><Relationship Id=\"rId6\" Type=\"" + kRelNs +
+                             "/oleObject\" Target=\"" + other + "\" TargetMode=\"External\"/></Relationships>";
+  const fs::path work = dir / "unpacked";
+  vltest::RunCommand("mkdir -p " + Quoted(work.string()) + " && cd " + Quoted(work.string()) + " && unzip -qq -o " +
+                     Quoted(in.string()));
+  std::ofstream(work / "ppt/slides/_rels/slide1.xml.rels", std::ios::binary) << linked;
+  fs::remove(in);
+  vltest::RunCommand("cd " + Quoted(work.string()) + " && zip -qq -r -X " + Quoted(in.string()) + " '[Content_Types].xml' _rels ppt");
+  if (!fs::exists(in)) GTEST_SKIP() << "zip is not installed";
+  ASSERT_TRUE(Open(in)) << report.error;
+  auto top = TopLevel();
+  ASSERT_EQ(top.size(), 2u);
+  ASSERT_TRUE(top[0]->GetOleItem());
+  EXPECT_EQ(top[0]->GetOleItem()->GetObject()->GetSourceDisplayName(), std::u16string(target.begin(), target.end()));
+  Save();
+  EXPECT_EQ(Collect(out).links, (std::multiset<std::string>{target, other}));
+}
+
+TEST(OleLinkTargets, PathsBecomeFileUrisAndUrisStayAsTheyAre) {
+  EXPECT_EQ(msoxie::LinkTargetUri(u"file:///home/u/My%20Book.xls"), u"file:///home/u/My%20Book.xls");
+  EXPECT_EQ(msoxie::LinkTargetUri(u"/home/u/My Book.xls"), u"file:///home/u/My%20Book.xls");
+  EXPECT_EQ(msoxie::LinkTargetUri(u"C:\\data\\book#1.xls"), u"file:///C:/data/book%231.xls");
+  EXPECT_EQ(msoxie::LinkTargetUri(u"/tmp/\u00e9.xls"), u"file:///tmp/%C3%A9.xls");
+  EXPECT_EQ(msoxie::LinkTargetUri(u""), u"");
+}
