@@ -261,7 +261,7 @@ void Group::ExportChild(CPSlideObject* object) {
     item = g;
   } else if (object->GetOleItem()) {
     return;  // embedded objects and charts are written by the graphic frames' writer
-  } else if (IsPictureObject(object)) {
+  } else if (IsPictureObject(object) || HasKeptPicture(object)) {
     item = new Picture(root, this, context, drawingGroup->AddShape());
   } else if (IsConnectorObject(object)) {
     item = new Connector(root, this, context, drawingGroup->AddShape());
