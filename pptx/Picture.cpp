@@ -96,6 +96,11 @@ void Picture::Read(AShapeBuilder* builder) {
   KeepUnreadPicture();
   if (context) context->ApplyPlaceholder(builder, this, set);
   else ApplyAttributes(set);
+  // A picture frame's fill is its picture: one that is only kept (linked, or bytes the store
+  // refused) shows no fill of a style in its place.
+  if (ownAttributes && (!GetString(ownAttributes.get(), kPropertyKeptPictureLink).empty() ||
+                        !GetString(ownAttributes.get(), kPropertyKeptPictureBytes).empty()))
+    set.Set(dgxio::pid::kFilled, 0);
   if (placeholder && placeholder->type && context)
     if (const std::optional<std::int32_t> kind = context->MapPlaceholderKind(*placeholder->type)) {
       builder->SetPlaceholderKind(this, *kind);

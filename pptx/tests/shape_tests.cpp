@@ -551,7 +551,9 @@ TEST_F(Shapes, LinkedAndRefusedPicturesAreWrittenBackAsPictures) {
   auto pic = [](int id, const std::string& blip, int x) {
     return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
            "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + Xfrm(x, 10, 100, 100) +
-           Prst("rect") + "</p:spPr></p:pic>";
+           Prst("rect") + "</p:spPr><p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"lt1\"/></a:lnRef>"
+           "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef>"
+           "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style></p:pic>";
   };
   deck.slideShapes = pic(10, "<a:blip r:link=\"rId8\"/>", 10) + pic(11, "<a:blip r:embed=\"rId9\"/>", 200);
   PackageSpec spec = deck.Spec();
@@ -570,6 +572,9 @@ TEST_F(Shapes, LinkedAndRefusedPicturesAreWrittenBackAsPictures) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_TRUE(msoxie::HasKeptPicture(objects[0]));
   EXPECT_TRUE(msoxie::HasKeptPicture(objects[1]));
+  // The picture is the frame's fill: the style's fill does not show in its place.
+  EXPECT_EQ(Prop(objects[0], dgxio::pid::kFilled), 0);
+  EXPECT_EQ(Prop(objects[1], dgxio::pid::kFilled), 0);
 
   Save();
   const fs::path slide = SavedSlide();
