@@ -308,15 +308,18 @@ TEST_F(Placeholders, EmptyPlaceholdersOfAnOpenedSlideShowTheirPrompt) {
   const fs::path deck = dir / "prompt.pptx";
   std::string error;
   ASSERT_TRUE(WriteDeck(deck, &error, Sp(2, "<p:ph type=\"title\"/>", "", Body("")) +
-                                          Sp(3, "<p:ph idx=\"1\"/>", "", Body("Filled")))) << error;
+                                          Sp(3, "<p:ph idx=\"1\"/>", "", Body("Filled")) +
+                                          Sp(4, "<p:ph idx=\"20\"/>", Xfrm(36, 440, 200, 20) + Rect(), Body("Orphan")))) << error;
   DocFixture opened;
   msoxie::RunReport r;
   ASSERT_TRUE(msoxie::LoadPresentation(&opened.site, deck, &r)) << r.error;
   const auto slides = opened.Slides();
   ASSERT_EQ(slides.size(), 3u);
   const auto objects = TopLevel(slides[2]);
-  ASSERT_EQ(objects.size(), 2u);
+  ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0]->GetPlaceholderType(), 13);
+  // A placeholder without type and without a placeholder of its index above is the layout's body.
+  EXPECT_EQ(objects[2]->GetPlaceholderType(), 14);
   ASSERT_NE(objects[0]->PlaceholderContent(), nullptr);
   EXPECT_EQ(objects[0]->CurrentContent(), objects[0]->PlaceholderContent());
   EXPECT_NE(objects[1]->CurrentContent(), nullptr);
@@ -335,7 +338,8 @@ TEST_F(Placeholders, EmptyPlaceholdersOfAnOpenedSlideShowTheirPrompt) {
   ASSERT_TRUE(msoxie::SavePresentation(&opened.site, out, &status, &r)) << r.error;
   const fs::path slide3 = Saved("ppt/slides/slide3.xml");
   const std::string sp = "/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
-  EXPECT_EQ(XPath(slide3, "count(" + sp + "/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + ")"), "2");
+  EXPECT_EQ(XPath(slide3, "count(" + sp + "/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + ")"), "3");
+  EXPECT_EQ(XPath(slide3, "string(" + sp + "[3]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "body");
   EXPECT_EQ(XPath(slide3, "string(" + sp + "[1]/" + L("txBody") + ")"), "");
   EXPECT_EQ(XPath(slide3, "string(" + sp + "[2]/" + L("txBody") + ")"), "Filled");
 }
