@@ -51,7 +51,8 @@ void Transform2D::ReadFrame(const X& xfrm) {
   if (xfrm.get_flipH().value_or(0)) std::swap(r.x1, r.x2);
   if (xfrm.get_flipV().value_or(0)) std::swap(r.y1, r.y2);
   frame_ = r;
-  if (auto rot = xfrm.get_rot()) rotation_ = static_cast<float>(*rot / -60000.0);
+  // Both turn clockwise on the y-down page: the drawing library's angles in degrees, rot in 60000ths.
+  if (auto rot = xfrm.get_rot()) rotation_ = static_cast<float>(*rot / 60000.0);
 }
 
 void Transform2D::ReadShapeFrame(const a::C_CT_Transform2D* xfrm) {
@@ -86,7 +87,7 @@ void Transform2D::WriteFrame(X& xfrm) const {
   auto& ext = xfrm.ensure_ext();
   ext.set_cx(cx);
   ext.set_cy(cy);
-  if (rotation_) xfrm.set_rot(TruncRot(static_cast<double>(*rotation_) * -60000.0));
+  if (rotation_) xfrm.set_rot(TruncRot(static_cast<double>(*rotation_) * 60000.0));
   xfrm.set_flipH(flipH);
   xfrm.set_flipV(flipV);
 }

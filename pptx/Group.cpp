@@ -263,7 +263,7 @@ void Group::ExportChild(CPSlideObject* object) {
     return;  // charts are not written yet
   } else if (IsGraphicObject(object)) {
     item = new Graphic(root, this, context, drawingGroup->AddGraphic());  // embedded objects
-  } else if (IsPictureObject(object)) {
+  } else if (IsPictureObject(object) || HasKeptPicture(object)) {
     item = new Picture(root, this, context, drawingGroup->AddShape());
   } else if (IsConnectorObject(object)) {
     item = new Connector(root, this, context, drawingGroup->AddShape());

@@ -7,6 +7,8 @@
 #include "document/CPMasterSlide.h"
 #include "objects/CPContentKinds.h"
 #include "objects/CPObjectFactory.h"
+#include "objects/CPPlaceholderObject.h"
+#include "text/CPText.h"
 #include "drawingml/Item.h"
 #include "drawingml/ShapeStyle.h"
 #include "drawingml/Theme.h"
@@ -227,11 +229,27 @@ void ShapeBuilder::DetachObject(CPSlideObject* object) {
 
 namespace {
 
+/// An empty placeholder of a slide or notes page shows its type's prompt in the editing views, as a
+/// new one does: the placeholder content until text is entered (entering text gives it a text content).
+bool GivePromptContent(CPSlide* page, CPSlideObject* object) {
+  if (dynamic_cast<CPMasterSlide*>(page) || !object->HasPlaceholderType() || object->PlaceholderContent()) return false;
+  const std::int32_t type = object->GetPlaceholderType();
+  if (type <= 10 || type > placeholder_prompt::kLastType) return false;
+  const auto* text = dynamic_cast<const CPText*>(object->GetText());
+  if (!text || text->GetLength() > 1 || (text->GetLength() == 1 && text->GetText()[0] != u'\r')) return false;
+  auto content = CPRef<CPBaseObject>::Adopt(new CPPlaceholderObject);
+  content->SetOwner(object);
+  if (!content->Init()) return false;
+  object->SetPlaceholderContent(content.get());
+  return object->AttachClientObject(content.get(), content.get(), content.get(), nullptr, nullptr, -1);
+}
+
 /// An object built with a text body draws that text through a text content of its own. Lines,
 /// connectors, text art and embedded objects keep the content of their kind.
 void GiveTextContent(CPSlide* page, CPSlideObject* object) {
   CPObjectFactory* factory = page ? page->Factory() : nullptr;
   if (!factory || !object || !object->GetText() || object->TextContent()) return;
+  if (GivePromptContent(page, object)) return;
   const CPBaseObject* own = object->OwnContent();
   if (dynamic_cast<const CPLineObject*>(own) || dynamic_cast<const CPConnectorObject*>(own) ||
       dynamic_cast<const CPTextArtObject*>(own) || dynamic_cast<const CPOleObject*>(own))

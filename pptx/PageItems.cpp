@@ -207,8 +207,20 @@ Layout::~Layout() {
 
 dgxio::Theme* Layout::GetTheme() { return master ? master->GetTheme() : nullptr; }
 
+namespace {
+
+/// A placeholder that states no type and inherits none is an object placeholder, as the schema
+/// defaults the type (without it the shape would lose its placeholder and its body's levels).
+void TakeDefaultPlaceholderType(AShape* shape) {
+  PlaceholderInfo* info = shape ? shape->GetPlaceholder() : nullptr;
+  if (info && !info->type && !info->inherited) info->type = 9;  // obj
+}
+
+}  // namespace
+
 void Layout::LinkPlaceholder(AShape* shape) {
   if (master) master->ResolvePlaceholder(shape);
+  TakeDefaultPlaceholderType(shape);
 }
 
 void Layout::ResolvePlaceholder(AShape* shape) {
@@ -615,6 +627,7 @@ dgxio::Theme* Slide::GetTheme() {
 
 void Slide::LinkPlaceholder(AShape* shape) {
   if (layout) layout->ResolvePlaceholder(shape);
+  TakeDefaultPlaceholderType(shape);
 }
 
 void Slide::Load() {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -178,8 +179,19 @@ public:
   dgxio::Shape* GetShape() const { return shape; }
 
 protected:
+  /// Import: a linked picture, or an embedded one the store refused, kept on the object's own
+  /// attributes (pptx/KeptPicture.h).
+  void KeepUnreadPicture();
+  /// Export: the p:blipFill of a kept picture; null when the object keeps none.
+  std::unique_ptr<sbind::Element> SaveKeptPicture();
+
   dgxio::Shape* shape;
+  std::u16string blipLink, blipEmbed;  // the a:blip's r:link and r:embed as read
+  std::u16string keptLink, keptName, keptBytes;  // export: what the object keeps
 };
+
+/// Whether an object keeps a picture the editor could not read (written back as a p:pic).
+bool HasKeptPicture(CPSlideObject* object);
 
 /// A connection shape (p:cxnSp), whose ends are glued to shapes of the same page.
 class Connector : public AShape {

@@ -114,7 +114,7 @@ TEST(Transform, FramesFlipsAndRotationBothWays) {
   auto* f = run.scope->GetFactory()->CreateTransform2D(run.scope.get());
   f->ReadShapeFrame(Xfrm(run.io, " flipH=\"1\" rot=\"5400000\"", 12700, 25400, 10 * 12700, 5 * 12700).get());
   EXPECT_EQ(*f->GetRect(), (RectD{11, 2, 1, 7}));
-  EXPECT_FLOAT_EQ(*f->GetRotation(), -90.0f);
+  EXPECT_FLOAT_EQ(*f->GetRotation(), 90.0f);  // clockwise, as the drawing library turns
   auto out = f->WriteShapeFrame();
   EXPECT_EQ(out->get_off()->get_x(), 12700);
   EXPECT_EQ(out->get_ext()->get_cx(), 127000);

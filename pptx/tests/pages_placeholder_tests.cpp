@@ -112,7 +112,8 @@ const std::string kLayoutShapes =
 const std::string kSlide1Shapes = Sp(2, "<p:ph type=\"title\"/>", "", Body("Hello", " sz=\"4400\"")) +
                                   Sp(3, "<p:ph idx=\"1\"/>", "", Body("World", " sz=\"3200\""));
 
-bool WriteDeck(const fs::path& file, std::string* error = nullptr) {
+/// `third`: the shapes of a third slide on the layout, none without.
+bool WriteDeck(const fs::path& file, std::string* error = nullptr, const std::string& third = "") {
   oracles::PackageWriter w;
   w.AddDefault("rels", "application/vnd.openxmlformats-package.relationships+xml");
   w.AddDefault("xml", "application/xml");
@@ -124,10 +125,11 @@ bool WriteDeck(const fs::path& file, std::string* error = nullptr) {
   w.Add("ppt/_rels/presentation.xml.rels", Rels({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
                                                  {"rId2", "theme", "theme/theme1.xml"},
                                                  {"rId10", "slide", "slides/slide1.xml"},
-                                                 {"rId11", "slide", "slides/slide2.xml"}}));
+                                                 {"rId11", "slide", "slides/slide2.xml"},
+                                                 {"rId12", "slide", "slides/slide3.xml"}}));
   w.Add("ppt/presentation.xml", kHead + "<p:presentation" + kNs + "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" "
-        "r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId10\"/><p:sldId id=\"257\" r:id=\"rId11\"/>"
-        "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
+        "r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId10\"/><p:sldId id=\"257\" r:id=\"rId11\"/>" +
+        (third.empty() ? std::string() : std::string("<p:sldId id=\"258\" r:id=\"rId12\"/>")) + "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
   w.Add("ppt/theme/theme1.xml", Theme());
   w.Add("ppt/slideMasters/slideMaster1.xml",
         kHead + "<p:sldMaster" + kNs + "><p:cSld><p:bg><p:bgPr>" + Solid("FFFFFF") + "<a:effectLst/></p:bgPr></p:bg>" +
@@ -139,8 +141,8 @@ bool WriteDeck(const fs::path& file, std::string* error = nullptr) {
                                                  Tree(kLayoutShapes) +
                                                  "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>");
   w.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Rels({{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}}));
-  const std::string slides[] = {kSlide1Shapes, ""};
-  for (int i = 0; i < 2; ++i) {
+  const std::string slides[] = {kSlide1Shapes, "", third};
+  for (int i = 0; i < (third.empty() ? 2 : 3); ++i) {
     const std::string n = std::to_string(i + 1);
     w.AddOverride("/ppt/slides/slide" + n + ".xml", kCt + "slide+xml");
     w.Add("ppt/slides/slide" + n + ".xml", kHead + "<p:sld" + kNs + "><p:cSld>" + Tree(slides[i]) +
@@ -298,6 +300,48 @@ TEST_F(Placeholders, TheLayoutsPlaceholdersStayOffTheSlideWhichShowsItsOwnInThei
   const BoxCount empty = Count(second, 0, 0, 720, 440);
   EXPECT_EQ(empty.dark + empty.green, 0);
   EXPECT_GT(Count(second, 630, 150, 670, 190).other, 1500);
+}
+
+// An empty placeholder of an opened slide shows its prompt in the editing views, as a new one does:
+// it has the placeholder content until text is entered; a placeholder with text draws its text.
+TEST_F(Placeholders, EmptyPlaceholdersOfAnOpenedSlideShowTheirPrompt) {
+  const fs::path deck = dir / "prompt.pptx";
+  std::string error;
+  ASSERT_TRUE(WriteDeck(deck, &error, Sp(2, "<p:ph type=\"title\"/>", "", Body("")) +
+                                          Sp(3, "<p:ph idx=\"1\"/>", "", Body("Filled")) +
+                                          Sp(4, "<p:ph idx=\"20\"/>", Xfrm(36, 440, 200, 20) + Rect(), Body("Orphan")))) << error;
+  DocFixture opened;
+  msoxie::RunReport r;
+  ASSERT_TRUE(msoxie::LoadPresentation(&opened.site, deck, &r)) << r.error;
+  const auto slides = opened.Slides();
+  ASSERT_EQ(slides.size(), 3u);
+  const auto objects = TopLevel(slides[2]);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->GetPlaceholderType(), 13);
+  // A placeholder without type and without a placeholder of its index above is the layout's body.
+  EXPECT_EQ(objects[2]->GetPlaceholderType(), 14);
+  ASSERT_NE(objects[0]->PlaceholderContent(), nullptr);
+  EXPECT_EQ(objects[0]->CurrentContent(), objects[0]->PlaceholderContent());
+  EXPECT_NE(objects[1]->CurrentContent(), nullptr);
+  EXPECT_EQ(objects[1]->CurrentContent(), objects[1]->TextContent());
+  // Entering text gives the empty one its text content.
+  objects[0]->PrepareTextEntry();
+  EXPECT_EQ(objects[0]->CurrentContent(), objects[0]->TextContent());
+  // Prompts are never in pictures of the slide.
+  CPSaveToImageManager manager(720, 540);
+  ASSERT_TRUE(manager.RenderSlide(slides[2]));
+  const QImage image = ToQImage(*manager.Image());
+  const BoxCount title = Count(image, 40, 24, 680, 96);
+  EXPECT_EQ(title.dark, 0);
+  // Saved, the empty placeholder is written as a placeholder, still without text.
+  com::IoStatus status;
+  ASSERT_TRUE(msoxie::SavePresentation(&opened.site, out, &status, &r)) << r.error;
+  const fs::path slide3 = Saved("ppt/slides/slide3.xml");
+  const std::string sp = "/*/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
+  EXPECT_EQ(XPath(slide3, "count(" + sp + "/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + ")"), "3");
+  EXPECT_EQ(XPath(slide3, "string(" + sp + "[3]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "body");
+  EXPECT_EQ(XPath(slide3, "string(" + sp + "[1]/" + L("txBody") + ")"), "");
+  EXPECT_EQ(XPath(slide3, "string(" + sp + "[2]/" + L("txBody") + ")"), "Filled");
 }
 
 TEST_F(Placeholders, MastersAndLayoutsKeepTheirPlaceholdersAndTheirTextsOverASave) {

@@ -363,7 +363,7 @@ TEST_F(Shapes, InsetsConnectorShapesWithTextAndOpacitiesSurviveASave) {
   Deck deck;
   deck.slideShapes =
       Sp(10, Xfrm(10, 10, 200, 50) + Prst("rect"), "",
-         "<p:txBody><a:bodyPr lIns=\"0\" tIns=\"12700\" rIns=\"0\"/><a:lstStyle/><a:p><a:r><a:t>CANDY</a:t></a:r></a:p></p:txBody>") +
+         "<p:txBody><a:bodyPr lIns=\"0\" tIns=\"12700\" rIns=\"0\" wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:t>CANDY</a:t></a:r></a:p></p:txBody>") +
       Sp(11, Xfrm(10, 100, 100, 80) + Prst("bentConnector3", "<a:gd name=\"adj1\" fmla=\"val 30000\"/>"), "", Body("Bent")) +
       Sp(12, Xfrm(10, 200, 100, 80) + Prst("curvedConnector3"), "", "<p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody>") +
       Sp(13, Xfrm(200, 200, 100, 80) + Prst("rect") +
@@ -376,6 +376,7 @@ TEST_F(Shapes, InsetsConnectorShapesWithTextAndOpacitiesSurviveASave) {
   EXPECT_EQ(Prop(objects[0], 129), drawing::prop::FloatBits(0.0f));
   EXPECT_EQ(Prop(objects[0], 130), drawing::prop::FloatBits(1.0f));
   EXPECT_FALSE(Prop(objects[0], 132));
+  EXPECT_EQ(Prop(objects[0], 133), 2);  // no wrapping
   EXPECT_FALSE(msoxie::IsConnectorObject(objects[1]));
   auto* bent = dynamic_cast<CPText*>(objects[1]->GetText());
   ASSERT_TRUE(bent);
@@ -388,8 +389,8 @@ TEST_F(Shapes, InsetsConnectorShapesWithTextAndOpacitiesSurviveASave) {
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
   const std::string bodyPr = sp + "[1]/" + L("txBody") + "/" + L("bodyPr");
   EXPECT_EQ(X(slide, "concat(" + bodyPr + "/@lIns,' '," + bodyPr + "/@tIns,' '," + bodyPr + "/@rIns,' ',count(" + bodyPr +
-                         "/@bIns))"),
-            "0 12700 0 0");
+                         "/@bIns),' '," + bodyPr + "/@wrap)"),
+            "0 12700 0 0 none");
   const std::string geom = sp + "[2]/" + L("spPr") + "/" + L("prstGeom");
   EXPECT_EQ(X(slide, "concat(" + geom + "/@prst,' '," + geom + "/" + L("avLst") + "/" + L("gd") + "[@name='adj1']/@fmla)"),
             "bentConnector3 val 30000");
@@ -540,6 +541,66 @@ TEST_F(Shapes, PicturesAreFramesAndKeepTheirImageAndCrop) {
   const auto target = rels.find("Target=\"", rels.rfind('<', at));
   const std::string name = rels.substr(target + 8, rels.find('"', target + 8) - target - 8);
   EXPECT_EQ(Entry(out, "ppt/slides/" + name).size() > 0 || Entry(out, "ppt/" + name.substr(3)).size() > 0, true) << name;
+}
+
+// Pictures the editor cannot show are kept and written back as pictures: an external image (r:link)
+// with its target, an embedded one the picture store refuses (SVG) with its bytes.
+TEST_F(Shapes, LinkedAndRefusedPicturesAreWrittenBackAsPictures) {
+  Deck deck;
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>";
+  auto pic = [](int id, const std::string& blip, int x) {
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+           "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + Xfrm(x, 10, 100, 100) +
+           Prst("rect") + "</p:spPr><p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"lt1\"/></a:lnRef>"
+           "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef>"
+           "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style></p:pic>";
+  };
+  deck.slideShapes = pic(10, "<a:blip r:link=\"rId8\"/>", 10) + pic(11, "<a:blip r:embed=\"rId9\"/>", 200);
+  PackageSpec spec = deck.Spec();
+  spec.parts["ppt/slides/slide1.xml"].rels.clear();
+  spec.parts["ppt/slides/_rels/slide1.xml.rels"] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>"
+      "<Relationship Id=\"rId8\" Type=\"" + kRelNs + "/image\" Target=\"file:///C:/pictures/far.png\" TargetMode=\"External\"/>"
+      "<Relationship Id=\"rId9\" Type=\"" + kRelNs + "/image\" Target=\"../media/drawing.svg\"/></Relationships>",
+      {}};
+  spec.parts["ppt/media/drawing.svg"] = {svg, {}};
+  ASSERT_TRUE(WritePackage(in, spec));
+  ASSERT_TRUE(msoxie::LoadPresentation(&site, in, &report)) << report.error;
+  const auto objects = TopLevel(Slide());
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_TRUE(msoxie::HasKeptPicture(objects[0]));
+  EXPECT_TRUE(msoxie::HasKeptPicture(objects[1]));
+  // The picture is the frame's fill: the style's fill does not show in its place.
+  EXPECT_EQ(Prop(objects[0], dgxio::pid::kFilled), 0);
+  EXPECT_EQ(Prop(objects[1], dgxio::pid::kFilled), 0);
+
+  Save();
+  const fs::path slide = SavedSlide();
+  const std::string pics = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("pic");
+  EXPECT_EQ(X(slide, "count(" + pics + ")"), "2");
+  EXPECT_EQ(X(slide, "count(//" + L("sp") + ")"), "0");
+  const std::string rels = Entry(out, "ppt/slides/_rels/slide1.xml.rels");
+  auto targetOf = [&](const std::string& rid) {
+    const auto at = rels.find("Id=\"" + rid + "\"");
+    if (rid.empty() || at == std::string::npos) return std::string("-");
+    const auto start = rels.rfind('<', at), end = rels.find('>', at);
+    return rels.substr(start, end - start);
+  };
+  const std::string link = targetOf(X(slide, "string(" + pics + "[1]/" + L("blipFill") + "/" + L("blip") + "/@*[local-name()='link'])"));
+  EXPECT_NE(link.find("Target=\"file:///C:/pictures/far.png\""), std::string::npos) << link;
+  EXPECT_NE(link.find("TargetMode=\"External\""), std::string::npos) << link;
+  const std::string embed = targetOf(X(slide, "string(" + pics + "[2]/" + L("blipFill") + "/" + L("blip") + "/@*[local-name()='embed'])"));
+  const auto t = embed.find("Target=\"");
+  ASSERT_NE(t, std::string::npos) << embed << "\n" << rels;
+  const std::string target = embed.substr(t + 8, embed.find('"', t + 8) - t - 8);
+  EXPECT_EQ(target.substr(target.size() - 4), ".svg");
+  ASSERT_EQ(target.rfind("../", 0), 0u) << target;
+  EXPECT_EQ(Entry(out, "ppt/" + target.substr(3)), svg);
+  if (auto shared = vltest::SharedDir()) {
+    EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
 }
 
 TEST_F(Shapes, AFrameWithoutPictureIsWrittenAsARectangle) {

@@ -329,14 +329,85 @@ std::string Show(const Xfrm& x) {
 }
 
 /// Shape ids of a slide part to their a:xfrm.
+/// The frames of a part's shapes by cNvPr id, in page coordinates: a group's members are placed through
+/// its a:off, a:ext, a:chOff and a:chExt (rotation aside), nested groups in turn. (Our writer puts the
+/// child rectangle on the group's rectangle, so its members' frames are page frames already.)
 std::map<std::string, Xfrm> FramesById(const fs::path& part) {
+  struct Map {
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+  };
+  struct Open {
+    std::string kind, id;
+    Xfrm frame, child;
+    bool hasChild = false;
+    Map map;  // of the coordinates this element's own frame is in
+  };
   std::map<std::string, Xfrm> out;
-  for (const char* kind : {"sp", "cxnSp", "pic", "grpSp"})
-    for (const auto& e : Serialised(part, "//" + L(kind), kind)) {
-      std::smatch m;
-      static const std::regex kId("<(?:\\w+:)?cNvPr[^>]*\\sid=\"(\\d+)\"");
-      if (std::regex_search(e, m, kId) && !out.count(m[1])) out[m[1]] = XfrmOf(e);
+  const std::string xml = pptxtest::ReadFile(part);
+  static const std::regex kTag(
+      "<(/?)(?:\\w+:)?(sp|cxnSp|pic|grpSp|graphicFrame|cNvPr|off|ext|chOff|chExt)((?:\\s[^>]*)?)(/?)>");
+  static const std::regex kAttr("\\s(\\w+)=\"(-?\\d+)\"");
+  std::vector<Open> stack;
+  auto place = [](const Map& m, const Xfrm& f) {
+    Xfrm r = f;
+    r.x = std::llround(m.sx * double(f.x) + m.tx);
+    r.y = std::llround(m.sy * double(f.y) + m.ty);
+    r.cx = std::llround(m.sx * double(f.cx));
+    r.cy = std::llround(m.sy * double(f.cy));
+    return r;
+  };
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), kTag); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string name = m[2];
+    const bool closing = m[1] == "/", selfClosing = m[4] == "/";
+    std::map<std::string, long long> a;
+    const std::string attrs = m[3];
+    for (auto at = std::sregex_iterator(attrs.begin(), attrs.end(), kAttr); at != std::sregex_iterator(); ++at)
+      a[(*at)[1]] = std::stoll((*at)[2]);
+    const bool shape = name == "sp" || name == "cxnSp" || name == "pic" || name == "grpSp" || name == "graphicFrame";
+    if (shape && closing) {
+      if (stack.empty()) continue;
+      Open done = stack.back();
+      stack.pop_back();
+      if (!done.id.empty() && !out.count(done.id)) out[done.id] = done.frame.known ? place(done.map, done.frame) : Xfrm{};
+      continue;
     }
+    if (shape) {
+      if (selfClosing) continue;
+      Open o;
+      o.kind = name;
+      if (!stack.empty()) {
+        const Open& g = stack.back();
+        o.map = g.map;
+        // The members of a group: child space into the group's space, then on as the group goes.
+        if (g.kind == "grpSp" && g.frame.known && g.hasChild && g.child.cx > 0 && g.child.cy > 0) {
+          const double sx = double(g.frame.cx) / double(g.child.cx), sy = double(g.frame.cy) / double(g.child.cy);
+          const double tx = double(g.frame.x) - sx * double(g.child.x), ty = double(g.frame.y) - sy * double(g.child.y);
+          o.map = {g.map.sx * sx, g.map.sy * sy, g.map.sx * tx + g.map.tx, g.map.sy * ty + g.map.ty};
+        }
+      }
+      stack.push_back(o);
+      continue;
+    }
+    if (closing || stack.empty()) continue;
+    Open& o = stack.back();
+    if (name == "cNvPr" && o.id.empty() && a.count("id")) o.id = std::to_string(a["id"]);
+    else if (name == "off" && !o.frame.known && a.count("x") && a.count("y")) {
+      o.frame.x = a["x"];
+      o.frame.y = a["y"];
+      o.frame.known = true;
+    } else if (name == "ext" && a.count("cx") && a.count("cy") && o.frame.known && o.frame.cx == 0 && o.frame.cy == 0) {
+      o.frame.cx = a["cx"];
+      o.frame.cy = a["cy"];
+    } else if (name == "chOff" && a.count("x") && a.count("y") && !o.hasChild) {
+      o.child.x = a["x"];
+      o.child.y = a["y"];
+      o.hasChild = true;
+    } else if (name == "chExt" && a.count("cx") && a.count("cy")) {
+      o.child.cx = a["cx"];
+      o.child.cy = a["cy"];
+    }
+  }
   return out;
 }
 

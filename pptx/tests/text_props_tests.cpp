@@ -111,11 +111,11 @@ TEST(TextCharProperties, FontsGoThroughTheThemeIntoTheFontTable) {
   EXPECT_EQ(got.eastAsianFont, run.FontIndex(u"MS Gothic"));
   EXPECT_EQ(run.Apply(run.Load("", "<a:latin typeface=\"+mj-lt\"/>")).font, run.FontIndex(u"Cambria"));
 
-  // Without a theme a theme reference names no face: the mask bit is set with no font.
+  // Without a theme a theme reference names no face: it states no font, so the font below it stays
+  // (and nothing is written for it again).
   run.context.theme = nullptr;
-  const CPCharAttr unresolved = run.Apply(run.Load("", "<a:latin typeface=\"+mj-lt\"/>"));
-  EXPECT_TRUE(unresolved.Has(kCharFont));
-  EXPECT_EQ(unresolved.font, 0xFFFF);
+  const CPCharAttr unresolved = run.Apply(run.Load("", "<a:latin typeface=\"+mj-lt\"/><a:ea typeface=\"+mn-ea\"/>"));
+  EXPECT_FALSE(unresolved.Has(kCharFont) || unresolved.Has(kCharAnsiFont) || unresolved.Has(kCharEastAsianFont));
 
   // Export: an entry writes its face; an index without an entry writes no element.
   auto saved = run.Save(got);
@@ -123,9 +123,7 @@ TEST(TextCharProperties, FontsGoThroughTheThemeIntoTheFontTable) {
   EXPECT_EQ(saved->get_latin()->get_typeface(), u"Calibri");
   EXPECT_EQ(saved->get_ea()->get_typeface(), u"MS Gothic");
   EXPECT_FALSE(saved->get_cs());
-  saved = run.Save(unresolved);
-  ASSERT_TRUE(saved);
-  EXPECT_FALSE(saved->get_latin());
+  EXPECT_FALSE(run.Save(unresolved));  // it states nothing at all
   CPCharAttr missing;
   missing.mask = kCharFont | kCharSymbolFont;
   missing.font = 4000;
@@ -191,7 +189,8 @@ TEST(TextParaProperties, AttributesReadAndWrittenBack) {
        [](auto& e) { EXPECT_FALSE(e.get_lvl()); }},
       {"", "<a:buAutoNum type=\"arabicPeriod\"/>",
        [](auto& p) { EXPECT_EQ(p.bulletFlags, kBulletShown); EXPECT_FALSE(p.Has(kParaBulletChar)); },
-       [](auto& e) { EXPECT_EQ(e.kind_TextBullet(), 0); }},
+       // A numbered bullet goes back as one (the record keeps no scheme: arabicPeriod).
+       [](auto& e) { ASSERT_TRUE(e.get_buAutoNum()); EXPECT_FALSE(e.get_buChar()); EXPECT_TRUE(e.get_buAutoNum()->get_type()); }},
       {"", "<a:buNone/>", [](auto& p) { EXPECT_TRUE(p.Has(kParaBulletFlags)); EXPECT_EQ(p.bulletFlags, 0); },
        [](auto& e) { EXPECT_TRUE(e.get_buNone()); }},
       // Lengths saturate at the record's 16 bits; a written bullet size stays within 25 % to 400 %.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawingml/TokenMap.h"
 #include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "pptx/text/TextAttrSet.h"
@@ -162,12 +163,17 @@ void TextInsets::Load(const mdml::C_CT_TextBodyProperties& bodyPr) {
                                                 bodyPr.get_bIns()};
   for (int i = 0; i < 4; ++i)
     if (given[i]) emu[i] = std::clamp<std::int64_t>(*given[i], -kMaxInsetEmu, kMaxInsetEmu);
+  if (const std::optional<int> w = bodyPr.get_wrap()) {
+    static const int none = dgxio::EnumToken(mdml::C_CT_TextBodyProperties::kType, "wrap", "none");
+    wrap = *w == none ? kWrapNone : kWrapSquare;
+  }
 }
 
 void TextInsets::ApplyTo(dgxio::AttrSet* set) const {
   if (!set || !*set) return;
   for (int i = 0; i < 4; ++i)
     if (emu[i]) set->Set(kPropertyFirst + i, drawing::prop::FloatBits(static_cast<float>(static_cast<double>(*emu[i]) / kEmuPerPoint)));
+  if (wrap) set->Set(kPropertyWrap, *wrap);
 }
 
 void TextInsets::ExtractFrom(dgxio::AttrSet* set) {
@@ -181,6 +187,8 @@ void TextInsets::ExtractFrom(dgxio::AttrSet* set) {
     emu[i] = std::clamp<std::int64_t>(std::llround(std::clamp(points * kEmuPerPoint, -1.0e12, 1.0e12)), -kMaxInsetEmu,
                                       kMaxInsetEmu);
   }
+  std::int32_t w = 0;
+  if (set->Get(kPropertyWrap, false, w) && (w == kWrapSquare || w == kWrapNone)) wrap = w;
 }
 
 void TextInsets::Save(mdml::C_CT_TextBodyProperties& bodyPr) const {
@@ -188,6 +196,8 @@ void TextInsets::Save(mdml::C_CT_TextBodyProperties& bodyPr) const {
   if (emu[1]) bodyPr.set_tIns(*emu[1]);
   if (emu[2]) bodyPr.set_rIns(*emu[2]);
   if (emu[3]) bodyPr.set_bIns(*emu[3]);
+  if (wrap)
+    bodyPr.set_wrap(dgxio::EnumToken(mdml::C_CT_TextBodyProperties::kType, "wrap", *wrap == kWrapNone ? "none" : "square"));
 }
 
 // ---- the body ----

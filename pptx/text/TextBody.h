@@ -63,10 +63,13 @@ public:
 
 /// The text insets of a body (a:bodyPr lIns, tIns, rIns, bIns, in EMU): MS-ODRAW properties 129 to 132
 /// of the object, lengths in points carried as float bits. Each side is unset until the file or the
-/// object gives it; the defaults are 0.1 inch left and right and 0.05 inch top and bottom.
+/// object gives it; the defaults are 0.1 inch left and right and 0.05 inch top and bottom. With them
+/// the wrapping (a:bodyPr wrap): property 133, 0 square (the default), 2 none.
 class TextInsets {
 public:
   static constexpr std::int32_t kPropertyFirst = 129;  // left, top, right, bottom
+  static constexpr std::int32_t kPropertyWrap = 133;
+  static constexpr std::int32_t kWrapSquare = 0, kWrapNone = 2;
 
   /// From a:bodyPr; a side the element does not give stays unset.
   void Load(const msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties& bodyPr);
@@ -80,6 +83,7 @@ public:
   void Save(msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties& bodyPr) const;
 
   std::optional<std::int64_t> emu[4];
+  std::optional<std::int32_t> wrap;
 };
 
 struct TextBodyRun {

@@ -149,16 +149,19 @@ void TextCharProperties::ApplyTo(dgxio::AShapePropsContext* context, const dgxio
       }
     }
   }
-  if (latin) {
-    const std::uint16_t index = FontIndexOf(this, latin, context);
-    target.mask |= kCharFont | kCharAnsiFont;
-    target.font = index;
-    target.ansiFont = index;
-  }
-  if (eastAsian) {
-    target.mask |= kCharEastAsianFont;
-    target.eastAsianFont = FontIndexOf(this, eastAsian, context);
-  }
+  // A face that names no font (an empty typeface, a theme reference that no theme resolves) states
+  // nothing: the font of the level or style below stays, and nothing is written for it again.
+  if (latin)
+    if (const std::uint16_t index = FontIndexOf(this, latin, context); index != kNoFont) {
+      target.mask |= kCharFont | kCharAnsiFont;
+      target.font = index;
+      target.ansiFont = index;
+    }
+  if (eastAsian)
+    if (const std::uint16_t index = FontIndexOf(this, eastAsian, context); index != kNoFont) {
+      target.mask |= kCharEastAsianFont;
+      target.eastAsianFont = index;
+    }
 }
 
 void TextCharProperties::ExtractFrom(dgxio::AShapePropsContext* context, const TextAttrSet& given) {

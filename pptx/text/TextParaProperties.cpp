@@ -6,6 +6,7 @@
 
 #include "document/CPDoc.h"
 #include "drawingml/Item.h"
+#include "drawingml/TokenMap.h"
 #include "drawingml/colour/XmlColor.h"
 #include "drawingml/text/Font.h"
 #include "objects/CPTextStyle.h"
@@ -221,10 +222,11 @@ void TextParaProperties::ApplyTo(dgxio::AShapePropsContext* context, const dgxio
     p.bulletSize = static_cast<std::uint16_t>(ClampInt16(-static_cast<std::int64_t>(c.size)));
     p.mask |= kParaBulletSize;
   }
-  if (bulletFont) {
-    p.bulletFont = FontIndexOf(this, bulletFont, context);
-    p.mask |= kParaBulletFont;
-  }
+  if (bulletFont)
+    if (const std::uint16_t index = FontIndexOf(this, bulletFont, context); index != kNoFont) {
+      p.bulletFont = index;
+      p.mask |= kParaBulletFont;
+    }
   if (bulletFontFollowsText && c.Has(kCharFont)) {
     p.bulletFont = c.font;
     p.mask |= kParaBulletFont;
@@ -284,6 +286,11 @@ std::unique_ptr<mdml::C_CT_TextParagraphProperties> TextParaProperties::Save() {
     }
   }
   if (p.Has(kParaBulletFlags) && p.bulletFlags == 0) e->ensure_buNone();
+  // A bullet shown without a character of its own is a numbered one (read from a:buAutoNum; the
+  // record keeps no numbering scheme, so it goes back as "1.", "2." ...): writing nothing would show
+  // the style's bullet character in its place.
+  if (p.Has(kParaBulletFlags) && p.bulletFlags != 0 && !p.Has(kParaBulletChar))
+    e->ensure_buAutoNum().set_type(dgxio::EnumToken(mdml::C_CT_TextAutonumberBullet::kType, "type", "arabicPeriod"));
   if (p.Has(kParaBulletChar) && p.bulletFlags != 0) {
     const char16_t c = (p.bulletChar >= 0xD800 && p.bulletChar <= 0xDFFF) ? char16_t(0xFFFD) : char16_t(p.bulletChar);
     e->ensure_buChar().set_char_(std::u16string_view(&c, 1));

@@ -59,6 +59,10 @@ void TextStyles::ApplyTo(CPTextStyle* target, dgxio::AShapePropsContext* context
       target->GetEffectiveCharAttr(level, set.chars);
       target->GetEffectiveParaAttr(level, set.paras);
       SetDefaultTextSize(set.chars);
+      // As with the size, a level that states no alignment is left-aligned (the DrawingML default),
+      // not as the built-in style would have it (its titles are centred).
+      set.paras.mask |= textattr::kParaAlignment;
+      set.paras.alignment = 0;
     }
     item->ApplyTo(context, nullptr, set);
     target->MergeLevelParaAttr(level, set.paras);
@@ -123,6 +127,16 @@ void TextStyles::ExtractFrom(CPTextStyle* source, dgxio::AShapePropsContext* con
       if (effective.mask & textattr::kCharSize) {
         set.chars.mask |= textattr::kCharSize;
         set.chars.size = effective.size;
+      }
+    }
+    // Likewise a level read back without algn is left-aligned: one that takes its alignment from the
+    // levels before it is written with the alignment it shows.
+    if (!(set.paras.mask & textattr::kParaAlignment)) {
+      CPParaAttr effective;
+      source->GetEffectiveParaAttr(level, effective);
+      if (effective.mask & textattr::kParaAlignment) {
+        set.paras.mask |= textattr::kParaAlignment;
+        set.paras.alignment = effective.alignment;
       }
     }
     auto* item = new TextParaProperties(root);
