@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/drawing/DrawingGroup.h"
+#include "platform/drawing/Placement.h"
 #include "platform/drawing/PropertyIds.h"
 #include "platform/drawing/ReaderThread.h"
 
@@ -901,6 +902,31 @@ HRESULT FreeFormDrawing::GetPathData(std::vector<std::uint8_t>* block) {
   geom::RectF frame = bounds().Normalized();
   *block = MakePathDataBlock(BuildLocalGeometry(frame).outline, frame);
   return S_OK;
+}
+
+// ---- placement ----
+
+namespace {
+
+/// A turn of `degrees` clockwise (y down) about the centre of `bounds`, for row vectors.
+paint::Matrix3 TurnAbout(const BoundsF& bounds, double degrees) {
+  if (degrees == 0 || !std::isfinite(degrees)) return paint::Matrix3::Identity();
+  const geom::RectF f = bounds.Normalized();
+  const double cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
+  const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+  return paint::Matrix3::Affine(static_cast<float>(c), static_cast<float>(s), static_cast<float>(-s),
+                                static_cast<float>(c), static_cast<float>(cx - cx * c + cy * s),
+                                static_cast<float>(cy - cx * s - cy * c));
+}
+
+}  // namespace
+
+paint::Matrix3 PlacementOf(IDrawing* drawing) {
+  DrawingBase* base = AsDrawing(drawing);
+  if (!base) return paint::Matrix3::Identity();
+  paint::Matrix3 place = TurnAbout(base->bounds(), base->rotation());
+  for (GroupDrawing* g = base->parent(); g; g = g->parent()) place = place.Then(TurnAbout(g->bounds(), g->rotation()));
+  return place;
 }
 
 }  // namespace drawing
