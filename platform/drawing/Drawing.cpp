@@ -921,6 +921,18 @@ paint::Matrix3 TurnAbout(const BoundsF& bounds, double degrees) {
 
 }  // namespace
 
+bool TextFrameOf(IDrawing* drawing, float* left, float* top, float* right, float* bottom) {
+  DrawingBase* base = AsDrawing(drawing);
+  if (!base || base->IsGroup() || !left || !top || !right || !bottom) return false;
+  const geom::RectF r = base->TextRect();
+  if (!(std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom))) return false;
+  *left = static_cast<float>(std::min(r.left, r.right));
+  *top = static_cast<float>(std::min(r.top, r.bottom));
+  *right = static_cast<float>(std::max(r.left, r.right));
+  *bottom = static_cast<float>(std::max(r.top, r.bottom));
+  return true;
+}
+
 paint::Matrix3 PlacementOf(IDrawing* drawing) {
   DrawingBase* base = AsDrawing(drawing);
   if (!base) return paint::Matrix3::Identity();

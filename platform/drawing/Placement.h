@@ -10,4 +10,8 @@ namespace drawing {
 
 paint::Matrix3 PlacementOf(IDrawing* drawing);
 
+/// The rectangle a drawing's shape type gives its text (the first text rectangle of its geometry,
+/// else its normalised bounds), in unturned slide space. False for null and for groups.
+bool TextFrameOf(IDrawing* drawing, float* left, float* top, float* right, float* bottom);
+
 }  // namespace drawing
