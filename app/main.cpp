@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/CMainFrame.h"
 #include "app/CPApp.h"
@@ -12,6 +13,7 @@
 #include "views/CPSlideView.h"
 #include "document/CoreInfo.h"
 #include "platform/base/Folders.h"
+#include "platform/base/UiServices.h"
 
 namespace {
 
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("VLPresent");
   vl::RegisterComponents();
   vl::InstallDesktopServices();
+  // The open bench times reading and painting: a message of the open (parts it cannot read) takes
+  // its first button at once instead of waiting for a click.
+  if (benchFirstPaint) base::SetMessageBoxHost(std::make_unique<base::ScriptedMessageBoxHost>());
 
   CPApp app;
   std::vector<std::u16string> args;

@@ -1,5 +1,7 @@
 #include "objects/CPContentKinds.h"
 
+#include "platform/drawing/Placement.h"
+
 #include <bit>
 #include <cmath>
 
@@ -140,6 +142,12 @@ CPRectF CPTextObject::TextArea() const {
   if (!o) return {};
   CPRectF r = o->GetBounds();
   r.Normalize();
+  // A shape's type gives its text a rectangle of its own inside the bounds (an ellipse's inscribed
+  // box, a star's middle); for text boxes and rectangles it is the bounds.
+  CPRectF frame;
+  if (drawing::TextFrameOf(o->ClientDrawing(), &frame.left, &frame.top, &frame.right, &frame.bottom) &&
+      frame.right > frame.left && frame.bottom > frame.top)
+    r = frame;
   ComRef<IAttributeSet> set(o->GetProperties());
   const float half = FloatProperty(set.get(), 459, 0.75f) / 2;
   r.InflateSides(-(FloatProperty(set.get(), 129, 7.2f) + half), -(FloatProperty(set.get(), 130, 3.6f) + half),

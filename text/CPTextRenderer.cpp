@@ -13,9 +13,11 @@
 #include "objects/CPRectF.h"
 #include "objects/CPSlideObject.h"
 #include "platform/drawing/DrawingInterfaces.h"
+#include "platform/drawing/Placement.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Dc.h"
+#include "platform/gfx/Layer.h"
 #include "platform/gfx/Picture.h"
 #include "platform/textsvc/TextServices.h"
 #include "text/CPRich_Ctrl_Helper.h"
@@ -303,8 +305,11 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
     return Measure(nullptr, fine, kFine);
   }
 
-  /// Draws the laid-out text with its layout origin at (x, y) slide points, `width` points wide.
-  void DrawSlideSpace(IDrawingsDrawContext* context, double x, double y, double width) {
+  /// Draws the laid-out text with its layout origin at (x, y) slide points, `width` points wide. The
+  /// text of a turned shape (`place`: the slide-space transform its look is painted with) is drawn
+  /// into a layer that covers its lines (`top` to `bottom` points below y) and composed through it.
+  void DrawSlideSpace(IDrawingsDrawContext* context, double x, double y, double width,
+                      const drawing::paint::Matrix3& place = {}, double top = 0, double bottom = 0) {
     gfx::Dc* dc = context->GetDrawDC(drawing::paint::kOutputDC);
     if (!dc) return;
     drawing::paint::Matrix3 m;
@@ -317,6 +322,33 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
     map(x, y, &bounds.left, &bounds.top);
     map(x + width, y + kLayoutHeight, &bounds.right, &bounds.bottom);
     layoutRect = bounds;
+    // The device transform that turns the text: back to the slide, the shape's placement, to the
+    // device again (row vectors: inverse(m) * place * m).
+    const double det = static_cast<double>(m[0]) * m[4] - static_cast<double>(m[1]) * m[3];
+    if (!(place == drawing::paint::Matrix3{}) && bottom > top && std::isfinite(det) && det != 0) {
+      const drawing::paint::Matrix3 inverse = drawing::paint::Matrix3::Affine(
+          static_cast<float>(m[4] / det), static_cast<float>(-m[1] / det), static_cast<float>(-m[3] / det),
+          static_cast<float>(m[0] / det), static_cast<float>((m[3] * m[7] - m[4] * m[6]) / det),
+          static_cast<float>((m[1] * m[6] - m[0] * m[7]) / det));
+      const drawing::paint::Matrix3 turn = inverse.Then(place).Then(m);
+      // The layer holds the lines with room for what reaches past their boxes (italics, accents).
+      int l = 0, t = 0, r = 0, b = 0;
+      map(x, y + top, &l, &t);
+      map(x + width, y + bottom, &r, &b);
+      const int pad = 8 + (b - t) / 8;
+      gfx::TurnedLayer layer(*dc, base::Rect{l - pad, t - pad, r + pad, b + pad});
+      if (gfx::Dc* into = layer.GetDC()) {
+        const base::Point at = layer.Origin();
+        base::Rect shifted{bounds.left - at.x, bounds.top - at.y, bounds.right - at.x, bounds.bottom - at.y};
+        layoutRect = shifted;
+        services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, into, nullptr, &shifted, nullptr, nullptr, nullptr, 0,
+                         TXTVIEW_INACTIVE);
+        layoutRect = bounds;
+        layer.Compose(turn[0], turn[1], turn[3], turn[4], turn[6], turn[7]);
+        context->ReleaseDrawDC(dc);
+        return;
+      }
+    }
     // The painter's clip, pens and transform come back as they were; the box does not clip.
     const int saved = dc->SaveDC();
     dc->SelectClipRgn(nullptr);
@@ -379,7 +411,9 @@ std::unique_ptr<gfx::Picture> CPTextRenderer::DrawObjectText(CPSlideObject* obje
   const Laid laid = s.MeasureSlideSpace(s.box.right);
   if (writeBack) Impl::ReportSize(object, context, laid.width, laid.height);
   const Impl::Placement p = Impl::Place(r, laid, r.top + laid.top, object->GetTextAnchor());
-  s.DrawSlideSpace(context, p.left - laid.left, p.top - laid.top, s.box.right);
+  // A turned shape, or a shape in a turned group, turns its text with it.
+  s.DrawSlideSpace(context, p.left - laid.left, p.top - laid.top, s.box.right,
+                   drawing::PlacementOf(object->ClientDrawing()), laid.top, laid.top + laid.height);
   return nullptr;
 }
 

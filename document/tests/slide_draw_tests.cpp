@@ -216,6 +216,22 @@ TEST_F(DrawFixture, SlideOnALayoutShowsTheLayoutAndItsParentsObjectsOnlyWhenTheL
   layout->Draw(l.context.get());
   EXPECT_PIXEL(l, 36, 40, kGreen, 0);
   EXPECT_PIXEL(l, 67, 5, kBlue, 0);
+
+  // A layout that follows its master's background shows the master's shade (in the colours of the
+  // page that draws it) under the slide, not its own green.
+  layout->SetFlags(layout->GetFlags() | CPSlide::kFollowBackground);
+  Canvas m;
+  slide->Draw(m.context.get());
+  const COLORREF top = m.At(36, 1), bottom = m.At(36, 52);
+  EXPECT_GT(std::abs(int(gfx::GetBValue(top)) - int(gfx::GetBValue(bottom))) +
+                std::abs(int(gfx::GetGValue(top)) - int(gfx::GetGValue(bottom))),
+            100)
+      << "a shade from top to bottom";
+  EXPECT_GT(std::abs(int(gfx::GetGValue(m.At(36, 40))) - int(gfx::GetGValue(kGreen))) +
+                std::abs(int(gfx::GetRValue(m.At(36, 40))) - int(gfx::GetRValue(kGreen))),
+            60)
+      << "not the layout's own green";
+  EXPECT_PIXEL(m, 67, 5, kBlue, 0);
 }
 
 TEST_F(DrawFixture, FooterAreaShowsTheRecordsTextsOnlyWhenDrawnOnTheUiThread) {

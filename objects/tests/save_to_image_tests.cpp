@@ -3,6 +3,8 @@
 // ImageMagick. Slides are built in the model: coloured boxes, a picture and a text box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <climits>
 #include <cmath>
@@ -261,6 +263,31 @@ TEST_F(Slides, PicturesAndTextAreDrawn) {
     for (int x = 360; x < 720; ++x) ink += gfx::GetRValue(m.Image()->GetPixel(x, y)) < 128;
   EXPECT_GT(ink, 40) << "no text drawn";
   fs::remove_all(dir);
+}
+
+TEST_F(Slides, TheTextOfATurnedBoxTurnsWithIt) {
+  CPNormalSlide* slide = AddSlide();
+  // A wide box across the middle, turned a quarter: its line of text runs down the slide.
+  CPSlideObject* box = AddText(slide, CPRectF(210, 250, 510, 290), u"Results");
+  ASSERT_NE(box, nullptr);
+  box->SetClientRotation(90);
+  CPSaveToImageManager m(720, 540);
+  ASSERT_TRUE(m.RenderSlide(slide));
+  int left = 720, right = -1, top = 540, bottom = -1;
+  for (int y = 0; y < 540; ++y)
+    for (int x = 0; x < 720; ++x)
+      if (gfx::GetRValue(m.Image()->GetPixel(x, y)) < 128) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_GT(bottom - top, 2 * (right - left)) << "the ink runs down, not across";
+  // Turned about the box's centre: the ink stays near the box's turned frame (x 340-380, y 120-420;
+  // the default 44-point line is taller than the box).
+  EXPECT_GE(left, 300);
+  EXPECT_LE(right, 420);
+  EXPECT_GE(top, 110);
+  EXPECT_LE(bottom, 430);
 }
 
 TEST_F(Slides, AllSlidesAreWrittenUnderTheirNumbers) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/drawing/DrawingGroup.h"
+#include "platform/drawing/Placement.h"
 #include "platform/drawing/PropertyIds.h"
 #include "platform/drawing/ReaderThread.h"
 
@@ -901,6 +902,43 @@ HRESULT FreeFormDrawing::GetPathData(std::vector<std::uint8_t>* block) {
   geom::RectF frame = bounds().Normalized();
   *block = MakePathDataBlock(BuildLocalGeometry(frame).outline, frame);
   return S_OK;
+}
+
+// ---- placement ----
+
+namespace {
+
+/// A turn of `degrees` clockwise (y down) about the centre of `bounds`, for row vectors.
+paint::Matrix3 TurnAbout(const BoundsF& bounds, double degrees) {
+  if (degrees == 0 || !std::isfinite(degrees)) return paint::Matrix3::Identity();
+  const geom::RectF f = bounds.Normalized();
+  const double cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
+  const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+  return paint::Matrix3::Affine(static_cast<float>(c), static_cast<float>(s), static_cast<float>(-s),
+                                static_cast<float>(c), static_cast<float>(cx - cx * c + cy * s),
+                                static_cast<float>(cy - cx * s - cy * c));
+}
+
+}  // namespace
+
+bool TextFrameOf(IDrawing* drawing, float* left, float* top, float* right, float* bottom) {
+  DrawingBase* base = AsDrawing(drawing);
+  if (!base || base->IsGroup() || !left || !top || !right || !bottom) return false;
+  const geom::RectF r = base->TextRect();
+  if (!(std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom))) return false;
+  *left = static_cast<float>(std::min(r.left, r.right));
+  *top = static_cast<float>(std::min(r.top, r.bottom));
+  *right = static_cast<float>(std::max(r.left, r.right));
+  *bottom = static_cast<float>(std::max(r.top, r.bottom));
+  return true;
+}
+
+paint::Matrix3 PlacementOf(IDrawing* drawing) {
+  DrawingBase* base = AsDrawing(drawing);
+  if (!base) return paint::Matrix3::Identity();
+  paint::Matrix3 place = TurnAbout(base->bounds(), base->rotation());
+  for (GroupDrawing* g = base->parent(); g; g = g->parent()) place = place.Then(TurnAbout(g->bounds(), g->rotation()));
+  return place;
 }
 
 }  // namespace drawing

@@ -40,6 +40,8 @@ class DrawingBase : protected AttributeObserver {
 public:
   virtual IDrawing* Self() = 0;
   virtual bool IsGroup() const { return false; }
+  /// The first text rectangle of the geometry, else the normalised bounds (unturned slide space).
+  geom::RectF TextRect() { return EnsureCache().textRect; }
 
   // The IDrawing operations shared by every kind.
   virtual HRESULT DoDraw(IDrawingsDrawContext* context);

@@ -227,6 +227,8 @@ public:
       job.flipV = b.top > b.bottom;
       job.outline = textArt ? &*textArt : &geometry.outline;
       job.pictureFrame = base->shape_type() == 75 || props.Find(prop::kPictureId).has_value();
+      // A picture in an ellipse, a rounded frame or any other outline shows inside it only.
+      job.clipPicture = job.pictureFrame && base->shape_type() != 75 && base->shape_type() != 1 && !textArt;
       return PaintShape(job, props, resolve);
     });
   }

@@ -803,6 +803,12 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
       QTransform mirror = QTransform::fromTranslate(-c.x(), -c.y()) *
                           QTransform::fromScale(job.flipH ? -1 : 1, job.flipV ? -1 : 1) *
                           QTransform::fromTranslate(c.x(), c.y());
+      if (job.clipPicture && !fills.empty()) {
+        QPainterPath inside;
+        inside.setFillRule(Qt::WindingFill);
+        for (const Filled& f : fills) inside.addPath(f.area);
+        p->setClipPath(inside, Qt::IntersectClip);
+      }
       p->setTransform(mirror * job.toDevice);
       PaintPicture(p, *pic, job.box, ReadCrops(props));
       p->setTransform(job.toDevice);

@@ -44,6 +44,7 @@ struct ShapeJob {
   bool flipH = false, flipV = false;
   const geom::Outline* outline = nullptr;
   bool pictureFrame = false;      // draws pib in the frame
+  bool clipPicture = false;       // the picture shows only inside the outline (a shape that is no rectangle)
   IImageSource* pictures = nullptr;
 };
 

@@ -390,6 +390,21 @@ TEST(PaintPicture, FramesCropAndFillsStretchOrTile) {
   }
 }
 
+TEST(PaintPicture, APictureInAnEllipseShowsInsideItOnly) {
+  PictureScene scene;
+  Canvas c(80, 40);
+  auto d = drawtest::Shape(3, 0, 0, 80, 40);
+  auto a = Attrs(d.p);
+  a->SetValue(drawing::prop::kLine, 0);
+  a->SetValue(260, scene.halves);
+  c.context->SetPictureSource(scene.store.p);
+  c.Paint(d.p);
+  EXPECT_PIXEL(c, 20, 20, kRed, 2);
+  EXPECT_PIXEL(c, 60, 20, kBlue, 2);
+  EXPECT_PIXEL(c, 1, 1, kWhite, 2) << "the corner lies outside the ellipse";
+  EXPECT_PIXEL(c, 78, 38, kWhite, 2);
+}
+
 TEST(PaintPicture, MetafilesAndUnknownPicturesShowTheirFrameOnly) {
   PictureScene scene;
   std::vector<std::byte> emf(88, std::byte{0});

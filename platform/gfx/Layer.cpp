@@ -1,0 +1,49 @@
+#include "platform/gfx/Layer.h"
+
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include "platform/gfx/Dc.h"
+#include "platform/gfx/qt/QtBridge.h"
+
+namespace gfx {
+namespace {
+constexpr int kMaxSide = 8192;
+}
+
+TurnedLayer::TurnedLayer(Dc& target, const base::Rect& bounds) : target_(target), bounds_(bounds) {
+  const long long w = static_cast<long long>(bounds.right) - bounds.left;
+  const long long h = static_cast<long long>(bounds.bottom) - bounds.top;
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
+  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return;
+  image.fill(Qt::transparent);
+  bitmap_ = qt::FromImage(std::move(image));
+  dc_ = Dc::ForBitmap(bitmap_);
+}
+
+TurnedLayer::~TurnedLayer() = default;
+
+void TurnedLayer::Compose(double m11, double m12, double m21, double m22, double dx, double dy) {
+  if (!dc_) return;
+  dc_.reset();  // the layer's painter ends before its pixels are read
+  for (double v : {m11, m12, m21, m22, dx, dy})
+    if (!std::isfinite(v)) return;
+  const QTransform turn(m11, m12, m21, m22, dx, dy);
+  if (!turn.isInvertible()) return;
+  QPainter* p = qt::BeginNative(target_);
+  if (!p) return;
+  p->save();
+  p->setTransform(turn);
+  p->setRenderHint(QPainter::SmoothPixmapTransform);
+  const QImage& image = qt::ImageOf(bitmap_);
+  p->drawImage(QPointF(bounds_.left, bounds_.top), image);
+  p->restore();
+  qt::Resync(target_);
+  qt::AddDrawnBounds(target_, turn.mapRect(QRectF(bounds_.left, bounds_.top, image.width(), image.height())));
+}
+
+}  // namespace gfx
