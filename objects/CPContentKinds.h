@@ -204,14 +204,6 @@ protected:
   CPCntrItem* item_;
 };
 
-class CPChartObject : public CPOleObject {
-public:
-  using CPOleObject::CPOleObject;
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPChartObject(item_); }
-};
-
 class CPLettrixObject : public CPOleObject {
 public:
   using CPOleObject::CPOleObject;
@@ -219,3 +211,5 @@ public:
 protected:
   CPBaseObject* NewOfKind() const override { return new CPLettrixObject(item_); }
 };
+
+#include "objects/CPChartObject.h"  // chart objects, a kind of embedded object

@@ -29,10 +29,11 @@ opc::Part* RelatedPart(PartRoot* page, std::u16string_view relId) {
 bool HasOleItem(CPSlideObject* object) { return object && object->GetOleItem() != nullptr; }
 
 bool IsChartObject(CPSlideObject* object) {
-  return HasOleItem(object) && dynamic_cast<CPChartObject*>(object->OwnContent()) != nullptr;
+  auto* content = object ? dynamic_cast<CPChartObject*>(object->OwnContent()) : nullptr;
+  return content && content->GetChart() != nullptr;
 }
 
-bool IsGraphicObject(CPSlideObject* object) { return HasOleItem(object); }
+bool IsGraphicObject(CPSlideObject* object) { return HasOleItem(object) || IsChartObject(object); }
 
 // ---- the frame ----
 
@@ -158,15 +159,6 @@ void OleObject::LoadContent(const sbind::Element* child) {
   }
   if (auto p = ole->get_progId()) progId = *p;
   if (auto s = ole->get_spid()) spid = *s;
-}
-
-void Chart::LoadContent(const sbind::Element* child) {
-  const auto* ref = sbind::cast<chart::C_CT_RelId>(child);
-  if (!ref) return;
-  if (auto id = ref->get_id()) {
-    relId = *id;
-    chartPart = RelatedPart(root, relId);
-  }
 }
 
 }  // namespace msoxie

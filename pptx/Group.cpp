@@ -259,8 +259,10 @@ void Group::ExportChild(CPSlideObject* object) {
     auto* g = new Group(root, this, context, drawingGroup->AddGroup());
     g->depth = depth + 1;
     item = g;
+  } else if (IsChartObject(object)) {
+    item = new Graphic(root, this, context, drawingGroup->AddGraphic());
   } else if (object->GetOleItem()) {
-    return;  // embedded objects and charts are written by the graphic frames' writer
+    return;  // embedded objects are written by the graphic frames' writer
   } else if (IsPictureObject(object)) {
     item = new Picture(root, this, context, drawingGroup->AddShape());
   } else if (IsConnectorObject(object)) {
@@ -348,6 +350,9 @@ std::unique_ptr<pml::C_CT_GroupShape> Group::BuildElement() {
       tree->append_cxnSp(std::unique_ptr<pml::C_CT_Connector>(static_cast<pml::C_CT_Connector*>(e.release())));
     else if (sbind::cast<pml::C_CT_GroupShape>(e.get()))
       tree->append_grpSp(std::unique_ptr<pml::C_CT_GroupShape>(static_cast<pml::C_CT_GroupShape*>(e.release())));
+    else if (sbind::cast<pml::C_CT_GraphicalObjectFrame>(e.get()))
+      tree->append_graphicFrame(
+          std::unique_ptr<pml::C_CT_GraphicalObjectFrame>(static_cast<pml::C_CT_GraphicalObjectFrame*>(e.release())));
   }
   return tree;
 }

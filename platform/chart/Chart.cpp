@@ -11,29 +11,39 @@ namespace chart {
 
 bool DataSource::GetValue(std::int32_t row, std::int32_t column, com::Variant& out) const {
   out.Clear();
-  if (row < 0 || column < 0 || row >= rows_ || column >= columns_) return false;
-  out = cells_[static_cast<std::size_t>(column) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(row)];
+  if (row < 0 || column < 0 || row >= rows_ || static_cast<std::size_t>(column) >= columns_.size()) return false;
+  const std::vector<com::Variant>& c = columns_[static_cast<std::size_t>(column)];
+  if (static_cast<std::size_t>(row) < c.size()) out = c[static_cast<std::size_t>(row)];
   return true;
 }
 
 bool DataSource::SetValue(std::int32_t row, std::int32_t column, const com::Variant& value) {
   if (row < 0 || column < 0) return false;
-  if (row >= rows_ || column >= columns_) {
-    const std::int32_t rows = std::max(rows_, row + 1), columns = std::max(columns_, column + 1);
-    if (static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) > kMaxCells) return false;
-    std::vector<com::Variant> grown(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
-    for (std::int32_t c = 0; c < columns_; ++c)
-      for (std::int32_t r = 0; r < rows_; ++r)
-        grown[static_cast<std::size_t>(c) * rows + r] = std::move(cells_[static_cast<std::size_t>(c) * rows_ + r]);
-    cells_ = std::move(grown);
-    rows_ = rows;
-    columns_ = columns;
+  const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+  const std::size_t newColumns = c >= columns_.size() ? c + 1 - columns_.size() : 0;
+  const std::size_t have = c < columns_.size() ? columns_[c].size() : 0;
+  const std::size_t grow = r >= have ? r + 1 - have : 0;
+  if (cells_ + grow + newColumns > kMaxCells) return false;
+  if (c >= columns_.size()) columns_.resize(c + 1);
+  std::vector<com::Variant>& cells = columns_[c];
+  if (r >= cells.size()) {
+    cells.resize(r + 1);
+    cells_ += grow;
   }
-  cells_[static_cast<std::size_t>(column) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(row)] = value;
+  cells[r] = value;
+  rows_ = std::max(rows_, row + 1);
   return true;
 }
 
-std::vector<com::Variant> DataSource::Values() const { return cells_; }
+std::vector<com::Variant> DataSource::Values() const {
+  std::vector<com::Variant> out;
+  out.reserve(static_cast<std::size_t>(rows_) * columns_.size());
+  for (const auto& c : columns_) {
+    out.insert(out.end(), c.begin(), c.end());
+    out.resize(out.size() + (static_cast<std::size_t>(rows_) - c.size()));
+  }
+  return out;
+}
 
 std::optional<double> DataSource::Number(const com::Variant& v) {
   switch (v.vt()) {

@@ -44,7 +44,7 @@ public:
   static constexpr std::size_t kMaxCells = std::size_t{1} << 24;
 
   std::int32_t GetRowCount() const { return rows_; }
-  std::int32_t GetColumnCount() const { return columns_; }
+  std::int32_t GetColumnCount() const { return static_cast<std::int32_t>(columns_.size()); }
   /// False (and `out` empty) outside the table.
   bool GetValue(std::int32_t row, std::int32_t column, com::Variant& out) const;
   /// False for a negative index or a table past kMaxCells.
@@ -56,8 +56,9 @@ public:
   static std::optional<double> Number(const com::Variant& v);
 
 private:
-  std::int32_t rows_ = 0, columns_ = 0;
-  std::vector<com::Variant> cells_;  // column-major, rows_ per column
+  std::int32_t rows_ = 0;
+  std::size_t cells_ = 0;                         // cells held
+  std::vector<std::vector<com::Variant>> columns_;  // each as long as its last cell set
 };
 using IVLDataSource = DataSource;
 using DataSourceRef = std::shared_ptr<DataSource>;

@@ -35,7 +35,8 @@ TEST(ChartModel, DataSourcesGrowAndReadColumnByColumn) {
   EXPECT_EQ(all[0], Variant::Bstr(u"a"));
   EXPECT_EQ(all[5], Variant::R8(5));
   EXPECT_FALSE(s.SetValue(-1, 0, v));
-  EXPECT_FALSE(s.SetValue(1 << 20, 1 << 10, v)) << "past the cell limit";
+  EXPECT_FALSE(s.SetValue(1 << 25, 0, v)) << "past the cell limit";
+  EXPECT_EQ(s.GetRowCount(), 3);
   EXPECT_EQ(chart::DataSource::Number(Variant::Bstr(u" 1.5")), 1.5);
   EXPECT_FALSE(chart::DataSource::Number(Variant::Bstr(u"abc")));
 }
