@@ -265,6 +265,58 @@ TEST_F(ChartFrames, AChartValueThatCannotBeWrittenFailsTheSaveAndKeepsTheFile) {
   EXPECT_EQ(fs::file_size(out), before);
 }
 
+TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPart) {
+  Deck deck;
+  ASSERT_TRUE(Open(deck)) << report.error;
+  ASSERT_EQ(Slides().size(), 1u);
+  Slides()[0]->OnInsertChart();
+  std::vector<CPChartObject*> charts = Charts();
+  ASSERT_EQ(charts.size(), 1u);
+  chart::Chart* c = charts[0]->GetChart();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetChartType(), 0);
+  ASSERT_EQ(c->series().GetCount(), 3);
+  // Three series of three categories: 4 5 6 / 4 5 6 / 7 8 9 by category.
+  EXPECT_EQ(Values(c->series().At(0), chart::kValues), (std::vector<Variant>{Variant::R8(4), Variant::R8(4), Variant::R8(7)}));
+  EXPECT_EQ(Values(c->series().At(2), chart::kValues), (std::vector<Variant>{Variant::R8(6), Variant::R8(6), Variant::R8(9)}));
+  EXPECT_EQ(c->sheet().GetValue(1, 3), Variant::R8(7));
+  ASSERT_EQ(Values(c->series().At(0), chart::kCategories).size(), 3u);
+  EXPECT_TRUE(c->series().At(0)->Name().has_value());
+  CPSlideObject* o = charts[0]->GetOwner();
+  std::optional<std::int32_t> picture = Prop(o, 260);
+  ASSERT_TRUE(picture) << "the new chart has its picture";
+  std::int32_t kind = 0;
+  IUnknown* entry = nullptr;
+  ASSERT_EQ(doc->GetImageSource()->GetEntry(*picture, &kind, &entry), S_OK);
+  entry->Release();
+  EXPECT_EQ(kind, 3);
+
+  // A copy has a chart of its own: changing it leaves the first alone.
+  CPRef<CPBaseObject> copy(charts[0]->Clone(nullptr));
+  auto* other = dynamic_cast<CPChartObject*>(copy.get());
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->GetChart(), nullptr);
+  EXPECT_NE(other->GetChart(), c);
+  other->GetDataSheet()->SetValue(1, 1, Variant::R8(40));
+  other->GetChart()->ApplyDataSheet();
+  EXPECT_EQ(c->sheet().GetValue(1, 1), Variant::R8(4));
+
+  ASSERT_TRUE(Save()) << report.error;
+  const std::vector<std::string> parts = ChartParts(out);
+  ASSERT_EQ(parts.size(), 1u);
+  const fs::path part = dir / "inserted-chart.xml";
+  std::ofstream(part, std::ios::binary) << Entry(out, parts[0]);
+  if (auto shared = vltest::SharedDir()) {
+    EXPECT_EQ(Validate(*shared / "schemas/ecma376-transitional/dml-chart.xsd", part), "");
+  }
+  ASSERT_TRUE(OpenFile(out)) << report.error;
+  charts = Charts();
+  ASSERT_EQ(charts.size(), 1u) << Warnings();
+  EXPECT_EQ(charts[0]->GetChart()->series().GetCount(), 3);
+  EXPECT_EQ(Values(charts[0]->GetChart()->series().At(2), chart::kValues),
+            (std::vector<Variant>{Variant::R8(6), Variant::R8(6), Variant::R8(9)}));
+}
+
 // ---- the corpus: every chart part read as xmllint reads its caches ----
 
 /// Type and subtype as the plot elements, their grouping, direction, shape, marker and
