@@ -281,7 +281,8 @@ TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPar
   EXPECT_EQ(Values(c->series().At(2), chart::kValues), (std::vector<Variant>{Variant::R8(6), Variant::R8(6), Variant::R8(9)}));
   EXPECT_EQ(c->sheet().GetValue(1, 3), Variant::R8(7));
   ASSERT_EQ(Values(c->series().At(0), chart::kCategories).size(), 3u);
-  EXPECT_TRUE(c->series().At(0)->Name().has_value());
+  EXPECT_EQ(c->series().At(0)->Name(), u"Series 1");
+  EXPECT_EQ(Values(c->series().At(0), chart::kCategories)[2], Variant::Bstr(u"Category 3"));
   CPSlideObject* o = charts[0]->GetOwner();
   std::optional<std::int32_t> picture = Prop(o, 260);
   ASSERT_TRUE(picture) << "the new chart has its picture";
