@@ -3,8 +3,8 @@
 // one content item (a ConcreteGraphic) by the first child of its a:graphicData that it recognises:
 // a table (a:tbl), a diagram (dgm:relIds), a chart (c:chart) or an embedded or linked object
 // (p:oleObj). The content does the real work: tables and diagrams become ordinary editor groups on
-// import (they are saved as such); charts and embedded objects are recognised but not built yet, so
-// their frames are left out and named in the open's warning.
+// import (they are saved as such); charts become chart objects (pptx/chart); embedded objects are
+// recognised but not built yet, so their frames are left out and named in the open's warning.
 //
 // On export only objects with an embedded item (charts and embedded objects) would become graphic
 // frames; every other object is written as a shape, picture, connector or group.
