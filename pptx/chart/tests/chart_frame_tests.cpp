@@ -25,6 +25,7 @@
 #include "platform/base/Utf.h"
 #include "platform/xml/generated/msox_chart.h"
 #include "pptx/chart/CPOOXMLChart.h"
+#include "tests/oracles/Oracles.h"
 
 namespace {
 
@@ -625,4 +626,115 @@ TEST_P(ChartCorpus, DecksWithChartsOpenDrawAndSaveValidParts) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, ChartCorpus, ::testing::Range(0, kShards));
 
+// ---- LibreOffice over the saved decks with charts ----
+
+/// The words a chart's slide shows in LibreOffice's rendering of our part: its series names (up to
+/// eight series) and, but for scatter and bubble charts, the text categories of its first series (up
+/// to eight; number categories are formatted by the reader).
+std::vector<std::string> ChartWords(const chart::Chart& c) {
+  std::vector<std::string> out;
+  auto words = [&](const std::u16string& text) {
+    std::istringstream in(base::Utf16ToUtf8(text));
+    for (std::string w; in >> w;) out.push_back(w);
+  };
+  const bool slices = c.GetChartType() == 3 || c.GetChartType() == 6;  // the legend names the points
+  if (c.series().GetCount() <= 8 && !slices)
+    for (std::int32_t i = 0; i < c.series().GetCount(); ++i)
+      if (auto name = c.series().At(i)->Name()) words(*name);
+  const std::int32_t type = c.GetChartType();
+  if (type != 5 && type != 7 && c.series().GetCount() > 0) {
+    const std::vector<Variant> categories = Values(c.series().At(0), chart::kCategories);
+    if (categories.size() <= 8)
+      for (const Variant& v : categories)
+        if (v.vt() == VT_BSTR) words(v.bstr());
+  }
+  return out;
+}
+
+int PdfPages(const fs::path& pdf) {
+  const std::string info = RunCommand("pdfinfo " + Quote(pdf.string()) + " 2>/dev/null");
+  const auto at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+TEST_F(ChartFrames, SavedDecksWithChartsOpenInLibreOfficeWithTheirChartTexts) {
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  if (!vltest::HaveProgram("pdfinfo") || !vltest::HaveProgram("pdftotext")) GTEST_SKIP() << "poppler's tools missing";
+  struct Case {
+    fs::path original, saved;
+    std::size_t slides = 0;
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> words;  // slide index, its chart words
+  };
+  std::vector<Case> cases;
+  std::vector<fs::path> inputs;
+  for (int shard = 0; shard < kShards; ++shard)
+    for (const fs::path& package : ChartPackages(shared, shard, *this)) {
+      SCOPED_TRACE(package.filename().string());
+      ASSERT_TRUE(OpenFile(package)) << report.error;
+      Case c;
+      c.original = package;
+      const std::vector<CPSlide*> slides = Slides();
+      c.slides = slides.size();
+      for (std::size_t i = 0; i < slides.size(); ++i) {
+        CPDrawingGroupIterator it;
+        slides[i]->GetDrawingIterator(it);
+        for (; !it.IsDone(); it.Next())
+          if (auto* chartObject = dynamic_cast<CPChartObject*>(it.GetCurrentObject()->OwnContent()))
+            if (chartObject->GetChart()) c.words.emplace_back(i, ChartWords(*chartObject->GetChart()));
+      }
+      out = dir / ("saved-" + package.filename().string());
+      ASSERT_TRUE(Save()) << report.error;
+      c.saved = out;
+      inputs.push_back(c.original);
+      inputs.push_back(c.saved);
+      cases.push_back(std::move(c));
+    }
+  const oracles::Conversion pdf = oracles::Convert(inputs, "pdf");
+  std::size_t compared = 0, checkedWords = 0, notShown = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.original.filename().string());
+    const oracles::Converted& theirs = pdf[2 * k];
+    const oracles::Converted& ours = pdf[2 * k + 1];
+    if (theirs.status == oracles::Converted::Status::kLeftOut || ours.status == oracles::Converted::Status::kLeftOut) continue;
+    if (!theirs.ok()) {  // a deck whose slides are all hidden has no PDF
+      std::cout << "[charts] " << c.original.filename().string() << ": LibreOffice does not convert the original either\n";
+      continue;
+    }
+    ASSERT_TRUE(ours.ok()) << ours.message;
+    const int pages = PdfPages(ours.output);
+    EXPECT_EQ(pages, PdfPages(theirs.output));
+    ++compared;
+    if (pages != static_cast<int>(c.slides)) continue;  // hidden slides: pages and slides do not line up
+    // A word counts where LibreOffice shows it for the original too (on the same page, with or
+    // without the spaces pdftotext puts between the pieces of turned labels).
+    auto pageTexts = [](const fs::path& file) {
+      std::map<int, std::pair<std::string, std::string>> text;  // page → its words, and without spaces
+      for (const oracles::Word& w : oracles::WordBoxes(file)) text[w.page].first += w.text + " ", text[w.page].second += w.text;
+      return text;
+    };
+    std::map<int, std::pair<std::string, std::string>> mine = pageTexts(ours.output), original = pageTexts(theirs.output);
+    auto shows = [](const std::pair<std::string, std::string>& t, const std::string& w) {
+      return t.first.find(w) != std::string::npos || t.second.find(w) != std::string::npos;
+    };
+    for (const auto& [slide, words] : c.words)
+      for (const std::string& w : words) {
+        const int page = static_cast<int>(slide) + 1;
+        if (!shows(original[page], w)) {
+          ++notShown;
+          continue;
+        }
+        EXPECT_TRUE(shows(mine[page], w)) << "slide " << page << ": " << w << " in " << ours.output << ": " << mine[page].first
+                                          << "\nthe original's: " << original[page].first;
+        ++checkedWords;
+      }
+  }
+  if (!pdf.note.empty()) std::cout << "[charts] " << pdf.note << "\n";
+  EXPECT_GT(compared, 0u);
+  std::cout << "[charts] " << compared << " decks compared, " << checkedWords << " chart words found, " << notShown
+            << " not shown for the original either\n";
+}
+
 }  // namespace
+
