@@ -319,6 +319,22 @@ TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPar
             (std::vector<Variant>{Variant::R8(6), Variant::R8(6), Variant::R8(9)}));
 }
 
+TEST_F(ChartFrames, AChartExFrameArrivesAsItsFallbackPicture) {
+  VL_REQUIRE_SHARED(shared);
+  const fs::path package = shared / "corpus/powerpoint/automizer__ChartWaterfall.pptx";
+  if (!fs::exists(package)) GTEST_SKIP() << "no " << package;
+  ASSERT_TRUE(OpenFile(package)) << report.error;
+  EXPECT_TRUE(Charts().empty());
+  std::size_t pictures = 0;
+  for (CPSlide* page : Slides()) {
+    CPDrawingGroupIterator it;
+    page->GetDrawingIterator(it);
+    for (; !it.IsDone(); it.Next())
+      if (Prop(it.GetCurrentObject(), 260)) ++pictures;
+  }
+  EXPECT_GE(pictures, 1u) << "the waterfall's fallback picture";
+}
+
 // ---- the corpus: every chart part read as xmllint reads its caches ----
 
 /// Type and subtype as the plot elements, their grouping, direction, shape, marker and
