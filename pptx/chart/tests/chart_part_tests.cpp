@@ -308,9 +308,12 @@ TEST_F(ChartPart, TheSkeletonPerTypeValidatesAndReadsBack) {
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(back.series().At(i)->Name(), c.series().At(i)->Name());
       EXPECT_EQ(Values(back.series().At(i), chart::kValues), Values(c.series().At(i), chart::kValues));
-      if (type != 5 && type != 7)
+      if (type != 5 && type != 7) {
         EXPECT_EQ(Values(back.series().At(i), chart::kCategories), Values(c.series().At(i), chart::kCategories));
-      if (type != 3 && type != 6) EXPECT_EQ(back.series().At(i)->Word(0x181, -1), 0x0000FF);
+      }
+      if (type != 3 && type != 6) {
+        EXPECT_EQ(back.series().At(i)->Word(0x181, -1), 0x0000FF);
+      }
     }
   }
   std::setlocale(LC_ALL, saved.c_str());
