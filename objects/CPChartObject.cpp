@@ -56,7 +56,7 @@ bool CPChartObject::UpdatePicture() {
   CPSlideObject* owner = GetOwner();
   if (!chart_ || !owner) return false;
   CPDoc* doc = owner->GetDocument();
-  IImageSource* store = doc ? doc->GetImageSource() : nullptr;
+  ComRef<IImageSource> store(doc ? doc->GetImageSource() : nullptr);  // the document hands out a reference
   ComRef<IAttributeSet> set(owner->GetProperties());
   if (!store || !set) return false;
   const CPRectF bounds = owner->GetBounds();

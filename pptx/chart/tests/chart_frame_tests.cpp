@@ -203,7 +203,7 @@ TEST_F(ChartFrames, AChartPartBecomesAChartObjectAndIsSavedAsOne) {
   ASSERT_TRUE(picture);
   std::int32_t kind = 0;
   IUnknown* entry = nullptr;
-  ASSERT_EQ(doc->GetImageSource()->GetEntry(*picture, &kind, &entry), S_OK);
+  ASSERT_EQ(ComRef<IImageSource>(doc->GetImageSource())->GetEntry(*picture, &kind, &entry), S_OK);
   entry->Release();
   EXPECT_EQ(kind, 3);
   EXPECT_EQ(Prop(o, 443), 0);
@@ -289,12 +289,12 @@ TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPar
   ASSERT_TRUE(picture) << "the new chart has its picture";
   std::int32_t kind = 0;
   IUnknown* entry = nullptr;
-  ASSERT_EQ(doc->GetImageSource()->GetEntry(*picture, &kind, &entry), S_OK);
+  ASSERT_EQ(ComRef<IImageSource>(doc->GetImageSource())->GetEntry(*picture, &kind, &entry), S_OK);
   entry->Release();
   EXPECT_EQ(kind, 3);
 
   // A copy has a chart of its own: changing it leaves the first alone.
-  CPRef<CPBaseObject> copy(charts[0]->Clone(nullptr));
+  CPRef<CPBaseObject> copy = CPRef<CPBaseObject>::Adopt(charts[0]->Clone(nullptr));
   auto* other = dynamic_cast<CPChartObject*>(copy.get());
   ASSERT_NE(other, nullptr);
   ASSERT_NE(other->GetChart(), nullptr);
