@@ -237,6 +237,8 @@ bool CPNormalObjectFactory::CreateChartObject(CPRef<CPSlideObject> o, CPCntrItem
   o->ReleaseText();
   o->RefreshAttributes();
   if (o->Attributes()) o->Attributes()->Remove(260);
+  // The chart's picture, drawn at the object's size once the object holds it.
+  if (auto* made = dynamic_cast<CPChartObject*>(o->OwnContent())) made->UpdatePicture();
   return true;
 }
 

@@ -274,11 +274,6 @@ void CPOleObject::UpdateItemRect() {
   item_->SetItemRect(r);
 }
 
-bool CPChartObject::Init() {
-  // Until the chart component makes chart items, a chart frame without one stays a plain content.
-  return item_ ? CPOleObject::Init() : CPBaseObject::Init();
-}
-
 // ---- text-effect objects --------------------------------------------------------------------------
 
 bool CPLettrixObject::Init() {

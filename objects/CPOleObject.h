@@ -165,17 +165,6 @@ protected:
   bool ownsItem_ = false;
 };
 
-/// Embedded charts; the chart component completes them.
-class CPChartObject : public CPOleObject {
-public:
-  using CPOleObject::CPOleObject;
-  /// With an item as an embedded object; without one (no chart component yet) the base content's.
-  bool Init() override;
-
-protected:
-  CPBaseObject* NewOfKind() const override { return new CPChartObject; }
-};
-
 /// Objects of the text-effects server: payload and picture are kept; its editor command is disabled.
 class CPLettrixObject : public CPOleObject {
 public:
@@ -194,3 +183,5 @@ public:
 protected:
   CPBaseObject* NewOfKind() const override { return new CPLettrixObject; }
 };
+
+#include "objects/CPChartObject.h"  // chart objects, a kind of embedded object

@@ -29,10 +29,11 @@ opc::Part* RelatedPart(PartRoot* page, std::u16string_view relId) {
 bool HasOleItem(CPSlideObject* object) { return object && object->GetOleItem() != nullptr; }
 
 bool IsChartObject(CPSlideObject* object) {
-  return HasOleItem(object) && dynamic_cast<CPChartObject*>(object->OwnContent()) != nullptr;
+  auto* content = object ? dynamic_cast<CPChartObject*>(object->OwnContent()) : nullptr;
+  return content && content->GetChart() != nullptr;
 }
 
-bool IsGraphicObject(CPSlideObject* object) { return HasOleItem(object); }
+bool IsGraphicObject(CPSlideObject* object) { return HasOleItem(object) || IsChartObject(object); }
 
 // ---- the frame ----
 
@@ -141,14 +142,5 @@ std::unique_ptr<pml::C_CT_GraphicalObjectFrame> ConcreteGraphic::BuildFrameEleme
 // ---- charts: recognised and read ----
 
 // OleObject: pptx/ole/OleObject.cpp.
-
-void Chart::LoadContent(const sbind::Element* child) {
-  const auto* ref = sbind::cast<chart::C_CT_RelId>(child);
-  if (!ref) return;
-  if (auto id = ref->get_id()) {
-    relId = *id;
-    chartPart = RelatedPart(root, relId);
-  }
-}
 
 }  // namespace msoxie

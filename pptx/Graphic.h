@@ -4,8 +4,7 @@
 // a table (a:tbl), a diagram (dgm:relIds), a chart (c:chart) or an embedded or linked object
 // (p:oleObj). The content does the real work: tables and diagrams become ordinary editor groups on
 // import (they are saved as such); embedded objects become picture frames holding their inert payload
-// (pptx/ole/OleObject.cpp); charts are recognised but not built yet, so their frames are left out and
-// named in the open's warning.
+// (pptx/ole/OleObject.cpp); charts become chart objects (pptx/chart).
 //
 // On export only objects with an embedded item (charts and embedded objects) would become graphic
 // frames; every other object is written as a shape, picture, connector or group.
@@ -127,18 +126,24 @@ public:
   opc::Part* previewPart = nullptr;
 };
 
-/// A chart frame (c:chart). Recognised and its part found; building the editor's chart and writing
-/// it back come with the chart support.
+class ChartPartData;
+
+/// A chart frame (c:chart): its chart part read into a new chart object, and a chart object
+/// written as a chart part and a frame (pptx/chart/ChartFrame.cpp).
 class Chart : public ConcreteGraphic {
 public:
-  using ConcreteGraphic::ConcreteGraphic;
+  Chart(Graphic* owner, AShapeContainer* container, AShapeContext* context, dgxio::Graphic* drawingGraphic);
+  ~Chart() override;
   void LoadContent(const sbind::Element* child) override;
-  void Read(AShapeBuilder*) override {}
-  void Write(CPSlideObject*) override {}
-  std::unique_ptr<sbind::Element> SaveXml() override { return nullptr; }
+  bool BuildsObjects() const override;
+  void Read(AShapeBuilder* builder) override;
+  void Write(CPSlideObject* object) override;
+  std::unique_ptr<sbind::Element> SaveXml() override;
 
   opc::Part* chartPart = nullptr;
   std::u16string relId;
+  /// The part's element and its reader or writer; null when the part is missing or does not parse.
+  std::unique_ptr<ChartPartData> chartBridge;
 };
 
 /// Export tests: the object has an embedded item; it is a chart; it becomes a graphic frame (either).

@@ -259,10 +259,8 @@ void Group::ExportChild(CPSlideObject* object) {
     auto* g = new Group(root, this, context, drawingGroup->AddGroup());
     g->depth = depth + 1;
     item = g;
-  } else if (IsChartObject(object)) {
-    return;  // charts are not written yet
   } else if (IsGraphicObject(object)) {
-    item = new Graphic(root, this, context, drawingGroup->AddGraphic());  // embedded objects
+    item = new Graphic(root, this, context, drawingGroup->AddGraphic());  // charts and embedded objects
   } else if (IsPictureObject(object) || HasKeptPicture(object)) {
     item = new Picture(root, this, context, drawingGroup->AddShape());
   } else if (IsConnectorObject(object)) {

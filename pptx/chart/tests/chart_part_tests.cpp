@@ -1,0 +1,376 @@
+// The chart part reader and writer on chart spaces written as XML text: the type and subtype
+// table, titles, series data, axes, the data sheet, the skeleton written per type (validated
+// against the schema) and hostile sizes and indexes.
+#include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+
+#include "drawingml/tests/Support.h"
+#include "platform/xml/generated/msox_chart.h"
+#include "pptx/chart/CPOOXMLChart.h"
+#include "pptx/tests/StandInPages.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using com::Variant;
+namespace ch = msox::ooxml::dml::_2006::chart;
+namespace fs = std::filesystem;
+
+const std::string kNamespaces =
+    " xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+struct ChartPart : ::testing::Test {
+  dmltest::Run run;
+
+  std::unique_ptr<ch::C_CT_ChartSpace> Parse(const std::string& xml) {
+    std::string text = xml;
+    text.insert(text.find_first_of(" />", 1), kNamespaces);
+    auto e = run.io->Create<ch::C_CT_ChartSpace>();
+    auto s = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(text, "chart.xml"));
+    EXPECT_TRUE(sbind::sax::load_element_here(run.io, nullptr, s.get(), e.get())) << text;
+    return e;
+  }
+  /// A chart space whose c:chart holds `chart` (title, plot area, legend ...).
+  bool Import(const std::string& chart, chart::Chart& into) {
+    auto e = Parse("<c:chartSpace><c:chart>" + chart + "</c:chart></c:chartSpace>");
+    msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+    return bridge.ImportChart(&into);
+  }
+  std::string Export(chart::Chart& c) {
+    auto e = run.io->Create<ch::C_CT_ChartSpace>();
+    e->SetQName(sbind::ns::ch, "chartSpace");
+    msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+    EXPECT_TRUE(bridge.Export(&c));
+    return dmltest::Save(run.io, *e);
+  }
+};
+
+std::string Plot(const std::string& inner) { return "<c:plotArea><c:layout/>" + inner + "</c:plotArea>"; }
+
+std::string NumCache(const std::vector<std::string>& values) {
+  std::string x = "<c:numRef><c:f>Sheet1!$B$2</c:f><c:numCache><c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    x += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + values[i] + "</c:v></c:pt>";
+  return x + "</c:numCache></c:numRef>";
+}
+
+std::string Ser(int order, const std::string& extra = "") {
+  return "<c:ser><c:idx val=\"" + std::to_string(order) + "\"/><c:order val=\"" + std::to_string(order) + "\"/>" + extra +
+         "<c:val>" + NumCache({"1", "2"}) + "</c:val></c:ser>";
+}
+
+std::vector<com::Variant> Values(const chart::Series* s, std::int32_t kind) {
+  chart::DataSourceRef d = s ? s->GetData(kind) : nullptr;
+  return d ? d->Values() : std::vector<com::Variant>{};
+}
+
+TEST_F(ChartPart, PlotsGiveTypeAndSubtype) {
+  struct Case {
+    std::string plot;
+    int type, subtype;
+  };
+  const Case cases[] = {
+      {"<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/>" + Ser(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>", 1, 1},
+      {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>", 0, 0},
+      {"<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"standard\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>", 1, 0},
+      {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>", 0, 2},
+      {"<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:shape val=\"cylinder\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:bar3DChart>", 0, 8},
+      {"<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:bar3DChart>", 0, 2},
+      {"<c:bar3DChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:shape val=\"pyramidToMax\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:bar3DChart>", 1, 12},
+      {"<c:lineChart><c:grouping val=\"stacked\"/><c:marker val=\"1\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>", 2, 4},
+      {"<c:lineChart><c:grouping val=\"percentStacked\"/><c:marker val=\"1\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>", 2, 2},
+      {"<c:lineChart><c:grouping val=\"standard\"/><c:marker/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>", 2, 3},
+      {"<c:line3DChart><c:grouping val=\"stacked\"/><c:axId val=\"1\"/><c:axId val=\"2\"/><c:axId val=\"3\"/></c:line3DChart>", 2, 1},
+      {"<c:area3DChart><c:grouping val=\"percentStacked\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:area3DChart>", 4, 2},
+      {"<c:pieChart>" + Ser(0) + Ser(1) + Ser(2, "<c:explosion val=\"25\"/>") + "</c:pieChart>", 3, 1},
+      {"<c:pie3DChart>" + Ser(0, "<c:explosion val=\"0\"/>") + "</c:pie3DChart>", 3, 0},
+      {"<c:doughnutChart>" + Ser(0) + "<c:holeSize val=\"50\"/></c:doughnutChart>", 6, 0},
+      {"<c:ofPieChart><c:ofPieType val=\"pie\"/><c:serLines/></c:ofPieChart>", 3, 0},
+      {"<c:stockChart>" + Ser(0) + Ser(1) + Ser(2) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:stockChart>", 2, 0},
+      {"<c:scatterChart><c:scatterStyle val=\"line\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>", 5, 0},
+      {"<c:bubbleChart><c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>", 7, 0},
+  };
+  for (const Case& c : cases) {
+    chart::Chart into;
+    into.SetChartType(4, 2);
+    EXPECT_TRUE(Import(Plot(c.plot), into)) << c.plot;
+    EXPECT_EQ(into.GetChartType(), c.type) << c.plot;
+    EXPECT_EQ(into.GetChartSubType(), c.subtype) << c.plot;
+    EXPECT_FALSE(into.IsModified());
+  }
+  // A plot of a kind not read: the title is read, the result false and the type untouched.
+  chart::Chart radar;
+  radar.SetChartType(4, 1);
+  EXPECT_FALSE(Import("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>R</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
+                          Plot("<c:radarChart><c:radarStyle val=\"marker\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:radarChart>"),
+                      radar));
+  EXPECT_EQ(radar.GetChartType(), 4);
+  EXPECT_EQ(radar.title().GetText(), u"R");
+}
+
+TEST_F(ChartPart, PlotsOneAfterAnotherAddTheirSeriesAndTheLastTypeStays) {
+  chart::Chart c;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>" + Ser(0) + Ser(1) +
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                          "<c:lineChart><c:grouping val=\"standard\"/>" + Ser(2) +
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"),
+                     c));
+  EXPECT_EQ(c.GetChartType(), 2);
+  EXPECT_EQ(c.GetChartSubType(), 0);
+  EXPECT_EQ(c.series().GetCount(), 3);
+  // c:order 2 in a plot of one series falls back to its place: the line series has its values.
+  EXPECT_EQ(Values(c.series().At(2), chart::kValues).size(), 2u);
+}
+
+TEST_F(ChartPart, TitlesTakeRichTextOrTheCachedString) {
+  struct Case {
+    std::string title;
+    std::optional<std::u16string> text;
+  };
+  const Case cases[] = {
+      {"<c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>First</a:t></a:r></a:p><a:p><a:r><a:t>Sec</a:t></a:r><a:br/>"
+       "<a:r><a:t>ond</a:t></a:r><a:fld id=\"{1}\" type=\"x\"><a:t>F</a:t></a:fld></a:p></c:rich></c:tx>",
+       u"First\nSecond"},
+      {"<c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Revenue</c:v></c:pt>"
+       "</c:strCache></c:strRef></c:tx>",
+       u"Revenue"},
+      {"<c:tx><c:strRef><c:f>Sheet1!$B$1</c:f></c:strRef></c:tx>", u"Sheet1!$B$1"},
+      {"<c:overlay val=\"0\"/>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    chart::Chart into;
+    ASSERT_TRUE(Import("<c:title>" + c.title + "</c:title>" + Plot("<c:pieChart/>"), into)) << c.title;
+    EXPECT_EQ(into.title().GetText(), c.text) << c.title;
+  }
+}
+
+TEST_F(ChartPart, SeriesDataFromCachesLiteralsAndNames) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  std::setlocale(LC_ALL, "de_DE.UTF-8");  // a decimal comma where the system has it
+  chart::Chart c;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>"
+                          "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Literal name</c:v></c:tx>"
+                          "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"1\"><c:v>b</c:v></c:pt><c:pt idx=\"0\"><c:v>a</c:v></c:pt></c:strLit></c:cat>"
+                          "<c:val><c:numRef><c:f>S!$A$1:$A$4</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"4\"/>"
+                          "<c:pt idx=\"0\"><c:v>1.5</c:v></c:pt><c:pt idx=\"1\"><c:v>abc</c:v></c:pt><c:pt idx=\"3\"><c:v> 2e3x</c:v></c:pt>"
+                          "</c:numCache></c:numRef></c:val></c:ser>"
+                          "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:strRef><c:f>S!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/>"
+                          "<c:pt idx=\"0\"><c:v>Cached</c:v></c:pt></c:strCache></c:strRef></c:tx>"
+                          "<c:cat><c:multiLvlStrRef><c:f>S!$A$1</c:f></c:multiLvlStrRef></c:cat>"
+                          "<c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"1\"><c:v>7</c:v></c:pt></c:numLit></c:val></c:ser>"
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"),
+                     c));
+  std::setlocale(LC_ALL, saved.c_str());
+  ASSERT_EQ(c.series().GetCount(), 2);
+  const chart::Series* first = c.series().At(0);
+  EXPECT_EQ(first->Name(), u"Literal name");
+  EXPECT_EQ(Values(first, chart::kCategories), (std::vector<Variant>{Variant::Bstr(u"a"), Variant::Bstr(u"b")}));
+  EXPECT_EQ(Values(first, chart::kValues),
+            (std::vector<Variant>{Variant::R8(1.5), Variant::R8(0), Variant(), Variant::R8(2000)}));
+  const chart::Series* second = c.series().At(1);
+  EXPECT_EQ(second->Name(), u"Cached");
+  EXPECT_EQ(second->GetData(chart::kCategories), nullptr);
+  EXPECT_EQ(Values(second, chart::kValues), (std::vector<Variant>{Variant(), Variant::R8(7)}));
+
+  // The data sheet: categories in column 0 from row 1, names in row 0, values below them.
+  const chart::DataSheet& sheet = c.sheet();
+  EXPECT_EQ(sheet.GetValue(0, 1), Variant::Bstr(u"a"));
+  EXPECT_EQ(sheet.GetValue(1, 0), Variant::Bstr(u"Literal name"));
+  EXPECT_EQ(sheet.GetValue(2, 0), Variant::Bstr(u"Cached"));
+  EXPECT_EQ(sheet.GetValue(1, 1), Variant::R8(1.5));
+  EXPECT_EQ(sheet.GetValue(2, 2), Variant::R8(7));
+}
+
+TEST_F(ChartPart, ScatterOrderAndBubbleColumns) {
+  auto xy = [](int order, const std::string& name, bool sizes) {
+    return "<c:ser><c:idx val=\"" + std::to_string(order) + "\"/><c:order val=\"" + std::to_string(order) + "\"/>"
+           "<c:tx><c:v>" + name + "</c:v></c:tx><c:xVal>" + NumCache({"10", "20"}) + "</c:xVal><c:yVal>" +
+           NumCache({"1", "2"}) + "</c:yVal>" + (sizes ? "<c:bubbleSize>" + NumCache({"5", "6"}) + "</c:bubbleSize>" : "") +
+           "</c:ser>";
+  };
+  chart::Chart scatter;
+  ASSERT_TRUE(Import(Plot("<c:scatterChart><c:scatterStyle val=\"marker\"/>" + xy(1, "second", false) + xy(0, "first", false) +
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"),
+                     scatter));
+  EXPECT_EQ(scatter.series().At(0)->Name(), u"first");
+  EXPECT_EQ(scatter.series().At(1)->Name(), u"second");
+  EXPECT_EQ(Values(scatter.series().At(0), chart::kCategories), (std::vector<Variant>{Variant::R8(10), Variant::R8(20)}));
+
+  chart::Chart bubble;
+  ASSERT_TRUE(Import(Plot("<c:bubbleChart>" + xy(0, "a", true) + xy(1, "b", true) +
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>"),
+                     bubble));
+  const chart::DataSheet& s = bubble.sheet();
+  EXPECT_EQ(s.GetValue(1, 0), Variant::Bstr(u"a"));
+  EXPECT_EQ(s.GetValue(4, 0), Variant::Bstr(u"b"));
+  EXPECT_EQ(s.GetValue(1, 2), Variant::R8(2));
+  EXPECT_EQ(s.GetValue(2, 1), Variant::R8(5));
+  EXPECT_EQ(s.GetValue(5, 2), Variant::R8(6));
+  // Each series' X values in its own column.
+  EXPECT_EQ(s.GetValue(0, 1), Variant::R8(10));
+  EXPECT_EQ(s.GetValue(3, 2), Variant::R8(20));
+}
+
+TEST_F(ChartPart, AxesSetGridlinesAndTickMarks) {
+  chart::Chart c;
+  c.GetValueAxis()->SetMajorGridlines(true);
+  ASSERT_TRUE(Import(Plot("<c:scatterChart><c:scatterStyle val=\"marker\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+                          "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:majorTickMark val=\"cross\"/><c:crossAx val=\"2\"/></c:valAx>"
+                          "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:minorGridlines/><c:majorTickMark val=\"out\"/>"
+                          "<c:minorTickMark val=\"in\"/><c:crossAx val=\"1\"/></c:valAx>"),
+                     c));
+  EXPECT_FALSE(c.valueAxis().GetMajorGridlines());
+  EXPECT_TRUE(c.valueAxis().GetMinorGridlines());
+  EXPECT_EQ(c.valueAxis().GetMajorTickMark(), chart::kTickOut);
+  EXPECT_EQ(c.valueAxis().GetMinorTickMark(), chart::kTickIn);
+}
+
+TEST_F(ChartPart, HostileCountsIndexesAndOrdersStayInBounds) {
+  chart::Chart c;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>"
+                          "<c:ser><c:idx val=\"0\"/><c:order val=\"5\"/><c:val><c:numLit><c:ptCount val=\"4000000000\"/>"
+                          "<c:pt idx=\"1\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser>"
+                          "<c:ser><c:idx val=\"1\"/><c:order val=\"4294967295\"/><c:val><c:numLit><c:ptCount val=\"4\"/>"
+                          "<c:pt idx=\"7\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"),
+                     c));
+  ASSERT_EQ(c.series().GetCount(), 2);
+  EXPECT_EQ(Values(c.series().At(0), chart::kValues), (std::vector<Variant>{Variant(), Variant::R8(1)}));
+  EXPECT_EQ(Values(c.series().At(1), chart::kValues), (std::vector<Variant>{Variant(), Variant(), Variant::R8(2), Variant()}));
+
+  std::string many = "<c:lineChart><c:grouping val=\"standard\"/>";
+  for (int i = 0; i < 10000; ++i) many += Ser(i);
+  chart::Chart big;
+  ASSERT_TRUE(Import(Plot(many + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"), big));
+  EXPECT_EQ(big.series().GetCount(), 10000);
+}
+
+// ---- export ----
+
+std::unique_ptr<chart::Chart> Sample(int type, int subtype, int series = 2) {
+  auto made = std::make_unique<chart::Chart>();
+  chart::Chart& c = *made;
+  c.SetChartType(type, subtype);
+  c.GetTitle()->SetText(u"Two\nlines");
+  for (int i = 0; i < series; ++i) {
+    chart::Series* s = c.GetSeriesCollection()->Add();
+    auto name = std::make_shared<chart::DataSource>();
+    name->SetValue(0, 0, Variant::Bstr(u"S" + std::u16string(1, char16_t(u'0' + i))));
+    s->SetData(chart::kName, name);
+    auto cat = std::make_shared<chart::DataSource>();
+    auto val = std::make_shared<chart::DataSource>();
+    for (int k = 0; k < 3; ++k) {
+      cat->SetValue(k, 0, Variant::Bstr(u"c" + std::u16string(1, char16_t(u'0' + k))));
+      val->SetValue(k, 0, Variant::R8(k + 0.5 + i));
+    }
+    s->SetData(chart::kCategories, cat);
+    s->SetData(chart::kValues, val);
+    s->SetData(chart::kBubbleSizes, val);
+    s->Attributes()->SetValue(0x181, 0x0000FF);
+  }
+  return made;
+}
+
+TEST_F(ChartPart, TheSkeletonPerTypeValidatesAndReadsBack) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint")) GTEST_SKIP() << "xmllint missing";
+  const fs::path xsd = shared / "schemas/ecma376-transitional/dml-chart.xsd";
+  const fs::path dir = vltest::TempDir("chart_parts");
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  std::setlocale(LC_ALL, "de_DE.UTF-8");
+  std::vector<fs::path> files;
+  const std::pair<int, int> kinds[] = {{0, 0}, {0, 1}, {1, 2}, {1, 7}, {0, 13}, {2, 0}, {2, 4}, {3, 0}, {3, 1},
+                                       {4, 1}, {5, 0}, {5, 1}, {5, 2}, {6, 1}, {7, 0}};
+  for (auto [type, subtype] : kinds) {
+    chart::Chart& c = *Sample(type, subtype).release();  // kept to the end of the test
+    std::unique_ptr<chart::Chart> keep(&c);
+    const std::string xml = Export(c);
+    const fs::path file = dir / ("chart_" + std::to_string(type) + "_" + std::to_string(subtype) + ".xml");
+    std::ofstream(file, std::ios::binary) << xml;
+    files.push_back(file);
+    chart::Chart back;
+    auto e = Parse(xml.substr(xml.find("<c:chartSpace")));
+    msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+    ASSERT_TRUE(bridge.ImportChart(&back)) << xml;
+    SCOPED_TRACE(xml);
+    const int expected = type == 5 ? 0 : type == 0 && subtype == 13 ? 13 : subtype;
+    EXPECT_EQ(back.GetChartType(), type);
+    EXPECT_EQ(back.GetChartSubType(), expected);
+    EXPECT_EQ(back.title().GetText(), u"Two\nlines");
+    ASSERT_EQ(back.series().GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(back.series().At(i)->Name(), c.series().At(i)->Name());
+      EXPECT_EQ(Values(back.series().At(i), chart::kValues), Values(c.series().At(i), chart::kValues));
+      if (type != 5 && type != 7) {
+        EXPECT_EQ(Values(back.series().At(i), chart::kCategories), Values(c.series().At(i), chart::kCategories));
+      }
+      if (type != 3 && type != 6) {
+        EXPECT_EQ(back.series().At(i)->Word(0x181, -1), 0x0000FF);
+      }
+    }
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(pptxtest::ValidateAll(xsd, files), "");
+}
+
+TEST_F(ChartPart, WrittenElementsFollowTheTypeAndTheSeries) {
+  struct Case {
+    int type, subtype;
+    std::vector<std::string> present;
+  };
+  const Case cases[] = {
+      {1, 7, {"<c:bar3DChart>", "<c:barDir val=\"bar\"/>", "<c:grouping val=\"stacked\"/>", "<c:shape val=\"cylinder\"/>"}},
+      {0, 1, {"<c:barChart>", "<c:barDir val=\"col\"/>", "<c:axPos val=\"b\"/>", "<c:axPos val=\"l\"/>", "<c:legendPos val=\"r\"/>"}},
+      {2, 4, {"<c:grouping val=\"stacked\"/>", "<c:marker val=\"1\"/>"}},
+      {5, 9, {"<c:scatterStyle val=\"marker\"/>", "<c:varyColors val=\"0\"/>"}},
+      {7, 0, {"<c:bubbleSize>"}},
+  };
+  for (const Case& k : cases) {
+    auto made = Sample(k.type, k.subtype);
+    chart::Chart& c = *made;
+    const std::string xml = Export(c);
+    for (const std::string& p : k.present) EXPECT_NE(xml.find(p), std::string::npos) << p << "\n" << xml;
+    EXPECT_NE(xml.find("<c:style val=\"2\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<c:idx val=\"1\"/><c:order val=\"1\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:t>Two\nlines</a:t>"), std::string::npos) << xml;
+  }
+  auto doughnut = Sample(6, 1, 3);
+  const std::string xml = Export(*doughnut);
+  EXPECT_NE(xml.find("<c:holeSize val=\"50\"/>"), std::string::npos) << xml;
+  std::size_t explosions = 0;
+  for (std::size_t at = 0; (at = xml.find("<c:explosion val=\"25\"/>", at)) != std::string::npos; ++at) ++explosions;
+  EXPECT_EQ(explosions, 3u);
+  EXPECT_EQ(xml.find("<c:spPr>"), std::string::npos) << "pie series carry no formatting";
+
+  // A category source of two columns and three rows: six points, column 0 first.
+  auto gridChart = Sample(0, 0, 1);
+  chart::Chart& grid = *gridChart;
+  auto cat = std::make_shared<chart::DataSource>();
+  for (int col = 0; col < 2; ++col)
+    for (int row = 0; row < 3; ++row) cat->SetValue(row, col, Variant::R8(col * 10 + row + 0.25));
+  grid.GetSeriesCollection()->At(0)->SetData(chart::kCategories, cat);
+  const std::string g = Export(grid);
+  EXPECT_NE(g.find("<c:ptCount val=\"6\"/><c:pt idx=\"0\"><c:v>0.25</c:v></c:pt>"), std::string::npos) << g;
+  EXPECT_NE(g.find("<c:pt idx=\"3\"><c:v>10.25</c:v></c:pt>"), std::string::npos) << g;
+  EXPECT_NE(g.find("<c:pt idx=\"5\"><c:v>12.25</c:v></c:pt>"), std::string::npos) << g;
+}
+
+TEST_F(ChartPart, AValueThatCannotBecomeTextFailsTheExport) {
+  auto made = Sample(0, 0, 1);
+  chart::Chart& c = *made;
+  auto bad = std::make_shared<chart::DataSource>();
+  bad->SetValue(0, 0, Variant::Unknown(nullptr));
+  c.GetSeriesCollection()->At(0)->SetData(chart::kValues, bad);
+  auto e = run.io->Create<ch::C_CT_ChartSpace>();
+  msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+  EXPECT_THROW(bridge.Export(&c), ChartValueError);
+}
+
+}  // namespace
