@@ -127,8 +127,8 @@ void Group::LoadChildren(const pml::C_CT_GroupShape& element) {
         break;
       }
       case pml::C_CT_GroupShape::kchoice0_graphicFrame: {
-        // Tables, diagrams and embedded objects are built; charts and unknown content are not read
-        // yet and are named in the open's warning.
+        // Tables, diagrams, charts and embedded objects are built; frames of unknown content are
+        // left out and named in the open's warning.
         auto* item = new Graphic(root, this, context, drawingGroup->AddGraphic());
         item->SetParentGroup(this);
         item->Load(static_cast<const pml::C_CT_GraphicalObjectFrame*>(child));

@@ -446,8 +446,8 @@ void SlideCommon::LoadCommonData(Group* tree, const pml::C_CT_CommonSlideData* e
     // A layout reads its tree a second time for the decoration of its slides: the pages below
     // link to the placeholders of its own tree only.
     if (tree == shapeTree) RegisterPlaceholders(*this, tree);
-    // Graphic frames of charts or unknown content are not read yet.
-    NoteSkippedContent("graphic frames (charts or unknown content) left out: they are not read yet",
+    // Graphic frames of unknown content are not read.
+    NoteSkippedContent("graphic frames of unknown content left out",
                        tree->skippedFrames);
     NoteSkippedContent("groups nested too deep left out", tree->skippedDeep);
   }
