@@ -469,8 +469,8 @@ TEST_F(DocWindow, OpenAndDroppedFilesOpenDocumentsIntoWindows) {
   QApplication::processEvents();
   ASSERT_EQ(app->Documents().size(), 3u);
   EXPECT_EQ(app->Documents().back()->GetPathName(), other.u16string());
-  // The one warning allowed: the deck's charts are not read yet and are named after the open (its
-  // table and diagrams are read).
+  // The one warning allowed names graphic frames left out (the deck's tables, diagrams and charts
+  // are read).
   for (const auto& box : messages->shown) {
     const std::string text(box.text.begin(), box.text.end());
     EXPECT_NE(text.find("graphic frames"), std::string::npos) << text;
