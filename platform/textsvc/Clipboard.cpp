@@ -1,6 +1,8 @@
 #include "platform/textsvc/Clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -9,6 +11,9 @@
 namespace textsvc {
 
 namespace {
+
+// Qt's own type for a picture another program offered in any image format; read, never written.
+constexpr const char* kQtImage = "application/x-qt-image";
 
 std::string WindowsMime(const std::u16string& name) {
   QString quoted = QString::fromStdU16String(name);
@@ -23,16 +28,16 @@ const std::vector<ClipboardFormatRow>& ClipboardFormatTable() {
     std::vector<ClipboardFormatRow> t = {
         {CF_UNICODETEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
         {CF_TEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
-        {CF_BITMAP, u"", {"image/bmp"}},
+        {CF_BITMAP, u"", {"image/bmp", kQtImage}},
         {CF_METAFILEPICT, u"", {"image/x-wmf"}},
-        {CF_DIB, u"", {"image/bmp"}},
+        {CF_DIB, u"", {"image/bmp", kQtImage}},
         {CF_ENHMETAFILE, u"", {"image/x-emf"}},
         {0, u"Rich Text Format", {"text/rtf", "application/rtf", "text/richtext"}},
         {0, u"HTML Format", {"text/html"}},
         {0, u"PNG", {"image/png"}},
         {0, u"GIF", {"image/gif"}},
         {0, u"JFIF", {"image/jpeg"}},
-        {0, u"Office Drawing Shape Format", {}},
+        {0, u"Office Drawing Shape Format", {"application/x-vlpresent-drawing"}},
     };
     for (ClipboardFormatRow& row : t) {
       if (!row.name.empty()) row.format = RegisterClipboardFormat(row.name);
@@ -92,6 +97,12 @@ public:
       }
     } else if (format == CF_TEXT) {
       bytes = mime->text().toUtf8();
+    } else if (type == QLatin1String(kQtImage)) {
+      const QImage image = qvariant_cast<QImage>(mime->imageData());
+      if (image.isNull()) return E_FAIL;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "BMP")) return E_FAIL;
     } else {
       bytes = mime->data(type);
     }
@@ -176,7 +187,8 @@ bool PutOnSystemClipboard(const ClipboardItems& items) {
       continue;
     }
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    for (const std::string& type : MimeTypesOfFormat(format)) mime->setData(QString::fromStdString(type), data);
+    for (const std::string& type : MimeTypesOfFormat(format))
+      if (type != kQtImage) mime->setData(QString::fromStdString(type), data);
   }
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   return true;
