@@ -397,6 +397,23 @@ HRESULT CPClipboardIO::PasteSpecial(Format chosen) {
   return S_OK;
 }
 
+namespace {
+std::atomic<clipboard::PasteSpecialChooser> chooser{nullptr};
+}
+
+clipboard::PasteSpecialChooser clipboard::InstallPasteSpecialChooser(PasteSpecialChooser c) {
+  return chooser.exchange(c);
+}
+
+HRESULT CPClipboardIO::PasteSpecial() {
+  IPClipboard* clip = clipboard::Current();
+  const clipboard::PasteSpecialChooser choose = chooser.load();
+  if (!clip || !choose) return S_OK;
+  const std::vector<PasteSpecialEntry> entries = PasteSpecialEntries(*clip);
+  if (entries.empty()) return S_OK;
+  return PasteSpecial(choose(entries));
+}
+
 std::vector<PasteSpecialEntry> PasteSpecialEntries(IPClipboard& clip) {
   const std::vector<PasteSpecialEntry> all = {
       {clipboard::DrawingFormat(), 14980, 14981}, {textsvc::CF_ENHMETAFILE, 14982, 14983},

@@ -14,6 +14,10 @@
 #include "objects/IPClipboard.h"
 #include "platform/com/Unknown.h"
 
+namespace edit_commands {
+constexpr std::uint32_t kCopy = 57634, kCut = 57635, kPaste = 57637, kPasteSpecial = 57639;
+}  // namespace edit_commands
+
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
@@ -77,6 +81,8 @@ public:
   /// Pastes the chosen format through the first handler that accepts it; a format none accepts
   /// pastes nothing. `choose` answers the format (0 for cancel) among the offered entries.
   HRESULT PasteSpecial(clipboard::Format chosen);
+  /// Asks the installed chooser among the entries the clipboard offers, then pastes its choice.
+  HRESULT PasteSpecial();
 
   CPDrawingsClipboardIO* Drawings() const { return drawings_.get(); }
 
@@ -97,3 +103,10 @@ struct PasteSpecialEntry {
 };
 /// The entries for what the clipboard offers, in the paste-special order.
 std::vector<PasteSpecialEntry> PasteSpecialEntries(clipboard::IPClipboard& clip);
+
+namespace clipboard {
+/// The paste-special dialog: answers the chosen entry's format, 0 for cancel. Installed by the user
+/// interface; without one paste special pastes nothing.
+using PasteSpecialChooser = Format (*)(const std::vector<PasteSpecialEntry>& entries);
+PasteSpecialChooser InstallPasteSpecialChooser(PasteSpecialChooser chooser);
+}  // namespace clipboard

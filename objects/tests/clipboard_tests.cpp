@@ -14,6 +14,7 @@
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
 #include "objects/tests/SlideFixture.h"
+#include "platform/framework/CmdTarget.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/drawing/presets/PresetGeometrySource.h"
 #include "platform/textsvc/Clipboard.h"
@@ -483,4 +484,42 @@ TEST(ClipboardFormats, DrawingAndPictureTypesAreInTheOneTable) {
   EXPECT_NE(std::find(bitmap.begin(), bitmap.end(), "application/x-qt-image"), bitmap.end());
   EXPECT_EQ(FoldCrLf(u"a\r\nb\rc"), u"a\nb\rc");
   EXPECT_EQ(FoldCrLf(u"\r"), u"\r");
+}
+
+TEST_F(Clipboard, SlideCommandsCopyAndPasteInOneUndoStep) {
+  Deck source;
+  CPSlideObject* shape = source.Add(1, {10, 10, 60, 60});
+  auto send = [](CPSlide* slide, std::uint32_t id) {
+    framework::CmdMsg msg;
+    msg.id = id;
+    return slide->OnCmdMsg(msg);
+  };
+  source.selection.SelectObject(shape, 0x4);
+  ASSERT_TRUE(send(source.slide, edit_commands::kCopy));
+  ASSERT_TRUE(clip.Offers(clipboard::DrawingFormat()));
+  Deck target;
+  ASSERT_TRUE(send(target.slide, edit_commands::kPaste));
+  ASSERT_TRUE(send(target.slide, edit_commands::kPaste));
+  EXPECT_EQ(target.Objects(), 2);
+  EXPECT_EQ(target.Undos(), 2);
+  target.doc->Undo();
+  EXPECT_EQ(target.Objects(), 1);
+  // Paste special with the chooser taking the plain text.
+  clip.SetData({{CF_TEXT, Bytes("chosen")}, {clipboard::RtfFormat(), Bytes("{\\rtf1 no}")}});
+  static std::vector<PasteSpecialEntry> offered;
+  auto previous = clipboard::InstallPasteSpecialChooser([](const std::vector<PasteSpecialEntry>& e) {
+    offered = e;
+    return Format{CF_TEXT};
+  });
+  ASSERT_TRUE(send(target.slide, edit_commands::kPasteSpecial));
+  clipboard::InstallPasteSpecialChooser(previous);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].nameString, 14966u);  // RTF before plain text, in the dialog's order
+  EXPECT_EQ(offered[1].nameString, 14970u);
+  ASSERT_EQ(target.Selected().size(), 1u);
+  EXPECT_EQ(Body(target.Selected()[0])->GetText(), u"chosen");
+  // Cut takes the object off the source slide.
+  source.selection.SelectObject(shape, 0x4);
+  ASSERT_TRUE(send(source.slide, edit_commands::kCut));
+  EXPECT_EQ(source.Objects(), 0);
 }
