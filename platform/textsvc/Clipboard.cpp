@@ -87,8 +87,9 @@ public:
     const QString type = Find(format);
     if (!mime || type.isEmpty()) return E_FAIL;
     QByteArray bytes;
+    const auto plainText = [&] { return mime->hasText() ? mime->text() : QString::fromUtf8(mime->data(type)); };
     if (format == CF_UNICODETEXT) {
-      const QString text = mime->text();
+      const QString text = plainText();
       bytes.resize(static_cast<qsizetype>(text.size() * 2));
       for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
@@ -96,7 +97,7 @@ public:
         bytes[2 * i + 1] = static_cast<char>(c >> 8);
       }
     } else if (format == CF_TEXT) {
-      bytes = mime->text().toUtf8();
+      bytes = plainText().toUtf8();
     } else if (type == QLatin1String(kQtImage)) {
       const QImage image = qvariant_cast<QImage>(mime->imageData());
       if (image.isNull()) return E_FAIL;
@@ -121,7 +122,12 @@ private:
   static QString Find(UINT format) {
     const QMimeData* mime = Mime();
     if (!mime) return {};
-    if (format == CF_UNICODETEXT || format == CF_TEXT) return mime->hasText() ? QStringLiteral("text/plain") : QString();
+    if (format == CF_UNICODETEXT || format == CF_TEXT) {
+      if (mime->hasText()) return QStringLiteral("text/plain");
+      // Some programs offer only the explicit UTF-8 type, which Qt does not count as text.
+      return mime->hasFormat(QStringLiteral("text/plain;charset=utf-8")) ? QStringLiteral("text/plain;charset=utf-8")
+                                                                          : QString();
+    }
     for (const std::string& type : MimeTypesOfFormat(format)) {
       const QString t = QString::fromStdString(type);
       if (mime->hasFormat(t)) return t;
