@@ -1,4 +1,5 @@
 #include "app/CPApp.h"
+#include "app/ClipboardServices.h"
 #include "app/PropertyPages.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ CPApp::CPApp() {
   insertServices_ = std::make_unique<CPInsertServicesImpl>(this);
   previousAppServices_ = app_services::Install(appServices_.get());
   previousInsertServices_ = insert_services::Install(insertServices_.get());
+  vl::InstallClipboardServices();
 }
 
 CPApp::~CPApp() {
@@ -124,6 +126,7 @@ CPApp::~CPApp() {
   frame_.reset();
   commands_.reset();
   vl::UninstallPropertySheets();
+  vl::UninstallClipboardServices();
   if (app_services::Current() == appServices_.get()) app_services::Install(previousAppServices_);
   if (insert_services::Current() == insertServices_.get()) insert_services::Install(previousInsertServices_);
   if (gTheApp == this) gTheApp = nullptr;

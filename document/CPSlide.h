@@ -258,6 +258,13 @@ public:
   /// Always disabled: no component can be inserted as an embedded object here.
   void OnUpdateInsertOleObject(framework::CCmdUI* ui);
   void OnInsertChart();
+  // The clipboard commands (CPSlideClipboard.cpp): paste and paste special are one undo step each.
+  void OnEditPaste();
+  void OnEditPasteSpecial();
+  void OnEditCopy();
+  void OnEditCut();
+  void OnUpdateEditPaste(framework::CCmdUI* ui);
+  void OnUpdateEditCopy(framework::CCmdUI* ui);
 
   /// Takes the object off the slide (map and drawing group); its former drawing-order position, or -1.
   std::int32_t DetachObject(CPSlideObject* object);

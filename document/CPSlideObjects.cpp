@@ -11,6 +11,7 @@
 #include "document/CPSlide.h"
 #include "document/CPUndoCommandData.h"
 #include "document/IPInsertServices.h"
+#include "objects/CPClipboardIO.h"
 #include "platform/base/UiServices.h"
 
 namespace {
@@ -613,6 +614,14 @@ const framework::MessageMap* CPSlide::GetMessageMap() const {
       framework::Command<&CPSlide::OnInsertOleObject>(insert_commands::kInsertOleObject),
       framework::Update<&CPSlide::OnUpdateInsertOleObject>(insert_commands::kInsertOleObject),
       framework::Command<&CPSlide::OnInsertChart>(insert_commands::kInsertChart),
+      framework::Command<&CPSlide::OnEditPaste>(edit_commands::kPaste),
+      framework::Command<&CPSlide::OnEditPasteSpecial>(edit_commands::kPasteSpecial),
+      framework::Command<&CPSlide::OnEditCopy>(edit_commands::kCopy),
+      framework::Command<&CPSlide::OnEditCut>(edit_commands::kCut),
+      framework::Update<&CPSlide::OnUpdateEditPaste>(edit_commands::kPaste),
+      framework::Update<&CPSlide::OnUpdateEditPaste>(edit_commands::kPasteSpecial),
+      framework::Update<&CPSlide::OnUpdateEditCopy>(edit_commands::kCopy),
+      framework::Update<&CPSlide::OnUpdateEditCopy>(edit_commands::kCut),
   });
   return &map;
 }

@@ -1,6 +1,8 @@
 #include "platform/textsvc/Clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -9,6 +11,9 @@
 namespace textsvc {
 
 namespace {
+
+// Qt's own type for a picture another program offered in any image format; read, never written.
+constexpr const char* kQtImage = "application/x-qt-image";
 
 std::string WindowsMime(const std::u16string& name) {
   QString quoted = QString::fromStdU16String(name);
@@ -23,16 +28,16 @@ const std::vector<ClipboardFormatRow>& ClipboardFormatTable() {
     std::vector<ClipboardFormatRow> t = {
         {CF_UNICODETEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
         {CF_TEXT, u"", {"text/plain;charset=utf-8", "text/plain"}},
-        {CF_BITMAP, u"", {"image/bmp"}},
+        {CF_BITMAP, u"", {"image/bmp", kQtImage}},
         {CF_METAFILEPICT, u"", {"image/x-wmf"}},
-        {CF_DIB, u"", {"image/bmp"}},
+        {CF_DIB, u"", {"image/bmp", kQtImage}},
         {CF_ENHMETAFILE, u"", {"image/x-emf"}},
         {0, u"Rich Text Format", {"text/rtf", "application/rtf", "text/richtext"}},
         {0, u"HTML Format", {"text/html"}},
         {0, u"PNG", {"image/png"}},
         {0, u"GIF", {"image/gif"}},
         {0, u"JFIF", {"image/jpeg"}},
-        {0, u"Office Drawing Shape Format", {}},
+        {0, u"Office Drawing Shape Format", {"application/x-vlpresent-drawing"}},
     };
     for (ClipboardFormatRow& row : t) {
       if (!row.name.empty()) row.format = RegisterClipboardFormat(row.name);
@@ -82,8 +87,9 @@ public:
     const QString type = Find(format);
     if (!mime || type.isEmpty()) return E_FAIL;
     QByteArray bytes;
+    const auto plainText = [&] { return mime->hasText() ? mime->text() : QString::fromUtf8(mime->data(type)); };
     if (format == CF_UNICODETEXT) {
-      const QString text = mime->text();
+      const QString text = plainText();
       bytes.resize(static_cast<qsizetype>(text.size() * 2));
       for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
@@ -91,7 +97,13 @@ public:
         bytes[2 * i + 1] = static_cast<char>(c >> 8);
       }
     } else if (format == CF_TEXT) {
-      bytes = mime->text().toUtf8();
+      bytes = plainText().toUtf8();
+    } else if (type == QLatin1String(kQtImage)) {
+      const QImage image = qvariant_cast<QImage>(mime->imageData());
+      if (image.isNull()) return E_FAIL;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "BMP")) return E_FAIL;
     } else {
       bytes = mime->data(type);
     }
@@ -110,7 +122,12 @@ private:
   static QString Find(UINT format) {
     const QMimeData* mime = Mime();
     if (!mime) return {};
-    if (format == CF_UNICODETEXT || format == CF_TEXT) return mime->hasText() ? QStringLiteral("text/plain") : QString();
+    if (format == CF_UNICODETEXT || format == CF_TEXT) {
+      if (mime->hasText()) return QStringLiteral("text/plain");
+      // Some programs offer only the explicit UTF-8 type, which Qt does not count as text.
+      return mime->hasFormat(QStringLiteral("text/plain;charset=utf-8")) ? QStringLiteral("text/plain;charset=utf-8")
+                                                                          : QString();
+    }
     for (const std::string& type : MimeTypesOfFormat(format)) {
       const QString t = QString::fromStdString(type);
       if (mime->hasFormat(t)) return t;
@@ -176,7 +193,8 @@ bool PutOnSystemClipboard(const ClipboardItems& items) {
       continue;
     }
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    for (const std::string& type : MimeTypesOfFormat(format)) mime->setData(QString::fromStdString(type), data);
+    for (const std::string& type : MimeTypesOfFormat(format))
+      if (type != kQtImage) mime->setData(QString::fromStdString(type), data);
   }
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   return true;

@@ -369,8 +369,7 @@ TEST(TextClipboard, FormatTableAndSystemClipboardRoundTrip) {
       {RegisterClipboardFormat(u"PNG"), "image/png"},
       {RegisterClipboardFormat(u"GIF"), "image/gif"},
       {RegisterClipboardFormat(u"JFIF"), "image/jpeg"},
-      {RegisterClipboardFormat(u"Office Drawing Shape Format"),
-       "application/x-qt-windows-mime;value=\"Office Drawing Shape Format\""},
+      {RegisterClipboardFormat(u"Office Drawing Shape Format"), "application/x-vlpresent-drawing"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mime);
