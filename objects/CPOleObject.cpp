@@ -120,7 +120,7 @@ CPBaseObject* CPOleObject::Clone(CPSlideObject* newOwner) const {
   // The copy's picture is a duplicate of the source's in the store, so that each can change alone.
   CPSlideObject* source = GetOwner();
   CPDoc* doc = newOwner && newOwner->GetDocument() ? newOwner->GetDocument() : GetDocument();
-  IImageSource* store = doc ? doc->GetImageSource() : nullptr;
+  ComRef<IImageSource> store(doc ? doc->GetImageSource() : nullptr);
   ComRef<IAttributeSet> from(source ? source->GetProperties() : nullptr);
   ComRef<IAttributeSet> to(newOwner ? newOwner->GetProperties() : nullptr);
   std::int32_t picture = 0;
@@ -227,7 +227,7 @@ void CPOleObject::PictureChanged(std::vector<std::byte> picture) {
   ComRef<IAttributeSet> set(o->GetProperties());
   if (!set) return;
   CPDoc* doc = GetDocument();
-  IImageSource* store = doc ? doc->GetImageSource() : nullptr;
+  ComRef<IImageSource> store(doc ? doc->GetImageSource() : nullptr);
   if (!store) return;
   std::int32_t id = 0;
   if (set->Lookup(ole_commands::kPictureProperty, 0, &id) == S_OK) {

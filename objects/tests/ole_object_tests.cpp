@@ -48,7 +48,7 @@ struct Ole : SlideFixture {
   std::vector<std::byte> StoredBytes(std::int32_t id) {
     std::int32_t format = 0, count = 0;
     std::vector<std::byte> bytes;
-    doc->GetImageSource()->GetPictureData(id, 1, &format, &count, &bytes);
+    ComRef<IImageSource>(doc->GetImageSource())->GetPictureData(id, 1, &format, &count, &bytes);
     return bytes;
   }
 };
@@ -88,7 +88,7 @@ TEST_F(Ole, PictureUpdatesGoIntoOneMetafileEntryOfTheStore) {
   ASSERT_NE(first, 0);
   std::int32_t kind = 0;
   IUnknown* face = nullptr;
-  ASSERT_EQ(doc->GetImageSource()->GetEntry(first, &kind, &face), S_OK);
+  ASSERT_EQ(ComRef<IImageSource>(doc->GetImageSource())->GetEntry(first, &kind, &face), S_OK);
   face->Release();
   EXPECT_EQ(kind, 3);
   EXPECT_EQ(StoredBytes(first), Emf(2540, 1270, 1));
@@ -103,7 +103,7 @@ TEST_F(Ole, PictureUpdatesGoIntoOneMetafileEntryOfTheStore) {
   // A picture of another kind (a bitmap the import put there) is replaced by a new metafile entry.
   std::int32_t bitmap = 0;
   const std::vector<std::byte> bmp = drawing::EncodePng(2, 2, std::vector<std::uint8_t>(12, 0x80));
-  ASSERT_EQ(doc->GetImageSource()->AddPictureData(bmp, 0, &bitmap), S_OK);
+  ASSERT_EQ(ComRef<IImageSource>(doc->GetImageSource())->AddPictureData(bmp, 0, &bitmap), S_OK);
   ComRef<IAttributeSet>(o->GetProperties())->SetValue(260, bitmap);
   ASSERT_TRUE(item->UpdatePicture());
   EXPECT_NE(Picture(o), bitmap);

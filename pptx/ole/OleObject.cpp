@@ -14,6 +14,7 @@
 #include "drawingml/fill/Images.h"
 #include "objects/CPOleObject.h"
 #include "objects/CPSlideObject.h"
+#include "objects/ComRef.h"
 #include "platform/base/Utf.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/opc/Package.h"
@@ -170,7 +171,7 @@ void OleObject::Read(AShapeBuilder* builder) {
     if (own && own->Lookup(kPib, 0, &picture) == S_OK) {
       item->SetPictureId(picture);
       CPDoc* doc = editorObject->GetDocument();
-      if (IImageSource* store = doc ? doc->GetImageSource() : nullptr) {
+      if (ComRef<IImageSource> store{doc ? doc->GetImageSource() : nullptr}) {
         std::int32_t format = 0, count = 0;
         std::vector<std::byte> bytes;
         if (SUCCEEDED(store->GetPictureData(picture, 1, &format, &count, &bytes))) item->SetPreview(std::move(bytes));
