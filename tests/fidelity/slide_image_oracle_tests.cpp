@@ -55,7 +55,8 @@ struct Exception {
   const char* reason;
 };
 
-constexpr const char* kCharts = "charts draw nothing yet";
+constexpr const char* kCharts =
+    "charts are drawn by our own chart renderer: fonts, colours, axis scales and layout differ from LibreOffice's";
 constexpr const char* kDiagrams = "diagrams draw nothing yet";
 constexpr const char* kInsets =
     "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read: bodies keep the default margins and wrap narrower";
@@ -65,8 +66,9 @@ constexpr const char* kRotation =
 // The figures of the whole corpus run that are over their thresholds, each with what causes most of
 // it (allowed: the figure measured, plus a margin of about 15 %).
 const Exception kExceptions[] = {
-    {"automizer__ChartBubbles.pptx", 0, 0.08, true, kCharts},
+    {"automizer__ChartBubbles.pptx", 0, 0.13, true, kCharts},
     {"automizer__ChartScatter.pptx", 0, 0.02, true, kCharts},
+    {"automizer__ChartWithExternalData.pptx", 0, 0.13, false, kCharts},
     {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.22, false,
      "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read, so every body keeps the default margins; diagrams and "
      "charts draw nothing"},
@@ -93,7 +95,7 @@ const Exception kExceptions[] = {
     {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.62, false,
      "its diagrams draw nothing (the drawing part the diagram names is empty, the other one is not read); LibreOffice "
      "shrinks normAutofit titles to fit"},
-    {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.29, false, kCharts},
+    {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.36, false, kCharts},
     {"openxml-sdk__HasLinkedPresentation.pptx", 0, 0.02, true, "the linked presentation's object draws nothing"},
     {"openxml-sdk__O12Typical.pptx", 0, 0.62, false,
      "its charts and diagrams draw nothing, table styles' banding colours differ, capitals are not in the text model"},
@@ -110,7 +112,7 @@ const Exception kExceptions[] = {
     {"openxml-sdk__typical.pptx", 0, 0.23, false,
      "charts draw nothing, bullets of the master's levels differ in shape and colour, text boxes wrap without their "
      "insets"},
-    {"pgj-charts.pptx", 0, 0.30, true, kCharts},
+    {"pgj-charts.pptx", 0, 0.37, true, kCharts},
     {"pgj-media.pptx", 0, 0.40, false,
      "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
     {"pgj-pictures.pptx", 0, 0.18, false,
@@ -120,7 +122,7 @@ const Exception kExceptions[] = {
     {"pgj-tables.pptx", 0, 0.35, false, "table rows are not grown to their text and merged cells collapse"},
     {"pgj-text.pptx", 0, 0.22, false,
      "character spacing, highlighting, outlined runs and vertical text are not in the text model"},
-    {"powertools__CU019-Chart-Embedded-Xlsx-41.pptx", 0, 0.11, true, kCharts},
+    {"powertools__CU019-Chart-Embedded-Xlsx-41.pptx", 0, 0.16, true, kCharts},
     {"powertools__Companies.pptx", 0, 1.00, false,
      "a linear gradient of four stops (white to 98 %, then shaded) comes in as its end colours: the layout's white "
      "panel shows grey"},
@@ -141,22 +143,24 @@ const Exception kExceptions[] = {
     {"python-pptx__shp-shapes.pptx", 0, 0.09, false, kCharts},
     {"python-pptx__tbl-cell.pptx", 0, 0.30, false,
      "table cells: the style's fills are darker and the cells' text anchors are not applied"},
-    {"shapecrawler__002.pptx", 0, 0.12, false, kCharts},
-    {"shapecrawler__009_table.pptx", 3, 0.20, false, "table cells: vertical text and row heights differ"},
-    {"shapecrawler__009_table.pptx", 5, 0.10, true, kCharts},
+    {"shapecrawler__002.pptx", 0, 0.15, false, kCharts},
+    {"shapecrawler__009_table.pptx", 3, 0.26, false,
+     "table cells: vertical text differs, and rows grown to their text are taller than LibreOffice's (the "
+     "layout's line height holds the font's line gap)"},
+    {"shapecrawler__009_table.pptx", 5, 0.19, true, kCharts},
     {"shapecrawler__014.pptx", 6, 0.86, false,
      "the background style's radial gradient of three stops comes in as two colours, and the title is centred where "
      "the master says left"},
     {"shapecrawler__021.pptx", 0, 0.43, true, kCharts},
     {"shapecrawler__022.pptx", 0, 0.09, false,
      "a picture in an ellipse is drawn in its rectangle, and a soft-edged shadow is not in the drawing model"},
-    {"shapecrawler__024_chart.pptx", 3, 0.11, false, kCharts},
+    {"shapecrawler__024_chart.pptx", 3, 0.16, false, kCharts},
     {"shapecrawler__059_crop-images.pptx", 0, 0.10, false,
      "pictures cropped outside their bounds (negative srcRect) are placed otherwise"},
     {"shapecrawler__062_shape-adjustments.pptx", 0, 0.14, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
-    {"shapecrawler__084_charts.pptx", 0, 0.16, false, kCharts},
+    {"shapecrawler__084_charts.pptx", 0, 0.22, false, kCharts},
     {"shapecrawler__autoshape-case018_rotation.pptx", 2, 0.10, false, kRotation},
     {"shapecrawler__autoshapes-001.pptx", 2, 0.29, false,
      "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
