@@ -78,12 +78,11 @@ TEST_F(WorkerTest, AZoomChangeStopsTheWorkerAndEverySlideIsRenderedAgain) {
   const int start = list->RenderCount();
   list->Refresh(true);
   ASSERT_TRUE(WaitFor([&] { return list->RenderCount() >= start + 2; }));
-  list->SetZoom(0.5f);  // stops the running worker before its next slide, relays out, starts again
-  // On a loaded machine the first worker may have finished all 24 slides before the zoom came;
-  // what must hold either way is that every slide is rendered again at the new size.
-  const int stoppedAt = list->RenderCount() - start;
-  EXPECT_LE(stoppedAt, 24);
+  // The images before the zoom: the new worker may render some before this thread looks again, and
+  // on a loaded machine the first worker may have finished all 24 slides before the zoom came. What
+  // must hold either way is that every slide is rendered again at the new size.
   const auto before = Held();
+  list->SetZoom(0.5f);  // stops the running worker before its next slide, relays out, starts again
   list->WaitForWorker();
   EXPECT_EQ(list->CellWidth(), CPListCtrl::ComputeCellSize(720, 540, 0, false, 0.5f).width);
   EXPECT_TRUE(AllRenderedSince(before));
