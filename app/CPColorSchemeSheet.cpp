@@ -181,7 +181,7 @@ bool CPColorSchemeStandardPage::OnInitDialog() {
   m_grid.onDoubleClick = [this](int) { sheet_->Close(framework::ui::ID_APPLY_NOW); };
   // The grid takes the placeholder's place (hidden).
   m_grid.Create(QString(), ws::kChild | ws::kVisible | ws::kBorder | ws::kTabStop, placeholder_->geometry(), this, kGrid);
-  if (auto* box = dynamic_cast<QBoxLayout*>(layout()->itemAt(0)->layout())) box->replaceWidget(placeholder_, &m_grid);
+  if (auto* box = dynamic_cast<QBoxLayout*>(layout()->itemAt(0)->layout())) delete box->replaceWidget(placeholder_, &m_grid);
   placeholder_->hide();
   m_grid.Refresh();
   m_grid.setFocus(Qt::OtherFocusReason);

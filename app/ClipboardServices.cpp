@@ -71,7 +71,7 @@ std::vector<std::byte> RenderObjectsPng(CPSlide&, const std::vector<CPSlideObjec
   float l = 0, t = 0, r = 0, b = 0;
   bool any = false;
   for (CPSlideObject* o : objects) {
-    IDrawing* d = o ? o->GetClientObject() : nullptr;
+    IDrawing* d = o ? o->ClientDrawing() : nullptr;
     float ol, ot, orr, ob;
     if (!d || d->GetOuterBounds(&ol, &ot, &orr, &ob) != S_OK) continue;
     if (!any) l = ol, t = ot, r = orr, b = ob, any = true;
@@ -94,7 +94,7 @@ std::vector<std::byte> RenderObjectsPng(CPSlide&, const std::vector<CPSlideObjec
     if (context->SetViewport(base::Rect{0, 0, w, h}, drawing::paint::SlideRect{l, t, r, b}) != S_OK) return {};
     context->UpdateTransform();
     for (CPSlideObject* o : objects)
-      if (IDrawing* d = o ? o->GetClientObject() : nullptr) drawing::paint::DrawTree(context.get(), d);
+      if (IDrawing* d = o ? o->ClientDrawing() : nullptr) drawing::paint::DrawTree(context.get(), d);
     context->SetDC(nullptr);
   }
   rows = bitmap.Rows();

@@ -117,7 +117,7 @@ HRESULT CPDrawingsClipboardIO::Copy(clipboard::IPClipboard& clip) {
   clipboard::Items items;
   items.emplace_back(clipboard::DrawingFormat(), std::move(stream));
   std::u16string text;
-  for (CPSlideObject* o : selected) CollectTexts(*slide_, o->GetClientObject(), text);
+  for (CPSlideObject* o : selected) CollectTexts(*slide_, o->ClientDrawing(), text);
   // Plain 8-bit text is UTF-8 here.
   if (!text.empty()) items.emplace_back(CF_TEXT, Utf8Bytes(text));
   if (auto render = clipboard::InstallPictureRenderer(nullptr)) {
@@ -157,7 +157,7 @@ HRESULT CPDrawingsClipboardIO::PasteStream(std::span<const std::byte> stream) {
   // Finish: members leave the selection, top-level objects get their insert records.
   for (const CPRef<CPSlideObject>& o : pasted_) {
     slide_->Factory()->FinishObject(o);
-    IDrawing* d = o->GetClientObject();
+    IDrawing* d = o->ClientDrawing();
     std::int32_t type = 0;
     if (d) d->GetShapeType(&type);
     if (type != 203) continue;
@@ -218,7 +218,7 @@ std::int32_t CPDrawingsClipboardIO::GetCount() { return static_cast<std::int32_t
 IDrawing* CPDrawingsClipboardIO::GetItem(std::int32_t index) {
   const auto selected = Selected();
   if (index < 0 || static_cast<std::size_t>(index) >= selected.size()) return nullptr;
-  return selected[static_cast<std::size_t>(index)]->GetClientObject();
+  return selected[static_cast<std::size_t>(index)]->ClientDrawing();
 }
 
 IDrawing* CPDrawingsClipboardIO::CreateObject(std::int32_t shapeType, std::int32_t parameter) {
@@ -232,7 +232,7 @@ IDrawing* CPDrawingsClipboardIO::CreateObject(std::int32_t shapeType, std::int32
   if (!placed) return nullptr;
   if (CPSelection* s = doc_->GetSelection()) s->SelectObject(o.get(), 0x1);
   pasted_.push_back(o);
-  return o->GetClientObject();
+  return o->ClientDrawing();
 }
 
 HRESULT CPDrawingsClipboardIO::AddToGroup(IDrawing* group, IDrawing* member) {
@@ -244,7 +244,7 @@ HRESULT CPDrawingsClipboardIO::AddToGroup(IDrawing* group, IDrawing* member) {
 IDrawing* CPDrawingsClipboardIO::SetPicture(IDrawing* drawing, std::int32_t pictureId) {
   CPSlideObject* o = FindObject(drawing);
   if (!o || !slide_->Factory()->CreatePictureObject(CPRef<CPSlideObject>(o), pictureId)) return nullptr;
-  return o->GetClientObject();
+  return o->ClientDrawing();
 }
 
 IVLPPTText* CPDrawingsClipboardIO::GetText(IDrawing* drawing, bool create) {
@@ -258,7 +258,7 @@ IVLPPTText* CPDrawingsClipboardIO::GetText(IDrawing* drawing, bool create) {
 HRESULT CPDrawingsClipboardIO::GetRule(std::int32_t objectId, std::int32_t* kind, std::vector<std::byte>* data) {
   if (!kind || !data) return E_INVALIDARG;
   CPSlideObject* o = slide_->GetObjectById(objectId);
-  IDrawing* d = o ? o->GetClientObject() : nullptr;
+  IDrawing* d = o ? o->ClientDrawing() : nullptr;
   if (!d) return E_INVALIDARG;
   std::int32_t type = 0;
   d->GetShapeType(&type);
@@ -294,13 +294,13 @@ HRESULT CPDrawingsClipboardIO::SetRule(std::int32_t kind, std::span<const std::b
   std::int32_t f[6];
   std::memcpy(f, record.data(), sizeof f);
   CPSlideObject* connector = slide_->GetObjectById(f[3]);
-  IDrawing* cd = connector ? connector->GetClientObject() : nullptr;
+  IDrawing* cd = connector ? connector->ClientDrawing() : nullptr;
   ComRef<IConnector> c;
   ComRef<IConnectionAdvise> advise;
   if (!cd || c.QueryFrom(cd) != S_OK || advise.QueryFrom(cd) != S_OK) return E_INVALIDARG;
   for (std::int32_t end = 0; end < 2; ++end) {
     CPSlideObject* shape = f[1 + end] ? slide_->GetObjectById(f[1 + end]) : nullptr;
-    IDrawing* sd = shape ? shape->GetClientObject() : nullptr;
+    IDrawing* sd = shape ? shape->ClientDrawing() : nullptr;
     ComRef<IConnectionSites> sites;
     if (!sd || sites.QueryFrom(sd) != S_OK || !sites) continue;
     std::int32_t count = 0;
@@ -340,5 +340,5 @@ IDrawing* CPDrawingsClipboardIO::SetEmbedded(IDrawing* drawing, const exchange::
     delete item;
     return nullptr;
   }
-  return o->GetClientObject();
+  return o->ClientDrawing();
 }

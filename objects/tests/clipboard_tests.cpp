@@ -204,9 +204,9 @@ TEST_F(Clipboard, DrawingDataBeatsTextAndRoundTripsBetweenDocuments) {
   const int bravoSource = source.doc->FontTable()->InsertFont(bravo);
 
   CPSlideObject* shape = source.Add(1, {300, 200, 100, 260});  // flipped horizontally
-  shape->GetClientObject()->SetRotation(30);
+  shape->ClientDrawing()->SetRotation(30);
   ComRef<IAttributeSet> attrs;
-  shape->GetClientObject()->GetAttributes(attrs.Receive());
+  shape->ClientDrawing()->GetAttributes(attrs.Receive());
   attrs->SetValue(384, 7);      // fill type
   attrs->SetValue(385, 0xFF);   // fill colour
   attrs->SetValue(387, 0xFF00); // second colour
@@ -260,20 +260,20 @@ TEST_F(Clipboard, DrawingDataBeatsTextAndRoundTripsBetweenDocuments) {
   for (std::size_t i = 0; i < pasted.size(); ++i) {
     CPSlideObject* from = std::vector<CPSlideObject*>{shape, box, picture.get(), a, b, connector}[i];
     std::int32_t t1 = 0, t2 = 0;
-    from->GetClientObject()->GetShapeType(&t1);
-    pasted[i]->GetClientObject()->GetShapeType(&t2);
+    from->ClientDrawing()->GetShapeType(&t1);
+    pasted[i]->ClientDrawing()->GetShapeType(&t2);
     EXPECT_EQ(t1, t2) << i;
     float l1, tp1, r1, b1, l2, tp2, r2, b2;
-    from->GetClientObject()->GetBounds(&l1, &tp1, &r1, &b1);
-    pasted[i]->GetClientObject()->GetBounds(&l2, &tp2, &r2, &b2);
+    from->ClientDrawing()->GetBounds(&l1, &tp1, &r1, &b1);
+    pasted[i]->ClientDrawing()->GetBounds(&l2, &tp2, &r2, &b2);
     EXPECT_EQ(std::vector<float>({l1, tp1, r1, b1}), std::vector<float>({l2, tp2, r2, b2})) << i;
     EXPECT_GT(pasted[i]->GetClientId(), 0);
   }
   float angle = 0;
-  pasted[0]->GetClientObject()->GetRotation(&angle);
+  pasted[0]->ClientDrawing()->GetRotation(&angle);
   EXPECT_FLOAT_EQ(angle, 30);
   ComRef<IAttributeSet> pastedAttrs;
-  pasted[0]->GetClientObject()->GetAttributes(pastedAttrs.Receive());
+  pasted[0]->ClientDrawing()->GetAttributes(pastedAttrs.Receive());
   for (auto [id, value] : {std::pair{384, 7}, {385, 0xFF}, {387, 0xFF00}}) {
     std::int32_t v = 0;
     EXPECT_EQ(pastedAttrs->Lookup(id, 0, &v), S_OK);
@@ -347,10 +347,10 @@ TEST_F(Clipboard, GroupsAreSelectedWithoutMembersAndIdsContinueAboveThePasted) {
   const auto selected = target.Selected();
   ASSERT_EQ(selected.size(), 1u);
   std::int32_t type = 0;
-  selected[0]->GetClientObject()->GetShapeType(&type);
+  selected[0]->ClientDrawing()->GetShapeType(&type);
   EXPECT_EQ(type, 203);
   ComRef<IDrawingGroup> g;
-  ASSERT_EQ(g.QueryFrom(selected[0]->GetClientObject()), S_OK);
+  ASSERT_EQ(g.QueryFrom(selected[0]->ClientDrawing()), S_OK);
   std::int32_t members = 0;
   g->GetCount(&members);
   EXPECT_EQ(members, 2);
@@ -390,7 +390,7 @@ TEST_F(Clipboard, RulesOfArcsConnectorsAndMissingObjects) {
   put(3, connector->GetClientId());
   EXPECT_EQ(io.SetRule(1, rule), S_OK);
   ComRef<IConnector> c;
-  ASSERT_EQ(c.QueryFrom(connector->GetClientObject()), S_OK);
+  ASSERT_EQ(c.QueryFrom(connector->ClientDrawing()), S_OK);
   std::int32_t start = 0, end = 0;
   c->IsConnected(0, &start);
   c->IsConnected(1, &end);
