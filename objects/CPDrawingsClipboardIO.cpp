@@ -154,6 +154,13 @@ HRESULT CPDrawingsClipboardIO::PasteStream(std::span<const std::byte> stream) {
     RemovePasted();
     return hr;
   }
+  // The pasted objects are selected together, group members not.
+  if (selection) {
+    std::vector<CPSlideObject*> top;
+    for (const CPRef<CPSlideObject>& o : pasted_)
+      if (slide_->HoldsTopLevel(o.get())) top.push_back(o.get());
+    selection->AddObjects(top);
+  }
   // Finish: members leave the selection, top-level objects get their insert records.
   for (const CPRef<CPSlideObject>& o : pasted_) {
     slide_->Factory()->FinishObject(o);
@@ -216,9 +223,12 @@ IVLPPTFonts* CPDrawingsClipboardIO::GetFonts() {
 std::int32_t CPDrawingsClipboardIO::GetCount() { return static_cast<std::int32_t>(Selected().size()); }
 
 IDrawing* CPDrawingsClipboardIO::GetItem(std::int32_t index) {
-  const auto selected = Selected();
-  if (index < 0 || static_cast<std::size_t>(index) >= selected.size()) return nullptr;
-  return selected[static_cast<std::size_t>(index)]->ClientDrawing();
+  // One element, not the whole list: a copy of many objects asks for each in turn.
+  CPSelection* s = doc_ ? doc_->GetSelection() : nullptr;
+  auto* objects = s ? s->GetSelectedObjects() : nullptr;
+  if (!objects) return nullptr;
+  CPSlideObject* o = objects->GetAt(index).get();  // the selection keeps it alive
+  return o ? o->ClientDrawing() : nullptr;
 }
 
 IDrawing* CPDrawingsClipboardIO::CreateObject(std::int32_t shapeType, std::int32_t parameter) {
@@ -230,7 +240,6 @@ IDrawing* CPDrawingsClipboardIO::CreateObject(std::int32_t shapeType, std::int32
   const bool placed = o && slide_->UpdateObjectMap(o, -1);
   doc_->ResumeUndo();
   if (!placed) return nullptr;
-  if (CPSelection* s = doc_->GetSelection()) s->SelectObject(o.get(), 0x1);
   pasted_.push_back(o);
   return o->ClientDrawing();
 }

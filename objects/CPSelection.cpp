@@ -79,6 +79,12 @@ void CPSelection::SelectObject(CPSlideObject* object, std::uint32_t flags) {
   if (flags & kNotify) Notify(hint::kObjectSelection, reinterpret_cast<std::uintptr_t>(this));
 }
 
+void CPSelection::AddObjects(const std::vector<CPSlideObject*>& objects) {
+  if (objects.empty()) return;
+  EndObjectActivity();
+  for (CPSlideObject* o : objects) AddObject(o);
+}
+
 bool CPSelection::IsSelectedById(std::int32_t clientId) const {
   for (std::int32_t i = 0; i < objects_->GetCount(); ++i)
     if (CPRef<CPSlideObject> o = objects_->GetAt(i); o && o->GetClientId() == clientId) return true;

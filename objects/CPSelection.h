@@ -90,6 +90,8 @@ public:
   /// Toggle, replace, add or remove (the first of these bits present acts); objects of another slide
   /// are refused. A bit of 0xF0000000 posts hint 0x101.
   virtual void SelectObject(CPSlideObject* object, std::uint32_t flags);
+  /// Adds the objects in their order, ending the other objects' activity once (many pasted objects).
+  void AddObjects(const std::vector<CPSlideObject*>& objects);
   virtual bool IsSelectedById(std::int32_t clientId) const;
   /// Replace or remove the slide, else add it; the object selection is always emptied. A bit of
   /// 0xF0000000 posts hint 0x100 with the slide's id.
