@@ -71,6 +71,14 @@ void ModTint(RGBA* c, float v) {
 void ModShade(RGBA* c, float v) {
   for (float* x : {&c->r, &c->g, &c->b}) *x = FromLinear(ToLinear(*x) * v);
 }
+// The sRGB gamma shift and its inverse. Around tint and shade they make them mix the stored
+// components as they stand (the older producers' form: gamma, tint, invGamma).
+void ModGamma(RGBA* c, float) {
+  for (float* x : {&c->r, &c->g, &c->b}) *x = FromLinear(Clamp1(*x));
+}
+void ModInvGamma(RGBA* c, float) {
+  for (float* x : {&c->r, &c->g, &c->b}) *x = static_cast<float>(ToLinear(*x));
+}
 void ModGray(RGBA* c, float) {
   float y = static_cast<float>(0.212671 * c->r + 0.71516 * c->g + 0.072169 * c->b);
   c->r = c->g = c->b = y;
@@ -93,7 +101,7 @@ const Entry kTable[] = {
     {"lum", ModLum},         {"lumMod", ModLumMod},     {"lumOff", ModLumOff},     {"sat", ModSat},
     {"satMod", ModSatMod},   {"satOff", ModSatOff},     {"hue", ModHue},           {"hueMod", ModHueMod},
     {"hueOff", ModHueOff},   {"tint", ModTint},         {"shade", ModShade},       {"gray", ModGray},
-    {"comp", ModComp},       {"inv", ModInv},           {"gamma", ModNull},        {"invGamma", ModNull},
+    {"comp", ModComp},       {"inv", ModInv},           {"gamma", ModGamma},       {"invGamma", ModInvGamma},
 };
 const Entry kNullEntry = {"null", ModNull};
 

@@ -67,7 +67,12 @@ TEST(Modifiers, AppliedInOrderGiveTheStandardsColours) {
       {"alpha", {1, 1, 1, 1}, {{"alpha", 0.4f}}, {1, 1, 1, 0.4f}},
       {"channels", {1, 1, 1, 1}, {{"redMod", 0.5f}, {"green", 0.25f}, {"blueOff", -1}}, {0.5f, 0.25f, 0, 1}},
       {"channel offsets", {0, 0, 0, 1}, {{"redOff", 0.2f}, {"greenMod", 2}, {"blue", 0.6f}, {"red", 0.1f}}, {0.1f, 0, 0.6f, 1}},
-      {"gamma and unknown names change nothing", {0.3f, 0.6f, 0.9f, 1}, {{"gamma", 0}, {"invGamma", 0}, {"LumMod", 0.1f}}, {0.3f, 0.6f, 0.9f, 1}},
+      {"gamma then invGamma and unknown names change nothing", {0.3f, 0.6f, 0.9f, 1}, {{"gamma", 0}, {"invGamma", 0}, {"LumMod", 0.1f}}, {0.3f, 0.6f, 0.9f, 1}},
+      {"gamma is the sRGB shift", {0.5f, 0, 1, 1}, {{"gamma", 0}}, {0.73536f, 0, 1, 1}},
+      {"invGamma its inverse", {0.73536f, 0, 1, 1}, {{"invGamma", 0}}, {0.5f, 0, 1, 1}},
+      // Between gamma and invGamma a tint mixes the stored components: 005528 at 48.6 % is 83AC96.
+      {"gamma, tint, invGamma", {0, 85 / 255.f, 40 / 255.f, 1}, {{"gamma", 0}, {"tint", 0.48627f}, {"invGamma", 0}},
+       {131 / 255.f, 172 / 255.f, 150 / 255.f, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
