@@ -45,7 +45,8 @@ constexpr EffectFormat kFormatEffects[] = {{kBold, CFM_BOLD, CFE_BOLD},
                                            {kUnderline, CFM_UNDERLINE, CFE_UNDERLINE},
                                            {kStrike, CFM_STRIKEOUT, CFE_STRIKEOUT},
                                            {kShadow, CFM_SHADOW, CFE_SHADOW},
-                                           {kEmboss, CFM_EMBOSS, CFE_EMBOSS}};
+                                           {kEmboss, CFM_EMBOSS, CFE_EMBOSS},
+                                           {kCaps, CFM_ALLCAPS, CFE_ALLCAPS}};
 
 /// Drops each field's bit from `record` where both records set it with the same value.
 template <typename Attr, typename... M>
@@ -230,7 +231,8 @@ void CPCharAttr::FromCharFormat(const CHARFORMAT2W& cf, CPCharAttr& out) {
     r.mask |= kCharPosition;
     r.position = TruncateTo<std::int16_t>(static_cast<double>(cf.yOffset) / cf.yHeight * 100.0);
   }
-  constexpr DWORD kEffectMasks = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SHADOW | CFM_EMBOSS;
+  constexpr DWORD kEffectMasks =
+      CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SHADOW | CFM_EMBOSS | CFM_ALLCAPS;
   if (cf.dwMask & kEffectMasks) {
     for (const auto& e : kFormatEffects) {
       if (!(cf.dwMask & e.mask)) continue;
@@ -253,9 +255,10 @@ void CPCharAttr::ToPPT(const CPCharAttr& in, PPTCharAttr& out) {
   PPTCharAttr r;
   CopyCharFields(in, r);
   r.mask = in.mask & ~(0xFFu | kCharEffectsPresent);
+  r.effects &= kExchangedEffects;
   for (const auto& p : kPresence)
     if (in.effectMask & p.effect) r.mask |= p.presence;
-  if (in.effectMask & kRichEditEffects) r.mask |= kCharEffectsPresent;
+  if (in.effectMask & kRichEditEffects & kExchangedEffects) r.mask |= kCharEffectsPresent;
   out = r;
 }
 

@@ -38,8 +38,12 @@ constexpr std::uint16_t kEffect20 = 0x20;
 constexpr std::uint16_t kEffect80 = 0x80;
 constexpr std::uint16_t kStrike = 0x100;
 constexpr std::uint16_t kEmboss = 0x200;
+/// Shown in capitals, kept as typed (a:rPr cap="all"); not exchanged with the binary form.
+constexpr std::uint16_t kCaps = 0x400;
 /// The effects that have a rich-edit counterpart.
-constexpr std::uint16_t kRichEditEffects = 0x317;
+constexpr std::uint16_t kRichEditEffects = 0x717;
+/// The effects the binary form exchanges.
+constexpr std::uint16_t kExchangedEffects = 0x3B7;
 
 // CPParaAttr mask bits.
 constexpr std::uint32_t kParaLevel = 0x1;

@@ -12,6 +12,7 @@
 #include "objects/CPContentKinds.h"
 #include "objects/CPRectF.h"
 #include "objects/CPSlideObject.h"
+#include "objects/ComRef.h"
 #include "platform/drawing/DrawingInterfaces.h"
 #include "platform/drawing/Placement.h"
 #include "platform/drawing/paint/DrawContext.h"
@@ -37,6 +38,9 @@ constexpr int kFine = 20;
 constexpr DWORD kPropertyBits = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_HIDESELECTION | TXTBIT_SAVESELECTION |
                                 TXTBIT_AUTOWORDSEL | TXTBIT_WORDWRAP;  // 0x4E3
 constexpr DWORD kScrollBars = 0x003020C0;
+// The shape property that says how a body wraps (0 at the box's width, 2 not at all).
+constexpr std::int32_t kWrapProperty = 133;
+constexpr std::int32_t kWrapNone = 2;
 constexpr DWORD kMaxLength = 1000000;
 
 int Truncate(double v) {
@@ -77,6 +81,7 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
     }
     if (services) {
       services->OnTxPropertyBitsChange(kPropertyBits, kPropertyBits);
+      services->SetLineHeight(textsvc::layout::LineHeight::kFontSize);  // slide text's single spacing
       LRESULT ignored = 0;
       services->TxSendMessage(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY, &ignored);
     }
@@ -200,7 +205,19 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
 
   /// Loads the object's body. `drawing`: the read-back of runs and the RTF write-back of a full draw.
   /// False when nothing of the body could be loaded (the services are then empty).
+  /// A body whose shape says it does not wrap (property 133 = 2, a:bodyPr wrap="none").
+  static bool WrapsNot(CPSlideObject* o) {
+    ComRef<IAttributeSet> set(o ? o->GetProperties() : nullptr);
+    std::int32_t wrap = 0;
+    return set && set->Lookup(kWrapProperty, 1, &wrap) == S_OK && wrap == kWrapNone;
+  }
+  /// Lines break at the layout width, or only at paragraph ends and line breaks.
+  void SetWrap(bool on) {
+    if (services) services->OnTxPropertyBitsChange(TXTBIT_WORDWRAP, on ? TXTBIT_WORDWRAP : 0);
+  }
+
   bool LoadObject(CPSlideObject* o, bool drawing, bool writeBack) {
+    SetWrap(!WrapsNot(o));
     bridge->Attach(o);
     CPText* body = BodyOf(o);
     if (!body || !services) {
@@ -245,6 +262,7 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
 
   /// Loads a string in the formats of a text kind of the object's slide.
   void LoadString(CPSlideObject* o, std::u16string_view text, std::int32_t textType, bool attach) {
+    SetWrap(true);
     if (attach) bridge->Attach(o);
     if (bridge->SetPlainText(text.data(), static_cast<std::int32_t>(text.size())))
       bridge->ApplyStyleDefaults(textType);
@@ -408,12 +426,31 @@ std::unique_ptr<gfx::Picture> CPTextRenderer::DrawObjectText(CPSlideObject* obje
   if (!s.LoadObject(object, true, writeBack)) return nullptr;
   s.RemoveEmptyBullets();
   s.box = CPRectF(0, 0, std::fabs(r.right - r.left), std::fabs(r.bottom - r.top));
-  const Laid laid = s.MeasureSlideSpace(s.box.right);
+  Laid laid = s.MeasureSlideSpace(s.box.right);
+  // A body that does not wrap: when its lines fit the box they stand as a wrapping body's would;
+  // wider, they reach out of it on the sides their alignment says (centred text on both).
+  double shift = 0;
+  if (Impl::WrapsNot(object)) {
+    if (laid.left + laid.width <= s.box.right + 0.01) {
+      s.SetWrap(true);
+      laid = s.MeasureSlideSpace(s.box.right);
+    } else {
+      const CPText* body = BodyOf(object);
+      const CPParaRunList* paras = body ? &body->ParaRuns() : nullptr;
+      const std::uint16_t align = paras && !paras->empty() && ((*paras)[0].attr.mask & textattr::kParaAlignment)
+                                      ? (*paras)[0].attr.alignment
+                                      : 0;
+      const double spare = s.box.right - laid.width;
+      if (align == 1) shift = spare / 2 - laid.left;
+      else if (align == 2) shift = spare - laid.left;
+    }
+  }
   if (writeBack) Impl::ReportSize(object, context, laid.width, laid.height);
   const Impl::Placement p = Impl::Place(r, laid, r.top + laid.top, object->GetTextAnchor());
   // A turned shape, or a shape in a turned group, turns its text with it.
-  s.DrawSlideSpace(context, p.left - laid.left, p.top - laid.top, s.box.right,
+  s.DrawSlideSpace(context, p.left - laid.left + shift, p.top - laid.top, s.box.right,
                    drawing::PlacementOf(object->ClientDrawing()), laid.top, laid.top + laid.height);
+  s.SetWrap(true);
   return nullptr;
 }
 

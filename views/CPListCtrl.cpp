@@ -626,8 +626,26 @@ void CPListCtrl::WorkerMain(WorkerKit* kit) {
 void CPListCtrl::OnDocumentLoaded() {
   if (!GetDocument()) return;
   suspended_.store(false);
-  Refresh(false);
+  StopWorker();
+  Relayout();
+  AdjustSpacing();
   RebuildItems();
+  // The thumbnails in view are drawn before the first paint, every other one by the worker: a long
+  // deck shows its first slides without waiting for the pictures of all of them.
+  cancel_.store(false);
+  RenderVisible();
+  StartWorker();
+}
+
+void CPListCtrl::RenderVisible() {
+  const QRect client = ClientRect();
+  std::vector<CPRef<CPSlide>> slides;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItemRect(i, framework::ui::LVIR_BOUNDS).intersects(client))
+      if (CPSlide* s = FindSlideById(static_cast<std::int32_t>(static_cast<std::uint32_t>(GetItemData(i)))))
+        slides.push_back(CPRef<CPSlide>(s));
+  for (const CPRef<CPSlide>& s : slides) RenderThumbnail(s.get());
+  viewport()->update();
 }
 
 void CPListCtrl::OnDocNotify(std::uint32_t code, std::uintptr_t data) {

@@ -153,9 +153,11 @@ public:
   void RenderThumbnails();
   void RenderSelected();
   void RenderThumbnail(CPSlide* slide);
-  /// What the open hint does: the suspension ends, the layout and every thumbnail on this thread, the
-  /// items rebuilt.
+  /// What the open hint does: the suspension ends, the layout and the items are rebuilt, the
+  /// thumbnails in view are drawn on this thread and every other one by the worker.
   void OnDocumentLoaded();
+  /// The thumbnails of the items that lie in the client area, on this thread.
+  void RenderVisible();
   virtual void OnDocNotify(std::uint32_t code, std::uintptr_t data);
 
   /// The hold: while not 0, a starting worker renders nothing and only raises it.

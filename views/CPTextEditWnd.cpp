@@ -614,6 +614,7 @@ void CPTextEditWnd::OnCreate() {
   notComposing_ = true;
   services_->SetEventMask(services_->GetEventMask() | ENM_REQUESTRESIZE | ENM_SELCHANGE | ENM_PROTECTED);
   services_->OnTxPropertyBitsChange(text_edit_ids::kPropertyMask, text_edit_ids::kPropertyBits);
+  services_->SetLineHeight(textsvc::layout::LineHeight::kFontSize);  // lines as the slide draws them
   services_->TxSendMessage(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY, nullptr);
   services_->SetUndoLimit(0);
   helper_->DisableUndo();

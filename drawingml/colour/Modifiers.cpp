@@ -54,11 +54,30 @@ void ModSatOff(RGBA* c, float v) { OnHsl(c, [v](HSL& h) { h.s += v; }); }
 void ModHue(RGBA* c, float v) { OnHsl(c, [v](HSL& h) { h.h = WrapHue(static_cast<float>(v / 360.0)); }); }
 void ModHueMod(RGBA* c, float v) { OnHsl(c, [v](HSL& h) { h.h = WrapHue(h.h * v); }); }
 void ModHueOff(RGBA* c, float v) { OnHsl(c, [v](HSL& h) { h.h = WrapHue(static_cast<float>(h.h + v / 360.0)); }); }
+// Tint and shade mix with white and black in linear light, as the programs that write them do:
+// black tinted to 20 % is E7E7E7, not CCCCCC. The components are sRGB.
+double ToLinear(float x) {
+  const double v = Clamp1(x);
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+float FromLinear(double v) {
+  if (!(v > 0)) return 0.0f;
+  if (v >= 1) return 1.0f;
+  return static_cast<float>(v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+}
 void ModTint(RGBA* c, float v) {
-  for (float* x : {&c->r, &c->g, &c->b}) *x = *x * v + (1 - v);
+  for (float* x : {&c->r, &c->g, &c->b}) *x = FromLinear(ToLinear(*x) * v + (1 - v));
 }
 void ModShade(RGBA* c, float v) {
-  for (float* x : {&c->r, &c->g, &c->b}) *x *= v;
+  for (float* x : {&c->r, &c->g, &c->b}) *x = FromLinear(ToLinear(*x) * v);
+}
+// The sRGB gamma shift and its inverse. Around tint and shade they make them mix the stored
+// components as they stand (the older producers' form: gamma, tint, invGamma).
+void ModGamma(RGBA* c, float) {
+  for (float* x : {&c->r, &c->g, &c->b}) *x = FromLinear(Clamp1(*x));
+}
+void ModInvGamma(RGBA* c, float) {
+  for (float* x : {&c->r, &c->g, &c->b}) *x = static_cast<float>(ToLinear(*x));
 }
 void ModGray(RGBA* c, float) {
   float y = static_cast<float>(0.212671 * c->r + 0.71516 * c->g + 0.072169 * c->b);
@@ -82,7 +101,7 @@ const Entry kTable[] = {
     {"lum", ModLum},         {"lumMod", ModLumMod},     {"lumOff", ModLumOff},     {"sat", ModSat},
     {"satMod", ModSatMod},   {"satOff", ModSatOff},     {"hue", ModHue},           {"hueMod", ModHueMod},
     {"hueOff", ModHueOff},   {"tint", ModTint},         {"shade", ModShade},       {"gray", ModGray},
-    {"comp", ModComp},       {"inv", ModInv},           {"gamma", ModNull},        {"invGamma", ModNull},
+    {"comp", ModComp},       {"inv", ModInv},           {"gamma", ModGamma},       {"invGamma", ModInvGamma},
 };
 const Entry kNullEntry = {"null", ModNull};
 

@@ -2,6 +2,7 @@
 
 #include "drawingml/TokenMap.h"
 #include "drawingml/fill/Images.h"
+#include "platform/drawing/PropertyIds.h"
 #include "platform/opc/Package.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_vml.h"
@@ -17,6 +18,7 @@ void BlipFill::LoadXml(const sbind::Element* element) {
   auto embed = e->get_blip()->get_embed();
   if (!embed) return;
   relId = *embed;
+  gray = e->get_blip()->count_grayscl() > 0;
   if (e->kind_FillModeProperties() == a::C_CT_BlipFillProperties::kFillModeProperties_stretch) stretched = true;
   if (auto* src = e->get_srcRect()) {
     cropTop = src->get_t();
@@ -63,6 +65,7 @@ void PictureFill::ApplyTo(ThemeProvider*, AttrSet& set, color::Value) {
       {&cropLeft, pid::kCropFromLeft}, {&cropRight, pid::kCropFromRight}};
   for (auto [crop, pidv] : crops)
     if (*crop) set.Set(pidv, ToFixed(**crop));
+  if (gray) set.Set(drawing::prop::kPictureGray, 1);
 }
 
 void BlipFill::ExtractFrom(ThemeProvider*, AttrSet& set) {
@@ -80,6 +83,7 @@ void PictureFill::ExtractFrom(ThemeProvider*, AttrSet& set) {
   if (!set.Get(pid::kPib, false, v)) return;
   pictureId = v;
   stretched = true;
+  gray = set.Get(drawing::prop::kPictureGray, false, v) && v != 0;
   const std::pair<std::optional<double>*, std::int32_t> crops[] = {
       {&cropTop, pid::kCropFromTop}, {&cropBottom, pid::kCropFromBottom},
       {&cropLeft, pid::kCropFromLeft}, {&cropRight, pid::kCropFromRight}};
@@ -117,6 +121,7 @@ std::unique_ptr<sbind::Element> BlipFill::MakeBlipElement(AScope* scope, const s
 std::unique_ptr<sbind::Element> BlipFill::BuildXml() {
   auto made = MakeBlipElement(scope, Export(), stretched);
   auto* e = static_cast<a::C_CT_BlipFillProperties*>(made.get());
+  if (gray) e->ensure_blip().append_grayscl();
   if (cropTop || cropBottom || cropLeft || cropRight) {
     auto& src = e->ensure_srcRect();
     if (cropLeft) src.set_l(*cropLeft);

@@ -27,6 +27,8 @@ public:
 
   std::u16string relId;
   bool stretched = false;
+  /// The picture is drawn in shades of grey (a:blip with a:grayscl; pictures only).
+  bool gray = false;
   std::optional<std::int32_t> pictureId;
   std::optional<double> cropTop, cropBottom, cropLeft, cropRight;
 

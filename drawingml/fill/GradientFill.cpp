@@ -1,5 +1,6 @@
 #include "drawingml/fill/GradientFill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawingml/TokenMap.h"
@@ -116,11 +117,28 @@ void GradientFill::ApplyTo(ThemeProvider* context, AttrSet& set, color::Value pl
     set.Set(pid::kFillAngle, ToFixed(ang));
   }
   if (w.size() < 2) return;
+  // More than two colours: the shade's two are its ends in the order of position, and every stop
+  // goes into fillShadeColors, laid out from the fill colour's end.
+  const bool many = w.size() > 2;
+  if (many)
+    std::stable_sort(w.begin(), w.end(), [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
   bool reversed = !pathForm && ang > 180;
   const GradientStop& fore = reversed ? w.back() : w.front();
   const GradientStop& back = reversed ? w.front() : w.back();
   ApplyColor(context, fore.color, placeholder, set, pid::kFillColor, pid::kFillOpacity);
   ApplyColor(context, back.color, placeholder, set, pid::kFillBackColor, pid::kFillBackOpacity);
+  if (!set) return;
+  if (!many) {
+    set->Remove(drawing::prop::kFillShadeColors);
+    return;
+  }
+  std::vector<drawing::prop::ShadeStop> shade;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const GradientStop& g = reversed ? w[w.size() - 1 - i] : w[i];
+    const double p = std::isfinite(g.position) ? std::clamp(g.position, 0.0, 1.0) : 0.0;
+    shade.push_back({color::ToColorRef(Resolve(context, g.color, placeholder)), reversed ? 1 - p : p});
+  }
+  set->SetString(drawing::prop::kFillShadeColors, drawing::prop::EncodeShadeStops(std::move(shade)));
 }
 
 void GradientFill::ExtractFrom(ThemeProvider* context, AttrSet& set) {
@@ -164,11 +182,46 @@ void GradientFill::ExtractFrom(ThemeProvider* context, AttrSet& set) {
     threeStops = {{s2.color, 0.0}, {s1.color, 1.0}};
   }
   // The inverse of the import: a shade whose angle was swapped on the way in is swapped back.
-  if (!pathForm && threeStops.empty() && NormalizeAngle(ang) > 180) std::swap(s1.color, s2.color);
+  const bool swapped = !pathForm && threeStops.empty() && NormalizeAngle(ang) > 180;
+  if (swapped) std::swap(s1.color, s2.color);
   stops = {s1, s2};
+  if (threeStops.empty()) TakeShadeColors(set, swapped);
   double n = std::floor(NormalizeAngle(270 - ang) * 60000);
   while (n >= 21600000) n -= 21600000;
   angle = n;
+}
+
+void GradientFill::TakeShadeColors(AttrSet& set, bool swapped) {
+  std::u16string text;
+  if (!set || set->GetString(drawing::prop::kFillShadeColors, 1, &text) != S_OK) return;
+  const std::vector<drawing::prop::ShadeStop> shade = drawing::prop::DecodeShadeStops(text);
+  std::uint32_t first = 0, last = 0;
+  // The stops hold while the ends are still the shade's own colours.
+  if (shade.size() < 3 || !set.Get(pid::kFillColor, true, first) || !set.Get(pid::kFillBackColor, true, last) ||
+      drawing::prop::IsFlaggedColor(first) || drawing::prop::IsFlaggedColor(last) ||
+      first != shade.front().color || last != shade.back().color)
+    return;
+  auto m = GetColorManager();
+  if (!m) return;
+  std::int32_t v = 0;
+  const double o0 = set.Get(pid::kFillOpacity, true, v) ? FixedToOpacity(v) : 1.0;
+  const double o1 = set.Get(pid::kFillBackOpacity, true, v) ? FixedToOpacity(v) : 1.0;
+  std::vector<GradientStop> out;
+  for (std::size_t i = 0; i < shade.size(); ++i) {
+    const drawing::prop::ShadeStop& st = swapped ? shade[shade.size() - 1 - i] : shade[i];
+    GradientStop g;
+    g.position = swapped ? 1 - st.position : st.position;
+    if (i == 0) g.color = stops.front().color;
+    else if (i + 1 == shade.size()) g.color = stops.back().color;
+    else {
+      color::RGBA c;
+      color::FromColorRef(c, st.color);
+      c.a = static_cast<float>(o0 + (o1 - o0) * st.position);
+      m->NewRGB(g.color, &c);
+    }
+    out.push_back(std::move(g));
+  }
+  stops = std::move(out);
 }
 
 bool GradientFill::HasLocalFill(AttrSet& set) {

@@ -1,7 +1,8 @@
 #pragma once
 // A DrawingML gradient (a:gradFill) and its two-colour shade in the attribute set: the first and
 // last stops, the angle, linear or path form, focus and focus rectangle. A three-stop gradient whose
-// ends agree becomes a mirrored shade with a focus, and back.
+// ends agree becomes a mirrored shade with a focus, and back; any other gradient of more than two
+// stops keeps them all in fillShadeColors beside its two ends.
 #include <vector>
 
 #include "drawingml/fill/ShapeFill.h"
@@ -27,7 +28,10 @@ public:
   void ExtractThemeStyle(std::int32_t code, ThemeProvider* context, AttrSet& set) override;
   /// An empty v:fill: the VML form of a shade is the VML gradient's.
   std::unique_ptr<sbind::Element> CreateVmlFill() override;
+  /// The stops of fillShadeColors in markup order, when the set's ends are still theirs.
+  void TakeShadeColors(AttrSet& set, bool swapped);
 
+  /// After ExtractFrom: every stop of a shade of more than two colours (fillShadeColors), else the two.
   std::vector<GradientStop> stops;
   std::vector<GradientStop> threeStops;
   /// Degrees after LoadXml, 60000ths of a degree after ExtractFrom.

@@ -46,8 +46,12 @@ TEST(Modifiers, AppliedInOrderGiveTheStandardsColours) {
   const ModCase cases[] = {
       {"lumMod then lumOff", {0.2f, 0.4f, 0.6f, 1}, {{"lumMod", 0.75f}, {"lumOff", 0.25f}}, {0.325f, 0.55f, 0.775f, 1}},
       {"lumMod 1 keeps the colour", {1, 0, 0.5f, 1}, {{"lumMod", 1}}, {1, 0, 0.5f, 1}},
-      {"tint", {0, 0, 0, 0.5f}, {{"tint", 0.25f}}, {0.75f, 0.75f, 0.75f, 0.5f}},
-      {"shade", {1, 1, 1, 1}, {{"shade", 0.5f}}, {0.5f, 0.5f, 0.5f, 1}},
+      // Tint and shade mix in linear light: a quarter of black is 0.75 of white's light (0.881 in sRGB).
+      {"tint", {0, 0, 0, 0.5f}, {{"tint", 0.25f}}, {0.88083f, 0.88083f, 0.88083f, 0.5f}},
+      {"tint 20 % of black is E7", {0, 0, 0, 1}, {{"tint", 0.2f}}, {231 / 255.f, 231 / 255.f, 231 / 255.f, 1}},
+      {"tint 1 keeps the colour", {0.2f, 0.4f, 0.6f, 1}, {{"tint", 1}}, {0.2f, 0.4f, 0.6f, 1}},
+      {"shade", {1, 1, 1, 1}, {{"shade", 0.5f}}, {0.73536f, 0.73536f, 0.73536f, 1}},
+      {"shade 0 is black", {0.3f, 0.6f, 0.9f, 1}, {{"shade", 0}}, {0, 0, 0, 1}},
       {"gray", {1, 0, 0, 1}, {{"gray", 0}}, {0.212671f, 0.212671f, 0.212671f, 1}},
       {"inv inverts", {1, 0.2f, 0.2f, 1}, {{"inv", 0}}, {0, 0.8f, 0.8f, 1}},
       {"comp turns the hue half way", {1, 0.2f, 0.2f, 1}, {{"comp", 0}}, {0.2f, 1, 1, 1}},
@@ -63,7 +67,12 @@ TEST(Modifiers, AppliedInOrderGiveTheStandardsColours) {
       {"alpha", {1, 1, 1, 1}, {{"alpha", 0.4f}}, {1, 1, 1, 0.4f}},
       {"channels", {1, 1, 1, 1}, {{"redMod", 0.5f}, {"green", 0.25f}, {"blueOff", -1}}, {0.5f, 0.25f, 0, 1}},
       {"channel offsets", {0, 0, 0, 1}, {{"redOff", 0.2f}, {"greenMod", 2}, {"blue", 0.6f}, {"red", 0.1f}}, {0.1f, 0, 0.6f, 1}},
-      {"gamma and unknown names change nothing", {0.3f, 0.6f, 0.9f, 1}, {{"gamma", 0}, {"invGamma", 0}, {"LumMod", 0.1f}}, {0.3f, 0.6f, 0.9f, 1}},
+      {"gamma then invGamma and unknown names change nothing", {0.3f, 0.6f, 0.9f, 1}, {{"gamma", 0}, {"invGamma", 0}, {"LumMod", 0.1f}}, {0.3f, 0.6f, 0.9f, 1}},
+      {"gamma is the sRGB shift", {0.5f, 0, 1, 1}, {{"gamma", 0}}, {0.73536f, 0, 1, 1}},
+      {"invGamma its inverse", {0.73536f, 0, 1, 1}, {{"invGamma", 0}}, {0.5f, 0, 1, 1}},
+      // Between gamma and invGamma a tint mixes the stored components: 005528 at 48.6 % is 83AC96.
+      {"gamma, tint, invGamma", {0, 85 / 255.f, 40 / 255.f, 1}, {{"gamma", 0}, {"tint", 0.48627f}, {"invGamma", 0}},
+       {131 / 255.f, 172 / 255.f, 150 / 255.f, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +143,7 @@ TEST(Schemes, MappingPlaceholderAndCycles) {
   m->NewSchemeEntry(ph, color::kPhClr, mods);
   auto red = Rgb(*m, {1, 0, 0, 1});
   ph->ResolveWithPlaceholder(out, scheme.get(), red.get());
-  ExpectNear(out, {0.5f, 0, 0, 1});
+  ExpectNear(out, {0.73536f, 0, 0, 1});  // half of red's light
   ph->ResolveWithPlaceholder(out, scheme.get(), nullptr);
   ExpectNear(out, {0, 0, 0, 1});
   ph->ResolveWithPlaceholder(out, nullptr, red.get());

@@ -14,6 +14,7 @@
 #include "platform/base/TempFiles.h"
 #include "platform/drawing/AttributeSet.h"
 #include "platform/drawing/ImageHeaders.h"
+#include "platform/drawing/PropertyIds.h"
 #include "platform/opc/Package.h"
 #include "tests/support/TestPaths.h"
 
@@ -216,6 +217,46 @@ TEST_F(Fills, SavedShadeForms) {
             EnumToken(a::C_CT_PathShadeProperties::kType, "path", "rect"));
 }
 
+// A gradient of more than two stops keeps them all: in the set (fillShadeColors, laid out from the
+// fill colour's end, which angle 0 puts at the last stop) and in the saved markup in the file's
+// order of position; a set whose end colours changed since saves its two-colour shade.
+TEST_F(Fills, GradientsOfMoreThanTwoStopsKeepEveryStop) {
+  namespace prop = drawing::prop;
+  using Saved = std::vector<std::pair<double, std::uint32_t>>;
+  auto xml = [](int degrees) {
+    return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
+           "val=\"0000FF\"/></a:gs><a:gs pos=\"40000\"><a:srgbClr val=\"00FF00\"/></a:gs></a:gsLst><a:lin ang=\"" +
+           std::to_string(degrees * 60000) + "\" scaled=\"0\"/></a:gradFill>";
+  };
+  for (int degrees : {0, 90}) {
+    SCOPED_TRACE(degrees);
+    const bool turned = degrees == 0;
+    AttrSet s = Apply(xml(degrees));
+    std::u16string text;
+    ASSERT_EQ(s->GetString(prop::kFillShadeColors, 0, &text), S_OK);
+    const auto shade = prop::DecodeShadeStops(text);
+    ASSERT_EQ(shade.size(), 3u);
+    EXPECT_EQ(shade.front().color, turned ? 0xFF0000u : 0xFFu);
+    EXPECT_EQ(shade[1].color, 0xFF00u);
+    EXPECT_NEAR(shade[1].position, turned ? 0.6 : 0.4, 1e-4);
+    EXPECT_EQ(P(s, pid::kFillColor), static_cast<std::int32_t>(shade.front().color));
+    EXPECT_EQ(P(s, pid::kFillBackColor), static_cast<std::int32_t>(shade.back().color));
+    const Saved saved = Stops(Extract(s)->SaveXml().get()), want{{0, 0xFF}, {0.4, 0xFF00}, {1, 0xFF0000}};
+    ASSERT_EQ(saved.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(saved[i].first, want[i].first, 1e-4);  // positions go through 16.16 fractions
+      EXPECT_EQ(saved[i].second, want[i].second);
+    }
+  }
+  AttrSet changed = Apply(xml(90));
+  changed.Set(pid::kFillColor, 0x00FFFF);
+  EXPECT_EQ(Stops(Extract(changed)->SaveXml().get()), (Saved{{0, 0x00FFFF}, {1, 0xFF0000}}));
+  AttrSet two = Apply("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\">"
+                      "<a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>");
+  std::u16string none;
+  EXPECT_NE(two->GetString(prop::kFillShadeColors, 0, &none), S_OK) << "two stops are the shade itself";
+}
+
 TEST_F(Fills, EveryAngleAndEndColourSurvivesAHundredCycles) {
   for (int deg = 0; deg < 360; deg += 15) {
     SCOPED_TRACE(deg);
@@ -396,6 +437,19 @@ TEST_F(Fills, CorpusFillsSurviveApplyExtractAndWrite) {
       AttrSet second = run.NewSet();
       again->ApplyTo(&run.context, second, {});
       for (const auto& entry : drawing::AttributeSet::EntriesOf(first.get())) {
+        if (entry.id == drawing::prop::kFillShadeColors) {  // the stops of a gradient of more than two
+          std::u16string again;
+          ASSERT_EQ(second->GetString(entry.id, 0, &again), S_OK);
+          const auto a = drawing::prop::DecodeShadeStops(std::get<std::u16string>(entry.value));
+          const auto b = drawing::prop::DecodeShadeStops(again);
+          ASSERT_EQ(a.size(), b.size());
+          for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_NEAR(a[k].position, b[k].position, 1e-4);
+            for (int shift : {0, 8, 16})
+              EXPECT_LE(std::abs(int((a[k].color >> shift) & 0xFF) - int((b[k].color >> shift) & 0xFF)), 1);
+          }
+          continue;
+        }
         auto v = P(second, entry.id);
         ASSERT_TRUE(v) << entry.id;
         std::int32_t w = std::get<std::int32_t>(entry.value);

@@ -36,7 +36,7 @@ enum class Kw {
   // colour table
   Red, Green, Blue,
   // characters
-  Plain, B, I, Ul, UlKind, UlNone, Hidden, Strike, StrikeD, Fs, F, Cf, Super, Sub, NoSuperSub, Up, Dn, Lang, Protect, Shad, Embo,
+  Plain, B, I, Ul, UlKind, UlNone, Hidden, Strike, StrikeD, Fs, F, Cf, Super, Sub, NoSuperSub, Up, Dn, Lang, Protect, Shad, Embo, Caps,
   Weight,
   // paragraphs
   Pard, Par, Line, Tab, NumTab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqc, Tqr, Tqdec, Ls, Cell, Row,
@@ -62,7 +62,7 @@ const std::unordered_map<std::string_view, Kw>& Keywords() {
         {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone}, {"v", Kw::Hidden},
         {"strike", Kw::Strike}, {"striked", Kw::StrikeD}, {"fs", Kw::Fs}, {"f", Kw::F}, {"cf", Kw::Cf},
         {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::NoSuperSub}, {"up", Kw::Up}, {"dn", Kw::Dn},
-        {"lang", Kw::Lang}, {"protect", Kw::Protect}, {"shad", Kw::Shad}, {"embo", Kw::Embo},
+        {"lang", Kw::Lang}, {"protect", Kw::Protect}, {"shad", Kw::Shad}, {"embo", Kw::Embo}, {"caps", Kw::Caps},
         {"vlweight", Kw::Weight},
         {"pard", Kw::Pard}, {"vlnumtab", Kw::NumTab}, {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
         {"tab", Kw::Tab}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj}, {"qd", Kw::Qj},
@@ -730,6 +730,7 @@ private:
       case Kw::Protect: SetEffect(s, CFE_PROTECTED, on); break;
       case Kw::Shad: SetEffect(s, CFE_SHADOW, on); break;
       case Kw::Embo: SetEffect(s, CFE_EMBOSS, on); break;
+      case Kw::Caps: SetEffect(s, CFE_ALLCAPS, on); break;
       case Kw::Fs: if (hasParam && v > 0) s.chars.height = std::clamp(v, 1, 3276) * 10; break;
       case Kw::Cf:
         if (hasParam && v >= 0 && static_cast<std::size_t>(v) < colours_.size()) s.chars.color = colours_[v];

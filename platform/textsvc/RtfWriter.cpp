@@ -237,6 +237,7 @@ private:
     if (c.effects & CFE_PROTECTED) out += "\\protect";
     if (c.effects & CFE_SHADOW) out += "\\shad";
     if (c.effects & CFE_EMBOSS) out += "\\embo";
+    if (c.effects & CFE_ALLCAPS) out += "\\caps";
     if (c.effects & CFE_HIDDEN) out += "\\v";
     if (c.effects & CFE_SUPERSCRIPT) out += "\\super";
     if (c.effects & CFE_SUBSCRIPT) out += "\\sub";

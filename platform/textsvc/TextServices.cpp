@@ -223,6 +223,7 @@ public:
     while (static_cast<LONG>(redo_.size()) > undoLimit_) redo_.pop_front();
     return undoLimit_;
   }
+  void SetLineHeight(textsvc::layout::LineHeight rule) override { layout_.SetLineHeight(rule); }
   LRESULT SetEventMask(DWORD mask) override {
     DWORD old = eventMask_;
     eventMask_ = mask;

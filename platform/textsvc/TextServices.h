@@ -24,6 +24,7 @@
 #include "platform/com/Variant.h"
 #include "platform/textsvc/RichEditTypes.h"
 #include "platform/textsvc/TextStory.h"
+#include "platform/textsvc/layout/LineHeight.h"
 
 namespace gfx {
 class Dc;
@@ -195,6 +196,9 @@ struct ITextServices : IUnknown {
   virtual LRESULT SetUndoLimit(LONG limit) = 0;
   virtual LRESULT SetEventMask(DWORD mask) = 0;
   virtual DWORD GetEventMask() = 0;
+  /// How single line spacing is measured (the font's ascent and descent by default); slide text
+  /// takes 1.2 times the font size, as presentation programs set it.
+  virtual void SetLineHeight(textsvc::layout::LineHeight rule) = 0;
   virtual LRESULT FindText(WPARAM flags, const FINDTEXTW& find) = 0;
   virtual LRESULT FindWordBreak(WPARAM code, LONG position) = 0;
   /// Copies the range's text and a terminator; answers the number of units copied.

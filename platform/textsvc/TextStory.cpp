@@ -563,7 +563,7 @@ void ApplyCharFormatRecord(CharProps& p, const CHARFORMATW& cf) {
   if (m & CFM_BOLD) p.weight = (cf.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
   if (!wide) return;
   const auto& c2 = static_cast<const CHARFORMAT2W&>(cf);
-  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_HIDDEN})
+  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_ALLCAPS, CFE_HIDDEN})
     if (m & bit) SetEffect(p, bit, cf.dwEffects & bit);
   if (m & CFM_SUBSCRIPT) {
     // One of the two at a time; both asked for means superscript.
@@ -605,7 +605,7 @@ DWORD SameCharFields(const CharProps& a, const CharProps& b, bool wide) {
   for (DWORD bit : {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT, CFE_PROTECTED})
     if (!(diff & bit)) m |= bit;
   if (!wide) return m;
-  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_HIDDEN})
+  for (DWORD bit : {CFE_SHADOW, CFE_EMBOSS, CFE_ALLCAPS, CFE_HIDDEN})
     if (!(diff & bit)) m |= bit;
   if (!(diff & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT))) m |= CFM_SUBSCRIPT;
   if (a.weight == b.weight) m |= CFM_WEIGHT;

@@ -37,7 +37,7 @@ struct CharProps {
 
 /// The effect bits a run keeps.
 constexpr DWORD kKeptEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED | CFE_SHADOW |
-                               CFE_EMBOSS | CFE_HIDDEN | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
+                               CFE_EMBOSS | CFE_ALLCAPS | CFE_HIDDEN | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
 
 /// Every paragraph property the model keeps.
 struct ParaProps {

@@ -57,6 +57,9 @@ TEST(TextCharProperties, AttributesReadAndWrittenBack) {
       {"baseline=\"-25000\"", 0, 0, 0, -25, [](auto& e) { EXPECT_DOUBLE_EQ(*e.get_baseline(), -0.25); }},
       {"baseline=\"30000\"", 0, 0, 0, 30, [](auto& e) { EXPECT_DOUBLE_EQ(*e.get_baseline(), 0.3); }},
       {"baseline=\"29000\"", 0, 0, 0, 29, [](auto& e) { EXPECT_DOUBLE_EQ(*e.get_baseline(), 0.29); }},
+      {"cap=\"all\"", kCaps, kCaps, 0, 0, [](auto& e) { EXPECT_EQ(e.get_cap(), 3); }},
+      {"cap=\"none\"", kCaps, 0, 0, 0, [](auto& e) { EXPECT_EQ(e.get_cap(), 1); }},
+      {"cap=\"small\" b=\"1\"", kBold, kBold, 0, 0, [](auto& e) { EXPECT_FALSE(e.get_cap()); }},  // not shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);

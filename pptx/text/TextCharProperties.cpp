@@ -28,6 +28,8 @@ constexpr int kUnderlineNone = 1;
 constexpr int kUnderlineSingle = 3;
 constexpr int kStrikeNone = 1;
 constexpr int kStrikeSingle = 2;
+constexpr int kCapsNone = 1;
+constexpr int kCapsAll = 3;  // "small" (2) is not shown and is left as unstated
 
 // Presence bits of the character record.
 constexpr std::uint32_t kPresentBold = 0x1;
@@ -115,6 +117,7 @@ void TextCharProperties::Load(const mdml::C_CT_TextCharacterProperties* e) {
     a.size = static_cast<std::uint16_t>(std::clamp<std::int64_t>(*sz / 100, 0, UINT16_MAX));
   }
   if (auto u = e->get_u()) SetEffect(a, kPresentUnderline, kUnderline, *u != kUnderlineNone);
+  if (auto cap = e->get_cap(); cap && (*cap == kCapsAll || *cap == kCapsNone)) SetEffect(a, 0, kCaps, *cap == kCapsAll);
   dgxio::AScope* scope = ScopeOf(root);
   auto read = [&](const mdml::C_CT_TextFont* element, dgxio::Font*& slot) {
     if (!element) return;
@@ -184,6 +187,7 @@ std::unique_ptr<mdml::C_CT_TextCharacterProperties> TextCharProperties::Save() {
   if (Says(a, kPresentStrike, kStrike)) e->set_strike((a.effects & kStrike) ? kStrikeSingle : kStrikeNone);
   if (a.Has(kCharSize)) e->set_sz(std::clamp(static_cast<std::int32_t>(a.size) * 100, kMinSize, kMaxSize));
   if (Says(a, kPresentUnderline, kUnderline)) e->set_u((a.effects & kUnderline) ? kUnderlineSingle : kUnderlineNone);
+  if (a.effectMask & kCaps) e->set_cap((a.effects & kCaps) ? kCapsAll : kCapsNone);
   if (a.Has(kCharColor) && fill)
     if (auto f = fill->SaveXml()) e->adopt_node(std::move(f));
   std::u16string face;

@@ -57,116 +57,94 @@ struct Exception {
 
 constexpr const char* kCharts =
     "charts are drawn by our own chart renderer: fonts, colours, axis scales and layout differ from LibreOffice's";
-constexpr const char* kDiagrams = "diagrams draw nothing yet";
-constexpr const char* kInsets =
-    "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read: bodies keep the default margins and wrap narrower";
-constexpr const char* kRotation =
-    "the package reader turns rotated shapes the other way (rot=\"900000\" comes in as -15 degrees)";
+constexpr const char* kDiagrams = "its diagram draws nothing (the drawing part holds no shapes we read)";
+constexpr const char* kBackgroundPicture = "the master's background picture is scaled by another filter than LibreOffice's";
+constexpr const char* kGrownRows =
+    "table rows grown to their text stand a little taller than LibreOffice's, which keeps rows whose text just fits";
 
 // The figures of the whole corpus run that are over their thresholds, each with what causes most of
 // it (allowed: the figure measured, plus a margin of about 15 %).
 const Exception kExceptions[] = {
     {"automizer__ChartBubbles.pptx", 0, 0.13, true, kCharts},
-    {"automizer__ChartScatter.pptx", 0, 0.02, true, kCharts},
     {"automizer__ChartWithExternalData.pptx", 0, 0.13, false, kCharts},
     {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.22, false,
-     "text insets (a:bodyPr lIns/tIns/rIns/bIns) are not read, so every body keeps the default margins; diagrams and "
-     "charts draw nothing"},
-    {"lo74-resave__openxml-sdk__typical.pptx", 0, 0.23, false,
-     "text insets and wrap=\"none\" are not read (small boxes wrap inside their words); charts draw nothing"},
+     "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
+     "differ in shape, and LibreOffice shrinks normAutofit bodies to fit"},
+    {"lo74-resave__openxml-sdk__typical.pptx", 0, 0.20, false,
+     "paragraph space before and after given in percent of a line is not applied, and bullets of the master's levels "
+     "differ in shape and colour"},
     {"lo74-resave__powertools__SlideTransitions.pptx", 1, 0.23, false,
-     "the package reader turns rotated shapes (and so their text) the other way, and capitals (cap=\"all\") are "
-     "not in the text model"},
-    {"lo74-resave__python-pptx__shp-shapes.pptx", 0, 0.09, false, kCharts},
-    {"lo74-resave__shapecrawler__062_shape-adjustments.pptx", 0, 0.15, false,
+     "the turned title's box is placed otherwise along its turn, character spacing (spc) is not in the text model, "
+     "and the lower band is drawn in a darker blue"},
+    {"lo74-resave__python-pptx__shp-shapes.pptx", 0, 0.07, false, kCharts},
+    {"lo74-resave__shapecrawler__062_shape-adjustments.pptx", 0, 0.13, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
-    {"lo74-template__Candy.pptx", 0, 0.13, false, kInsets},
-    {"lo74-template__Grey_Elegant.pptx", 0, 0.15, false, kInsets},
-    {"lo74-template__Metropolis.pptx", 0, 0.03, false,
-     "the master's background picture is scaled by another filter than LibreOffice's"},
-    {"lo74-template__Piano.ppsx", 0, 0.04, false,
-     "the master's background picture is scaled by another filter than LibreOffice's"},
-    {"lo74-template__Progress.pptx", 4, 0.33, false, kRotation},
-    {"lo74-template__Yellow_Idea.pptx", 0, 0.18, false, kInsets},
-    {"openxml-sdk__AutoShapes_3D_Bevel-Shadow.pptx", 0, 0.08, false,
-     "3-D bevels and outer shadows are not in the drawing model; the title wraps otherwise than LibreOffice's, which "
-     "shrinks it to fit"},
+    {"lo74-template__Candy.pptx", 0, 0.08, false,
+     "many small text blocks whose lines break a word earlier or later than LibreOffice's"},
+    {"lo74-template__Grey_Elegant.pptx", 0, 0.12, false,
+     "paragraph space before and after given in percent of a line is not applied: the text under the headings "
+     "stands otherwise"},
+    {"lo74-template__Metropolis.pptx", 0, 0.03, false, kBackgroundPicture},
+    {"lo74-template__Piano.ppsx", 0, 0.03, false, kBackgroundPicture},
+    {"lo74-template__Yellow_Idea.pptx", 0, 0.14, false,
+     "narrow text boxes break their lines a word earlier than LibreOffice's, and a title is centred where "
+     "LibreOffice keeps it left"},
     {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.62, false,
      "its diagrams draw nothing (the drawing part the diagram names is empty, the other one is not read); LibreOffice "
      "shrinks normAutofit titles to fit"},
     {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.36, false, kCharts},
-    {"openxml-sdk__HasLinkedPresentation.pptx", 0, 0.02, true, "the linked presentation's object draws nothing"},
     {"openxml-sdk__O12Typical.pptx", 0, 0.62, false,
-     "its charts and diagrams draw nothing, table styles' banding colours differ, capitals are not in the text model"},
+     "its chart is drawn by our own renderer, its diagram draws nothing, and the table style's first-column and band "
+     "fills differ"},
     {"openxml-sdk__SmartArt_OrgChart1.pptx", 0, 0.18, false, kDiagrams},
     {"openxml-sdk__SmartArt_OrgChart1_3D.pptx", 0, 0.27, false, kDiagrams},
-    {"openxml-sdk__Table_Large.pptx", 0, 0.42, false,
-     "the table's rows are not grown to their text: the rows collapse at the top"},
-    {"openxml-sdk__Text_withEffects_200chars.pptx", 0, 0.20, false,
-     "capitals (cap=\"all\") and text effects are not in the text model"},
-    {"openxml-sdk__linkedpicture.pptx", 0, 0.10, false,
-     "a picture linked outside the package: we draw its frame, LibreOffice nothing"},
+    {"openxml-sdk__Table_Large.pptx", 0, 0.39, false,
+     "table rows grown to their text are taller than LibreOffice's, so the long table runs further down, and "
+     "LibreOffice shrinks the normAutofit title"},
+    {"openxml-sdk__Text_withEffects_200chars.pptx", 0, 0.18, false,
+     "text effects (glow, shadow, reflection, outlines) are not in the text model"},
     {"openxml-sdk__o09_Performance_typical.pptx", 0, 0.30, false,
-     "text insets and wrap=\"none\" are not read; charts and diagrams draw nothing; picture bars are scaled otherwise"},
-    {"openxml-sdk__typical.pptx", 0, 0.23, false,
-     "charts draw nothing, bullets of the master's levels differ in shape and colour, text boxes wrap without their "
-     "insets"},
+     "labels in small boxes are drawn smaller than LibreOffice's, charts are drawn by our own renderer, and the "
+     "picture bars are scaled otherwise"},
+    {"openxml-sdk__typical.pptx", 0, 0.27, false,
+     "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
+     "differ in shape and colour, and charts are drawn by our own renderer"},
     {"pgj-charts.pptx", 0, 0.37, true, kCharts},
     {"pgj-media.pptx", 0, 0.40, false,
      "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
     {"pgj-pictures.pptx", 0, 0.18, false,
      "SVG bytes in a part named .png are not drawn, and a picture with alpha is placed otherwise"},
-    {"pgj-preset-shapes.pptx", 1, 0.09, false, kRotation},
-    {"pgj-preset-shapes.pptx", 3, 0.08, false, kRotation},
-    {"pgj-tables.pptx", 0, 0.35, false, "table rows are not grown to their text and merged cells collapse"},
-    {"pgj-text.pptx", 0, 0.22, false,
+    {"pgj-tables.pptx", 0, 0.14, false, kGrownRows},
+    {"pgj-text.pptx", 0, 0.18, false,
      "character spacing, highlighting, outlined runs and vertical text are not in the text model"},
     {"powertools__CU019-Chart-Embedded-Xlsx-41.pptx", 0, 0.16, true, kCharts},
-    {"powertools__Companies.pptx", 0, 1.00, false,
-     "a linear gradient of four stops (white to 98 %, then shaded) comes in as its end colours: the layout's white "
-     "panel shows grey"},
-    {"powertools__PB001-Input1.pptx", 0, 0.27, false, "the picture's grey-scale effect (a:grayscl) is not applied"},
-    {"python-pptx__act-props.pptm", 3, 0.14, false,
-     "an embedded object draws its icon otherwise, and the sound icon differs"},
-    {"python-pptx__cht-chart-type.pptx", 0, 0.56, true, kCharts},
-    {"python-pptx__cht-datalabels.pptx", 0, 0.18, true, kCharts},
+    {"powertools__Companies.pptx", 0, 0.19, false,
+     "the background picture's fine pattern is scaled by another filter than LibreOffice's"},
+    {"python-pptx__cht-chart-type.pptx", 0, 0.51, true, kCharts},
+    {"python-pptx__cht-datalabels.pptx", 0, 0.15, true, kCharts},
     {"python-pptx__ph-populated-placeholders.pptx", 0, 0.08, true,
-     "charts draw nothing, and LibreOffice shows an empty media placeholder as a frame with an icon"},
-    {"python-pptx__ph-unpopulated-placeholders.pptx", 5, 0.20, true,
+     "charts are drawn by our own renderer, and LibreOffice shows an empty media placeholder as a frame with an icon"},
+    {"python-pptx__ph-unpopulated-placeholders.pptx", 5, 0.19, true,
      "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
     {"python-pptx__ph-unpopulated-placeholders.pptx", 7, 0.03, true,
      "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
-    {"python-pptx__shp-access-ole-object.pptx", 0, 0.01, true, "the embedded object's icon draws nothing"},
-    {"python-pptx__shp-groupshape.pptx", 0, 0.04, false,
-     "group members' gradient fills are lit otherwise (the shapes' own 3-D look)"},
-    {"python-pptx__shp-shapes.pptx", 0, 0.09, false, kCharts},
-    {"python-pptx__tbl-cell.pptx", 0, 0.30, false,
-     "table cells: the style's fills are darker and the cells' text anchors are not applied"},
-    {"shapecrawler__002.pptx", 0, 0.15, false, kCharts},
-    {"shapecrawler__009_table.pptx", 3, 0.26, false,
-     "table cells: vertical text differs, and rows grown to their text are taller than LibreOffice's (the "
-     "layout's line height holds the font's line gap)"},
+    {"python-pptx__shp-shapes.pptx", 0, 0.08, false, kCharts},
+    {"python-pptx__tbl-cell.pptx", 0, 0.14, false, "table cells: their own margins and text anchors place the text otherwise"},
+    {"shapecrawler__009_table.pptx", 3, 0.23, false, "table cells: vertical text differs"},
     {"shapecrawler__009_table.pptx", 5, 0.19, true, kCharts},
-    {"shapecrawler__014.pptx", 6, 0.86, false,
-     "the background style's radial gradient of three stops comes in as two colours, and the title is centred where "
-     "the master says left"},
-    {"shapecrawler__021.pptx", 0, 0.43, true, kCharts},
-    {"shapecrawler__022.pptx", 0, 0.09, false,
+    {"shapecrawler__021.pptx", 0, 0.13, true, kCharts},
+    {"shapecrawler__022.pptx", 0, 0.08, false,
      "a picture in an ellipse is drawn in its rectangle, and a soft-edged shadow is not in the drawing model"},
     {"shapecrawler__024_chart.pptx", 3, 0.16, false, kCharts},
-    {"shapecrawler__059_crop-images.pptx", 0, 0.10, false,
+    {"shapecrawler__059_crop-images.pptx", 0, 0.09, false,
      "pictures cropped outside their bounds (negative srcRect) are placed otherwise"},
-    {"shapecrawler__062_shape-adjustments.pptx", 0, 0.14, false,
+    {"shapecrawler__062_shape-adjustments.pptx", 0, 0.12, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
     {"shapecrawler__084_charts.pptx", 0, 0.22, false, kCharts},
-    {"shapecrawler__autoshape-case018_rotation.pptx", 2, 0.10, false, kRotation},
-    {"shapecrawler__autoshapes-001.pptx", 2, 0.29, false,
+    {"shapecrawler__autoshapes-001.pptx", 2, 0.19, false,
      "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
-    {"shapecrawler__autoshapes-001.pptx", 3, 0.22, false,
-     "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
-    {"shapecrawler__table-case004.pptx", 0, 0.09, false, "the cells' text anchors and margins are not applied"},
 };
 
 const Exception* FindException(const std::string& deck, int slide) {

@@ -161,11 +161,10 @@ struct RendererFixture : ::testing::Test {
   }
   std::int32_t UndoCount() { return doc->UndoHistory().UndoCount(); }
 
-  static double Pitch() { return LiberationSans().LineSpacing(kSize); }
+  /// Single spacing of slide text: 1.2 times the size, the baseline the font's descent above the bottom.
+  static double Pitch() { return 1.2 * kSize; }
   /// Baseline of line k for a text whose first line cell starts at `top` (points).
-  static double Baseline(double top, int k) {
-    return top + LiberationSans().LineGap(kSize) + LiberationSans().Ascent(kSize) + k * Pitch();
-  }
+  static double Baseline(double top, int k) { return top + Pitch() - LiberationSans().Descent(kSize) + k * Pitch(); }
 };
 
 // ---- placement ------------------------------------------------------------------------------------
@@ -543,10 +542,12 @@ TEST_F(RendererFixture, WordPositionsMatchLibreOfficeWithinOnePoint) {
       const double ourStart = box.left + spans[i].first / kScale - LiberationSans().LeftBearing(expected[i][0], kSize);
       const double theirBaseline = it->yMax - 0.35 * kSize;
       EXPECT_NEAR(ourStart, it->xMin, 1.0) << utf8;
-      // LibreOffice's presentation layout leaves the font's line gap out of its line pitch (its
-      // word processor and the text services keep it above every line): line k may stand k gaps lower
-      // here, on top of the point the comparison allows.
-      EXPECT_NEAR(ourBaseline, theirBaseline, 1.0 + static_cast<double>(k) * LiberationSans().LineGap(kSize)) << utf8;
+      // The fixture is an ODP page, whose lines LibreOffice sets by the font's ascent and descent;
+      // slide text is set 1.2 times its size apart, its baseline the descent above the line's bottom
+      // (as LibreOffice sets a package's text: SlideFixtures.LinesStandAsFarApartAsLibreOfficeSetsThem),
+      // so line k stands k + 1 times the difference lower.
+      const double extent = LiberationSans().Ascent(kSize) + LiberationSans().Descent(kSize);
+      EXPECT_NEAR(ourBaseline, theirBaseline + static_cast<double>(k + 1) * (Pitch() - extent), 1.0) << utf8;
       ++compared;
     }
   }

@@ -187,6 +187,34 @@ TEST_F(WorkerTest, AHeldWorkerRendersNothingAndTheReleaseRendersEverySlide) {
   EXPECT_FALSE(list->WorkerRunning());
 }
 
+// The open draws only the thumbnails in view before it returns (the first paint shows them); the
+// worker draws every slide after it. With the worker held, what the open drew is exactly the slides
+// whose items lie in the pane.
+TEST_F(WorkerTest, TheOpenDrawsTheThumbnailsInViewAndLeavesTheRestToTheWorker) {
+  list->WaitForWorker();
+  list->SetHoldCount(1);
+  const auto before = Held();
+  const int start = list->RenderCount();
+  list->OnDocumentLoaded();
+  list->WaitForWorker();
+  int inView = 0;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    const bool visible = list->GetItemRect(i, framework::ui::LVIR_BOUNDS).intersects(list->ClientRect());
+    inView += visible ? 1 : 0;
+    const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(list->GetItemData(i)));
+    const auto image = list->Thumbnail(id);
+    if (visible) EXPECT_TRUE(image && image != before.at(id)) << "item " << i << " drawn by the open";
+    else EXPECT_EQ(image, before.at(id)) << "item " << i << " left to the worker";
+  }
+  EXPECT_GT(inView, 0);
+  EXPECT_LT(inView, 24) << "the pane shows only some of the slides";
+  EXPECT_EQ(list->RenderCount(), start + inView);
+  list->ReleaseHold();
+  list->WaitForWorker();
+  EXPECT_EQ(list->RenderCount(), start + inView + 24) << "then every slide on the worker";
+  for (CPSlide* s : deck.slides) EXPECT_TRUE(list->Thumbnail(s->GetId())) << s->GetId();
+}
+
 TEST(ThumbnailLocksOrder, RunBeforeDocumentImageNeverWithTheDocument) {
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   {

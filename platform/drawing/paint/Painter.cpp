@@ -83,6 +83,38 @@ QGradientStops ShadeStops(QColor first, QColor back, std::int32_t focus) {
   return {{0.0, first}, {1.0 - focus / 100.0, back}, {1.0, first}};
 }
 
+// A shade of more than two colours (fillShadeColors) in place of its two-colour stops, while its ends
+// are still the fill's colours; the opacity runs from the fill's to the back colour's. The stops run
+// from the fill colour's end; a focus of 100 turns them round as it does the two colours, any other
+// focus but 0 keeps the two-colour form.
+void ShadeColorStops(const Props& props, std::uint32_t c0, std::uint32_t c1, const QColor& first, const QColor& second,
+                     std::int32_t focus, QGradientStops* stops) {
+  const std::u16string text = props.String(prop::kFillShadeColors);
+  if (text.empty()) return;
+  const std::vector<prop::ShadeStop> shade = prop::DecodeShadeStops(text);
+  if (shade.size() < 3 || shade.front().color != (c0 & 0xFFFFFF) || shade.back().color != (c1 & 0xFFFFFF)) return;
+  focus = std::clamp(focus, -100, 100);
+  bool turned = false;
+  if (focus < 0) {
+    turned = true;
+    focus = -focus;
+  }
+  if (focus != 0 && focus != 100) return;
+  if (focus == 100) turned = !turned;
+  QGradientStops out;
+  for (const prop::ShadeStop& s : shade) {
+    const double a = first.alphaF() + (second.alphaF() - first.alphaF()) * s.position;
+    QColor c = ToColor(s.color, 1.0);
+    c.setAlphaF(static_cast<float>(std::clamp(a, 0.0, 1.0)));
+    out.append({turned ? 1.0 - s.position : s.position, c});
+  }
+  if (turned) std::reverse(out.begin(), out.end());
+  // QGradient wants strictly rising positions: a hard edge moves the later stop by a hair.
+  for (qsizetype i = 1; i < out.size(); ++i)
+    if (out[i].first <= out[i - 1].first) out[i].first = std::min(1.0, out[i - 1].first + 1e-6);
+  *stops = std::move(out);
+}
+
 QColor ColorAt(const QGradientStops& stops, double t) {
   if (t <= stops.front().first) return stops.front().second;
   for (qsizetype i = 1; i < stops.size(); ++i) {
@@ -252,6 +284,23 @@ void PaintPicture(QPainter* p, const DecodedPicture& pic, const QRectF& target, 
   const QRectF into(target.left() + (visible.left() - source.left()) * sx,
                     target.top() + (visible.top() - source.top()) * sy, visible.width() * sx, visible.height() * sy);
   pic.Draw(*p, into, visible);
+}
+
+/// A raster picture in shades of grey (its luminance), keeping its transparency.
+std::shared_ptr<const DecodedPicture> GreyPicture(const DecodedPicture& pic) {
+  auto grey = std::make_shared<DecodedPicture>();
+  grey->natural = pic.natural;
+  QImage image = pic.image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = row[x];
+      const int l = (qRed(c) * 77 + qGreen(c) * 151 + qBlue(c) * 28) >> 8;
+      row[x] = qRgba(l, l, l, qAlpha(c));
+    }
+  }
+  grey->image = std::move(image);
+  return grey;
 }
 
 void PaintPictureFill(const ShapeJob& job, const QPainterPath& area, const Props& props, bool stretched) {
@@ -567,6 +616,12 @@ std::optional<std::int32_t> Props::Find(std::int32_t id) const {
   return v;
 }
 
+std::u16string Props::String(std::int32_t id) const {
+  std::u16string out;
+  if (!set_ || set_->GetString(id, 1, &out) != S_OK) out.clear();
+  return out;
+}
+
 double Props::Fixed(std::int32_t id, double fallback) const {
   auto v = Find(id);
   return v ? *v / 65536.0 : fallback;
@@ -699,7 +754,9 @@ void PaintFill(const ShapeJob& job, const QPainterPath& area, const Props& props
       if (!c0 && !c1) return;
       const QColor first = c0 ? ToColor(*c0, props.Fixed(kFillOpacity, 1.0)) : QColor(Qt::transparent);
       const QColor second = c1 ? ToColor(*c1, props.Fixed(kFillBackOpacity, 1.0)) : QColor(Qt::transparent);
-      const QGradientStops stops = ShadeStops(first, second, props.Word(kFillFocus, 0));
+      const std::int32_t focus = props.Word(kFillFocus, 0);
+      QGradientStops stops = ShadeStops(first, second, focus);
+      if (c0 && c1) ShadeColorStops(props, *c0, *c1, first, second, focus, &stops);
       if (type == 5 || type == 6) {
         // A DrawingML path gradient says its kind; the VML shades keep their own rules.
         switch (props.Word(prop::kFillShadePath, 0)) {
@@ -810,6 +867,7 @@ QRectF PaintShape(const ShapeJob& job, const Props& props, const ColorResolver& 
         p->setClipPath(inside, Qt::IntersectClip);
       }
       p->setTransform(mirror * job.toDevice);
+      if (props.Flag(prop::kPictureGray, false) && !pic->image.isNull()) pic = GreyPicture(*pic);
       PaintPicture(p, *pic, job.box, ReadCrops(props));
       p->setTransform(job.toDevice);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,8 @@ public:
   /// A length in points stored as float bits; non-finite values give the fallback.
   double Length(std::int32_t id, double fallback) const;
   bool Flag(std::int32_t id, bool fallback) const { return Word(id, fallback ? 1 : 0) != 0; }
+  /// A string property, inherited; empty when absent.
+  std::u16string String(std::int32_t id) const;
 
 private:
   IAttributeSet* set_;

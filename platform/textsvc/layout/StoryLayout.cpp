@@ -113,6 +113,7 @@ std::shared_ptr<const FontInfo> MakeFontInfo(const CharProps& cp, int unit) {
   f.setItalic(cp.effects & CFE_ITALIC);
   f.setUnderline(cp.effects & CFE_UNDERLINE);
   f.setStrikeOut(cp.effects & CFE_STRIKEOUT);
+  if (cp.effects & CFE_ALLCAPS) f.setCapitalization(QFont::AllUppercase);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);  // as the classic engine draws: no pair kerning
   fi->font = f;
@@ -422,7 +423,7 @@ int UnitOf(const Formats& formats, const std::vector<StoryLayout::Para::Range>& 
 
 // Lays out one paragraph of the story.
 std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t index, double width,
-                                             StoryLayout::Fonts& fonts, std::u16string_view label) {
+                                             StoryLayout::Fonts& fonts, std::u16string_view label, LineHeight rule) {
   using Para = StoryLayout::Para;
   auto p = std::make_unique<Para>();
   p->label = label;
@@ -700,12 +701,14 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     // Heights: the tallest run on the line (raised and lowered runs included) and the largest line
     // gap of its fonts; an empty line takes the paragraph mark's font, the first line the bullet's
     // as well.
-    double asc = 0, desc = 0, gap = 0;
+    double asc = 0, desc = 0, gap = 0, size = 0, plain = 0;
     auto take = [&](std::uint32_t fmt) {
       const FontInfo& fi = fonts.Get(formats, fmt, unit);
       asc = std::max(asc, fi.ascent + fi.shift);
       desc = std::max(desc, fi.descent - fi.shift);
       gap = std::max(gap, fi.leading);
+      size = std::max(size, static_cast<double>(fi.pixels));
+      plain = std::max(plain, fi.ascent + fi.descent);
     };
     bool any = false;
     for (std::size_t i = FirstRangeAfter(p->ranges, from); i < p->ranges.size() && p->ranges[i].start < from + len; ++i)
@@ -715,8 +718,11 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
       }
     if (!any) take(p->markFormat);
     if (k == 0 && pp.numbering != 0) take(firstFormat);
-    // Single spacing is the font's own line spacing, its line gap above the text.
-    double single = gap + asc + desc;
+    // Single spacing by the layout's rule: the tallest run's ascent and descent, the same with the
+    // line gap above, or 1.2 times the largest size with what raised and lowered runs add.
+    double single = asc + desc;
+    if (rule == LineHeight::kWithLineGap) single += gap;
+    if (rule == LineHeight::kFontSize) single = 1.2 * size + std::max(0.0, asc + desc - plain);
     double h = single;
     double v = pp.lineSpacing;
     switch (pp.lineSpacingRule) {
@@ -788,8 +794,9 @@ void StoryLayout::Layout(const TextStory& story, double width) {
     fonts_ = std::make_unique<Fonts>();
     paras_.clear();
   }
-  if (width != width_) paras_.clear();
+  if (width != width_ || lineHeight_ != laidOutWith_) paras_.clear();
   width_ = width;
+  laidOutWith_ = lineHeight_;
 
   std::unordered_multimap<std::size_t, std::size_t> old;
   old.reserve(paras_.size());
@@ -832,7 +839,7 @@ void StoryLayout::Layout(const TextStory& story, double width) {
         break;
       }
     if (!reused) {
-      reused = BuildPara(story, i, width, *fonts_, label);
+      reused = BuildPara(story, i, width, *fonts_, label, lineHeight_);
       ++shapedLast_;
     }
     next.push_back(std::move(reused));

@@ -16,6 +16,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/drawing/outline/Outline.h"
 #include "platform/textsvc/TextStory.h"
+#include "platform/textsvc/layout/LineHeight.h"
 
 namespace gfx {
 class Dc;
@@ -79,6 +80,10 @@ public:
   /// and format are unchanged since the last call at the same width are reused.
   void Layout(const TextStory& story, double width);
 
+  /// How single spacing is measured; takes effect at the next Layout.
+  void SetLineHeight(LineHeight rule) { lineHeight_ = rule; }
+  LineHeight GetLineHeight() const { return lineHeight_; }
+
   double WrapWidth() const { return width_; }
   /// Everything laid out, space before the first and after the last paragraph included.
   double Height() const { return height_; }
@@ -129,6 +134,8 @@ private:
   std::vector<std::size_t> lineInPara_;  // per line of lines_: its index inside its paragraph
   std::vector<LONG> paraStarts_;
   double width_ = -1;
+  LineHeight lineHeight_ = LineHeight::kFontExtent;
+  LineHeight laidOutWith_ = LineHeight::kFontExtent;
   double height_ = 0;
   LONG length_ = 0;
   std::size_t shapedLast_ = 0;

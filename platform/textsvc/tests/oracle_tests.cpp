@@ -398,6 +398,7 @@ TEST(LayoutOracle, LinePositionsMatchLibreOfficeWithinOnePercentOfThePitch) {
   }
   ASSERT_TRUE(s.Valid());
   layout::StoryLayout l;
+  l.SetLineHeight(layout::LineHeight::kWithLineGap);  // the word processor's page keeps the font's line gap above every line
   l.Layout(s, 6.5 * 1440);
   ASSERT_EQ(l.Lines().size(), boxes.size()) << "the lines break alike";
   for (std::size_t k = 0; k < boxes.size(); ++k) {

@@ -56,6 +56,7 @@ TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
       {"hidden", [](CHARFORMAT2W& c) { c.dwMask = CFM_HIDDEN; c.dwEffects = CFE_HIDDEN; }},
       {"shadow", [](CHARFORMAT2W& c) { c.dwMask = CFM_SHADOW; c.dwEffects = CFE_SHADOW; }},
       {"emboss", [](CHARFORMAT2W& c) { c.dwMask = CFM_EMBOSS; c.dwEffects = CFE_EMBOSS; }},
+      {"capitals", [](CHARFORMAT2W& c) { c.dwMask = CFM_ALLCAPS; c.dwEffects = CFE_ALLCAPS; }},
   };
   for (const CharCase& c : chars) {
     Engine a;

@@ -256,6 +256,48 @@ TEST(PaintShape, PathAndRectangularShadesRunFromTheEdgeToTheCentre) {
   }
 }
 
+TEST(PaintShape, ShadesOfMoreThanTwoColoursShowEveryStop) {
+  namespace prop = drawing::prop;
+  using Stops = std::vector<prop::ShadeStop>;
+  const std::u16string three = prop::EncodeShadeStops({{kRed, 0}, {kBlue, 1}, {kGreen, 0.5}});  // sorted on the way
+  EXPECT_EQ(prop::DecodeShadeStops(three).size(), 3u);
+  EXPECT_EQ(prop::DecodeShadeStops(three.substr(0, 10)).size(), 0u) << "a cut string is no stop list";
+  EXPECT_EQ(prop::DecodeShadeStops(prop::EncodeShadeStops(Stops{{kRed, 0}})).size(), 0u) << "one stop is no shade";
+
+  // Linear at angle 0: the fill colour (red) at the bottom, the back colour (blue) at the top, green
+  // half way.
+  {
+    Canvas c(100, 100);
+    auto d = RedToBlue(1, 100, 100, 4, 0);
+    Attrs(d.p)->SetString(prop::kFillShadeColors, three);
+    c.Paint(d.p);
+    EXPECT_PIXEL(c, 50, 49, kGreen, 12);
+    EXPECT_PIXEL(c, 50, 98, kRed, 12);
+    EXPECT_PIXEL(c, 50, 1, kBlue, 12);
+    EXPECT_PIXEL(c, 50, 74, RGB(128, 128, 0), 12);  // between red and green
+  }
+  // A fill whose colours changed since keeps its two-colour shade.
+  {
+    Canvas c(100, 100);
+    auto d = RedToBlue(1, 100, 100, 4, 0);
+    Attrs(d.p)->SetString(prop::kFillShadeColors, prop::EncodeShadeStops({{kBlack, 0}, {kGreen, 0.5}, {kBlue, 1}}));
+    c.Paint(d.p);
+    EXPECT_PIXEL(c, 50, 49, RGB(128, 0, 128), 12);
+  }
+  // A path shade with focus 100: the fill colour in the centre, the back colour at the edge.
+  {
+    Canvas c(100, 100);
+    auto d = RedToBlue(1, 100, 100, 5, 0);
+    auto a = Attrs(d.p);
+    a->SetValue(396, 100);
+    a->SetString(prop::kFillShadeColors, three);
+    c.Paint(d.p);
+    EXPECT_PIXEL(c, 50, 50, kRed, 16);
+    EXPECT_PIXEL(c, 25, 50, kGreen, 24);  // half way from the edge to the centre
+    EXPECT_PIXEL(c, 2, 50, kBlue, 24);
+  }
+}
+
 TEST(PaintShape, PatternFillKeepsDevicePixels) {
   Canvas c(64, 64);
   auto d = Filled(1, 0, 0, 64, 64, kRed);

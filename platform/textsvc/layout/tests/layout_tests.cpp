@@ -75,7 +75,7 @@ TEST(StoryLayout, HangingBulletTabsOfEachAlignmentAndOneAndAHalfSpacing) {
   EXPECT_NEAR(l.XOfPosition(17), 7200, kTol);                                 // ... at the point
   EXPECT_NEAR(l.XOfPosition(l.Lines()[1].start), 720, kTol);                  // hanging line
 
-  const double single = f.LineSpacing(240);  // ascent, descent and line gap
+  const double single = f.Ascent(240) + f.Descent(240);  // ascent and descent, no line gap
   EXPECT_NEAR(l.Lines()[0].top, 0, kTol);
   EXPECT_NEAR(l.Lines()[0].height, 1.5 * single, kTol);
   EXPECT_NEAR(l.Lines()[0].baseline, 1.5 * single - f.Descent(240), kTol);
@@ -229,6 +229,9 @@ TEST(StoryLayout, PositionsFollowTheFontAtEverySize) {
       double expected = f.Width(std::u16string_view(text).substr(0, i), size);
       EXPECT_NEAR(l.XOfPosition(static_cast<LONG>(i)), expected, kTol + expected * 2e-4) << i;
     }
+    EXPECT_NEAR(l.Lines()[0].baseline, f.Ascent(size), kTol + size / 100.0);  // no gap above
+    l.SetLineHeight(LineHeight::kWithLineGap);
+    l.Layout(s.story, kNoWrap);
     EXPECT_NEAR(l.Lines()[0].baseline, f.LineGap(size) + f.Ascent(size), kTol + size / 100.0);  // the gap above
   }
   Story mixed(text, Font(u"Liberation Sans", 880), ParaProps{});
@@ -339,7 +342,7 @@ TEST(StoryLayout, ExactSpacingPutsBaselinesTwentyPointsApartWhateverTheSize) {
 TEST(StoryLayout, LineSpacingRulesAndParagraphSpace) {
   RequireFonts();
   const auto& f = LiberationSerif();
-  const double single = f.LineSpacing(240);  // ascent, descent and line gap
+  const double single = f.Ascent(240) + f.Descent(240);  // ascent and descent, no line gap
   struct Case {
     BYTE rule;
     LONG value;
@@ -366,6 +369,37 @@ TEST(StoryLayout, LineSpacingRulesAndParagraphSpace) {
     EXPECT_NEAR(l.Lines()[0].baseline, 120 + above, kTol);
     EXPECT_NEAR(l.Height(), 2 * (120 + 240) + 3 * c.height, kTol);
   }
+}
+
+// The rules of single spacing: ascent and descent (the default), the line gap above them, and 1.2
+// times the size whatever the font (a raised run still adds what it reaches above the line).
+TEST(StoryLayout, SingleSpacingByEachRule) {
+  RequireFonts();
+  for (const auto* face : {u"Liberation Serif", u"Liberation Mono"}) {
+    const auto& f = std::u16string_view(face) == u"Liberation Serif" ? LiberationSerif() : test::LiberationMono();
+    SCOPED_TRACE(std::u16string_view(face) == u"Liberation Serif" ? "serif" : "mono");
+    const struct {
+      LineHeight rule;
+      double height;
+    } rules[] = {{LineHeight::kFontExtent, f.Ascent(240) + f.Descent(240)},
+                 {LineHeight::kWithLineGap, f.LineSpacing(240)},
+                 {LineHeight::kFontSize, 288}};
+    for (const auto& r : rules) {
+      Story s(u"one\rtwo", Font(face, 240), ParaProps{});
+      StoryLayout l;
+      l.SetLineHeight(r.rule);
+      l.Layout(s.story, kNoWrap);
+      ASSERT_EQ(l.Lines().size(), 2u);
+      EXPECT_NEAR(l.Lines()[1].top - l.Lines()[0].top, r.height, kTol);
+      EXPECT_NEAR(l.Lines()[0].baseline, r.height - f.Descent(240), kTol);
+    }
+  }
+  Story raised(u"one two", Font(u"Liberation Serif", 240), ParaProps{});
+  raised.Chars(4, 7, [](CharProps& p) { p.offset = 120; });
+  StoryLayout l;
+  l.SetLineHeight(LineHeight::kFontSize);
+  l.Layout(raised.story, kNoWrap);
+  EXPECT_GT(l.Lines()[0].height, 288 + 60);
 }
 
 TEST(StoryLayout, RaisedAndLoweredRunsMoveTheirBaselineAndGrowTheLine) {
@@ -622,6 +656,20 @@ TEST(StoryLayout, HiddenTextTakesNoRoomAndDrawsNothing) {
       if (bm.GetPixel(xp, y) != 0xFFFFFF) inkRight = std::max(inkRight, xp);
   EXPECT_LE(inkRight, static_cast<int>(std::ceil(f.Width(u"abcd", 480) * dp.scaleX)) + 1);
   EXPECT_GT(inkRight, static_cast<int>(f.Width(u"abc", 480) * dp.scaleX));  // "cd" is drawn
+}
+
+// Runs in capitals take the room of their capitals; the text stays as typed.
+TEST(StoryLayout, CapitalRunsTakeTheRoomOfTheirCapitals) {
+  RequireFonts();
+  const auto& f = LiberationSans();
+  Story s(u"ab shown tall cd", Font(u"Liberation Sans", 480), ParaProps{});
+  s.Chars(3, 13, [](CharProps& p) { p.effects |= CFE_ALLCAPS; });
+  StoryLayout l;
+  l.Layout(s.story, kNoWrap);
+  ASSERT_EQ(l.Lines().size(), 1u);
+  EXPECT_NEAR(l.XOfPosition(13) - l.XOfPosition(3), f.Width(u"SHOWN TALL", 480), kTol);
+  EXPECT_NEAR(l.Lines()[0].width, f.Width(u"ab SHOWN TALL cd", 480), kTol);
+  EXPECT_EQ(s.story.Text().substr(3, 10), u"shown tall");
 }
 
 // Each run's glyphs take its own colour, however the line's runs are gathered for drawing: runs

@@ -114,7 +114,7 @@ TEST(TextServicesDraw, BulletTabsAndLineOriginsWithinAPixelAtTwoZooms) {
                  {15, 7200 - f.Width(u"12", 240)}};
     for (const Stop& st : stops) EXPECT_NEAR(s.ts->PosFromChar(st.cp).x, devX(st.x), 1.0) << st.cp;
 
-    const double single = f.LineSpacing(240);  // ascent, descent and line gap
+    const double single = f.Ascent(240) + f.Descent(240);  // ascent and descent, no line gap
     StoryLayout lines;  // where the second line starts
     lines.Layout(s.ts->Story(), 9000);
     ASSERT_GE(lines.Lines().size(), 2u);
@@ -215,7 +215,7 @@ TEST(TextServicesDraw, NaturalSizeDrawnRectAndRequestResizeFollowTheContent) {
   const auto& f = LiberationSans();
   Services s;
   s.Load(u"one\rtwo");
-  const double px = 96.0 / 1440, line = f.LineSpacing(240) * px;
+  const double px = 96.0 / 1440, line = (f.Ascent(240) + f.Descent(240)) * px;
   LONG w = 600, h = 0;
   ASSERT_EQ(s.ts->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT, nullptr, &w, &h),
             S_OK);
