@@ -25,8 +25,10 @@ void BuildAdvancedTemplate(framework::ui::CXHelpDialog& d) {
   d.setWindowTitle(QStringLiteral("Advanced Settings"));
   auto* layout = new QVBoxLayout(&d);
   auto* grid = new QGridLayout();
-  grid->addWidget(new QLabel(QStringLiteral("&Extension of the pages:"), &d), 0, 0);
+  auto* label = new QLabel(QStringLiteral("&Extension of the pages:"), &d);
+  grid->addWidget(label, 0, 0);
   auto* extension = new QLineEdit(&d);
+  label->setBuddy(extension);
   d.SetDlgItem(ids::kExtension, extension);
   grid->addWidget(extension, 0, 1);
   auto* check = new QCheckBox(QStringLiteral("&Pictures in a separate folder:"), &d);

@@ -29,9 +29,11 @@ void EndWithSeparator(std::u16string& folder) {
 void BuildOutputTemplate(framework::ui::CXHelpDialog& d) {
   d.setWindowTitle(QStringLiteral("Output"));
   auto* layout = new QVBoxLayout(&d);
-  layout->addWidget(new QLabel(QStringLiteral("&Start page of the exported pages:"), &d));
+  auto* label = new QLabel(QStringLiteral("&Start page of the exported pages:"), &d);
+  layout->addWidget(label);
   auto* row = new QHBoxLayout();
   auto* path = new QLineEdit(&d);
+  label->setBuddy(path);
   d.SetDlgItem(ids::kOutputPath, path);
   row->addWidget(path, 1);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), &d);

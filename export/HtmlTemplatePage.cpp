@@ -39,9 +39,11 @@ constexpr std::intptr_t kBuiltInTag = 0, kUserTag = 1;
 void BuildTemplatePageTemplate(framework::ui::CXHelpDialog& d) {
   d.setWindowTitle(QStringLiteral("Template"));
   auto* layout = new QVBoxLayout(&d);
-  layout->addWidget(new QLabel(QStringLiteral("Template &folder:"), &d));
+  auto* folderLabel = new QLabel(QStringLiteral("Template &folder:"), &d);
+  layout->addWidget(folderLabel);
   auto* row = new QHBoxLayout();
   auto* folder = new QLineEdit(&d);
+  folderLabel->setBuddy(folder);
   d.SetDlgItem(ids::kTemplateFolder, folder);
   row->addWidget(folder, 1);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), &d);
@@ -49,8 +51,10 @@ void BuildTemplatePageTemplate(framework::ui::CXHelpDialog& d) {
   d.SetDlgItem(ids::kBrowseTemplateFolder, browse);
   row->addWidget(browse);
   layout->addLayout(row);
-  layout->addWidget(new QLabel(QStringLiteral("&Template:"), &d));
+  auto* listLabel = new QLabel(QStringLiteral("&Template:"), &d);
+  layout->addWidget(listLabel);
   auto* list = new QComboBox(&d);
+  listLabel->setBuddy(list);
   d.SetDlgItem(ids::kTemplateList, list);
   layout->addWidget(list);
   auto* place = new QWidget(&d);

@@ -46,6 +46,13 @@ T* Add(framework::ui::CXHelpDialog& d, int id, T* control) {
   return control;
 }
 
+/// A label whose mnemonic moves to `buddy`.
+QLabel* Label(framework::ui::CXHelpDialog& d, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, &d);
+  label->setBuddy(buddy);
+  return label;
+}
+
 QRadioButton* Radio(framework::ui::CXHelpDialog& d, int id, const QString& text) {
   return Add<QRadioButton>(d, id, new CClassicRadio(text, &d));
 }
@@ -63,8 +70,9 @@ void BuildTypePageTemplate(CTypePage& d, CIntervalEdit* edit) {
   MakeRadioGroup({off, on});
   grid->addWidget(off, 0, 0, 1, 2);
   grid->addWidget(on, 1, 0, 1, 2);
-  grid->addWidget(Add(d, ids::kTypeListLabel, new QLabel(QStringLiteral("Page &structure:"), &d)), 2, 0);
-  grid->addWidget(Add(d, ids::kTypeList, new QComboBox(&d)), 2, 1);
+  auto* list = Add(d, ids::kTypeList, new QComboBox(&d));
+  grid->addWidget(Add(d, ids::kTypeListLabel, Label(d, QStringLiteral("Page &structure:"), list)), 2, 0);
+  grid->addWidget(list, 2, 1);
   grid->setColumnStretch(1, 1);
   layout->addWidget(structure);
   layout->addWidget(Add(d, ids::kSlideTextCheck, new QCheckBox(QStringLiteral("Slide &texts as HTML text under the picture"), &d)));
@@ -91,8 +99,9 @@ void BuildTitlePageTemplate(framework::ui::CXHelpDialog& d) {
   auto* layout = new QVBoxLayout(&d);
   auto* slide = new QGroupBox(QStringLiteral("Every slide page"), &d);
   auto* s = new QGridLayout(slide);
-  s->addWidget(new QLabel(QStringLiteral("&Line on every slide page:"), &d), 0, 0);
-  s->addWidget(Add(d, ids::kTitleText5, new QLineEdit(&d)), 0, 1);
+  auto* line = Add(d, ids::kTitleText5, new QLineEdit(&d));
+  s->addWidget(Label(d, QStringLiteral("&Line on every slide page:"), line), 0, 0);
+  s->addWidget(line, 0, 1);
   s->addWidget(Add(d, ids::kSlideCounterCheck, new QCheckBox(QStringLiteral("\"Slide &n of N\" on every slide page"), &d)), 1, 0, 1, 2);
   layout->addWidget(slide);
   layout->addWidget(Add(d, ids::kTitleTextsCheck, new QCheckBox(QStringLiteral("Title &block on the start page"), &d)));
@@ -102,8 +111,9 @@ void BuildTitlePageTemplate(framework::ui::CXHelpDialog& d) {
   const QString texts[4] = {QStringLiteral("&Title:"), QStringLiteral("&Author:"), QStringLiteral("&E-mail address:"),
                             QStringLiteral("Further &information:")};
   for (int i = 0; i < 4; ++i) {
-    g->addWidget(Add(d, labels[i], new QLabel(texts[i], &d)), i, 0);
-    g->addWidget(Add(d, ids::kTitleText1 + i, new QLineEdit(&d)), i, 1);
+    auto* edit = Add(d, ids::kTitleText1 + i, new QLineEdit(&d));
+    g->addWidget(Add(d, labels[i], Label(d, texts[i], edit)), i, 0);
+    g->addWidget(edit, i, 1);
   }
   g->addWidget(Add(d, ids::kDateCheck, new QCheckBox(QStringLiteral("&Date of the export"), &d)), 4, 0, 1, 2);
   g->addWidget(Add(d, ids::kFileNameCheck, new QCheckBox(QStringLiteral("Presentation's file &name"), &d)), 5, 0, 1, 2);
@@ -142,12 +152,14 @@ void BuildImagePageTemplate(framework::ui::CXHelpDialog& d) {
   layout->addWidget(size);
   auto* index = new QGroupBox(QStringLiteral("Index of slides on the start page"), &d);
   auto* x = new QGridLayout(index);
-  x->addWidget(new QLabel(QStringLiteral("Thumbnail &width:"), &d), 0, 0);
-  x->addWidget(Add(d, ids::kThumbWidth, new QLineEdit(&d)), 0, 1);
-  x->addWidget(new QLabel(QStringLiteral("Thumbnail &height:"), &d), 1, 0);
-  x->addWidget(Add(d, ids::kThumbHeight, new QLineEdit(&d)), 1, 1);
-  x->addWidget(new QLabel(QStringLiteral("C&olumns:"), &d), 2, 0);
-  x->addWidget(Add(d, ids::kColumns, new QLineEdit(&d)), 2, 1);
+  const int numbers[3] = {ids::kThumbWidth, ids::kThumbHeight, ids::kColumns};
+  const QString names[3] = {QStringLiteral("Thumbnail &width:"), QStringLiteral("Thumbnail &height:"),
+                            QStringLiteral("C&olumns:")};
+  for (int i = 0; i < 3; ++i) {
+    auto* edit = Add(d, numbers[i], new QLineEdit(&d));
+    x->addWidget(Label(d, names[i], edit), i, 0);
+    x->addWidget(edit, i, 1);
+  }
   layout->addWidget(index);
   layout->addStretch(1);
 }
