@@ -188,7 +188,7 @@ std::int32_t ReadDecimal(const std::u16string& text) {
 }
 
 void CIntervalEdit::focusOutEvent(QFocusEvent* event) {
-  if (text().isEmpty()) {
+  if (text().isEmpty() && showsNothing && showsNothing()) {
     QLineEdit::focusOutEvent(event);  // nothing shown: the time stays
     return;
   }
@@ -203,6 +203,7 @@ CTypePage::CTypePage() : CXHelpPropertyPage(ids::kTypePageTemplate, 0), m_pInter
   OnClicked(*this, ids::kListChoiceOff, [this] { OnListChoiceOff(); });
   OnClicked(*this, ids::kListChoiceOn, [this] { OnListChoiceOn(); });
   OnClicked(*this, ids::kIntervalCheck, [this] { OnIntervalCheck(); });
+  m_pIntervalEdit->showsNothing = [this] { return IsDlgButtonChecked(ids::kIntervalCheck) == 0; };
   if (auto* arrows = dynamic_cast<CUpDownArrows*>(GetDlgItem(ids::kIntervalSpin)))
     arrows->onDeltaPos = [this](int delta) { OnIntervalSpin(delta); };
 }

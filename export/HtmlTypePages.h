@@ -3,6 +3,7 @@
 // advance, the title block and the line on every slide page, the picture format and size and the
 // index of slides.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/framework/ui/Dialogs.h"
@@ -14,11 +15,13 @@ namespace HtmlExportUI {
 /// the first other character; 0 without digits. Values beyond 32 bits saturate.
 std::int32_t ReadDecimal(const std::u16string& text);
 
-/// The interval edit: a time edit that, left empty, keeps its time (the edit is empty while the
-/// interval is switched off).
+/// The interval edit: a time edit that, left empty while the interval is switched off (when it shows
+/// nothing), keeps its time.
 class CIntervalEdit : public framework::ui::CPMinuteEdit {
 public:
   explicit CIntervalEdit(QWidget* parent = nullptr) : CPMinuteEdit(parent) {}
+  /// True while the edit shows no time because the interval is off.
+  std::function<bool()> showsNothing;
 
 protected:
   void focusOutEvent(QFocusEvent* event) override;
