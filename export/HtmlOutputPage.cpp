@@ -105,11 +105,12 @@ COutputOption::COutputOption() : CXHelpPropertyPage(ids::kOutputPageTemplate, 0)
 }
 
 void COutputOption::DoDataExchange(framework::ui::CDataExchange* pDX) {
-  framework::ui::DDX_Text(pDX, ids::kOutputPath, m_strOutputPath);
-  // Typing stops at 255 characters; a longer proposal or stored path is shown whole, never cut.
+  // Typing stops at 255 characters; a longer proposal or stored path is shown whole, never cut (the
+  // limit is set before the text).
   if (!pDX->m_bSaveAndValidate)
-    if (auto* edit = qobject_cast<QLineEdit*>(pDX->m_lastControl))
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(ids::kOutputPath)))
       edit->setMaxLength(std::max<int>(kMaxPath, static_cast<int>(QString::fromStdU16String(m_strOutputPath).size())));
+  framework::ui::DDX_Text(pDX, ids::kOutputPath, m_strOutputPath);
 }
 
 bool COutputOption::OnInitDialog() {

@@ -104,6 +104,13 @@ TEST_F(OutputPageTest, TheProposedPath) {
   EXPECT_EQ(*settings.outputPath, t + u"/web/Q3 review/index.html");
   EXPECT_FALSE(fs::exists(root / "web"));
   EXPECT_EQ(base::AppProfile().GetString(u"", u"LastSaveDir", u"?"), t + u"/web");
+  // A proposal longer than the edit's typing limit is shown and stored whole.
+  const std::u16string deep = u"/srv/" + std::u16string(600, u'd');
+  base::AppProfile().WriteString(u"", u"LastSaveDir", deep);
+  Make();
+  EXPECT_EQ(path()->text().toStdU16String(), deep + u"/index.html");
+  ASSERT_TRUE(Go(&wizard->m_designPage));
+  EXPECT_EQ(*settings.outputPath, deep + u"/index.html");
 }
 
 TEST_F(OutputPageTest, ReturningToThePageAndTheStoredValues) {
