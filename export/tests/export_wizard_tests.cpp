@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <vector>
 
@@ -234,6 +235,21 @@ TEST_F(ExportWizardTest, Finish) {
     scriptDesignDialog();
     c.run(*this);
   }
+}
+
+TEST_F(ExportWizardTest, AModalRunAnswersFinishOrCancel) {
+  Make(0, false);
+  QTimer::singleShot(0, [this] {
+    setOutput(out / "index.html");
+    wizard->m_btnFinish->click();
+  });
+  EXPECT_EQ(wizard->DoModal(), CPWizardBase::ID_WIZFINISH);
+  EXPECT_TRUE(fs::exists(designFile));
+  fs::remove(designFile);
+  Make(0, false);
+  QTimer::singleShot(0, [this] { wizard->Button(framework::ui::IDCANCEL)->click(); });
+  EXPECT_EQ(wizard->DoModal(), framework::ui::IDCANCEL);
+  EXPECT_FALSE(fs::exists(designFile));
 }
 
 TEST_F(ExportWizardTest, ADesignFileThatCannotBeWrittenIsToldAndFinishGoesOn) {
