@@ -267,7 +267,7 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
         it->Current()->GetDrawingIterator(d);
         for (; !d.IsDone(); d.Next()) {
           CPSlideObject* o = d.GetCurrentObject();
-          if (!o->GetOleItem()) continue;
+          if (!o->GetOleItem() || o->GetOleItem()->IsChart()) continue;  // charts are no payload
           ++shown;
           IAttributeSet* own = o->GetProperties();
           std::int32_t picture = 0, filled = 1, lined = 1;
@@ -551,7 +551,8 @@ TEST_F(OleFrames, LibreOfficeDrawsOurSavedObjectsAsTheOriginals) {
       CPDrawingGroupIterator g;
       it->Current()->GetDrawingIterator(g);
       for (; !g.IsDone(); g.Next())
-        if (g.GetCurrentObject()->GetOleItem()) frames.push_back(g.GetCurrentObject()->GetBounds());
+        if (CPCntrItem* item = g.GetCurrentObject()->GetOleItem(); item && !item->IsChart())
+          frames.push_back(g.GetCurrentObject()->GetBounds());
       any = any || !frames.empty();
     }
     it->Release();
@@ -564,6 +565,7 @@ TEST_F(OleFrames, LibreOfficeDrawsOurSavedObjectsAsTheOriginals) {
   std::vector<fs::path> inputs;
   for (const Deck& d : decks) inputs.insert(inputs.end(), {d.original, d.saved});
   const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
+  std::cout << "[ole] LibreOffice took " << pdfs.seconds << " s\n";
   int compared = 0;
   for (std::size_t i = 0; i < decks.size(); ++i) {
     const Deck& d = decks[i];
@@ -573,23 +575,29 @@ TEST_F(OleFrames, LibreOfficeDrawsOurSavedObjectsAsTheOriginals) {
     if (a.status == oracles::Converted::Status::kLeftOut || b.status == oracles::Converted::Status::kLeftOut) continue;
     if (!a.ok()) continue;  // LibreOffice cannot open the original either
     ASSERT_TRUE(b.ok()) << b.message;
-    constexpr int kWidth = 1280;
-    const std::vector<QImage> expected = oracles::RenderPdf(a.output, kWidth);
-    const std::vector<QImage> actual = oracles::RenderPdf(b.output, kWidth);
-    ASSERT_EQ(actual.size(), expected.size()) << "the page count";
+    // The page counts from small renderings; the pages with objects at full size.
+    const std::size_t pages = oracles::RenderPdf(a.output, 32).size();
+    ASSERT_EQ(oracles::RenderPdf(b.output, 32).size(), pages) << "the page count";
     // Pages follow the slides when LibreOffice shows every slide (no hidden ones).
-    if (expected.size() != d.frames.size() || d.slideWidth <= 0) continue;
+    if (pages != d.frames.size() || d.slideWidth <= 0) continue;
     const FrameException* exception = FindFrameException(d.name);
-    for (std::size_t page = 0; page < expected.size(); ++page) {
-      const double scale = expected[page].width() / static_cast<double>(d.slideWidth);
+    constexpr int kWidth = 1280;
+    for (std::size_t page = 0; page < pages; ++page) {
+      if (d.frames[page].empty()) continue;
+      const int number = static_cast<int>(page + 1);
+      const std::vector<QImage> expected = oracles::RenderPdf(a.output, kWidth, 0, number, number);
+      const std::vector<QImage> actual = oracles::RenderPdf(b.output, kWidth, 0, number, number);
+      ASSERT_EQ(expected.size(), 1u);
+      ASSERT_EQ(actual.size(), 1u);
+      const double scale = expected[0].width() / static_cast<double>(d.slideWidth);
       for (const CPRectF& f : d.frames[page]) {
         const QRect r = QRect(QPoint(static_cast<int>(f.left * scale) - 2, static_cast<int>(f.top * scale) - 2),
                               QPoint(static_cast<int>(f.right * scale) + 2, static_cast<int>(f.bottom * scale) + 2))
-                            .intersected(expected[page].rect());
+                            .intersected(expected[0].rect());
         if (r.width() < 4 || r.height() < 4) continue;
         const double threshold = exception ? exception->allowed : oracles::kShapeThreshold;
-        EXPECT_EQ(oracles::ExpectSimilar(oracles::OnWhite(actual[page].copy(r)), oracles::OnWhite(expected[page].copy(r)),
-                                         threshold, "ole-frame-" + d.name + "-" + std::to_string(page + 1)),
+        EXPECT_EQ(oracles::ExpectSimilar(oracles::OnWhite(actual[0].copy(r)), oracles::OnWhite(expected[0].copy(r)),
+                                         threshold, "ole-frame-" + d.name + "-" + std::to_string(number)),
                   "")
             << (exception ? exception->reason : "");
         ++compared;
