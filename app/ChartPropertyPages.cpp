@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -523,6 +524,13 @@ CPChartPropertySheet::CPChartPropertySheet(CPChartObject& object, QWidget* paren
     if (!page) continue;
     AddPage(page.get());
     pages_.push_back(std::move(page));
+  }
+  // The tree as wide as its longest title ("Category Axis", "Series 10 - Line").
+  if (auto* tree = findChild<QTreeWidget*>(QStringLiteral("PageTree"))) {
+    int widest = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      widest = std::max(widest, tree->fontMetrics().horizontalAdvance(tree->topLevelItem(i)->text(0)));
+    tree->setMinimumWidth(std::min(320, widest + tree->indentation() + 2 * tree->frameWidth() + 24));
   }
 }
 

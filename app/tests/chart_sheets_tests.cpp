@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -187,6 +189,26 @@ TEST_F(ChartSheets, TheDataSheetShowsOnePageAndCloseAndTakesATypedValue) {
   EXPECT_EQ(Steps(), 1);
   doc->Undo();
   EXPECT_EQ(chart->GetDataSheet()->GetValue(3, 2).r8(), 6.0);
+}
+
+TEST_F(ChartSheets, Shots) {
+  // Pictures of every page of both sheets for checking their layout by eye: only with VL_SHOTS_DIR.
+  const QString folder = qEnvironmentVariable("VL_SHOTS_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "VL_SHOTS_DIR not set";
+  QDir().mkpath(folder);
+  auto shoot = [&](QWidget& w, const QString& name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+  };
+  WhenOpen<vl::CPChartPropertySheet>([&](vl::CPChartPropertySheet& s) {
+    for (int i = 0; i < s.GetPageCount(); ++i) {
+      s.SetActivePage(i);
+      shoot(s, QStringLiteral("chart-properties-%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+  });
+  Send(content_menu::kChartProperties);
+  WhenOpen<vl::CPChartGrid>([&](vl::CPChartGrid& g) { shoot(g, QStringLiteral("chart-data")); });
+  Send(content_menu::kChartData);
 }
 
 }  // namespace
