@@ -1,5 +1,6 @@
 #include "app/CPApp.h"
 #include "app/ClipboardServices.h"
+#include "app/ChartPropertyPages.h"
 #include "app/PropertyPages.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ CPApp::CPApp() {
   gTheApp = this;
   vl::RegisterCommandHandlers();
   vl::InstallPropertySheets();
+  vl::InstallChartSheets();
   commands_ = framework::CreateHandler("IMP_commands_app", this);
   appServices_ = std::make_unique<CPAppServices>(this);
   insertServices_ = std::make_unique<CPInsertServicesImpl>(this);
@@ -126,6 +128,7 @@ CPApp::~CPApp() {
   frame_.reset();
   commands_.reset();
   vl::UninstallPropertySheets();
+  vl::UninstallChartSheets();
   vl::UninstallClipboardServices();
   if (app_services::Current() == appServices_.get()) app_services::Install(previousAppServices_);
   if (insert_services::Current() == insertServices_.get()) insert_services::Install(previousInsertServices_);

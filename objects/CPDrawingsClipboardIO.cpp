@@ -326,7 +326,7 @@ HRESULT CPDrawingsClipboardIO::GetEmbedded(IDrawing* drawing, exchange::Embedded
   CPSlideObject* o = FindObject(drawing);
   CPCntrItem* item = o && o->OwnContent() ? o->OwnContent()->GetOleItem() : nullptr;
   ole::ContainerItem* object = item ? item->GetObject() : nullptr;
-  if (!out || !object) return S_FALSE;
+  if (!out || !object || object->IsChart()) return S_FALSE;  // a chart is no inert payload
   out->progId = object->GetProgId();
   out->bytes = object->SaveToBytes();
   object->GetExtent(out->extentX, out->extentY);

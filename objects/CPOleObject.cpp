@@ -3,6 +3,7 @@
 #include "document/CPDoc.h"
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
+#include "platform/chart/ChartItem.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/DrawingInterfaces.h"
 
@@ -35,6 +36,8 @@ bool CPCntrItem::CreateCloneFrom(const CPCntrItem& source) {
   if (object_) object_->Object().pictureId = 0;
   return object_ != nullptr;
 }
+
+chart::Chart* CPCntrItem::GetChart() const { return chart::ChartOf(object_.get()).get(); }
 
 std::vector<std::byte> CPCntrItem::SaveToStorage() const {
   return object_ ? object_->SaveToBytes() : std::vector<std::byte>{};

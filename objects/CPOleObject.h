@@ -22,6 +22,10 @@
 
 class CPDoc;
 
+namespace chart {
+class Chart;
+}
+
 /// What an item asks of its content object.
 struct I_cntrit_sink {
   /// A new preview picture (its bytes: a metafile or a bitmap) for the picture store.
@@ -61,6 +65,8 @@ public:
   /// The bytes the object's part gets: the kept payload, unchanged. Empty for links.
   std::vector<std::byte> SaveToStorage() const;
   bool IsChart() const { return object_ && object_->IsChart(); }
+  /// The chart a chart item holds; null for any other item.
+  chart::Chart* GetChart() const;
   /// The object; null while the item is empty.
   ole::ContainerItem* GetObject() const { return object_.get(); }
   bool IsEmpty() const { return !object_; }

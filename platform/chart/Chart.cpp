@@ -246,31 +246,38 @@ void Chart::ApplyDataSheet() {
 
 std::unique_ptr<Chart> Chart::Clone() const {
   auto copy = std::make_unique<Chart>();
-  copy->type_ = type_;
-  copy->subtype_ = subtype_;
-  copy->title_.SetText(title_.GetText());
-  copy->title_.CopyFormattingFrom(title_);
-  copy->legend_.CopyFormattingFrom(legend_);
-  copy->chartArea_.CopyFormattingFrom(chartArea_);
-  copy->plotArea_.CopyFormattingFrom(plotArea_);
-  for (auto [to, from] : {std::pair{&copy->valueAxis_, &valueAxis_}, std::pair{&copy->categoryAxis_, &categoryAxis_}}) {
+  copy->CopyFrom(*this);
+  copy->modified_ = false;
+  return copy;
+}
+
+void Chart::CopyFrom(const Chart& other) {
+  if (&other == this) return;
+  type_ = other.type_;
+  subtype_ = other.subtype_;
+  title_.SetText(other.title_.GetText());
+  title_.CopyFormattingFrom(other.title_);
+  legend_.CopyFormattingFrom(other.legend_);
+  chartArea_.CopyFormattingFrom(other.chartArea_);
+  plotArea_.CopyFormattingFrom(other.plotArea_);
+  for (auto [to, from] : {std::pair{&valueAxis_, &other.valueAxis_}, std::pair{&categoryAxis_, &other.categoryAxis_}}) {
     to->SetMajorGridlines(from->GetMajorGridlines());
     to->SetMinorGridlines(from->GetMinorGridlines());
     to->SetMajorTickMark(from->GetMajorTickMark());
     to->SetMinorTickMark(from->GetMinorTickMark());
     to->CopyFormattingFrom(*from);
   }
-  for (const auto& s : series_.series_) {
-    Series* t = copy->series_.Add();
+  series_.Clear();
+  for (const auto& s : other.series_.series_) {
+    Series* t = series_.Add();
     if (!t) break;
     t->CopyFormattingFrom(*s);
     for (std::int32_t k = 0; k < kDataKinds; ++k)
       if (DataSourceRef d = s->GetData(k)) t->SetData(k, std::make_shared<DataSource>(*d));
   }
-  copy->sheet_ = sheet_;
-  copy->language_ = language_;
-  copy->modified_ = false;
-  return copy;
+  sheet_ = other.sheet_;
+  language_ = other.language_;
+  modified_ = true;
 }
 
 }  // namespace chart

@@ -224,6 +224,9 @@ public:
 
   /// An independent copy: type, parts, formatting, series with their own data sources, sheet.
   std::unique_ptr<Chart> Clone() const;
+  /// Makes this chart an independent copy of `other` (everything Clone copies) and marks it
+  /// modified; the chart itself stays the same object, so that its holders keep it.
+  void CopyFrom(const Chart& other);
 
 private:
   std::int32_t type_ = kColumn, subtype_ = 0;

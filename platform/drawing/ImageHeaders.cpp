@@ -199,21 +199,34 @@ bool ReadWmf(const Reader& r, ImageHeader& h, std::string* why) {
     h.heightPoints = std::abs(static_cast<double>(b) - t) * 72.0 / inch;
     return true;
   }
-  // A bare metafile: the window extent of its records, taken as 1440 units per inch.
+  // A bare metafile: the window extent of its records, taken as 1440 units per inch; a picture
+  // without a window is as large as its first stretched bitmap at 96 pixels per inch (the size the
+  // metafile player draws it at).
   if (!r.Has(0, 18)) return Fail(why, "WMF header cut short");
   std::size_t at = std::size_t{r.Le16(2)} * 2;
+  double blitWidth = 0, blitHeight = 0;
   for (int records = 0; records < 100000 && r.Has(at, 6); ++records) {
     std::uint32_t words = r.Le32(at);
     std::uint16_t fn = r.Le16(at + 4);
     if (words < 3 || !r.Has(at, std::size_t{words} * 2)) break;
-    if (fn == 0x020C && words >= 5) {
+    if (fn == 0x020C && words >= 5 && r.Le16(at + 6) != 0 && r.Le16(at + 8) != 0) {
       auto y = static_cast<std::int16_t>(r.Le16(at + 6)), x = static_cast<std::int16_t>(r.Le16(at + 8));
       h.widthPoints = std::abs(x) * 72.0 / 1440.0;
       h.heightPoints = std::abs(y) * 72.0 / 1440.0;
       return true;
     }
+    if (fn == 0x0B41 && words >= 13 && blitWidth == 0) {  // META_DIBSTRETCHBLT: its destination size
+      blitHeight = std::abs(static_cast<double>(static_cast<std::int16_t>(r.Le16(at + 18))));
+      blitWidth = std::abs(static_cast<double>(static_cast<std::int16_t>(r.Le16(at + 20))));
+      if (blitWidth == 0 || blitHeight == 0) blitWidth = blitHeight = 0;
+    }
     if (fn == 0) break;
     at += std::size_t{words} * 2;
+  }
+  if (blitWidth > 0) {
+    h.widthPoints = blitWidth * 72.0 / 96.0;
+    h.heightPoints = blitHeight * 72.0 / 96.0;
+    return true;
   }
   return Fail(why, "WMF without a placeable header or window extent");
 }

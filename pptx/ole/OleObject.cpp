@@ -6,6 +6,9 @@
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
 #include <cctype>
+#include <map>
+
+#include <pugixml.hpp>
 
 #include "document/CPDoc.h"
 #include "drawingml/Group.h"
@@ -49,6 +52,87 @@ bool HasScheme(std::u16string_view text) {
   // One letter before the colon is a drive ("C:\..."), not a scheme.
   return i > 1 && i < text.size() && text[i] == u':' && std::isalpha(static_cast<int>(text[0]));
 }
+
+/// The part's local name of a qualified XML name.
+std::string_view LocalName(const char* name) {
+  std::string_view n(name);
+  const std::size_t colon = n.find(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+const char* AttributeByLocalName(const pugi::xml_node& node, std::string_view local) {
+  for (const pugi::xml_attribute& a : node.attributes())
+    if (LocalName(a.name()) == local) return a.value();
+  return nullptr;
+}
+
+pugi::xml_node DescendantByLocalName(const pugi::xml_node& from, std::string_view local) {
+  for (pugi::xml_node n = from.first_child(); n;) {
+    if (n.type() == pugi::node_element && LocalName(n.name()) == local) return n;
+    // Depth first, without recursion.
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != from && !n.next_sibling()) n = n.parent();
+    if (!n || n == from) break;
+    n = n.next_sibling();
+  }
+  return {};
+}
+
+/// The pictures that markup compatibility's fallback branches give embedded objects on a page:
+/// the r:embed of the p:pic inside each fallback p:oleObj, by that object's r:id. The typed reading
+/// of the page keeps only the branch it understands, which may carry no picture; this reads the
+/// page's markup once more, only when an object has no picture otherwise.
+class FallbackPreviews {
+public:
+  /// The picture's relationship id for an object's r:id; empty when there is none.
+  std::u16string Find(const opc::Part* page, const std::u16string& objectRelId) {
+    if (!page || objectRelId.empty()) return {};
+    vlo::smart_pointer<opc::Stream> content = page->content();
+    if (!content) return {};
+    const std::span<const std::byte> data = content->data();
+    if (page != page_ || data.data() != data_ || data.size() != size_) Build(page, data);
+    auto it = embeds_.find(objectRelId);
+    return it == embeds_.end() ? std::u16string() : it->second;
+  }
+
+private:
+  void Build(const opc::Part* page, std::span<const std::byte> data) {
+    page_ = page;
+    data_ = data.data();
+    size_ = data.size();
+    embeds_.clear();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(data.data(), data.size(), pugi::parse_default & ~pugi::parse_escapes)) return;
+    // Every mc:Fallback of the page, found without recursion.
+    for (pugi::xml_node n = doc.first_child(); n;) {
+      if (n.type() == pugi::node_element && LocalName(n.name()) == "Fallback" &&
+          LocalName(n.parent().name()) == "AlternateContent") {
+        const pugi::xml_node ole = DescendantByLocalName(n, "oleObj");
+        const char* id = ole ? AttributeByLocalName(ole, "id") : nullptr;
+        const pugi::xml_node pic = ole ? DescendantByLocalName(ole, "pic") : pugi::xml_node();
+        const pugi::xml_node blip = pic ? DescendantByLocalName(pic, "blip") : pugi::xml_node();
+        const char* embed = blip ? AttributeByLocalName(blip, "embed") : nullptr;
+        if (id && embed && *id && *embed) embeds_.emplace(base::Utf8ToUtf16(id), base::Utf8ToUtf16(embed));
+      } else if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (!n) break;
+      n = n.next_sibling();
+    }
+  }
+
+  const opc::Part* page_ = nullptr;
+  const std::byte* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::map<std::u16string, std::u16string> embeds_;
+};
+
+thread_local FallbackPreviews gFallbackPreviews;
 
 }  // namespace
 
@@ -154,14 +238,22 @@ void OleObject::Read(AShapeBuilder* builder) {
   set.Set(508, 0);
   if (rotation != 0.0f) editorObject->SetClientRotation(rotation);
   // The preview of the fallback picture, then the companion's properties (its picture wins).
+  dgxio::DrawingPart* drawingPart = context && !spid.empty() ? context->GetDrawingPart() : nullptr;
+  dgxio::DrawingBuddy* buddy = drawingPart ? drawingPart->FindDrawingBuddy(spid) : nullptr;
+  if (!previewPart) {
+    // No picture in the branch the reading kept: the fallback branch's, under the companion's.
+    opc::Part* page = root ? root->GetPart() : nullptr;
+    const std::u16string embed = gFallbackPreviews.Find(page, relId);
+    if (opc::Relationship* r = page && !embed.empty() ? page->relationships().by_id(embed) : nullptr)
+      previewPart = r->target_part();
+  }
   if (previewPart) {
     dgxio::AImages* images = root && root->GetScope() ? root->GetScope()->GetImages() : nullptr;
     std::optional<std::int32_t> id;
     if (images) images->ImportPicture(id, previewPart->uri().fname().full(), previewPart->content());
     if (id) set.Set(kPib, *id);
   }
-  if (dgxio::DrawingPart* part = context && !spid.empty() ? context->GetDrawingPart() : nullptr)
-    if (dgxio::DrawingBuddy* buddy = part->FindDrawingBuddy(spid)) buddy->ApplyTo(context, set);
+  if (buddy) buddy->ApplyTo(context, set);
   ApplyBuildSet(set);
 
   // The item keeps the preview, so that a later picture update shows the same picture.

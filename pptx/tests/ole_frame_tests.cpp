@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <QImage>
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -22,6 +24,7 @@
 #include "pptx/ole/OleObject.h"
 #include "pptx/tests/Fixtures.h"
 #include "pptx/tests/StandInPages.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -264,7 +267,7 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
         it->Current()->GetDrawingIterator(d);
         for (; !d.IsDone(); d.Next()) {
           CPSlideObject* o = d.GetCurrentObject();
-          if (!o->GetOleItem()) continue;
+          if (!o->GetOleItem() || o->GetOleItem()->IsChart()) continue;  // charts are no payload
           ++shown;
           IAttributeSet* own = o->GetProperties();
           std::int32_t picture = 0, filled = 1, lined = 1;
@@ -301,10 +304,10 @@ TEST_F(OleFrames, CorpusObjectsComeBackByteForByteWithTheirCompanions) {
   EXPECT_GE(objects, 15u);
   std::cout << "[ole] " << shown << " objects read, " << pictured << " with a picture, " << plain
             << " without fill and line\n";
-  // Two objects of the corpus have their picture only in the p:pic of an mc:Fallback whose
-  // mc:Choice (Requires "v") the XML layer takes, and no VML companion: they show none yet.
-  EXPECT_GE(pictured + 2, shown);
-  EXPECT_GE(pictured, 14u);
+  // Two objects of the corpus (shapecrawler__009_table) have their picture only in the p:pic of an
+  // mc:Fallback whose mc:Choice (Requires "v") the reading keeps, and no VML companion.
+  EXPECT_EQ(pictured, shown);
+  EXPECT_GE(pictured, 16u);
   EXPECT_EQ(plain, shown);
 }
 
@@ -339,6 +342,93 @@ TEST_F(OleFrames, ExportNamesTheCompanionByTheEditorIdAndSizesInEmu) {
   EXPECT_EQ(Member(out, "ppt/embeddings/oleObject" + std::to_string(id) + ".bin"), payload);
   const Objects saved = Collect(out);
   EXPECT_TRUE(saved.missingCompanions.empty());
+}
+
+namespace {
+
+void Le16(std::string& s, std::uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+void Le32(std::string& s, std::uint32_t v) {
+  Le16(s, static_cast<std::uint16_t>(v & 0xFFFF));
+  Le16(s, static_cast<std::uint16_t>(v >> 16));
+}
+
+/// A metafile without a placeable header or window: one stretched 2 x 1 bitmap drawn at 192 x 96.
+std::string WindowlessWmf() {
+  std::string dib;
+  Le32(dib, 40);  // BITMAPINFOHEADER
+  Le32(dib, 2);
+  Le32(dib, 1);
+  Le16(dib, 1);
+  Le16(dib, 24);
+  for (int i = 0; i < 6; ++i) Le32(dib, 0);
+  dib += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);  // red, blue, row padding
+  std::string blit;
+  Le32(blit, 0x00CC0020);  // SRCCOPY
+  for (std::uint16_t v : {1, 2, 0, 0, 96, 192, 0, 0}) Le16(blit, v);  // source h, w, y, x; destination h, w, y, x
+  blit += dib;
+  std::string records;
+  Le32(records, static_cast<std::uint32_t>(3 + blit.size() / 2));
+  Le16(records, 0x0B41);
+  records += blit;
+  Le32(records, 3);  // the end record
+  Le16(records, 0);
+  std::string wmf;
+  Le16(wmf, 1);
+  Le16(wmf, 9);
+  Le16(wmf, 0x0300);
+  Le32(wmf, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Le16(wmf, 0);
+  Le32(wmf, static_cast<std::uint32_t>(3 + blit.size() / 2));
+  Le16(wmf, 0);
+  return wmf + records;
+}
+
+}  // namespace
+
+TEST_F(OleFrames, TheFallbackBranchGivesThePictureAndAWindowlessWmfItsBitmapsSize) {
+  // The branch the reading keeps (Requires "v") has no picture and there is no companion; the
+  // fallback's p:pic names the preview, a metafile whose only size is its stretched bitmap's.
+  const std::string ole = "<p:oleObj name=\"Doc\" r:id=\"rId5\" progId=\"Word.Document.12\"><p:embed/>";
+  const std::string pic =
+      "<p:pic><p:nvPicPr><p:cNvPr id=\"9\" name=\"Object 2\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed=\"rId6\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"914400\" "
+      "y=\"914400\"/><a:ext cx=\"2743200\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+      "</p:spPr></p:pic>";
+  const std::string alternate =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">" + ole + "</p:oleObj></mc:Choice>"
+      "<mc:Fallback>" + ole + pic + "</p:oleObj></mc:Fallback></mc:AlternateContent>";
+  const std::string wmf = WindowlessWmf();
+  PackageSpec deck = Deck(OleFrame(2, alternate),
+                          {{"rId5", "oleObject", "../embeddings/doc.docx"}, {"rId6", "image", "../media/image1.wmf"}},
+                          {{"ppt/embeddings/doc.docx", {"PK not really a package", {}}},
+                           {"ppt/media/image1.wmf", {wmf, {}}}});
+  ASSERT_TRUE(WritePackage(in, deck));
+  ASSERT_TRUE(Open(in)) << report.error;
+  auto top = TopLevel();
+  ASSERT_EQ(top.size(), 1u);
+  ASSERT_TRUE(top[0]->GetOleItem());
+  ComRef<IAttributeSet> own(top[0]->GetProperties());
+  std::int32_t picture = 0;
+  ASSERT_EQ(own->Lookup(260, 0, &picture), S_OK);
+  ComRef<IImageSource> store(doc->GetImageSource());
+  std::int32_t format = 0, count = 0;
+  std::vector<std::byte> bytes;
+  ASSERT_TRUE(SUCCEEDED(store->GetPictureData(picture, 1, &format, &count, &bytes)));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), wmf);
+  PictureInfo info;
+  ASSERT_TRUE(SUCCEEDED(store->GetInfo(picture, &info)));
+  EXPECT_EQ(info.width, 144u);
+  EXPECT_EQ(info.height, 72u);
+  // Saved, the companion carries the same preview.
+  Save();
+  bool found = false;
+  for (const auto& n : Names(out))
+    if (n.rfind("ppt/media/", 0) == 0) found = found || Member(out, n) == wmf;
+  EXPECT_TRUE(found) << "the preview is saved with the object";
 }
 
 TEST_F(OleFrames, DamagedObjectsOpenAsPictureFrames) {
@@ -403,4 +493,119 @@ TEST(OleLinkTargets, PathsBecomeFileUrisAndUrisStayAsTheyAre) {
   EXPECT_EQ(msoxie::LinkTargetUri(u"C:\\data\\book#1.xls"), u"file:///C:/data/book%231.xls");
   EXPECT_EQ(msoxie::LinkTargetUri(u"/tmp/\u00e9.xls"), u"file:///tmp/%C3%A9.xls");
   EXPECT_EQ(msoxie::LinkTargetUri(u""), u"");
+}
+
+// ---- LibreOffice inside the objects' frames ----------------------------------------------------------
+
+namespace {
+
+/// A deck whose objects' frames may differ more than the shape threshold, and why. Remove an entry
+/// when what it names is mended; a deck within the threshold needs none.
+struct FrameException {
+  const char* deck;
+  double allowed;
+  const char* reason;
+};
+constexpr std::array<FrameException, 0> kFrameExceptions{};  // no deck needs one at present
+
+const FrameException* FindFrameException(const std::string& deck) {
+  for (const FrameException& e : kFrameExceptions)
+    if (deck == e.deck) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(OleFrames, LibreOfficeDrawsOurSavedObjectsAsTheOriginals) {
+  // LibreOffice renders the original and our saved copy; inside each embedded object's frame the two
+  // pages differ within the shape threshold (after the harness's blur), and the page counts agree.
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  struct Deck {
+    fs::path original, saved;
+    std::string name;
+    float slideWidth = 0;
+    /// Per slide, the frames of its embedded objects in points.
+    std::vector<std::vector<CPRectF>> frames;
+  };
+  std::vector<Deck> decks;
+  for (const fs::path& file : vltest::CorpusPackages(shared)) {
+    if (vltest::RunCommand("unzip -p " + Quoted(file.string()) + " 'ppt/slides/slide*.xml' 2>/dev/null | grep -c '<p:oleObj'")
+            .rfind("0", 0) == 0)
+      continue;
+    auto fresh = CPRef<CPDoc>::Adopt(new CPDoc);
+    fresh->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+    DocIOSite freshSite(fresh.get());
+    msoxie::RunReport r;
+    if (!msoxie::LoadPresentation(&freshSite, file, &r)) continue;  // the encrypted and Strict packages
+    Deck d;
+    d.original = file;
+    d.name = file.filename().string();
+    d.saved = dir / ("saved-" + file.stem().string() + ".pptx");
+    CPSlideIterator* it = fresh->GetSlideIterator();
+    bool any = false;
+    for (; !it->IsDone(); it->Next()) {
+      float h = 0;
+      it->Current()->GetSlideSize(d.slideWidth, h);
+      std::vector<CPRectF>& frames = d.frames.emplace_back();
+      CPDrawingGroupIterator g;
+      it->Current()->GetDrawingIterator(g);
+      for (; !g.IsDone(); g.Next())
+        if (CPCntrItem* item = g.GetCurrentObject()->GetOleItem(); item && !item->IsChart())
+          frames.push_back(g.GetCurrentObject()->GetBounds());
+      any = any || !frames.empty();
+    }
+    it->Release();
+    if (!any) continue;
+    com::IoStatus status;
+    ASSERT_TRUE(msoxie::SavePresentation(&freshSite, d.saved, &status, &r)) << r.error;
+    decks.push_back(std::move(d));
+  }
+  ASSERT_GE(decks.size(), 5u);
+  std::vector<fs::path> inputs;
+  for (const Deck& d : decks) inputs.insert(inputs.end(), {d.original, d.saved});
+  const oracles::Conversion pdfs = oracles::Convert(inputs, "pdf");
+  std::cout << "[ole] LibreOffice took " << pdfs.seconds << " s\n";
+  int compared = 0;
+  for (std::size_t i = 0; i < decks.size(); ++i) {
+    const Deck& d = decks[i];
+    SCOPED_TRACE(d.name);
+    const oracles::Converted& a = pdfs[2 * i];
+    const oracles::Converted& b = pdfs[2 * i + 1];
+    if (a.status == oracles::Converted::Status::kLeftOut || b.status == oracles::Converted::Status::kLeftOut) continue;
+    if (!a.ok()) continue;  // LibreOffice cannot open the original either
+    ASSERT_TRUE(b.ok()) << b.message;
+    // The page counts from small renderings; the pages with objects at full size.
+    const std::size_t pages = oracles::RenderPdf(a.output, 32).size();
+    ASSERT_EQ(oracles::RenderPdf(b.output, 32).size(), pages) << "the page count";
+    // Pages follow the slides when LibreOffice shows every slide (no hidden ones).
+    if (pages != d.frames.size() || d.slideWidth <= 0) continue;
+    const FrameException* exception = FindFrameException(d.name);
+    constexpr int kWidth = 1280;
+    for (std::size_t page = 0; page < pages; ++page) {
+      if (d.frames[page].empty()) continue;
+      const int number = static_cast<int>(page + 1);
+      const std::vector<QImage> expected = oracles::RenderPdf(a.output, kWidth, 0, number, number);
+      const std::vector<QImage> actual = oracles::RenderPdf(b.output, kWidth, 0, number, number);
+      ASSERT_EQ(expected.size(), 1u);
+      ASSERT_EQ(actual.size(), 1u);
+      const double scale = expected[0].width() / static_cast<double>(d.slideWidth);
+      for (const CPRectF& f : d.frames[page]) {
+        const QRect r = QRect(QPoint(static_cast<int>(f.left * scale) - 2, static_cast<int>(f.top * scale) - 2),
+                              QPoint(static_cast<int>(f.right * scale) + 2, static_cast<int>(f.bottom * scale) + 2))
+                            .intersected(expected[0].rect());
+        if (r.width() < 4 || r.height() < 4) continue;
+        const double threshold = exception ? exception->allowed : oracles::kShapeThreshold;
+        EXPECT_EQ(oracles::ExpectSimilar(oracles::OnWhite(actual[0].copy(r)), oracles::OnWhite(expected[0].copy(r)),
+                                         threshold, "ole-frame-" + d.name + "-" + std::to_string(number)),
+                  "")
+            << (exception ? exception->reason : "");
+        ++compared;
+      }
+    }
+  }
+  std::cout << "[ole] " << compared << " object frames compared in LibreOffice's pages\n";
+  if (pdfs.leftOut.empty()) {
+    EXPECT_GE(compared, 10);
+  }
 }

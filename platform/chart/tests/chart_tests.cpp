@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/chart/Chart.h"
+#include "platform/chart/ChartItem.h"
+#include "platform/chart/ChartPages.h"
 
 namespace {
 
@@ -128,6 +130,94 @@ TEST(ChartModel, ResetEmptiesSeriesSheetTitleAndFormatting) {
   EXPECT_EQ(c.legend().Word(0x181, -1), -1);
   EXPECT_TRUE(c.valueAxis().GetMajorGridlines());
   EXPECT_EQ(c.GetChartType(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChartPages, TheTreeSheetListsTheChartThePartsTheSheetAndEachSeries) {
+  Chart c;
+  chart::DataSheet* sheet = c.GetDataSheet();
+  sheet->SetValue(1, 0, Variant::Bstr(u"North"));
+  sheet->SetValue(1, 1, Variant::R8(1));
+  sheet->SetValue(2, 1, Variant::R8(2));  // a series without a name
+  c.ApplyDataSheet();
+  ASSERT_EQ(c.series().GetCount(), 2);
+  std::vector<std::u16string> titles;
+  std::vector<chart::PartRef> parts;
+  for (const chart::SheetPage& p : chart::PropertySheetPages(c)) {
+    titles.push_back(p.title);
+    parts.push_back(p.part);
+    EXPECT_EQ(p.withChart, p.part.kind == chart::PartKind::DataSheet);
+  }
+  const std::vector<std::u16string> expected = {
+      u"Data", u"Chart Type", u"Chart Area", u"Plot Area", u"Value Axis", u"Category Axis", u"Title", u"Legend",
+      u"Data Layout", u"North - Fill", u"North - Line", u"Series 2 - Fill", u"Series 2 - Line"};
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(parts.back(), (chart::PartRef{chart::PartKind::Series, 1}));
+  // Every part's list through ISpecifyPropertyPages; the chart's starts with the data page.
+  EXPECT_EQ(chart::FirstPageOf(chart::PartKind::Chart), chart::pages::kData);
+  ISpecifyPropertyPages* list = chart::CreatePageList(chart::PartKind::Series);
+  CAUUID ids;
+  ASSERT_EQ(list->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 2u);
+  EXPECT_EQ(ids.pElems[0], chart::pages::kSeriesFill);
+  drawing::TaskMemFree(ids.pElems);
+  chart::IVLPageText* text = nullptr;
+  ASSERT_EQ(list->QueryInterface(chart::IVLPageText::kIID, reinterpret_cast<void**>(&text)), S_OK);
+  std::uint32_t id = 0;
+  EXPECT_EQ(text->GetPageTextId(chart::pages::kSeriesLine, &id), S_OK);
+  EXPECT_EQ(id, chart::page_strings::kLine);
+  EXPECT_EQ(text->GetPageTextId(chart::pages::kData, &id), E_INVALIDARG) << "a page the series does not name";
+  text->Release();
+  list->Release();
+  // A reference names the same part in a copy; one outside names nothing.
+  std::unique_ptr<Chart> copy = c.Clone();
+  EXPECT_EQ(chart::Resolve(*copy, {chart::PartKind::Series, 1}), copy->GetSeriesCollection()->At(1));
+  EXPECT_EQ(chart::Resolve(*copy, {chart::PartKind::Series, 2}), nullptr);
+  EXPECT_EQ(chart::Resolve(*copy, {chart::PartKind::DataSheet}), nullptr);
+}
+
+TEST(ChartModel, CopyFromKeepsTheChartAndTakesAnIndependentCopy) {
+  Chart edited;
+  edited.SetChartType(chart::kLine, 3);
+  edited.GetTitle()->SetText(u"T");
+  edited.GetDataSheet()->SetValue(1, 1, Variant::R8(7));
+  edited.ApplyDataSheet();
+  edited.GetSeriesCollection()->At(0)->Attributes()->SetValue(0x181, 0xFF);
+  Chart target;
+  chart::Chart* same = &target;
+  target.CopyFrom(edited);
+  EXPECT_EQ(same, &target);
+  EXPECT_TRUE(target.IsModified());
+  EXPECT_EQ(target.GetChartType(), chart::kLine);
+  EXPECT_EQ(target.GetChartSubType(), 3);
+  EXPECT_EQ(target.title().GetText(), std::optional<std::u16string>(u"T"));
+  ASSERT_EQ(target.series().GetCount(), 1);
+  EXPECT_EQ(target.series().At(0)->Word(0x181, -1), 0xFF);
+  edited.GetSeriesCollection()->At(0)->Attributes()->SetValue(0x181, 0xFF00);
+  edited.GetDataSheet()->SetValue(1, 1, Variant::R8(8));
+  EXPECT_EQ(target.series().At(0)->Word(0x181, -1), 0xFF) << "nothing is shared";
+  EXPECT_EQ(target.sheet().GetValue(1, 1), Variant::R8(7));
+}
+
+TEST(ChartItems, TheChartClassMakesAnItemWithANewChartAndCopiesHoldTheirOwn) {
+  chart::RegisterChartItemClass();
+  std::unique_ptr<ole::ContainerItem> item = ole::ContainerItem::CreateNewItem(chart::kChartClassId);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->IsChart());
+  EXPECT_TRUE(item->SaveToBytes().empty()) << "a chart is saved as a chart part";
+  std::shared_ptr<Chart> model = chart::ChartOf(item.get());
+  ASSERT_TRUE(model);
+  model->SetChartType(chart::kPie, 1);
+  std::unique_ptr<ole::ContainerItem> copy = item->Clone();
+  std::shared_ptr<Chart> other = chart::ChartOf(copy.get());
+  ASSERT_TRUE(other);
+  EXPECT_NE(other, model);
+  EXPECT_EQ(other->GetChartType(), chart::kPie);
+  EXPECT_EQ(copy->GetClassID(), chart::kChartClassId);
+  EXPECT_EQ(chart::ChartOf(nullptr), nullptr);
 }
 
 }  // namespace

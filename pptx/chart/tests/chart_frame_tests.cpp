@@ -303,9 +303,30 @@ TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPar
   other->GetChart()->ApplyDataSheet();
   EXPECT_EQ(c->sheet().GetValue(1, 1), Variant::R8(4));
 
+  // An edit of the chart's sheets is one undo step, and the series' fill is saved as its c:spPr.
+  std::unique_ptr<chart::Chart> edited = c->Clone();
+  edited->GetSeriesCollection()->At(1)->Attributes()->SetValue(0x1BB, 1);
+  edited->GetSeriesCollection()->At(1)->Attributes()->SetValue(0x181, 0x0000FF);
+  const std::int32_t steps = doc->UndoHistory().UndoCount();
+  ASSERT_TRUE(charts[0]->ApplyChartEdit(*edited));
+  EXPECT_EQ(doc->UndoHistory().UndoCount(), steps + 1);
+  EXPECT_EQ(c->series().At(1)->Word(0x181, -1), 0x0000FF);
+
   ASSERT_TRUE(Save()) << report.error;
   const std::vector<std::string> parts = ChartParts(out);
   ASSERT_EQ(parts.size(), 1u);
+  {
+    const std::string xml = Entry(out, parts[0]);
+    const std::size_t first = xml.find("<c:ser>"), second = xml.find("<c:ser>", first + 1),
+                      third = xml.find("<c:ser>", second + 1);
+    ASSERT_NE(third, std::string::npos) << xml;
+    EXPECT_EQ(xml.substr(first, second - first).find("FF0000"), std::string::npos);
+    const std::string two = xml.substr(second, third - second);
+    EXPECT_NE(two.find("<c:spPr>"), std::string::npos) << two;
+    EXPECT_TRUE(two.find("<a:srgbClr val=\"FF0000\"/>") != std::string::npos ||
+                two.find("<a:scrgbClr r=\"100000\" g=\"0\" b=\"0\"/>") != std::string::npos)
+        << "the series' red fill: " << two;
+  }
   const fs::path part = dir / "inserted-chart.xml";
   std::ofstream(part, std::ios::binary) << Entry(out, parts[0]);
   if (auto shared = vltest::SharedDir()) {
@@ -317,6 +338,7 @@ TEST_F(ChartFrames, AnInsertedChartHasTheNewChartsDataAndPictureAndIsSavedAsAPar
   EXPECT_EQ(charts[0]->GetChart()->series().GetCount(), 3);
   EXPECT_EQ(Values(charts[0]->GetChart()->series().At(2), chart::kValues),
             (std::vector<Variant>{Variant::R8(6), Variant::R8(6), Variant::R8(9)}));
+  EXPECT_EQ(charts[0]->GetChart()->series().At(1)->Word(0x181, -1), 0x0000FF);
 }
 
 TEST_F(ChartFrames, AChartExFrameArrivesAsItsFallbackPicture) {
