@@ -18,6 +18,7 @@
 #include "document/IPDocObserver.h"
 #include "platform/base/Resources.h"
 #include "show/CPSSPreviewWnd.h"
+#include "views/CPListCtrl.h"
 
 namespace {
 
@@ -218,6 +219,27 @@ TEST_F(Transitions, HideSlideHidesAMixedSelectionAndShowsAHiddenOne) {
   EXPECT_TRUE(slide->GetAnimationSettings().IsHidden());
   EXPECT_TRUE(second->GetAnimationSettings().IsHidden());
   EXPECT_EQ(hints.Count(hint::kHiddenSlides), 1);
+  {
+    // The thumbnail pane frames the numbers of hidden slides in grey.
+    QWidget host;
+    host.resize(320, 480);
+    auto* list = new CPListCtrl;
+    framework::ui::CCreateContext context;
+    context.document = doc.get();
+    ASSERT_TRUE(list->Create(0x50000000, QRect(0, 0, 320, 480), &host, thumbnail_ids::kList, context));
+    list->Initialize();
+    host.show();
+    QApplication::processEvents();
+    const QImage picture = list->RenderClient();
+    const gfx::COLORREF g = gfx::GetSysColor(17);
+    const QColor grey(gfx::GetRValue(g), gfx::GetGValue(g), gfx::GetBValue(g));
+    for (int item : {0, 1}) {
+      const QRect box = list->NumberRect(item);
+      ASSERT_FALSE(box.isEmpty());
+      EXPECT_EQ(picture.pixelColor(box.left() + 1, box.center().y()), grey) << "item " << item;
+    }
+    delete list;
+  }
   Update(check);
   EXPECT_EQ(check.Checked(), 1);
   Command(ID_PREZ_SLIDESHOW_HIDESLIDE);
