@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "app/CPGridDlg.h"
+#include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
 #include "app/DocumentCommands.h"
 #include "app/SlideDialogs.h"
@@ -215,6 +216,31 @@ TEST_F(DocumentCommands, ACustomPageSizeIsOneUndoStepKeepsIndexEightAndSendsOneH
   WhenOpen<CPPagaSetupDlg>([](CPPagaSetupDlg& d) { d.OnCancel(); });
   doc->OnCommand(ID_FILE_PAGE_SETUP);
   EXPECT_EQ(doc->PageSetup().width, before.width) << "Cancel changes nothing";
+}
+
+// ---- options --------------------------------------------------------------------------------------
+
+TEST_F(DocumentCommands, TheOptionsCommandsOpenTheSheetAtTheirPageWithTheDocument) {
+  struct Seen {
+    int page = -1;
+    CPDoc* document = nullptr;
+    std::u16string title;
+  };
+  auto seen = std::make_shared<Seen>();
+  auto previous = options_sheet::SetDriver([seen](CPOptionsPropertySheet& sheet) {
+    seen->page = sheet.GetActiveIndex();
+    seen->document = sheet.Document();
+    seen->title = sheet.windowTitle().toStdU16String();
+    return IDCANCEL;
+  });
+  for (auto [id, page] : {std::pair{ID_TOOLS_OPTIONS, 0}, std::pair{kOptionsPage1, 1}, std::pair{kOptionsPage2, 2}}) {
+    *seen = {};
+    EXPECT_TRUE(doc->OnCommand(id));
+    EXPECT_EQ(seen->page, page) << id;
+    EXPECT_EQ(seen->document, doc.get()) << "the document's own sheet";
+    EXPECT_EQ(seen->title, base::LoadStringOrEmpty(kOptionsTitle));
+  }
+  options_sheet::SetDriver(std::move(previous));
 }
 
 // ---- set up show --------------------------------------------------------------------------------
