@@ -1,6 +1,8 @@
 #include "app/CommandHandlers.h"
 #include "app/SelectionHandlers.h"
 #include "app/SlideCommands.h"
+#include "app/SlideViewCommands.h"
+#include "app/TransitionCommands.h"
 
 #include <mutex>
 
@@ -8,26 +10,6 @@
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "platform/framework/RuntimeClass.h"
-
-const framework::MessageMap* IMP_commands_document::GetMessageMap() const {
-  using C = IMP_commands_document;
-  static const framework::MessageMap map(framework::CCmdTarget::GetMessageMap(), {
-      framework::CommandRange<&C::OnSlideShow>(ID_PREZ_SLIDESHOW_VIEW, ID_PREZ_SLIDESHOW_VIEW),
-      framework::CommandRange<&C::OnSlideShow>(ID_PREZ_SLIDESHOW_VIEW_CURRENT, ID_PREZ_SLIDESHOW_VIEW_CURRENT),
-      framework::Update<&C::OnUpdateSlideShow>(ID_PREZ_SLIDESHOW_VIEW),
-      framework::Update<&C::OnUpdateSlideShow>(ID_PREZ_SLIDESHOW_VIEW_CURRENT),
-  });
-  return &map;
-}
-
-void IMP_commands_document::OnSlideShow(std::uint32_t id) {
-  if (m_pOwner) m_pOwner->StartSlideShow(id == ID_PREZ_SLIDESHOW_VIEW_CURRENT ? 1 : 0);
-}
-
-void IMP_commands_document::OnUpdateSlideShow(framework::CCmdUI* ui) {
-  CPSelection* selection = m_pOwner ? m_pOwner->GetSelection() : nullptr;
-  ui->Enable(selection && selection->GetSlideCount() != 0);
-}
 
 namespace vl {
 

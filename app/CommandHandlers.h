@@ -46,37 +46,21 @@ class IMP_commands_mainframe_oldbars : public CommandHandlerOf<CMainFrame> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
 };
-class IMP_commands_document : public CommandHandlerOf<CPDoc> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-  /// The show from the first slide and from the current slide.
-  static constexpr std::uint32_t ID_PREZ_SLIDESHOW_VIEW = 40202, ID_PREZ_SLIDESHOW_VIEW_CURRENT = 40345;
-
-protected:
-  const framework::MessageMap* GetMessageMap() const override;
-
-private:
-  void OnSlideShow(std::uint32_t id);
-  void OnUpdateSlideShow(framework::CCmdUI* ui);
-};
+// IMP_commands_document: app/DocumentCommands.h (included below).
+class IMP_commands_document;
 // IMP_commands_selection and IMP_commands_selection_objects_arrange: app/SelectionHandlers.h.
 // IMP_commands_selection_slide: app/SlideCommands.h.
 class IMP_commands_selection_slide;
-class IMP_commands_selection_transition : public CommandHandlerOf<CPSelection> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_slide_view : public CommandHandlerOf<CPSlideView> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_slide_view_drawing : public CommandHandlerOf<CPSlideView> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
+// IMP_commands_selection_transition: app/TransitionCommands.h. IMP_commands_slide_view and
+// IMP_commands_slide_view_drawing: app/SlideViewCommands.h.
+class IMP_commands_selection_transition;
+class IMP_commands_slide_view;
+class IMP_commands_slide_view_drawing;
 
 namespace vl {
 /// Registers the run-time classes of the handlers (IMP_commands_document_slides of the document too).
 /// Idempotent.
 void RegisterCommandHandlers();
 }  // namespace vl
+
+#include "app/DocumentCommands.h"

@@ -3,6 +3,7 @@
 #include "document/CPGlobalSettings.h"
 #include "document/DrawingUtils.h"
 #include "document/IPAppServices.h"
+#include "platform/base/UiServices.h"
 #include "platform/framework/RuntimeClass.h"
 
 CPDoc::CPDoc() {
@@ -193,8 +194,13 @@ void CPDoc::ChangePageSetup(const CPPageSetup& next) {
     r->Commit();
   }
   QueuePageUpdate(old.PageRect(), PageSetup().PageRect());
+  // Every master lays itself out again for the new page before the views hear of it.
+  for (std::int32_t i = 0; i < masters_->GetCount(); ++i)
+    if (CPRef<CPSlide> master = masters_->GetAt(i)) master->Synchronize();
   NotifyObservers(hint::kPageSetup, 0);
 }
+
+void CPDoc::EndLongOperation() { base::WaitCursor().End(); }
 
 const CPHeaderFooterSettings* CPDoc::GetHeaderFooter(std::int32_t kind) const {
   if (kind == CPHeaderFooterSettings::kSlides) return slidesHeaderFooter_.get();

@@ -284,6 +284,8 @@ public:
   CPSrvrItem* OnGetEmbeddedItem() { return nullptr; }
   /// Counts slides, notes, paragraphs, words and hidden slides, and names the page size.
   void UpdateSummaryInfo();
+  /// Ends the wait cursor of a long operation (the one the shell installs).
+  void EndLongOperation();
   const CPSummaryInfo& GetSummaryInfo() const { return summary_; }
   /// The path's format index: the installed services', else the standard lists.
   static int FormatOf(const std::filesystem::path& path);

@@ -169,6 +169,8 @@ int BuildSelectionMenu(CPSelection& selection, CPContextMenuBuilder& menu) {
 // ---- construction and lifetime ----------------------------------------------------------------
 
 CPSlideView::CPSlideView() : ownTool_(std::make_unique<CPTool>()) {
+  drawingCommands_ = framework::CreateHandler("IMP_commands_slide_view_drawing", this);
+  viewCommands_ = framework::CreateHandler("IMP_commands_slide_view", this);
   IDrawingsDrawContext* made = nullptr;
   if (FAILED(com::CreateInstance(drawing::paint::CLSID_DrawContext, &made)) || !made)
     made = drawing::paint::CreateDrawContext();
@@ -1111,6 +1113,8 @@ void CPSlideView::OnContextMenu(const QPoint& globalPos) {
 bool CPSlideView::OnCmdMsg(framework::CmdMsg& msg) {
   // A running text editor is offered every command first.
   if (ownTextEdit_ && textEdit_ == ownTextEdit_ && ownTextEdit_->OnCmdMsg(msg)) return true;
+  // Then the drawing tools' and the view's command handlers, before the tool.
+  if (drawingCommands_->OnCmdMsg(msg) || viewCommands_->OnCmdMsg(msg)) return true;
   if (tool_ && tool_->OnCmdMsg(msg)) return true;
   return CPView::OnCmdMsg(msg);
 }

@@ -234,6 +234,7 @@ private:
   QScrollBar* vBar_ = nullptr;
   std::unique_ptr<CPTool> ownTool_;
   IPViewTool* tool_ = nullptr;
+  std::unique_ptr<IMP_commands_base> drawingCommands_, viewCommands_;  // made by run-time class
   bool created_ = false;
   bool destroyed_ = false;
   int cacheRebuilds_ = 0;
