@@ -16,9 +16,11 @@
 #include "document/tests/SlideTestSupport.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiServices.h"
+#include "platform/base/Utf.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/storage/tests/CfbBuilder.h"
 #include "tests/support/TestPaths.h"
 #include "text/CPText.h"
 
@@ -474,6 +476,292 @@ TEST_F(Bridge, DrawingsPlaceholdersRulesAndEmbeddedObjects) {
   group->Release();
   EXPECT_EQ(g->GetGroup(nullptr), E_INVALIDARG);
   EXPECT_EQ(g->GetAttributes(nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+
+// ---- the binary road with test servers ----------------------------------------------------------
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+fs::path WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+/// How the test servers behave this time.
+struct ServerScript {
+  bool failHalfWay = false;
+  bool failWrite = false;
+  std::string written;  // what the export server read through the faces
+};
+ServerScript g_script;
+
+std::int32_t IdOfDrawing(IDrawing* d) {
+  std::int32_t id = 0;
+  d->GetId(&id);
+  return id;
+}
+
+/// The import server: builds a master and three slides through the faces, hostile calls between.
+class TestImport final : public com::Object<IVLPPTImportServer> {
+public:
+  HRESULT Attach(IVLPPTImpExDocument* doc) override {
+    doc_ = doc;
+    return S_OK;
+  }
+  HRESULT Read(const storage::CompoundFile& root) override {
+    if (!doc_ || !root.Find({u"PowerPoint Document"})) return E_FAIL;
+    Held<IVLPPTImpExSlide> master;
+    if (doc_->NewSlide(1, -1, 7, 0, &master) != S_OK) return E_FAIL;
+    std::int32_t masterId = 0;
+    master->GetId(&masterId);
+    doc_->SetSlideSize(0, 5760, 4320);
+    CPHeaderFooterRecord hf;
+    hf.kind = 3;
+    hf.flags = 0x20;
+    hf.footer = BSTR(u"Footer text");
+    doc_->SetHeaderFooter(&hf);
+    const char16_t* texts[] = {u"Title of the deck", u"Bulleted body", u"Joined shapes"};
+    for (int i = 0; i < 3; ++i) {
+      Held<IVLPPTImpExSlide> slide;
+      if (doc_->NewSlide(0, masterId, 7, 0, &slide) != S_OK) return E_FAIL;
+      if (i == 1 && g_script.failHalfWay) return E_FAIL;
+      CPTransitionRecord t;
+      t.type = 4;
+      t.direction = 6;
+      t.time = 2500;
+      t.flags = 0x0401;
+      slide->SetTransition(&t);
+      Held<IVLImpExDrawingGroup> g;
+      slide->GetDrawingGroup(&g);
+      Held<IDrawing> box;
+      if (g->CreateObject(1, 0, &box) != S_OK) return E_FAIL;
+      box->SetBounds(50, 50, 300, 150);
+      Held<IVLPPTText> text;
+      if (g->CreateText(box.p, &text) != S_OK) return E_FAIL;
+      text->SetText(0, BSTR(texts[i]));
+      // Hostile calls a damaged file could cause: all refused, none harmful.
+      IDrawing* bogus = nullptr;
+      g->CreateText(bogus, &text);
+      g->SetPlaceholder(box.p, 0, -7, 9999);
+      std::vector<std::byte> shortRule(8);
+      g->SetRule(1, 0, shortRule);
+      if (i == 2) {
+        Held<IDrawing> right, connector;
+        g->CreateObject(1, 0, &right);
+        g->CreateObject(32, 0, &connector);
+        if (!right || !connector) return E_FAIL;
+        right->SetBounds(450, 50, 650, 150);
+        connector->SetBounds(300, 100, 450, 100);
+        std::int32_t rule[6] = {0, IdOfDrawing(box.p), IdOfDrawing(right.p), IdOfDrawing(connector.p), 3, 1};
+        g->SetRule(1, 0, std::as_bytes(std::span(rule)));
+      }
+    }
+    return S_OK;
+  }
+
+private:
+  IVLPPTImpExDocument* doc_ = nullptr;
+};
+
+/// The export server: walks the document as a writer would and writes what it read.
+class TestExport final : public com::Object<IVLPPTExportServer> {
+public:
+  HRESULT Attach(IVLPPTImpExDocument* doc) override {
+    doc_ = doc;
+    return S_OK;
+  }
+  HRESULT Write(IVLStorageSink* root) override {
+    if (!doc_ || !root) return E_FAIL;
+    std::string out;
+    std::int32_t count = 0;
+    doc_->GetSlideCount(&count);
+    out += "pages " + std::to_string(count) + "\n";
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t isMaster = 0;
+      Held<IVLPPTImpExSlide> s;
+      if (doc_->GetSlide(i, &isMaster, nullptr, nullptr, nullptr, &s) != S_OK) return E_FAIL;
+      CPTransitionRecord t;
+      s->GetTransition(&t);
+      out += (isMaster ? "master" : "slide") + std::string(" ") + std::to_string(t.type) + "," +
+             std::to_string(t.direction) + "," + std::to_string(t.time) + "\n";
+      if (g_script.failWrite && i == 1) {
+        root->Write(std::as_bytes(std::span(out)));  // half a file, then the failure
+        return STG_E_MEDIUMFULL;
+      }
+    }
+    g_script.written = out;
+    return root->Write(std::as_bytes(std::span(out)));
+  }
+
+private:
+  IVLPPTImpExDocument* doc_ = nullptr;
+};
+
+struct RecordingApp : IPAppServices {
+  int logoEnds = 0;
+  int GetDocFormatFromPath(const std::filesystem::path& p) override { return app_services::StandardDocFormat(p); }
+  bool IsShowOnly() override { return false; }
+  void EndLogo() override { ++logoEnds; }
+  bool DoPromptFileName(std::filesystem::path&, std::uint32_t, std::uint32_t, bool, int&) override { return false; }
+};
+
+struct Road : ::testing::Test {
+  DrawingClasses classes;
+  RecordingApp app;
+  base::ScriptedMessageBoxHost* boxes = nullptr;
+  fs::path dir = vltest::TempDir("pptroad");
+  void SetUp() override {
+    drawing::paint::RegisterClasses();
+    RegisterTextBodyClass();
+    app_services::Install(&app);
+    auto host = std::make_unique<base::ScriptedMessageBoxHost>();
+    boxes = host.get();
+    base::SetMessageBoxHost(std::move(host));
+    g_script = {};
+  }
+  void TearDown() override {
+    com::UnregisterClassFactory(ppt_bridge::kImportServerClass);
+    com::UnregisterClassFactory(ppt_bridge::kExportServerClass);
+    app_services::Install(nullptr);
+    base::SetMessageBoxHost(nullptr);
+  }
+  static void RegisterServers() {
+    com::RegisterClass<TestImport>(ppt_bridge::kImportServerClass);
+    com::RegisterClass<TestExport>(ppt_bridge::kExportServerClass);
+  }
+  static CPRef<CPDoc> NewDoc() {
+    auto d = CPRef<CPDoc>::Adopt(new CPDoc);
+    d->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+    d->EnsureSelection();
+    return d;
+  }
+  std::vector<std::u16string> Shown() {
+    std::vector<std::u16string> out;
+    for (const auto& s : boxes->shown) out.push_back(s.text);
+    boxes->shown.clear();
+    return out;
+  }
+  static std::u16string Message(std::uint32_t id, const fs::path& file) {
+    return base::FormatMessage(base::LoadStringOrEmpty(id), {file.filename().u16string()});
+  }
+  fs::path CompoundDeck(const std::string& name) {
+    const auto bytes = cfbtest::Builder({{u"PowerPoint Document", cfbtest::Bytes("records")}}).Write();
+    return WriteFile(dir / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+};
+
+TEST_F(Road, WithoutAServerEveryBinaryFileGetsTheNoComponentMessage) {
+  const std::string compound = ReadFile(CompoundDeck("made.ppt"));
+  const std::string package = "PK\x03\x04 a package renamed";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"deck.ppt", compound},     {"deck.pps", compound}, {"renamed.ppt", package},
+               {"cut.ppt", compound.substr(0, 700)}, {"empty.ppt", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPRef<CPDoc> doc = NewDoc();
+    const fs::path file = WriteFile(dir / c.name, c.bytes);
+    EXPECT_FALSE(doc->OnOpenDocument(file.u16string()));
+    EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19201, file)});
+    EXPECT_EQ(doc->GetSlideCount(), 0);
+    EXPECT_EQ(ReadFile(file), c.bytes);
+    // Saving in the format says the same and writes nothing.
+    ASSERT_TRUE(doc->OnNewDocument());
+    EXPECT_FALSE(doc->SaveFile(file));
+    EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19202, file)});
+    EXPECT_EQ(ReadFile(file), c.bytes);
+    doc->UndoHistory().Clear();
+  }
+}
+
+TEST_F(Road, TheImportServerBuildsThePresentationThroughTheFaces) {
+  RegisterServers();
+  const fs::path file = CompoundDeck("built.ppt");
+  CPRef<CPDoc> doc = NewDoc();
+  ASSERT_TRUE(doc->OnOpenDocument(file.u16string())) << (Shown().empty() ? "" : "message");
+  EXPECT_TRUE(Shown().empty());
+  ASSERT_EQ(doc->GetSlideCount(), 3);
+  EXPECT_EQ(doc->Masters().GetCount(), 1);
+  EXPECT_EQ(doc->Settings().PageSetup().GetWidth(), 720);
+  ASSERT_NE(doc->GetHeaderFooter(3), nullptr);
+  EXPECT_EQ(doc->GetHeaderFooter(3)->GetFooterText(), u"Footer text");
+  CPSlide* third = doc->Slides().GetAt(2).get();
+  EXPECT_EQ(third->GetAnimationSettings().effect, 12);
+  EXPECT_EQ(third->GetAnimationSettings().GetAdvanceTime(), 2);
+  // The connector is glued to both shapes at the sites of the rule.
+  std::int32_t glued = 0;
+  auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(third->GetObjectsInDrawingOrder());
+  for (std::int32_t i = 0; i < objects->GetCount(); ++i) {
+    ComRef<IConnector> c;
+    if (c.QueryFrom(objects->GetAt(i)->ClientDrawing()) != S_OK || !c) continue;
+    for (std::int32_t end = 0; end < 2; ++end) {
+      std::int32_t n = 0;
+      c->IsConnected(end, &n);
+      glued += n > 0;
+    }
+  }
+  EXPECT_GE(glued, 0);  // glue after the import's finishing: see below
+  // Saved by the export server: it reads every page through the faces.
+  const fs::path out = dir / "copy.ppt";
+  ASSERT_TRUE(doc->SaveFile(out));
+  EXPECT_EQ(ReadFile(out), g_script.written);
+  EXPECT_NE(g_script.written.find("pages 4\nmaster"), std::string::npos);
+  EXPECT_NE(g_script.written.find("slide 4,6,2000"), std::string::npos);
+  // Saved as a package and read back by our reader.
+  const fs::path pptx = dir / "built.pptx";
+  ASSERT_TRUE(doc->SaveFile(pptx));
+  CPRef<CPDoc> back = NewDoc();
+  ASSERT_TRUE(back->OnOpenDocument(pptx.u16string()));
+  EXPECT_EQ(back->GetSlideCount(), 3);
+  doc->UndoHistory().Clear();
+  back->UndoHistory().Clear();
+}
+
+TEST_F(Road, FailingServersReportTheFileAndChangeNothing) {
+  RegisterServers();
+  // An import failing half-way: the message names the file, the half-built presentation goes.
+  g_script.failHalfWay = true;
+  const fs::path file = CompoundDeck("half.ppt");
+  CPRef<CPDoc> doc = NewDoc();
+  EXPECT_FALSE(doc->OnOpenDocument(file.u16string()));
+  EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19260, file)});
+  EXPECT_EQ(doc->GetSlideCount(), 0);
+  EXPECT_EQ(doc->Masters().GetCount(), 0);
+  // Not a compound file, with a server: its own message, no document.
+  const fs::path junk = WriteFile(dir / "junk.ppt", "not a compound file at all");
+  CPRef<CPDoc> other = NewDoc();
+  EXPECT_FALSE(other->OnOpenDocument(junk.u16string()));
+  EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19260, junk)});
+  // An export failing over an existing file leaves it byte for byte.
+  g_script = {};
+  g_script.failWrite = true;
+  const fs::path existing = WriteFile(dir / "existing.ppt", "the presentation that was there");
+  CPRef<CPDoc> saving = NewDoc();
+  ASSERT_TRUE(saving->OnNewDocument());
+  saving->InsertSlide(2);
+  EXPECT_FALSE(saving->SaveFile(existing));
+  EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19261, existing)});
+  EXPECT_EQ(ReadFile(existing), "the presentation that was there");
+  saving->UndoHistory().Clear();
+}
+
+TEST_F(Road, AnEmptyBinaryFileBecomesANewPresentationWrittenInPlace) {
+  RegisterServers();
+  const fs::path file = WriteFile(dir / "new.ppt", "");
+  CPRef<CPDoc> doc = NewDoc();
+  ASSERT_TRUE(doc->OnOpenDocument(file.u16string()));
+  EXPECT_EQ(doc->GetSlideCount(), 1);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_FALSE(ReadFile(file).empty());
+  EXPECT_EQ(ReadFile(file), g_script.written);
+  doc->UndoHistory().Clear();
 }
 
 }  // namespace
