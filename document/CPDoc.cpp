@@ -62,6 +62,7 @@ CPDoc::~CPDoc() {
   showWindow_.reset();
   // Slides go before the history: records of the history hold slides, slides hold nothing of it.
   if (ownSelection_) ownSelection_->Clear();
+  scratch_.reset();
   notesMaster_.reset();
   slides_.reset();
   masters_.reset();

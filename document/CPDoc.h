@@ -15,6 +15,7 @@
 #include "document/CPSlide.h"
 #include "document/CPUndo.h"
 #include "document/CPUpdateCommand.h"
+#include "document/IVLPPTImpEx.h"
 #include "document/IPSlideShowWindow.h"
 #include "document/TOrderIdCollection.h"
 #include "text/CPFontTable.h"
@@ -304,8 +305,33 @@ public:
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool FreeData(CPUndoCommandData&) override { return true; }
 
+  // The binary formats (CPDocImpEx.cpp): the faces the components reach the document through, and
+  // the document's side of their open and save. The components are created by class id; the
+  // program registers none, so these run only where one was registered (the tests).
+  using XPPTImpEx = CPDocImpExFace;
+  using XDGCImpEx = CPDocDGCImpExFace;
+  XPPTImpEx m_xPPTImpEx{this};
+  XDGCImpEx m_xDGCImpEx{this};
+  /// The slide the import writes what is to be neither shown nor saved into: a normal slide in no
+  /// collection, made on first use (borrowed; null when it cannot be made).
+  CPSlide* GetScratchSlide();
+  /// Empties the document for an import: the default text style and every slide go, a new empty
+  /// default style is made, undo recording suspended meanwhile.
+  void PrepareBinaryImport();
+  /// Reads the presentation from the file's storage through the import server. The failing HRESULT
+  /// (REGDB_E_CLASSNOTREG when no server is registered), S_OK when read.
+  HRESULT LoadFromStorage(const storage::CompoundFile& root);
+  /// Writes the presentation through the export server into the sink; the failing HRESULT, or S_OK.
+  HRESULT SaveToStorage(IVLStorageSink* root);
+  /// Opening an existing empty file of the binary format: a new presentation written into it at once.
+  bool CreateNewFileInPlace(const std::filesystem::path& path);
+  /// The binary road of OpenFile and SaveFile; false after the message.
+  bool OpenBinaryFile(const std::filesystem::path& path);
+  bool SaveBinaryFile(const std::filesystem::path& path);
+
 protected:
   const framework::MessageMap* GetMessageMap() const override;
+  const framework::InterfaceMap* GetInterfaceMap() const override;
   /// Closing a modified document: a never-saved one is asked first; false keeps it open.
   bool AskSaveModified() override;
 
@@ -399,4 +425,5 @@ private:
   std::unique_ptr<IMP_commands_base> documentCommands_;
   IMP_commands_document_slides slideCommands_{this};
   std::unique_ptr<IPSlideShowWindow> showWindow_;
+  CPRef<CPSlide> scratch_;  // the import's scratch slide
 };

@@ -47,10 +47,8 @@ constexpr std::uint32_t kTooLarge = 19196;
 constexpr std::uint32_t kSaveExtension = 19197;
 constexpr std::uint32_t kNoPermission = 19198;
 constexpr std::uint32_t kWriteFailed = 19199;
-// After an open that left parts out; and the binary formats.
+// After an open that left parts out.
 constexpr std::uint32_t kPartsLeftOut = 19200;
-constexpr std::uint32_t kNoComponentOpen = 19201;
-constexpr std::uint32_t kNoComponentSave = 19202;
 }  // namespace ids
 
 std::u16string LowerExtension(const std::filesystem::path& path) {
@@ -189,10 +187,8 @@ bool CPDoc::OpenFile(const std::filesystem::path& path) {
       base::DoMessageBox(ids::kPartsLeftOut, base::MessageButtons::Ok, base::MessageIcon::Warning,
                          {FileNameOf(path), WarningList(report.warnings)});
   } else if (format == 1 || format == 2) {
-    // The binary formats: no component that reads them is installed.
-    if (app) app->EndLogo();
-    base::DoMessageBox(ids::kNoComponentOpen, base::MessageButtons::Ok, base::MessageIcon::Error, {FileNameOf(path)});
-    return false;
+    // The binary formats, through their component when one is registered (CPDocImpEx.cpp).
+    if (!OpenBinaryFile(path)) return false;
   } else {
     ReportSaveLoadException(path, E_FAIL, false, ids::kPackageFailed);
     return false;
@@ -231,8 +227,7 @@ bool CPDoc::SaveFile(const std::filesystem::path& path) {
       return false;
     }
   } else if (format == 1 || format == 2) {
-    base::DoMessageBox(ids::kNoComponentSave, base::MessageButtons::Ok, base::MessageIcon::Error, {FileNameOf(path)});
-    return false;
+    if (!SaveBinaryFile(path)) return false;
   } else {
     ReportSaveLoadException(path, E_FAIL, true, ids::kPackageFailed, Text(ids::kSaveExtension));
     return false;

@@ -28,7 +28,9 @@ void CPSlide::OnFinalRelease() {
 
 const framework::InterfaceMap* CPSlide::GetInterfaceMap() const {
   static const framework::InterfaceMap map(CPObject::GetInterfaceMap(),
-                                           {framework::Face<IClientObjectSink, &CPSlide::xCOSink_>()});
+                                           {framework::Face<IClientObjectSink, &CPSlide::xCOSink_>(),
+                                            framework::Face<IVLPPTImpExSlide, &CPSlide::m_xSlideImpEx>(),
+                                            framework::Face<IVLImpExDrawingGroup, &CPSlide::m_xDGImpEx>()});
   return &map;
 }
 

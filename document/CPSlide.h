@@ -12,6 +12,7 @@
 #include "document/CPRefCount.h"
 #include "document/IPDocObserver.h"
 #include "document/IPUndoCommandProvider.h"
+#include "document/IVLPPTImpEx.h"
 #include "document/TOrderIdCollection.h"
 #include "objects/CPObjectFactory.h"
 #include "objects/CPRectF.h"
@@ -298,6 +299,12 @@ public:
   bool Undo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool Redo(CPUndoRedoContext& context, CPUndoCommandData& record) override;
   bool FreeData(CPUndoCommandData& record) override;
+
+  // The faces of the binary-format components (CPSlideImpEx.cpp).
+  using XSlideImpEx = CPSlideImpExFace;
+  using XDGImpEx = CPSlideDGImpExFace;
+  XSlideImpEx m_xSlideImpEx{this};
+  XDGImpEx m_xDGImpEx{this};
 
 protected:
   void OnFinalRelease() override;
