@@ -48,6 +48,7 @@ struct CPPageSetup {
 
 class CPDoc;
 class CPSrvrItem;
+class CPPrintScope;
 
 /// The counts the shell's summary command shows (no package part carries them).
 struct CPSummaryInfo {
@@ -170,6 +171,9 @@ public:
   /// Snapping of tracking points: the slide sides (when the application setting asks for it), then
   /// the document's grid.
   virtual CPPointF SnapPoint(const CPPointF& p) const;
+  /// Whether the scope's slides (its print source's own collection, else the normal slides) have
+  /// anything to print: each is asked in order until one answers; the scope's found flag.
+  virtual bool HasPrintableSlides(CPPrintScope& scope);
   /// The selection (borrowed, null until one is installed).
   CPSelection* GetSelection() const { return selection_; }
   /// The selection in use; the document's own one is made when none was installed.

@@ -22,6 +22,7 @@
 #include "platform/drawing/DrawingInterfaces.h"
 
 class CPUpdateCommand;
+class CPPrintScope;
 class CPTextStyle;
 struct IDrawingsDrawContext;
 class CPUndoCommandData;
@@ -181,6 +182,8 @@ public:
   virtual void DrawAsMaster(IDrawingsDrawContext* target, std::uint32_t flags, const CPSlide* coloursOf) {
     (void)target, (void)flags, (void)coloursOf;
   }
+  /// Marks the print scope as having something to print; true.
+  virtual bool CheckPrintable(CPPrintScope& scope);
   /// The layout dialog of the slide kind (slide_dialogs); nothing in the base.
   virtual void ChooseLayout() {}
   /// A new object of the kind (no placeholder), with the bounds when given, added at the top of the

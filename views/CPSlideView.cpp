@@ -1128,6 +1128,11 @@ const framework::MessageMap* CPSlideView::GetMessageMap() const {
       framework::Command<&CPSlideView::OnCancelTool>(slide_view_ids::kCancelTool),
       framework::Command<&CPSlideView::OnDeactivateInPlace>(slide_view_ids::kDeactivateInPlace),
       framework::Update<&CPSlideView::OnUpdateStatusPane>(slide_view_ids::kStatusPane),
+      framework::Command<&CPSlideView::OnFilePrint>(57607),
+      framework::Command<&CPSlideView::OnFilePrintDirect>(57608),
+      framework::Command<&CPSlideView::OnFilePrintPreview>(57609),
+      framework::Command<&CPSlideView::OnExportPdf>(45080),
+      framework::Command<&CPSlideView::OnSendPdf>(45182),
   });
   return &map;
 }

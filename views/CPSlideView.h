@@ -25,10 +25,14 @@
 #include "views/IPViewTool.h"
 
 class QScrollBar;
+class QPagedPaintDevice;
+class QPainter;
 class CPSlide;
 class CPTool;
 class CPTextRenderer;
 class CPTextEditWnd;
+class CPDrawOperationHost;
+struct CPrintInfo;
 struct IDrawingsDrawContext;
 
 namespace gfx {
@@ -153,6 +157,29 @@ public:
   /// otherwise the composed picture (what the window's paint does).
   void PaintTo(gfx::Dc& dc);
 
+  // Printing, print preview and the PDF export (views/CPSlideViewPrint.cpp).
+  /// Print preparation: the view's print dialog and page range, the orientation of the page setup, the
+  /// print host with its slide list, and the check that there is something to print. False: no job.
+  virtual bool OnPreparePrinting(CPrintInfo* info);
+  virtual void OnBeginPrinting(gfx::Dc* dc, CPrintInfo* info);
+  /// One page: the slide of the current page drawn through the print host.
+  virtual void OnPrint(gfx::Dc* dc, CPrintInfo* info);
+  /// Deletes the print host.
+  virtual void OnEndPrinting(gfx::Dc* dc, CPrintInfo* info);
+  /// Binds the window paint context to the page's device context; never clears the continue flag.
+  virtual void OnPrepareDC(gfx::Dc* dc, CPrintInfo* info);
+  /// The printer's page orientation: 1 portrait, 2 landscape. False without a printer.
+  bool SetPrintOrientation(CPrintInfo* info, int orientation);
+  /// Commands 57607 (print), 57608 (print without the dialog) and 57609 (print preview).
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  void OnFilePrintPreview();
+  /// Commands 45080 (export to PDF) and 45182 (the same with sending by mail chosen).
+  void OnExportPdf();
+  void OnSendPdf();
+  /// The print host while a job runs, else null.
+  CPDrawOperationHost* PrintHost() const { return printHost_.get(); }
+
   static constexpr int kMargin = 20;        // pixels around the fitted slide
   static constexpr int kShadowOffset = 5;   // pixels right of and below the slide
   static constexpr int kLine = 10, kPage = 100;
@@ -209,6 +236,13 @@ private:
   void OnDestroy();
   std::uint32_t MouseFlags(const QMouseEvent& e) const;
 
+  /// Runs the pages of a job on a painter of a paged device (printer, preview, PDF writer); false when
+  /// a page failed or `between` (run after each page) answered false.
+  bool RunPrintPages(CPrintInfo& info, QPagedPaintDevice& device, QPainter& painter,
+                     const std::function<bool(int page)>& between);
+  void PrintOrPreview(bool direct, bool preview);
+  void ExportPdf(bool sendByMail);
+  std::shared_ptr<CPDrawOperationHost> printHost_;
   std::unique_ptr<CPTextRenderer> renderer_;
   CPTextEdit* textEdit_ = nullptr;
   CPTextEditWnd* ownTextEdit_ = nullptr;
