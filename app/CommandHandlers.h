@@ -30,22 +30,8 @@ class IMP_commands_text : public CommandHandlerOf<CMainFrame> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
 };
-class IMP_commands_drawing_format : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe_ribbon : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe_oldbars : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
+// IMP_commands_drawing_format, IMP_commands_mainframe, IMP_commands_mainframe_ribbon and
+// IMP_commands_mainframe_oldbars: app/MainFrameHandlers.h (included at the end).
 class IMP_commands_document : public CommandHandlerOf<CPDoc> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
@@ -80,3 +66,5 @@ namespace vl {
 /// Idempotent.
 void RegisterCommandHandlers();
 }  // namespace vl
+
+#include "app/MainFrameHandlers.h"
