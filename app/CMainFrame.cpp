@@ -5,13 +5,17 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QMenuBar>
 #include <QStringList>
+#include <QToolBar>
 
 #include <clocale>
 
 #include "app/CPApp.h"
 #include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
+#include "app/MainFrameHandlers.h"
+#include "app/RibbonIcons.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Resources.h"
@@ -30,6 +34,11 @@ CMainFrame::CMainFrame() {
   ribbon_ = framework::CreateHandler("IMP_commands_mainframe_ribbon", this);
   oldbars_ = framework::CreateHandler("IMP_commands_mainframe_oldbars", this);
   previousColorsTarget_ = scheme_colors::Install(this);
+  ribbonStyle_ = SavedRibbonStyle();
+  images_.SetPainter([](std::uint32_t iconId, int size) { return ribbon_icons::Draw(iconId, size); });
+  IMP_commands_mainframe_oldbars::InitIcons(images_);
+  IMP_commands_mainframe_ribbon::InitIcons(images_);
+
   setAcceptDrops(true);
 }
 
@@ -47,9 +56,98 @@ int CMainFrame::OnCreate() {
   SetAccelerators(framework::ui::AcceleratorTable::Load(frame_ids::kAccelerators));
   shortcuts_ = framework::ui::AcceleratorTable::Load(frame_ids::kShortcuts);
   if (!CreateStatusBar()) return -1;
+  if (!CreateBars()) return -1;
   BuildMiniToolBar();
   InitPanes();
   return 0;
+}
+
+bool CMainFrame::SavedRibbonStyle() {
+  return base::AppProfile().GetInt(u"Options", u"BarStyle", 0) == 0;
+}
+
+void CMainFrame::SetRibbonStyle(bool ribbon) {
+  base::AppProfile().WriteInt(u"Options", u"BarStyle", ribbon ? 0 : 1);
+  if (ribbon == ribbonStyle_) return;
+  ribbonStyle_ = ribbon;
+  RemoveBars();
+  CreateBars();
+  UpdateVisibleBars();
+}
+
+void CMainFrame::RemoveBars() {
+  // The bars go later: the style may change from a command sent by one of their own controls.
+  auto drop = [this](QToolBar* bar) {
+    removeToolBar(bar);
+    bar->hide();
+    bar->setObjectName(QString());
+    for (QObject* child : bar->findChildren<QObject*>()) child->setObjectName(QString());
+    bar->deleteLater();
+  };
+  if (ribbonHolder_) {
+    drop(ribbonHolder_);
+    ribbonHolder_ = nullptr;
+    ribbonBar_ = nullptr;
+  }
+  for (QToolBar* bar : classicBars_) drop(bar);
+  classicBars_.clear();
+}
+
+bool CMainFrame::CreateBars() {
+  if (ribbonStyle_) {
+    auto* handler = dynamic_cast<IMP_commands_mainframe_ribbon*>(ribbon_.get());
+    menuBar()->hide();
+    ribbonHolder_ = new QToolBar(QStringLiteral("Ribbon"), this);
+    ribbonHolder_->setObjectName(QStringLiteral("RibbonHolder"));
+    ribbonHolder_->setMovable(false);
+    ribbonHolder_->setFloatable(false);
+    ribbonHolder_->toggleViewAction()->setEnabled(false);
+    ribbonBar_ = new framework::ui::CVLRibbonBar(this, &images_, ribbonHolder_);
+    ribbonHolder_->addWidget(ribbonBar_);
+    addToolBar(Qt::TopToolBarArea, ribbonHolder_);
+    if (!handler) return true;  // a stand-in handler builds nothing
+    if (!handler->BuildRibbon(ribbonBar_)) return false;
+    for (framework::ui::CVLRibbonTab* tab : ribbonBar_->Tabs())
+      for (framework::ui::CVLRibbonGroup* g : tab->Groups())
+        for (QWidget* c : g->Controls()) {
+          const QString caption = framework::ui::RibbonCaptionOf(c);
+          const std::uint32_t id = framework::ui::CommandIdOf(c);
+          if (!caption.isEmpty() && !captions_.count(id)) captions_[id] = caption;
+        }
+    return true;
+  }
+  menuBar()->show();
+  auto* handler = dynamic_cast<IMP_commands_mainframe_oldbars*>(oldbars_.get());
+  if (!handler) return true;
+  if (!handler->CreateBars()) return false;
+  classicBars_.assign(handler->Bars().begin(), handler->Bars().end());
+  return true;
+}
+
+QString CMainFrame::CommandCaption(std::uint32_t id) const {
+  auto it = captions_.find(id);
+  if (it != captions_.end()) return it->second;
+  return QString::fromStdU16String(base::LoadStringOrEmpty(id)).section(QLatin1Char('\n'), 0, 0);
+}
+
+void CMainFrame::ActivateSlidePane() {
+  if (!slidePane_) return;
+  slidePane_->show();
+  slidePane_->raise();
+}
+
+void CMainFrame::UpdateVisibleBars() {
+  for (QToolBar* bar : findChildren<QToolBar*>()) {
+    if (!bar->isVisible()) continue;
+    if (bar == ribbonHolder_) {
+      if (ribbonBar_) {
+        ribbonBar_->UpdateControls(CommandRoute());
+        UpdateSizeEdits(ribbonBar_->SelectedTab(), CommandRoute());
+      }
+      continue;
+    }
+    framework::ui::UpdateBar(bar, CommandRoute());
+  }
 }
 
 bool CMainFrame::CreateStatusBar() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "document/IPSchemeColors.h"
 #include "platform/framework/ui/Bars.h"
 #include "platform/framework/ui/Frames.h"
+#include "platform/framework/ui/Ribbon.h"
 
 namespace frame_ids {
 constexpr std::uint32_t kFrame = 17101;
@@ -44,7 +46,23 @@ public:
   /// the command-bar shortcuts 17101.
   bool PreTranslateKey(const QKeyEvent& key) override;
 
-  bool IsRibbonStyle() const { return false; }
+  /// The bar style: the ribbon (the default) or the classic menu bar and toolbars, from the
+  /// "BarStyle" value of the profile's "Options" section (0 ribbon, 1 classic).
+  bool IsRibbonStyle() const { return ribbonStyle_; }
+  static bool SavedRibbonStyle();
+  /// Stores the style and, when it changed, rebuilds the bars.
+  void SetRibbonStyle(bool ribbon);
+  /// The bars of the current style: the ribbon, or the menu bar and the toolbars. False when the
+  /// building failed.
+  bool CreateBars();
+  framework::ui::CVLRibbonBar* RibbonBar() const { return ribbonBar_; }
+  framework::ui::CVLImageManager& Images() { return images_; }
+  /// The caption of a command on the bars: the ribbon documents' caption, else its string.
+  QString CommandCaption(std::uint32_t id) const;
+  /// The side panes by command.
+  void ActivateSlidePane();
+  void ActivateAnimationPane() {}
+  void UpdateVisibleBars() override;
   framework::ui::CVLToolBar* MiniToolBar() const { return miniBar_; }
   QDockWidget* SpellPane() const { return spellPane_; }
   QDockWidget* SlidePane() const { return slidePane_; }
@@ -84,7 +102,15 @@ private:
   void BuildMiniToolBar();
   void InitPanes();
 
+  void RemoveBars();
+
   std::unique_ptr<IMP_commands_base> text_, drawingFormat_, mainframe_, ribbon_, oldbars_;
+  bool ribbonStyle_ = true;
+  framework::ui::CVLImageManager images_;
+  framework::ui::CVLRibbonBar* ribbonBar_ = nullptr;
+  QToolBar* ribbonHolder_ = nullptr;
+  std::vector<QToolBar*> classicBars_;
+  std::map<std::uint32_t, QString> captions_;
   framework::ui::AcceleratorTable shortcuts_;
   framework::ui::CVLToolBar* miniBar_ = nullptr;
   QDockWidget* spellPane_ = nullptr;

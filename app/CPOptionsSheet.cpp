@@ -50,6 +50,10 @@ CPOptionViewPage::CPOptionViewPage() : CXHelpPropertyPage(kViewTemplate) {
   Check(this, editRows, kNewSlideDlg, QStringLiteral("Show the &New Slide dialog"));
   Check(this, editRows, kStatusBar, QStringLiteral("Show the &status bar"));
   outer->addWidget(editing);
+  auto* bars = new QGroupBox(QStringLiteral("Bars"), this);
+  auto* barRows = new QVBoxLayout(bars);
+  Check(this, barRows, kClassicBars, QStringLiteral("Classic &menus and toolbars in place of the ribbon"));
+  outer->addWidget(bars);
   outer->addStretch(1);
 }
 
@@ -58,6 +62,7 @@ void CPOptionViewPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, kNewSlideDlg, m_bNewSlideDlg);
   DDX_Check(pDX, kPopupMenu, m_bPopupMenu);
   DDX_Check(pDX, kStatusBar, m_bStatusBar);
+  DDX_Check(pDX, kClassicBars, m_bClassicBars);
 }
 
 void CPOptionViewPage::LoadSettings() {
@@ -66,6 +71,7 @@ void CPOptionViewPage::LoadSettings() {
   m_bNewSlideDlg = s.GetNewSlideDlg();
   m_bPopupMenu = s.GetPopupMenu();
   m_bStatusBar = s.GetStatusBar();
+  m_bClassicBars = CMainFrame::SavedRibbonStyle() ? 0 : 1;
 }
 
 void CPOptionViewPage::ApplyChanges() {
@@ -74,6 +80,7 @@ void CPOptionViewPage::ApplyChanges() {
   s.SetStatusBar(m_bStatusBar != 0);
   s.SetPopupMenu(m_bPopupMenu != 0);
   s.SetBlackSlide(m_bBlackSlide != 0);
+  base::AppProfile().WriteInt(u"Options", u"BarStyle", m_bClassicBars ? 1 : 0);
 }
 
 // ---- the recent-files page ------------------------------------------------------------------------
@@ -264,6 +271,7 @@ void CPOptionsPropertySheet::OnRevert() {
 void CPOptionsPropertySheet::ApplyAll() {
   m_view.ApplyChanges();
   if (m_pMainFrame && m_pMainFrame->StatusBar()) m_pMainFrame->StatusBar()->setVisible(m_view.m_bStatusBar != 0);
+  if (m_pMainFrame) m_pMainFrame->SetRibbonStyle(m_view.m_bClassicBars == 0);
   m_recent.SaveToRegistry();
   m_spell.ApplyChanges();
 }

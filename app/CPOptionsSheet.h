@@ -28,6 +28,8 @@ constexpr std::uint32_t kDictionaryFilter = 10168, kAllFilesText = 61442;
 constexpr int kRevert = 1233;
 // View page.
 constexpr int kNewSlideDlg = 55072, kPopupMenu = 55073, kBlackSlide = 55074, kStatusBar = 55205;
+/// The bar style: classic menus and toolbars in place of the ribbon.
+constexpr int kClassicBars = 55206;
 // Spelling page.
 constexpr int kMainDictionaryOnly = 55201, kUserDictionary = 55202, kBrowse = 55203, kLanguage = 55204;
 // Recent-files page.
@@ -44,6 +46,7 @@ public:
   int m_bNewSlideDlg = 0;
   int m_bPopupMenu = 0;
   int m_bStatusBar = 0;
+  int m_bClassicBars = 0;
 
 protected:
   void DoDataExchange(framework::ui::CDataExchange* pDX) override;

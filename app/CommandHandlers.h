@@ -30,23 +30,9 @@ class IMP_commands_text : public CommandHandlerOf<CMainFrame> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
 };
-class IMP_commands_drawing_format : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe_ribbon : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-class IMP_commands_mainframe_oldbars : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
-// IMP_commands_document: app/DocumentCommands.h (included below).
+// IMP_commands_drawing_format, IMP_commands_mainframe, IMP_commands_mainframe_ribbon and
+// IMP_commands_mainframe_oldbars: app/MainFrameHandlers.h (included at the end).
+// IMP_commands_document: app/DocumentCommands.h (included at the end).
 class IMP_commands_document;
 // IMP_commands_selection and IMP_commands_selection_objects_arrange: app/SelectionHandlers.h.
 // IMP_commands_selection_slide: app/SlideCommands.h.
@@ -64,3 +50,4 @@ void RegisterCommandHandlers();
 }  // namespace vl
 
 #include "app/DocumentCommands.h"
+#include "app/MainFrameHandlers.h"

@@ -171,8 +171,8 @@ TEST_F(Routing, ACommandNobodyHandlesMeetsEveryTargetInTheFixedOrder) {
       "IMP_commands_selection_slide", "IMP_commands_selection_transition", ClassName(doc->GetSelection()),
       // the document's two handlers and its map
       "DocumentRec", "IMP_commands_document_slides", "TestDoc",
-      // the child frame, the application, the main frame's map, then its handlers
-      "TestChildFrame", "IMP_commands_app", "CPApp", "CMainFrame", "IMP_commands_mainframe_oldbars",
+      // the child frame, the application, the main frame's map, then its handlers (the ribbon style by default)
+      "TestChildFrame", "IMP_commands_app", "CPApp", "CMainFrame", "IMP_commands_mainframe_ribbon",
       "IMP_commands_text", "IMP_commands_drawing_format", "IMP_commands_mainframe"};
   EXPECT_EQ(Names(trace), expected);
 }
