@@ -77,7 +77,7 @@ TEST(TextCharProperties, AttributesReadAndWrittenBack) {
 
 TEST(TextCharProperties, RunsSayingNothingWriteNothing) {
   CharRun run;
-  const CPCharAttr got = run.Apply(run.Load("lang=\"de-DE\" kern=\"1200\" cap=\"all\" spc=\"100\""));
+  const CPCharAttr got = run.Apply(run.Load("lang=\"de-DE\" kern=\"1200\" cap=\"small\" spc=\"100\""));
   EXPECT_EQ(got, CPCharAttr());
   EXPECT_FALSE(run.Save(CPCharAttr()));
 }

@@ -104,10 +104,10 @@ const Exception kExceptions[] = {
      "LibreOffice shrinks the normAutofit title"},
     {"openxml-sdk__Text_withEffects_200chars.pptx", 0, 0.18, false,
      "text effects (glow, shadow, reflection, outlines) are not in the text model"},
-    {"openxml-sdk__o09_Performance_typical.pptx", 0, 0.30, false,
+    {"openxml-sdk__o09_Performance_typical.pptx", 0, 0.22, false,
      "labels in small boxes are drawn smaller than LibreOffice's, charts are drawn by our own renderer, and the "
      "picture bars are scaled otherwise"},
-    {"openxml-sdk__typical.pptx", 0, 0.27, false,
+    {"openxml-sdk__typical.pptx", 0, 0.21, false,
      "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
      "differ in shape and colour, and charts are drawn by our own renderer"},
     {"pgj-charts.pptx", 0, 0.37, true, kCharts},

@@ -473,45 +473,34 @@ struct Known {
   const char* why;
 };
 
-// The text layout spaces single lines by the font's whole line spacing, line gap included (10-point
-// Carlito, the stand-in for Calibri, gives 14.45 points a line); LibreOffice leaves the gap out (10
-// points). Rows sized by their text are taller in our save, and long tables run off the page.
-constexpr const char* kLineGap = "line spacing of the text layout (the font's line gap)";
-// Text-box insets (a:bodyPr lIns, tIns, rIns, bIns) are neither read nor written by the text body:
-// a cell's margins reach our own layout, but our save leaves LibreOffice at the default insets.
-constexpr const char* kInsets = "text-box insets are not written";
-// The colour modifiers tint and shade mix the sRGB values; the files' producer and LibreOffice mix
-// in linear light, so a table style's tinted fills come out darker in our save.
-constexpr const char* kTint = "tint and shade in sRGB, not in linear light";
+// Rows grow to their text. Our text boxes set slide text 1.2 times its size apart (as LibreOffice
+// and the producers set a package's text boxes), while LibreOffice's own table cells set 10-point
+// Carlito 10 points apart: rows sized by their text are taller in our save, and long tables run
+// further down the page.
+constexpr const char* kGrownRows = "rows grown to their text are taller than LibreOffice's table rows";
+// A cell's text lies otherwise under the probe: LibreOffice places a table cell's text by the cell's
+// margins and anchor, our save as a text box with those insets.
+constexpr const char* kCellText = "the cell's text lies otherwise under the probe";
 
 // Between two cells the second cell's side wins where both set the line (a:lnL with a:noFill after
 // the left cell's a:lnR turns the segment off); LibreOffice draws whichever side has a line.
-constexpr const char* kLineGapAndSides = "line spacing of the text layout; the second cell's side wins";
+constexpr const char* kGrownRowsAndSides = "rows grown to their text; the second cell's side wins";
 
-const Known kKnownWords[] = {
-    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
-    {"pgj-tables.pptx", 4, kLineGap},
-    {"pgj-tables.pptx", 5, kLineGap},
-    {"python-pptx__shp-shapes.pptx", 1, kInsets},  // a diagram shape's label wraps at the wider insets
+const std::vector<Known> kKnownWords = {};  // every page's words agree
+
+const std::vector<Known> kKnownPixels = {
+    {"automizer__GS_Tables_Merged.pptx", 4, kCellText},
+    {"openxml-sdk__Table_Large.pptx", 1, kGrownRows},
+    {"pgj-tables.pptx", 1, kGrownRows},
+    {"pgj-tables.pptx", 2, kGrownRowsAndSides},
+    {"pgj-tables.pptx", 3, kGrownRows},
+    {"pgj-tables.pptx", 4, kGrownRows},
+    {"pgj-tables.pptx", 5, kGrownRows},
+    {"pgj-tables.pptx", 6, kGrownRows},
+    {"python-pptx__tbl-cell.pptx", 1, kCellText},
 };
 
-const Known kKnownPixels[] = {
-    {"automizer__GS_Tables_Merged.pptx", 3, kInsets},  // the text sits under the probe
-    {"automizer__GS_Tables_Merged.pptx", 4, kInsets},
-    {"openxml-sdk__Table_Large.pptx", 1, kLineGap},
-    {"pgj-tables.pptx", 1, kLineGap},
-    {"pgj-tables.pptx", 2, kLineGapAndSides},
-    {"pgj-tables.pptx", 3, kLineGap},
-    {"pgj-tables.pptx", 4, kLineGap},
-    {"pgj-tables.pptx", 5, kLineGap},
-    {"pgj-tables.pptx", 6, kLineGap},
-    {"python-pptx__tbl-cell.pptx", 1, kTint},
-    {"python-pptx__tbl-cell.pptx", 2, kTint},
-    {"python-pptx__tbl-cell.pptx", 3, kTint},
-};
-
-template <std::size_t N>
-const char* KnownWhy(const Known (&list)[N], const std::string& deck, int page) {
+const char* KnownWhy(const std::vector<Known>& list, const std::string& deck, int page) {
   for (const Known& k : list)
     if (deck == k.deck && page == k.page) return k.why;
   return nullptr;
@@ -519,8 +508,7 @@ const char* KnownWhy(const Known (&list)[N], const std::string& deck, int page) 
 
 /// One page's differences against the known list: a failure when the page is not listed, a report
 /// line when it is, and a note when a listed page agrees.
-template <std::size_t N>
-void Judge(const Known (&list)[N], const std::string& deck, int page, const std::vector<std::string>& differences) {
+void Judge(const std::vector<Known>& list, const std::string& deck, int page, const std::vector<std::string>& differences) {
   const char* why = KnownWhy(list, deck, page);
   if (differences.empty()) {
     if (why) std::cout << "[ agrees   ] " << deck << " page " << page << " agrees now: drop it from the known list\n";
