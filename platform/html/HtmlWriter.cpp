@@ -274,10 +274,12 @@ std::string Writer::Head(const std::string& title, const std::string& refresh) c
                settings_->followedLinkColor};
     own = true;
   }
+  // The chosen colours win over the template's own rules, whatever their selectors.
   if (own)
-    head += "<style>\nbody { background: " + CssColor(colours[0]) + "; color: " + CssColor(colours[1]) +
-            "; }\n.navigation { background: " + CssColor(colours[2]) + "; }\na:link { color: " +
-            CssColor(colours[3]) + "; }\na:visited { color: " + CssColor(colours[4]) + "; }\n</style>\n";
+    head += "<style>\nbody { background: " + CssColor(colours[0]) + " !important; color: " + CssColor(colours[1]) +
+            " !important; }\n.navigation { background: " + CssColor(colours[2]) +
+            " !important; }\na:link { color: " + CssColor(colours[3]) + " !important; }\na:visited { color: " +
+            CssColor(colours[4]) + " !important; }\n</style>\n";
   return head;
 }
 

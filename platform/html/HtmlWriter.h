@@ -51,15 +51,15 @@ public:
 /// What failed.
 enum class Failure {
   kNone,
-  kSettings,  ///< a setting the writer refuses: `what` names it; nothing was written
+  kSettings,  ///< a setting the writer refuses; nothing was written
   kTemplate,  ///< the template folder or one of its page templates cannot be read; nothing was written
-  kFolder,    ///< a folder could not be made: `what` is its path
-  kFile,      ///< a page, a picture or a shared file could not be written: `what` is its path
+  kFolder,    ///< a folder could not be made
+  kFile,      ///< a page, a picture or a shared file could not be written
 };
 
 struct ExportResult {
   Failure failure = Failure::kNone;
-  std::u16string what;
+  std::u16string what;                       ///< the user's message, naming the setting, folder or file
   std::string reason;                        ///< the system's or the encoder's words, when known
   std::vector<std::filesystem::path> written;  ///< the files written, in order
   bool ok() const { return failure == Failure::kNone; }

@@ -389,14 +389,15 @@ TEST(HtmlWriter, EachSettingAsItsMeaningSays) {
        },
        [](const fs::path& out, Deck&) {
          const std::string page = Read(out / "slide1.html");
-         for (const char* c : {"body { background: #996633; color: #030201; }", ".navigation { background: #ccbbaa; }",
-                               "a:link { color: #332211; }", "a:visited { color: #665544; }"})
+         for (const char* c : {"body { background: #996633 !important; color: #030201 !important; }",
+                               ".navigation { background: #ccbbaa !important; }", "a:link { color: #332211 !important; }",
+                               "a:visited { color: #665544 !important; }"})
            EXPECT_NE(page.find(c), std::string::npos) << c;
        }},
       {"colour choice 1: the presentation's scheme",
        [](HtmlExportSettings& s) { s.colorChoice = 1; },
        [](const fs::path& out, Deck&) {
-         EXPECT_NE(Read(out / "index.html").find("body { background: #d0e0f0; color: #302010; }"), std::string::npos);
+         EXPECT_NE(Read(out / "index.html").find("body { background: #d0e0f0 !important; color: #302010 !important; }"), std::string::npos);
        }},
       {"the second template", [](HtmlExportSettings& s) {
          s.templateFolder = base::Utf8ToUtf16(std::string(VL_TEMPLATE_DIR) + "/Plain/");
@@ -447,6 +448,36 @@ TEST(HtmlWriter, EverythingOnInABrowser) {
   EXPECT_NE(page.find("&lt;i&gt;line&lt;/i&gt;"), std::string::npos);
   EXPECT_NE(page.find("Slide 3 of 3"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"slide3.html\">Slide 3</a>"), std::string::npos);
+}
+
+TEST(HtmlWriter, AScreenshotShowsThePictureAndTheChosenBackground) {
+  if (!Installed("chromium-headless-shell")) GTEST_SKIP() << "chromium-headless-shell is not installed";
+  TempDir dir;
+  const fs::path out = dir.path / "shot";
+  Deck deck = Hostile();
+  HtmlExportSettings s = Defaults(out);
+  s.imageFormat = 2;  // PNG keeps the picture's green exact
+  s.colorChoice = 2;
+  s.backgroundColor = 0x00336699;
+  auto writer = html::CreateHtmlWriter();
+  writer->setSource(deck);
+  ASSERT_EQ(writer->exportHtml(s), 0);
+  // The second slide page is slide 3's (slide 2 is hidden); its picture is plain green.
+  const fs::path shot = dir.path / "shot.png";
+  vltest::RunCommand("timeout 60 chromium-headless-shell --no-sandbox --disable-gpu --hide-scrollbars "
+                     "--window-size=1200,1000 --screenshot='" + shot.string() + "' 'file://" +
+                     (out / "slide3.html").string() + "' 2>/dev/null");
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(image.isNull());
+  QRect green;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > 250 && c.red() < 5 && c.blue() < 5) green |= QRect(x, y, 1, 1);
+    }
+  EXPECT_EQ(green.size(), QSize(800, 600));
+  EXPECT_GT(green.top(), 40);  // below the navigation bar and the slide line
+  EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), QColor(0x99, 0x66, 0x33));
 }
 
 // ---- refusals and failures ----------------------------------------------------------------------------
