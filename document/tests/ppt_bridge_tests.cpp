@@ -1063,4 +1063,39 @@ TEST(BridgeCorpus, DecksReadByOurImportAreWhatAnIndependentReaderSees) {
   base::SetMessageBoxHost(nullptr);
 }
 
+TEST(SlideCopyCorpus, ADuplicatedSlideWithAGroupAndGluedConnectorsLooksLikeItsSource) {
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  DrawingClasses classes;
+  drawing::paint::RegisterClasses();
+  RegisterTextBodyClass();
+  base::SetMessageBoxHost(std::make_unique<base::ScriptedMessageBoxHost>());
+  auto doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+  doc->EnsureSelection();
+  // Slide 10 of the deck holds groups and two glued connectors; the other slides go first.
+  ASSERT_TRUE(doc->OnOpenDocument((shared / "corpus" / "powerpoint" / "openxml-sdk__typical.pptx").u16string()));
+  ASSERT_GE(doc->GetSlideCount(), 10);
+  CPRef<CPSlide> keep = doc->Slides().GetAt(9);
+  std::vector<CPRef<CPSlide>> others;
+  for (std::int32_t i = 0; i < doc->GetSlideCount(); ++i)
+    if (doc->Slides().GetAt(i) != keep) others.push_back(doc->Slides().GetAt(i));
+  for (const CPRef<CPSlide>& s : others) s->RemoveFromDocument(0);
+  ASSERT_EQ(doc->GetSlideCount(), 1);
+  keep->Select(select_flags::kReplace);
+  doc->OnDuplicateSlide();
+  ASSERT_EQ(doc->GetSlideCount(), 2);
+  const fs::path dir = vltest::TempDir("slidecopy");
+  const fs::path saved = dir / "duplicated.pptx";
+  ASSERT_TRUE(doc->SaveFile(saved));
+  doc->UndoHistory().Clear();
+  base::SetMessageBoxHost(nullptr);
+  oracles::Conversion c = oracles::Convert({saved}, "pdf");
+  if (c[0].status == oracles::Converted::Status::kLeftOut) GTEST_SKIP() << c.note;
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  const std::vector<QImage> pages = oracles::RenderPdf(c[0].output, 960);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(oracles::ExpectSimilar(pages[1], pages[0], oracles::kShapeThreshold, "duplicated-slide"), "");
+}
+
 }  // namespace
