@@ -500,4 +500,28 @@ TEST_F(ModelFixture, ADuplicateFollowsTheFirstMasterHasNoNotesAndKeepsItsConnect
   }
 }
 
+TEST_F(ModelFixture, APlaceholderThatGivesNoCopyLeavesNoEmptyEntryInTheDuplicate) {
+  auto* slide = static_cast<CPNormalSlide*>(Current());
+  slide->Synchronize();
+  const std::size_t drawn = slide->Placeholders().size();
+  // A placeholder the slide lists but draws nothing of: the copy gets nothing for it.
+  CPRef<CPSlideObject> stray;
+  const CPRectF bounds(10, 10, 100, 50);
+  slide->CreateObjectWithBounds(stray, 1, &bounds, 0);
+  ASSERT_TRUE(stray);
+  stray->SetLayoutIndex(5);
+  slide->AddPlaceholder(stray, 14);
+  const std::size_t listed = slide->Placeholders().size();
+  CPRef<CPSlide> made = slide->Duplicate();
+  auto* copy = dynamic_cast<CPNormalSlide*>(made.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(listed, drawn + 1);
+  EXPECT_EQ(copy->Placeholders().size(), drawn);
+  for (const auto& p : copy->Placeholders()) EXPECT_TRUE(p);
+  for (const auto& p : copy->LayoutPlaceholders()) EXPECT_TRUE(p);
+  EXPECT_TRUE(copy->ApplyLayout(3));
+  EXPECT_NE(copy->GetPlaceholder(13), nullptr);
+  EXPECT_NE(copy->GetPlaceholder(14), nullptr);
+}
+
 }  // namespace
