@@ -590,7 +590,8 @@ public:
       }
       // Hostile calls a damaged file could cause: all refused, none harmful.
       IDrawing* bogus = nullptr;
-      g->CreateText(bogus, &text);
+      Held<IVLPPTText> none;
+      g->CreateText(bogus, &none);
       g->SetPlaceholder(box.p, 0, -7, 9999);
       std::vector<std::byte> shortRule(8);
       g->SetRule(1, 0, shortRule);
