@@ -447,8 +447,6 @@ HRESULT CPDoc::LoadFromStorage(const storage::CompoundFile& root) {
   });
   g_importing = nullptr;
   if (SUCCEEDED(hr) && !FinishImport()) hr = E_FAIL;
-  if (SUCCEEDED(hr)) ppt_bridge::ReapplyImportedRules();
-  ppt_bridge::DropImportedRules();
   if (SUCCEEDED(hr) && slides_->IsEmpty()) hr = E_FAIL;  // a presentation has at least one slide
   if (SUCCEEDED(hr)) {
     EnsureSelection();

@@ -374,6 +374,34 @@ CPRef<CPSlideObject> CPNormalSlide::CopyObjectInto(CPNormalSlide& copy, CPSlideO
   return made;
 }
 
+void CPNormalSlide::ReattachConnectors(const std::map<const CPSlideObject*, CPRef<CPSlideObject>>& copies) {
+  for (const auto& [source, made] : copies) {
+    ComRef<IConnector> from, to;
+    ComRef<IConnectionAdvise> advise;
+    if (!made || from.QueryFrom(source->ClientDrawing()) != S_OK || !from ||
+        to.QueryFrom(made->ClientDrawing()) != S_OK || !to || advise.QueryFrom(made->ClientDrawing()) != S_OK)
+      continue;
+    for (std::int32_t end = 0; end < 2; ++end) {
+      std::int32_t connected = 0, site = -1;
+      ComRef<IDrawing> shape;
+      if (from->IsConnected(end, &connected) != S_OK || connected <= 0 ||
+          from->GetConnectedShape(end, shape.Receive()) != S_OK || !shape ||
+          from->GetConnectedSite(end, &site) != S_OK || site < 0)
+        continue;
+      std::int32_t shapeId = 0;
+      shape->GetId(&shapeId);
+      CPSlideObject* target = GetObjectById(shapeId);
+      auto it = target ? copies.find(target) : copies.end();
+      ComRef<IConnectionSites> sites;
+      if (it == copies.end() || !it->second || sites.QueryFrom(it->second->ClientDrawing()) != S_OK || !sites) continue;
+      std::int32_t now = 0;
+      if (to->IsConnected(end, &now) == S_OK && now > 0) to->Disconnect(end);
+      std::uint32_t token = 0;
+      if (sites->MakeConnection(site, advise.get(), &token) == S_OK) to->Connect(end, site, sites.get(), token);
+    }
+  }
+}
+
 CPRef<CPSlide> CPNormalSlide::Duplicate() {
   CPDoc* doc = GetDocument();
   if (!doc) return {};
@@ -383,15 +411,18 @@ CPRef<CPSlide> CPNormalSlide::Duplicate() {
   CPRef<CPSlide> made = doc->CreateSlide();
   auto* copy = dynamic_cast<CPNormalSlide*>(made.get());
   if (copy) {
-    copy->master_ = master_;
+    // The copy follows the document's first master (the site attached it), whatever this slide
+    // follows; its notes page and its own header/footer record are not copied.
     copy->layoutKind_ = layoutKind_;
+    copy->pendingLayout_ = pendingLayout_;
     copy->custom_ = custom_;
     copy->SetFlags(GetFlags());
     copy->CPSlide::SetAnimationSettings(const_cast<CPNormalSlide*>(this)->GetAnimationSettings());
     COLORREF colors[8];
     GetColors(colors);
     copy->SetColors(colors);
-    if (headerFooter_) copy->SetHeaderFooter(headerFooter_.get());
+    if (IAttributeSet* from = GetBackgroundAttributes(); from && copy->GetBackgroundAttributes())
+      copy->GetBackgroundAttributes()->CopyFrom(from, 0);
     std::map<const CPSlideObject*, CPRef<CPSlideObject>> copies;
     if (CPSlideObjectCollection* all = GetObjectsInDrawingOrder()) {
       for (std::int32_t i = 0; i < all->GetCount(); ++i)
@@ -400,6 +431,7 @@ CPRef<CPSlide> CPNormalSlide::Duplicate() {
         }
       all->ReleaseCount();
     }
+    ReattachConnectors(copies);
     // Placeholders whose source gave no copy leave no empty entries behind.
     for (const auto* list : {&placeholders_, &layoutPlaceholders_}) {
       auto& target = list == &placeholders_ ? copy->placeholders_ : copy->layoutPlaceholders_;
@@ -411,10 +443,4 @@ CPRef<CPSlide> CPNormalSlide::Duplicate() {
   return copy ? made : CPRef<CPSlide>();
 }
 
-bool CPNormalSlide::ActivatePlaceholder(CPSlideObject* object, std::int32_t, std::int32_t) {
-  CPObjectFactory* factory = Factory();
-  if (!object || object->GetSlide() != this || !factory) return false;
-  const std::int32_t type = object->GetPlaceholderType();
-  if (!((type >= 1 && type <= 4) || (type >= 13 && type <= 18))) return false;
-  return factory->CreateTextObject(CPRef<CPSlideObject>(object), 0);
-}
+// ActivatePlaceholder and its insertions: CPClickToAdd.cpp.

@@ -53,7 +53,16 @@ public:
   bool ApplyLayout(std::int32_t layout) override;
   CPSlideObject* GetPlaceholder(std::int32_t type) const override;
   CPSlideObject* GetEmptyPlaceholder(std::int32_t type) const override;
+  /// Click-to-add on an empty placeholder (CPClickToAdd.cpp): a chart for type 20, the content the
+  /// select-content dialog names for type 19, a text object for the text types; false otherwise.
   bool ActivatePlaceholder(CPSlideObject* object, std::int32_t a, std::int32_t b) override;
+  /// The placeholder becomes a picture of a file the user names, fitted (scaled down only) and centred.
+  bool InsertPicture(CPSlideObject* placeholder);
+  /// The placeholder becomes a chart, selected.
+  bool InsertChart(CPSlideObject* placeholder);
+  /// No insert-object dialog and no text-effects component exist here: both answer false.
+  bool InsertOleObject(CPSlideObject* placeholder);
+  bool InsertTextArt(CPSlideObject* placeholder);
   void AddPlaceholder(CPRef<CPSlideObject> object, std::int32_t placeholderType) override;
   void SetLayoutRecord(std::int32_t geometry, const std::uint8_t types[8]) override;
   void GetLayoutRecord(std::int32_t& geometry, std::uint8_t types[8]) const override;
@@ -92,6 +101,9 @@ private:
   CPRef<CPSlideObject> CopyObjectInto(CPNormalSlide& copy, CPSlideObject& o,
                                       std::map<const CPSlideObject*, CPRef<CPSlideObject>>& copies);
   void InsertPlaceholder(const CPRef<CPSlideObject>& object);
+  /// Glues the copied connectors to the copies of the shapes their sources are glued to, at the
+  /// same sites.
+  void ReattachConnectors(const std::map<const CPSlideObject*, CPRef<CPSlideObject>>& copies);
   static void Erase(std::vector<CPRef<CPSlideObject>>& list, const CPSlideObject* object);
 
   CPSlide* master_ = nullptr;

@@ -54,22 +54,7 @@ constexpr TransitionRow kExport[31] = {
     {9, 6},  {9, 4},  {9, 7},  {9, 5},  {10, 3}, {10, 0}, {10, 2}, {10, 1}, {1, 1},
 };
 
-struct PendingRule {
-  CPRef<CPSlide> slide;
-  std::vector<std::byte> record;
-};
-thread_local std::vector<PendingRule> g_pendingRules;
-
 }  // namespace
-
-void ppt_bridge::ReapplyImportedRules() {
-  std::vector<PendingRule> rules = std::move(g_pendingRules);
-  g_pendingRules.clear();
-  for (PendingRule& r : rules) r.slide->m_xDGImpEx.SetRule(1, 0, r.record);
-  g_pendingRules.clear();
-}
-
-void ppt_bridge::DropImportedRules() { g_pendingRules.clear(); }
 
 std::int32_t ppt_bridge::EffectOfTransition(std::int32_t type, std::int32_t direction) {
   switch (type) {
@@ -432,8 +417,6 @@ HRESULT CPSlideDGImpExFace::SetRule(std::int32_t kind, std::int32_t, std::span<c
       if (sites->MakeConnection(index, advise.get(), &token) != S_OK) continue;
       c->Connect(end, index, sites.get(), token);
     }
-    if (dynamic_cast<CPImportObjectFactory*>(slide_->Factory()))
-      g_pendingRules.push_back({CPRef<CPSlide>(slide_), std::vector<std::byte>(record.begin(), record.begin() + 24)});
     return S_OK;
   });
 }

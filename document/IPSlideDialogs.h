@@ -19,6 +19,13 @@ public:
   /// The master layout dialog with its two check boxes set from `title` and `body`. True on OK, with
   /// the boxes' states written back.
   virtual bool RunMasterLayoutDialog(CPMasterSlide& master, bool& title, bool& body) = 0;
+  /// The select-content dialog of an object placeholder (0 picture, 1 chart, 2 embedded object,
+  /// 3 text art; `enabled` says which entries may be chosen). True on OK with the entry in `content`;
+  /// without an implementation it is cancelled.
+  virtual bool RunSelectContentDialog(CPDoc& doc, const bool enabled[4], std::int32_t& content) {
+    (void)doc, (void)enabled, (void)content;
+    return false;
+  }
 };
 
 namespace slide_dialogs {

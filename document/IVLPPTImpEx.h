@@ -204,10 +204,6 @@ std::int32_t SlideSizeOfPageSize(std::int32_t pageSize);
 std::int32_t EffectOfTransition(std::int32_t type, std::int32_t direction);
 /// (type, direction) of an effect number; false above 30 or below 0.
 bool TransitionOfEffect(std::int32_t effect, std::uint8_t& type, std::uint8_t& direction);
-/// Connector rules given while a slide's objects are still being imported are glued again once the
-/// import has finished the objects (finishing makes their contents anew). Collected per thread.
-void ReapplyImportedRules();
-void DropImportedRules();
 }  // namespace ppt_bridge
 
 /// CPSlide::XSlideImpEx.

@@ -2,13 +2,19 @@
 // removed, grouping, undo inside an editor, notes ids, and the removal faces of slides and objects.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
 #include "document/CPNotesSlide.h"
+#include "document/IPInsertServices.h"
+#include "document/IPSlideDialogs.h"
 #include "document/tests/SlideTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "text/CPText.h"
 
 namespace {
@@ -298,6 +304,224 @@ TEST_F(ModelFixture, ARedoneDeletionLeavesItsObjectUnselected) {
   EXPECT_EQ(Sel().GetObjectCount(), 0);
   Sel().SelectObject(box, select_flags::kReplace);  // an object that is not on the slide is refused
   EXPECT_EQ(Sel().GetObjectCount(), 0);
+}
+
+// ---- the normal slide's copy and click-to-add ---------------------------------------------------
+
+/// A 24-bit bitmap file of the size, one colour.
+std::filesystem::path WriteBitmap(const std::filesystem::path& file, std::int32_t w, std::int32_t h) {
+  const std::int32_t row = (w * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> b(54 + static_cast<std::size_t>(row * h), 0x80);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&b[at], &v, 2); };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(b.size())), put32(6, 0), put32(10, 54);
+  put32(14, 40), put32(18, static_cast<std::uint32_t>(w)), put32(22, static_cast<std::uint32_t>(h));
+  put16(26, 1), put16(28, 24), put32(30, 0), put32(34, static_cast<std::uint32_t>(row * h));
+  put32(38, 2835), put32(42, 2835), put32(46, 0), put32(50, 0);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  return file;
+}
+
+struct PictureChooser : IPInsertServices {
+  std::filesystem::path next;
+  std::filesystem::path GetImageName() override { return next; }
+  InsertDialogResult RunInsertObjectDialog(CPDoc&, const std::vector<std::u16string>&, CPInsertedItem&) override {
+    return InsertDialogResult::Cancelled;
+  }
+  void DeleteItem(CPCntrItem*) override {}
+  IPObjectActivationHost* GetActivationHost(CPSlide&) override { return nullptr; }
+};
+
+struct ContentChooser : IPSlideDialogs {
+  std::int32_t answer = -1;  // -1: cancel
+  bool offered[4] = {};
+  bool RunNewSlideDialog(CPDoc&, std::int32_t, bool, std::int32_t&) override { return false; }
+  bool RunMasterLayoutDialog(CPMasterSlide&, bool&, bool&) override { return false; }
+  bool RunSelectContentDialog(CPDoc&, const bool enabled[4], std::int32_t& content) override {
+    std::copy(enabled, enabled + 4, offered);
+    if (answer < 0) return false;
+    content = answer;
+    return true;
+  }
+};
+
+struct ClickToAdd : ModelFixture {
+  PictureChooser pictures;
+  ContentChooser dialogs;
+  std::filesystem::path dir = vltest::TempDir("clicktoadd");
+  ClickToAdd() {
+    insert_services::Install(&pictures);
+    slide_dialogs::Install(&dialogs);
+  }
+  ~ClickToAdd() override {
+    insert_services::Install(nullptr);
+    slide_dialogs::Install(nullptr);
+  }
+  /// An empty placeholder of the type on the current slide, by its layout.
+  CPSlideObject* Placeholder(std::int32_t layout, std::int32_t type) {
+    auto* slide = static_cast<CPNormalSlide*>(Current());
+    slide->SetLayout(layout);
+    slide->Synchronize();
+    return slide->GetEmptyPlaceholder(type);
+  }
+};
+
+TEST_F(ClickToAdd, TextPlaceholdersTakeTextAndOtherTypesAnswerFalse) {
+  CPSlideObject* title = Placeholder(3, 13);
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(Current()->ActivatePlaceholder(title, 0, 0));
+  EXPECT_FALSE(title->IsPlaceholder());
+  CPSlideObject* body = Placeholder(3, 14);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(Current()->ActivatePlaceholder(body, 0, 0));
+  for (std::int32_t type : {26, 21, 0, 99}) {
+    SCOPED_TRACE(type);
+    CPSlideObject* box = AddBox(Current(), CPRectF(0, 0, 10, 10));
+    box->SetPlaceholderType(type);
+    EXPECT_FALSE(Current()->ActivatePlaceholder(box, 0, 0));
+  }
+  EXPECT_FALSE(Current()->ActivatePlaceholder(nullptr, 0, 0));
+}
+
+TEST_F(ClickToAdd, APictureIsFittedOnlyDownwardsAndCentred) {
+  const struct {
+    std::int32_t w, h;
+    bool scaled;
+  } cases[] = {{4000, 1000, true}, {40, 20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    CPSlideObject* object = Placeholder(26, 19);  // title and object
+    if (!object) object = Placeholder(11, 19);
+    ASSERT_NE(object, nullptr);
+    const CPRectF frame = object->GetBounds();
+    pictures.next = WriteBitmap(dir / ("p" + std::to_string(c.w) + ".bmp"), c.w, c.h);
+    dialogs.answer = 0;
+    ASSERT_TRUE(Current()->ActivatePlaceholder(object, 0, 0));
+    EXPECT_TRUE(dialogs.offered[0] && dialogs.offered[1] && !dialogs.offered[2] && !dialogs.offered[3]);
+    const CPRectF b = object->GetBounds();
+    const float w = b.right - b.left, h = b.bottom - b.top;
+    EXPECT_NEAR(b.left + w / 2, (frame.left + frame.right) / 2, 0.01);
+    EXPECT_NEAR(b.top + h / 2, (frame.top + frame.bottom) / 2, 0.01);
+    EXPECT_NEAR(w / h, static_cast<float>(c.w) / c.h, 0.01);
+    if (c.scaled) {
+      EXPECT_TRUE(std::abs(w - (frame.right - frame.left)) < 0.01 || std::abs(h - (frame.bottom - frame.top)) < 0.01);
+    } else {
+      EXPECT_NEAR(w, 40.0f, 0.5f);  // 40 pixels at 72 per inch (2835 a metre): its own size
+    }
+    // The next case starts on a new slide.
+    doc->NewSlide(1, true, true);
+  }
+}
+
+TEST_F(ClickToAdd, AnUnreadableImageOrACancelledDialogInsertsNothing) {
+  CPSlideObject* object = Placeholder(26, 19);
+  if (!object) object = Placeholder(11, 19);
+  ASSERT_NE(object, nullptr);
+  const std::int32_t undos = Undos();
+  const std::filesystem::path junk = dir / "junk.png";
+  std::ofstream(junk) << "not a picture";
+  pictures.next = junk;
+  dialogs.answer = 0;
+  EXPECT_FALSE(Current()->ActivatePlaceholder(object, 0, 0));
+  EXPECT_TRUE(object->IsPlaceholder());
+  EXPECT_EQ(Undos(), undos);
+  pictures.next.clear();
+  EXPECT_FALSE(Current()->ActivatePlaceholder(object, 0, 0));
+  dialogs.answer = -1;
+  EXPECT_FALSE(Current()->ActivatePlaceholder(object, 0, 0));
+  for (std::int32_t entry : {2, 3}) {
+    dialogs.answer = entry;
+    EXPECT_FALSE(Current()->ActivatePlaceholder(object, 0, 0));
+  }
+  EXPECT_TRUE(object->IsPlaceholder());
+  EXPECT_EQ(Undos(), undos);
+}
+
+TEST_F(ModelFixture, ADuplicateFollowsTheFirstMasterHasNoNotesAndKeepsItsConnectorsGlued) {
+  CPRef<CPSlide> second = doc->CreateMasterSlide();
+  ASSERT_TRUE(second);
+  doc->Masters().Add(second);
+  CPSlide* slide = Current();
+  slide->SetMaster(second.get());
+  ASSERT_NE(slide->GetNotesPage(true), nullptr);
+  CPSlideObject* a = AddBox(slide, CPRectF(10, 10, 60, 60));
+  CPSlideObject* b = AddBox(slide, CPRectF(200, 10, 260, 60));
+  CPRef<CPSlideObject> line;
+  const CPRectF bounds(60, 35, 200, 35);
+  slide->CreateObjectWithBounds(line, 32, &bounds, 0);
+  ASSERT_TRUE(line);
+  CPSlideObject* connector = line.get();
+  slide->AddObjectUndoable(std::move(line));
+  ComRef<IConnector> c;
+  ComRef<IConnectionAdvise> advise;
+  ASSERT_EQ(c.QueryFrom(connector->ClientDrawing()), S_OK);
+  ASSERT_EQ(advise.QueryFrom(connector->ClientDrawing()), S_OK);
+  const std::int32_t sites[2] = {3, 1};
+  CPSlideObject* ends[2] = {a, b};
+  for (std::int32_t end = 0; end < 2; ++end) {
+    ComRef<IConnectionSites> s;
+    ASSERT_EQ(s.QueryFrom(ends[end]->ClientDrawing()), S_OK);
+    std::uint32_t token = 0;
+    ASSERT_EQ(s->MakeConnection(sites[end], advise.get(), &token), S_OK);
+    ASSERT_EQ(c->Connect(end, sites[end], s.get(), token), S_OK);
+  }
+  doc->OnDuplicateSlide();
+  ASSERT_EQ(doc->GetSlideCount(), 2);
+  CPSlide* copy = doc->Slides().GetAt(1).get();
+  EXPECT_EQ(copy->GetMaster(), doc->Masters().GetFirst().get());
+  EXPECT_EQ(copy->GetNotesSlide(), nullptr);
+  // The copied connector is glued to the copies of a and b, at the same sites.
+  // Found by their places: the copies of a and b, and the connector.
+  CPSlideObjectCollection* all = copy->GetObjectsInDrawingOrder();
+  CPSlideObject* copies[3] = {};
+  for (std::int32_t i = 0; i < all->GetCount(); ++i) {
+    CPSlideObject* o = all->GetAt(i).get();
+    ComRef<IConnector> is;
+    if (is.QueryFrom(o->ClientDrawing()) == S_OK && is) copies[2] = o;
+    else if (o->GetBounds() == a->GetBounds()) copies[0] = o;
+    else if (o->GetBounds() == b->GetBounds()) copies[1] = o;
+  }
+  all->ReleaseCount();
+  ASSERT_TRUE(copies[0] && copies[1] && copies[2]);
+  EXPECT_NE(copies[0], a);
+  ComRef<IConnector> cc;
+  ASSERT_EQ(cc.QueryFrom(copies[2]->ClientDrawing()), S_OK);
+  for (std::int32_t end = 0; end < 2; ++end) {
+    SCOPED_TRACE(end);
+    std::int32_t connected = 0, site = -1;
+    cc->IsConnected(end, &connected);
+    EXPECT_EQ(connected, 1);
+    ComRef<IDrawing> shape;
+    ASSERT_EQ(cc->GetConnectedShape(end, shape.Receive()), S_OK);
+    EXPECT_EQ(shape.get(), copies[end]->ClientDrawing());
+    cc->GetConnectedSite(end, &site);
+    EXPECT_EQ(site, sites[end]);
+  }
+}
+
+TEST_F(ModelFixture, APlaceholderThatGivesNoCopyLeavesNoEmptyEntryInTheDuplicate) {
+  auto* slide = static_cast<CPNormalSlide*>(Current());
+  slide->Synchronize();
+  const std::size_t drawn = slide->Placeholders().size();
+  // A placeholder the slide lists but draws nothing of: the copy gets nothing for it.
+  CPRef<CPSlideObject> stray;
+  const CPRectF bounds(10, 10, 100, 50);
+  slide->CreateObjectWithBounds(stray, 1, &bounds, 0);
+  ASSERT_TRUE(stray);
+  stray->SetLayoutIndex(5);
+  slide->AddPlaceholder(stray, 14);
+  const std::size_t listed = slide->Placeholders().size();
+  CPRef<CPSlide> made = slide->Duplicate();
+  auto* copy = dynamic_cast<CPNormalSlide*>(made.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(listed, drawn + 1);
+  EXPECT_EQ(copy->Placeholders().size(), drawn);
+  for (const auto& p : copy->Placeholders()) EXPECT_TRUE(p);
+  for (const auto& p : copy->LayoutPlaceholders()) EXPECT_TRUE(p);
+  EXPECT_TRUE(copy->ApplyLayout(3));
+  EXPECT_NE(copy->GetPlaceholder(13), nullptr);
+  EXPECT_NE(copy->GetPlaceholder(14), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include <QImage>
+
 #include "drawingml/AttrSet.h"
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
@@ -21,8 +23,10 @@
 #include "platform/drawing/paint/DrawContext.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/tests/CfbBuilder.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 #include "text/CPText.h"
+#include "text/CPTextAttr.h"
 
 namespace fs = std::filesystem;
 
@@ -254,7 +258,7 @@ TEST_F(Bridge, CustomShowsAndTheShowRecordTakeHostileValues) {
 
 TEST_F(Bridge, DefaultAttributesRoundTripAndShortBlocksAreRefused) {
   PPTCharAttr c;
-  c.mask = 0x20000;  // the size
+  c.mask = textattr::kCharSize;
   c.size = 31;
   std::vector<std::byte> block(sizeof c);
   std::memcpy(block.data(), &c, sizeof c);
@@ -507,6 +511,18 @@ std::int32_t IdOfDrawing(IDrawing* d) {
   return id;
 }
 
+/// A PNG of one pixel, drawn in the picture's frame.
+std::vector<std::byte> PngBytes() {
+  const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                               0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                               0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                               0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                               0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  std::vector<std::byte> out;
+  for (unsigned char c : png) out.push_back(std::byte{c});
+  return out;
+}
+
 /// The import server: builds a master and three slides through the faces, hostile calls between.
 class TestImport final : public com::Object<IVLPPTImportServer> {
 public:
@@ -539,15 +555,43 @@ public:
       slide->SetTransition(&t);
       Held<IVLImpExDrawingGroup> g;
       slide->GetDrawingGroup(&g);
+      Held<IDrawingGroup> group;
+      if (g->GetGroup(&group) != S_OK) return E_FAIL;
       Held<IDrawing> box;
-      if (g->CreateObject(1, 0, &box) != S_OK) return E_FAIL;
+      if (g->CreateObject(1, 0, &box) != S_OK || group->Insert(box.p, -1) != S_OK) return E_FAIL;
       box->SetBounds(50, 50, 300, 150);
       Held<IVLPPTText> text;
       if (g->CreateText(box.p, &text) != S_OK) return E_FAIL;
-      text->SetText(0, BSTR(texts[i]));
+      text->SetText(0, BSTR(i == 1 ? std::u16string(texts[i]) + u"\rBold red run" : std::u16string(texts[i])));
+      if (i == 1) {
+        // Two bulleted paragraphs; the second one's run bold and red.
+        std::vector<std::byte> paras(2 * 56, std::byte{0});
+        for (std::int32_t k = 0; k < 2; ++k) {
+          std::int32_t range[2] = {k == 0 ? 0 : 14, k == 0 ? 14 : 27};
+          PPTParaAttrHeader h;
+          h.mask = textattr::kParaBulletFlags;
+          h.bulletFlags = textattr::kBulletShown;
+          std::memcpy(paras.data() + 56 * k, range, 8);
+          std::memcpy(paras.data() + 56 * k + 8, &h, sizeof h);
+        }
+        text->SetParagraphs(2, paras);
+        std::vector<std::byte> runs(32, std::byte{0});
+        std::int32_t range[2] = {14, 26};
+        PPTCharAttr bold;
+        bold.mask = textattr::kCharEffectsPresent | textattr::kBold | textattr::kCharColor;
+        bold.effects = textattr::kBold;
+        bold.color = 0xFE0000FF;
+        std::memcpy(runs.data(), range, 8);
+        std::memcpy(runs.data() + 8, &bold, sizeof bold);
+        text->SetCharRuns(1, runs);
+        // Hostile run tables: counts the blocks cannot hold.
+        text->SetCharRuns(1000, runs);
+        text->SetParagraphs(-3, paras);
+      }
       // Hostile calls a damaged file could cause: all refused, none harmful.
       IDrawing* bogus = nullptr;
-      g->CreateText(bogus, &text);
+      Held<IVLPPTText> none;
+      g->CreateText(bogus, &none);
       g->SetPlaceholder(box.p, 0, -7, 9999);
       std::vector<std::byte> shortRule(8);
       g->SetRule(1, 0, shortRule);
@@ -555,8 +599,27 @@ public:
         Held<IDrawing> right, connector;
         g->CreateObject(1, 0, &right);
         g->CreateObject(32, 0, &connector);
-        if (!right || !connector) return E_FAIL;
+        if (!right || !connector || group->Insert(right.p, -1) != S_OK || group->Insert(connector.p, -1) != S_OK)
+          return E_FAIL;
         right->SetBounds(450, 50, 650, 150);
+        // A picture through the document's picture store.
+        void* c = nullptr;
+        if (doc_->QueryInterface(com::IidOf<IVLImpExDrawingGroupContainer>(), &c) == S_OK) {
+          Held<IVLImpExDrawingGroupContainer> store;
+          store.p = static_cast<IVLImpExDrawingGroupContainer*>(c);
+          std::int32_t id = -1;
+          const std::vector<std::byte> png = PngBytes();
+          Held<IDrawing> picture;
+          if (store->AddPicture(png, 0, &id) == S_OK && id > 0 && g->CreateObject(75, 0, &picture) == S_OK) {
+            group->Insert(picture.p, -1);
+            picture->SetBounds(250, 300, 450, 450);
+            Held<IAttributeSet> attributes;
+            if (picture->GetAttributes(&attributes) == S_OK && attributes) attributes->SetValue(260, id);
+          }
+          std::int32_t none = 0;
+          store->AddPicture(png, 0, nullptr);  // refused: no out
+          (void)none;
+        }
         connector->SetBounds(300, 100, 450, 100);
         std::int32_t rule[6] = {0, IdOfDrawing(box.p), IdOfDrawing(right.p), IdOfDrawing(connector.p), 3, 1};
         g->SetRule(1, 0, std::as_bytes(std::span(rule)));
@@ -707,7 +770,7 @@ TEST_F(Road, TheImportServerBuildsThePresentationThroughTheFaces) {
       glued += n > 0;
     }
   }
-  EXPECT_GE(glued, 0);  // glue after the import's finishing: see below
+  EXPECT_EQ(glued, 2);
   // Saved by the export server: it reads every page through the faces.
   const fs::path out = dir / "copy.ppt";
   ASSERT_TRUE(doc->SaveFile(out));
@@ -762,6 +825,278 @@ TEST_F(Road, AnEmptyBinaryFileBecomesANewPresentationWrittenInPlace) {
   EXPECT_FALSE(ReadFile(file).empty());
   EXPECT_EQ(ReadFile(file), g_script.written);
   doc->UndoHistory().Clear();
+}
+
+TEST_F(Road, TheImportedDeckSavedAsAPackageIsWhatLibreOfficeShows) {
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  RegisterServers();
+  CPRef<CPDoc> doc = NewDoc();
+  ASSERT_TRUE(doc->OnOpenDocument(CompoundDeck("shown.ppt").u16string()));
+  const fs::path pptx = dir / "shown.pptx";
+  ASSERT_TRUE(doc->SaveFile(pptx));
+  doc->UndoHistory().Clear();
+  oracles::Conversion c = oracles::Convert({pptx}, "pdf");
+  if (c[0].status == oracles::Converted::Status::kLeftOut) GTEST_SKIP() << c.note;
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  std::vector<oracles::PdfPage> pages;
+  const std::vector<oracles::Word> words = oracles::WordBoxes(c[0].output, &pages);
+  EXPECT_EQ(pages.size(), 3u);
+  std::string all;
+  for (const oracles::Word& w : words) all += w.text + " ";
+  std::size_t at = 0;
+  for (const char* t : {"Title of the deck", "Bulleted body", "Bold red run", "Joined shapes"}) {
+    const std::size_t found = all.find(t, at);
+    EXPECT_NE(found, std::string::npos) << t << " in: " << all;
+    if (found != std::string::npos) at = found;
+  }
+  // The connector's ends touch the two shapes: every column of the gap between them (both are 50 to
+  // 150 points high) holds the drawn line, so it runs from one shape's edge into the other.
+  const std::vector<QImage> images = oracles::RenderPdf(c[0].output, 720, 0, 3, 3);
+  ASSERT_EQ(images.size(), 1u);
+  const QImage& page = images[0];
+  const double scale = page.width() / 720.0;
+  int drawn = 0, total = 0;
+  for (int x = static_cast<int>(302 * scale); x <= static_cast<int>(448 * scale); ++x, ++total) {
+    bool dark = false;
+    for (int y = static_cast<int>(50 * scale); y <= static_cast<int>(152 * scale) && !dark; ++y)
+      dark = qGray(page.pixel(x, y)) < 160;
+    drawn += dark;
+  }
+  EXPECT_EQ(drawn, total) << "the connector does not reach from one shape to the other";
+}
+
+TEST_F(Road, APresentationWrittenByLibreOfficeInTheBinaryFormatGetsTheNoComponentMessage) {
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  VL_REQUIRE_SHARED(shared);
+  oracles::Conversion c =
+      oracles::Convert({shared / "corpus" / "powerpoint" / "powertools__SlideTransitions.pptx"}, "ppt");
+  if (c[0].status == oracles::Converted::Status::kLeftOut) GTEST_SKIP() << c.note;
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  const std::string bytes = ReadFile(c[0].output);
+  ASSERT_TRUE(storage::CompoundFile::Open(std::as_bytes(std::span(bytes))));
+  for (const char* name : {"lo.ppt", "lo.pps"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = WriteFile(dir / name, bytes);
+    CPRef<CPDoc> doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument(file.u16string()));
+    EXPECT_EQ(Shown(), std::vector<std::u16string>{Message(19201, file)});
+    EXPECT_EQ(doc->GetSlideCount(), 0);
+    EXPECT_EQ(ReadFile(file), bytes);
+  }
+}
+
+// ---- corpus decks walked through the faces, against xmllint ----------------------------------------
+
+std::string Xpath(const fs::path& deck, const std::string& part, const std::string& xpath) {
+  std::string out = vltest::RunCommand("unzip -p '" + deck.string() + "' '" + part + "' | xmllint --xpath \"" +
+                                       xpath + "\" - 2>/dev/null");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string Unescape(std::string t) {
+  const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : kEntities)
+    for (std::size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += std::strlen(to))
+      t.replace(at, std::strlen(from), to);
+  return t;
+}
+
+/// The a:t runs of every p:sp of the slide part, joined per shape, in document order (empty ones left out).
+std::vector<std::string> ShapeTexts(const fs::path& deck, const std::string& part) {
+  const std::string all = Xpath(deck, part, "//*[local-name()='sp']");
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  auto nextShape = [&](std::size_t from) {
+    for (std::size_t p = all.find("<p:sp", from); p != std::string::npos; p = all.find("<p:sp", p + 1))
+      if (all[p + 5] == '>' || all[p + 5] == ' ') return p;
+    return std::string::npos;
+  };
+  for (at = nextShape(0); at != std::string::npos;) {
+    const std::size_t next = nextShape(at + 1);
+    const std::string shape = all.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::string text;
+    for (std::size_t t = shape.find("<a:t>"); t != std::string::npos; t = shape.find("<a:t>", t + 1)) {
+      const std::size_t end = shape.find("</a:t>", t);
+      if (end == std::string::npos) break;
+      text += Unescape(shape.substr(t + 5, end - t - 5));
+    }
+    if (!text.empty()) out.push_back(text);
+    at = next;
+  }
+  return out;
+}
+
+/// The effect number of a p:transition's child, as the package reader's table gives it; -1 for none.
+int EffectOfChild(const std::string& name, const std::string& dir, const std::string& orient) {
+  if (name == "cut") return 0;
+  if (name == "blinds" || name == "checker") return dir == "vert" ? 2 : 1;
+  if (name == "zoom") return dir == "in" ? 3 : 4;
+  if (name == "cover") {
+    const char* dirs[] = {"u", "l", "r", "d", "lu", "ru", "rd", "ld"};
+    const int effects[] = {5, 6, 7, 8, 9, 10, 11, 12};
+    if (dir.empty()) return 6;
+    for (int k = 0; k < 8; ++k)
+      if (dir == dirs[k]) return effects[k];
+    return -1;
+  }
+  if (name == "dissolve") return 13;
+  if (name == "newsflash") return 14;
+  if (name == "circle") return 15;
+  if (name == "diamond") return 16;
+  if (name == "plus") return 17;
+  if (name == "split") return (orient == "vert" ? 20 : 18) + (dir == "in" ? 0 : 1);
+  if (name == "strips") return dir == "ld" ? 22 : dir == "rd" ? 24 : dir == "ru" ? 25 : 23;
+  if (name == "wipe") return dir == "d" ? 26 : dir == "r" ? 28 : dir == "u" ? 29 : 27;
+  if (name == "random") return 30;
+  return -1;
+}
+
+/// The texts of a slide as an export component reads them: every drawing, group members in order.
+void CollectTexts(IVLImpExDrawingGroup* faces, IDrawingGroup* group, std::vector<std::string>& out) {
+  std::int32_t n = 0;
+  group->GetCount(&n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    Held<IDrawing> d;
+    if (group->GetItem(i, &d) != S_OK || !d) continue;
+    ComRef<IDrawingGroup> members;
+    if (members.QueryFrom(d.p) == S_OK && members) {
+      CollectTexts(faces, members.get(), out);
+      continue;
+    }
+    Held<IVLPPTText> text;
+    if (faces->GetText(d.p, &text) != S_OK || !text) continue;
+    BSTR plain;
+    text->GetText(0, &plain);
+    std::string joined;
+    for (char16_t c : plain.Text())
+      if (c != u'\r' && c != u'\n' && c != u'\v') joined += base::Utf16ToUtf8(std::u16string(1, c));
+    if (!joined.empty()) out.push_back(joined);
+  }
+}
+
+TEST(BridgeCorpus, DecksReadByOurImportAreWhatAnIndependentReaderSees) {
+  VL_REQUIRE_SHARED(shared);
+  if (!vltest::HaveProgram("xmllint") || !vltest::HaveProgram("unzip")) GTEST_SKIP() << "no xmllint or unzip";
+  DrawingClasses classes;
+  drawing::paint::RegisterClasses();
+  RegisterTextBodyClass();
+  base::SetMessageBoxHost(std::make_unique<base::ScriptedMessageBoxHost>());
+  // Several masters, notes, transitions (one hidden slide), connectors.
+  for (const char* name : {"powertools__SlideTransitions.pptx",
+                           "powertools__HiddenPresentation.pptx", "shapecrawler__014.pptx",
+                           "python-pptx__shp-connector-props.pptx"}) {
+    SCOPED_TRACE(name);
+    const fs::path deck = shared / "corpus" / "powerpoint" / name;
+    auto doc = CPRef<CPDoc>::Adopt(new CPDoc);
+    doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+    doc->EnsureSelection();
+    ASSERT_TRUE(doc->OnOpenDocument(deck.u16string()));
+    void* f = nullptr;
+    ASSERT_EQ(doc->ExternalQueryInterface(com::IidOf<IVLPPTImpExDocument>(), &f), S_OK);
+    Held<IVLPPTImpExDocument> face;
+    face.p = static_cast<IVLPPTImpExDocument*>(f);
+
+    // The slide size in master units: EMU / 1587.5.
+    const double cx = std::stod(Xpath(deck, "ppt/presentation.xml", "string(//*[local-name()='sldSz']/@cx)"));
+    const double cy = std::stod(Xpath(deck, "ppt/presentation.xml", "string(//*[local-name()='sldSz']/@cy)"));
+    std::int32_t type = 0, w = 0, h = 0;
+    ASSERT_EQ(face->GetSlideSize(&type, &w, &h), S_OK);
+    EXPECT_NEAR(w, cx / 1587.5, 8);  // points are whole: within one point
+    EXPECT_NEAR(h, cy / 1587.5, 8);
+
+    // Slides in presentation order, by their relationship targets.
+    const int slides = std::stoi(Xpath(deck, "ppt/presentation.xml", "count(//*[local-name()='sldId'])"));
+    std::int32_t count = 0;
+    face->GetSlideCount(&count);
+    std::vector<Held<IVLPPTImpExSlide>> normal(static_cast<std::size_t>(slides));
+    std::int32_t masters = 0, seen = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t isMaster = 0;
+      Held<IVLPPTImpExSlide> s;
+      ASSERT_EQ(face->GetSlide(i, &isMaster, nullptr, nullptr, nullptr, &s), S_OK);
+      if (isMaster) {
+        ++masters;
+        EXPECT_EQ(seen, 0) << "a master after a slide";
+        continue;
+      }
+      ASSERT_LT(seen, slides);
+      std::swap(normal[static_cast<std::size_t>(seen++)].p, s.p);
+    }
+    EXPECT_EQ(seen, slides);
+    EXPECT_GE(masters, std::stoi(Xpath(deck, "ppt/presentation.xml", "count(//*[local-name()='sldMasterId'])")));
+    for (int k = 0; k < slides && k < seen; ++k) {
+      SCOPED_TRACE(k);
+      const std::string rid = Xpath(deck, "ppt/presentation.xml",
+                                    "string((//*[local-name()='sldId'])[" + std::to_string(k + 1) + "]/@*[local-name()='id' and namespace-uri()!=''])");
+      const std::string target = Xpath(deck, "ppt/_rels/presentation.xml.rels",
+                                       "string(//*[local-name()='Relationship'][@Id='" + rid + "']/@Target)");
+      const std::string part = "ppt/" + target;
+      // The transition as the reader takes it (the fallback of an alternate content).
+      const std::string tr = "(//*[local-name()='transition'][not(ancestor::*[local-name()='Choice'])])[1]";
+      const std::string child = Xpath(deck, part, "local-name(" + tr + "/*[1])");
+      const std::string dir = Xpath(deck, part, "string(" + tr + "/*[1]/@dir)");
+      const std::string orient = Xpath(deck, part, "string(" + tr + "/*[1]/@orient)");
+      const std::string advTm = Xpath(deck, part, "string(" + tr + "/@advTm)");
+      const bool hidden = Xpath(deck, part, "string(/*/@show)") == "0";
+      CPTransitionRecord r;
+      ASSERT_EQ(normal[static_cast<std::size_t>(k)]->GetTransition(&r), S_OK);
+      if (const int effect = EffectOfChild(child, dir, orient); effect >= 0) {
+        std::uint8_t t = 0, d = 0;
+        ppt_bridge::TransitionOfEffect(effect, t, d);
+        EXPECT_EQ(r.type, t) << child << " " << dir;
+        EXPECT_EQ(r.direction, d) << child << " " << dir;
+      }
+      if (!advTm.empty()) EXPECT_EQ(r.time, std::stoul(advTm) / 1000 * 1000);
+      EXPECT_EQ((r.flags & 0x4) != 0, hidden);
+      // Each shape's text.
+      Held<IVLImpExDrawingGroup> g;
+      ASSERT_EQ(normal[static_cast<std::size_t>(k)]->GetDrawingGroup(&g), S_OK);
+      Held<IDrawingGroup> group;
+      ASSERT_EQ(g->GetGroup(&group), S_OK);
+      std::vector<std::string> ours;
+      CollectTexts(g.p, group.p, ours);
+      EXPECT_EQ(ours, ShapeTexts(deck, part));
+    }
+    doc->UndoHistory().Clear();
+  }
+  base::SetMessageBoxHost(nullptr);
+}
+
+TEST(SlideCopyCorpus, ADuplicatedSlideWithAGroupAndGluedConnectorsLooksLikeItsSource) {
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  DrawingClasses classes;
+  drawing::paint::RegisterClasses();
+  RegisterTextBodyClass();
+  base::SetMessageBoxHost(std::make_unique<base::ScriptedMessageBoxHost>());
+  auto doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+  doc->EnsureSelection();
+  // Slide 10 of the deck holds groups and two glued connectors; the other slides go first.
+  ASSERT_TRUE(doc->OnOpenDocument((shared / "corpus" / "powerpoint" / "openxml-sdk__typical.pptx").u16string()));
+  ASSERT_GE(doc->GetSlideCount(), 10);
+  CPRef<CPSlide> keep = doc->Slides().GetAt(9);
+  std::vector<CPRef<CPSlide>> others;
+  for (std::int32_t i = 0; i < doc->GetSlideCount(); ++i)
+    if (doc->Slides().GetAt(i) != keep) others.push_back(doc->Slides().GetAt(i));
+  for (const CPRef<CPSlide>& s : others) s->RemoveFromDocument(0);
+  ASSERT_EQ(doc->GetSlideCount(), 1);
+  keep->Select(select_flags::kReplace);
+  doc->OnDuplicateSlide();
+  ASSERT_EQ(doc->GetSlideCount(), 2);
+  const fs::path dir = vltest::TempDir("slidecopy");
+  const fs::path saved = dir / "duplicated.pptx";
+  ASSERT_TRUE(doc->SaveFile(saved));
+  doc->UndoHistory().Clear();
+  base::SetMessageBoxHost(nullptr);
+  oracles::Conversion c = oracles::Convert({saved}, "pdf");
+  if (c[0].status == oracles::Converted::Status::kLeftOut) GTEST_SKIP() << c.note;
+  ASSERT_TRUE(c[0].ok()) << c[0].message;
+  const std::vector<QImage> pages = oracles::RenderPdf(c[0].output, 960);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(oracles::ExpectSimilar(pages[1], pages[0], oracles::kShapeThreshold, "duplicated-slide"), "");
 }
 
 }  // namespace

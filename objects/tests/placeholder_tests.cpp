@@ -260,11 +260,11 @@ TEST_F(NewPresentation, EmptyTitleTakesTextOnAClickAndGetsItsPromptBackWhenLeftE
   CPSlideObject* masterTitle = Slide()->GetMaster()->GetPlaceholder(1);
   ASSERT_TRUE(masterTitle);
   EXPECT_EQ(masterTitle->ActivatePlaceholder(0, 0), 2);
-  CPRef<CPSlideObject> chart;
-  Slide()->CreateObject(chart, 1, 0);
-  ASSERT_TRUE(chart && Slide()->Factory()->CreatePlaceholder(chart, 20));
-  EXPECT_EQ(chart->CurrentContent()->Activate(&host, 0, 0), 2);
-  EXPECT_TRUE(chart->IsPlaceholder());
+  CPRef<CPSlideObject> table;  // a table placeholder: nothing fills it on a click
+  Slide()->CreateObject(table, 1, 0);
+  ASSERT_TRUE(table && Slide()->Factory()->CreatePlaceholder(table, 21));
+  EXPECT_EQ(table->CurrentContent()->Activate(&host, 0, 0), 2);
+  EXPECT_TRUE(table->IsPlaceholder());
 }
 
 }  // namespace
