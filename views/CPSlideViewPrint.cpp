@@ -338,7 +338,9 @@ void CPSlideView::ExportPdf(bool sendByMail) {
                     .replace(QStringLiteral("%1"), options.path));
     return;
   }
-  if (const QString error = Finish(written, options); !error.isEmpty()) {
+  // The XPS copy is made from the PDF before protection: the appended whole when appending.
+  const QString joined = options.append && options.xps ? work.filePath(QStringLiteral("joined.pdf")) : QString();
+  if (const QString error = Finish(written, options, joined); !error.isEmpty()) {
     ShowMessage(error);
     return;
   }
@@ -346,7 +348,8 @@ void CPSlideView::ExportPdf(bool sendByMail) {
     if (const QString error = SendByMail(options.path); !error.isEmpty()) ShowMessage(error);
   }
   if (options.xps) {
-    if (const QString error = MakeXps(written, XpsPathFor(options.path), pages); !error.isEmpty()) ShowMessage(error);
+    const QString source = !joined.isEmpty() && QFileInfo::exists(joined) ? joined : written;
+    if (const QString error = MakeXps(source, XpsPathFor(options.path), pages); !error.isEmpty()) ShowMessage(error);
   }
   if (options.openAfter) {
     if (const QString error = OpenAfterwards(options.path); !error.isEmpty()) ShowMessage(error);
