@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -223,10 +224,15 @@ void CPSlideView::PrintOrPreview(bool direct, bool preview) {
     QPrintPreviewDialog dialog(printer.get(), window());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &info](QPrinter* target) {
       QPainter painter;
-      if (!target || !painter.begin(target)) return;
+      if (!target || !printHost_ || !painter.begin(target)) return;
+      // The preview dialog's own print button sends the printer itself here: its pages are printed,
+      // not previewed (the preview records pictures).
+      const bool printing = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
+      printHost_->SuspendPreview(printing);
       OnBeginPrinting(nullptr, &info);
       RunPrintPages(info, *target, painter, {});
       painter.end();
+      if (printHost_) printHost_->SuspendPreview(false);
     });
     if (PrintPreviewDriver()) {
       PrintPreviewDriver()(dialog);
