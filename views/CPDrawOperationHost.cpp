@@ -98,8 +98,9 @@ base::Rect CPDrawOperationHost::FitSlide(const base::Rect& page, float w, float 
 bool CPDrawOperationHost::PrintPages(gfx::Dc& dc, const base::Rect& drawRect, const CPPageSetup& page) {
   EndPage();
   gfx::Dc* target = &dc;
-  if (preview_) {
-    previewDc_ = preview_->GetDC();
+  gfx::OffscreenImage* preview = PreviewImage();
+  if (preview) {
+    previewDc_ = preview->GetDC();
     if (!previewDc_) return false;
     target = previewDc_;
     // The slide's background covers the image; white stands for paper where it does not.
@@ -110,7 +111,7 @@ bool CPDrawOperationHost::PrintPages(gfx::Dc& dc, const base::Rect& drawRect, co
   pageScale_ = static_cast<float>(dpi > 0 ? dpi : 72) * 0.013888889f;
   inversePageScale_ = 1.0f / pageScale_;
 
-  const base::Rect P = preview_ ? base::Rect{0, 0, width_, height_} : drawRect;
+  const base::Rect P = preview ? base::Rect{0, 0, width_, height_} : drawRect;
   const float W = static_cast<float>(page.width), H = static_cast<float>(page.height);
   m_.SetIdentity();
   inverse_.SetIdentity();

@@ -60,6 +60,12 @@ public:
   /// Print preview: the memory image of width x height pixels the slide is drawn into (1 px a point).
   bool PreparePreview(int width, int height);
   void SetTargetKind(std::int32_t kind) { targetKind_ = kind; }
+  /// Printing from the preview: the pages go straight to the printer (kind 4) while `off`; back to the
+  /// preview image (kind 3) after.
+  void SuspendPreview(bool off) {
+    previewOff_ = off;
+    targetKind_ = off ? 4 : (preview_ ? 3 : targetKind_);
+  }
 
   /// Prepares the host for one page of device context `dc`: the target (the preview image, else dc),
   /// the page scale from the target's resolution, the slide fitted into the page rectangle (the
@@ -77,8 +83,8 @@ public:
   const base::Rect& DeviceSlideRect() const { return deviceSlideRect_; }
   const CPRectF& SlideRect() const { return slideRect_; }
   float PageScale() const { return pageScale_; }
-  /// Null outside print preview.
-  gfx::OffscreenImage* PreviewImage() const { return preview_.get(); }
+  /// Null outside print preview (and while it is suspended).
+  gfx::OffscreenImage* PreviewImage() const { return previewOff_ ? nullptr : preview_.get(); }
   int PreviewWidth() const { return width_; }
   int PreviewHeight() const { return height_; }
 
@@ -94,6 +100,7 @@ private:
   base::Rect deviceSlideRect_{0, 0, 0, 0};
   std::unique_ptr<gfx::OffscreenImage> preview_;
   gfx::Dc* previewDc_ = nullptr;
+  bool previewOff_ = false;
   int width_ = 0, height_ = 0;
   SlideList* slides_;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -223,10 +224,15 @@ void CPSlideView::PrintOrPreview(bool direct, bool preview) {
     QPrintPreviewDialog dialog(printer.get(), window());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &info](QPrinter* target) {
       QPainter painter;
-      if (!target || !painter.begin(target)) return;
+      if (!target || !printHost_ || !painter.begin(target)) return;
+      // The preview dialog's own print button sends the printer itself here: its pages are printed,
+      // not previewed (the preview records pictures).
+      const bool printing = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
+      printHost_->SuspendPreview(printing);
       OnBeginPrinting(nullptr, &info);
       RunPrintPages(info, *target, painter, {});
       painter.end();
+      if (printHost_) printHost_->SuspendPreview(false);
     });
     if (PrintPreviewDriver()) {
       PrintPreviewDriver()(dialog);
@@ -338,7 +344,9 @@ void CPSlideView::ExportPdf(bool sendByMail) {
                     .replace(QStringLiteral("%1"), options.path));
     return;
   }
-  if (const QString error = Finish(written, options); !error.isEmpty()) {
+  // The XPS copy is made from the PDF before protection: the appended whole when appending.
+  const QString joined = options.append && options.xps ? work.filePath(QStringLiteral("joined.pdf")) : QString();
+  if (const QString error = Finish(written, options, joined); !error.isEmpty()) {
     ShowMessage(error);
     return;
   }
@@ -346,7 +354,8 @@ void CPSlideView::ExportPdf(bool sendByMail) {
     if (const QString error = SendByMail(options.path); !error.isEmpty()) ShowMessage(error);
   }
   if (options.xps) {
-    if (const QString error = MakeXps(written, XpsPathFor(options.path), pages); !error.isEmpty()) ShowMessage(error);
+    const QString source = !joined.isEmpty() && QFileInfo::exists(joined) ? joined : written;
+    if (const QString error = MakeXps(source, XpsPathFor(options.path), pages); !error.isEmpty()) ShowMessage(error);
   }
   if (options.openAfter) {
     if (const QString error = OpenAfterwards(options.path); !error.isEmpty()) ShowMessage(error);

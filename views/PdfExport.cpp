@@ -285,7 +285,7 @@ bool CPPdfExportDialog::Run(Options& out) {
 
 // ---- finishing ------------------------------------------------------------------------------------
 
-QString Finish(const QString& writtenPdf, const Options& options) {
+QString Finish(const QString& writtenPdf, const Options& options, const QString& unprotectedJoined) {
   const QByteArray written = QFile::encodeName(writtenPdf), target = QFile::encodeName(options.path);
   const bool appending = options.append && QFileInfo::exists(options.path);
   if (!appending && !options.protect) {
@@ -318,6 +318,11 @@ QString Finish(const QString& writtenPdf, const Options& options) {
       if (pages.getAllPages().empty()) return refused;
       for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(fresh).getAllPages()) pages.addPage(page, false);
       out = &existing;
+      if (!unprotectedJoined.isEmpty()) {
+        const QByteArray joined = QFile::encodeName(unprotectedJoined);
+        QPDFWriter plain(existing, joined.constData());
+        plain.write();
+      }
     }
     QPDFWriter writer(*out);
     writer.setOutputMemory();

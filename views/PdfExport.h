@@ -134,9 +134,10 @@ private:
 };
 
 /// The final PDF at options.path from the written one: its pages after those of the existing PDF
-/// there when appending, encrypted (AES-256) when protecting. Empty on success, else the message; a
-/// failure leaves the path as it was.
-QString Finish(const QString& writtenPdf, const Options& options);
+/// there when appending, encrypted (AES-256) when protecting. When appending, the joined pages are
+/// also written unprotected to `unprotectedJoined` (when given: the XPS copy is made from it). Empty on
+/// success, else the message; a failure leaves the path as it was.
+QString Finish(const QString& writtenPdf, const Options& options, const QString& unprotectedJoined = {});
 /// The XPS copy of `pdf` at `xpsPath` through Ghostscript, bounded in time. Empty or the message.
 QString MakeXps(const QString& pdf, const QString& xpsPath, int pages);
 /// Starts the desktop's mail program with the file attached. Empty or the message.

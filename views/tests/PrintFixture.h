@@ -109,6 +109,12 @@ struct PrintFixture : ::testing::Test {
     const fs::path file = dir / ("deck" + std::to_string(n) + (portrait ? "p" : "") + ".pptx");
     std::string error;
     EXPECT_TRUE(oracles::WritePresentation(file, spec, &error)) << error;
+    return OpenFile<View>(file);
+  }
+  /// A presentation package opened and shown.
+  template <typename View = CPSlideView>
+  View* OpenFile(const fs::path& file) {
+    view.reset();
     doc = CPRef<CPDoc>::Adopt(new CPDoc);
     doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
     site = std::make_unique<DocIOSite>(doc.get());

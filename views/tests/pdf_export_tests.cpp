@@ -8,7 +8,10 @@
 #include <QPdfWriter>
 #include <QUrl>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 
 #include "views/PdfExport.h"
@@ -355,6 +358,137 @@ TEST_F(ExportTest, AFailedWriteOrPageLeavesTheExistingFileAndNoTemporaryFile) {
   EXPECT_EQ(Entries(dir), entries);
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_NE(boxes->shown[0].text.find(u"could not be written"), std::u16string::npos);
+}
+
+// ---- corpus decks against independent readers -------------------------------------------------------
+
+/// The slide parts of a package in presentation order (presentation.xml's list through its relationships).
+std::vector<std::string> SlidePartsInOrder(const fs::path& package) {
+  const std::string ids = vltest::RunCommand(
+      "unzip -p " + Q(package) + " ppt/presentation.xml | xmllint --xpath "
+      "\"//*[local-name()='sldId']/@*[local-name()='id' and namespace-uri()!='']\" - 2>/dev/null");
+  std::vector<std::string> parts;
+  for (std::size_t at = ids.find('"'); at != std::string::npos; at = ids.find('"', ids.find('"', at + 1) + 1)) {
+    const std::string rid = ids.substr(at + 1, ids.find('"', at + 1) - at - 1);
+    std::string target = vltest::RunCommand(
+        "unzip -p " + Q(package) + " ppt/_rels/presentation.xml.rels | xmllint --xpath \"string(//*[@Id='" + rid +
+        "']/@Target)\" - 2>/dev/null");
+    while (!target.empty() && std::isspace(static_cast<unsigned char>(target.back()))) target.pop_back();
+    if (target.rfind("/ppt/", 0) == 0) target = target.substr(5);
+    parts.push_back("ppt/" + target);
+  }
+  return parts;
+}
+
+/// The texts of a slide part (its a:t elements, in document order).
+std::vector<std::string> SlideTexts(const fs::path& package, const std::string& part) {
+  // Each a:t is read on its own (xmllint runs text nodes together).
+  const std::string count = vltest::RunCommand("unzip -p " + Q(package) + " " + part +
+                                               " | xmllint --xpath \"count(//*[local-name()='t'])\" - 2>/dev/null");
+  std::vector<std::string> texts;
+  const int n = count.empty() ? 0 : std::atoi(count.c_str());
+  for (int i = 1; i <= n; ++i)
+    texts.push_back(vltest::RunCommand("unzip -p " + Q(package) + " " + part +
+                                       " | xmllint --xpath \"string((//*[local-name()='t'])[" + std::to_string(i) +
+                                       "])\" - 2>/dev/null"));
+  return texts;
+}
+
+/// The words of a text, whitespace dropped and the Latin ligatures spelled out.
+std::string Squeezed(std::string text) {
+  for (const auto& [ligature, letters] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"}, {"\xEF\xAC\x83", "ffi"},
+           {"\xEF\xAC\x84", "ffl"}})
+    for (std::size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+      text.replace(at, ligature.size(), letters);
+  std::string out;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
+TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
+  VL_REQUIRE_SHARED(shared);
+  struct Deck {
+    const char* file;
+    bool pixels;              // compared with LibreOffice's PDF
+    std::map<int, double> higher;  // pages with a higher figure than the text threshold, and why below
+  };
+  // Pages 2 and 4 of the shapes deck hold rotated shapes, whose text LibreOffice turns otherwise (the
+  // slide-image checks carry the same figures); the text deck's runs with character spacing, highlights
+  // and vertical text are not in the text model, so only its texts are compared.
+  const Deck decks[] = {
+      {"pptxgenjs/pgj-preset-shapes.pptx", true, {{2, 0.09}, {4, 0.08}}},
+      {"pptxgenjs/pgj-text.pptx", false, {}},
+  };
+  // Texts the PDF holds otherwise than the package, and why.
+  const std::map<std::pair<std::string, std::string>, const char*> otherwise = {
+      {{"pgj-preset-shapes.pptx", "Custom geometry (custGeom)"},
+       "the font's \"ti\" ligature glyph has no Unicode value in the PDF's text map: readers drop the two letters"},
+      {{"pgj-text.pptx", "Rotated 30 degrees"}, "turned text is drawn through an image layer, not as PDF text"},
+      {{"pgj-text.pptx", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
+       "right-to-left text comes out in visual order with presentation forms"},
+      {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, "right-to-left text comes out in visual order"},
+      {{"pgj-text.pptx", "\xE4\xB8\xAD\xE6\x96\x87"}, "no installed font has the Hangul letters"},
+  };
+  for (const Deck& d : decks) {
+    const fs::path package = shared / "corpus" / d.file;
+    SCOPED_TRACE(package.string());
+    OpenFile(package);
+    const int slides = doc->GetSlideCount();
+    const fs::path out = dir / (package.stem().string() + ".pdf");
+    Export(out);
+    ASSERT_TRUE(fs::exists(out));
+    ASSERT_EQ(PdfPages(out), slides);
+    const auto [w, h] = PdfPageSize(out);
+    EXPECT_NEAR(w, doc->PageSetup().width, 0.5);
+    EXPECT_NEAR(h, doc->PageSetup().height, 0.5);
+    const std::string fonts = vltest::RunCommand("pdffonts " + Q(out));
+    std::istringstream rows(fonts);
+    for (std::string row; std::getline(rows, row);)
+      if (!row.empty() && row.rfind("name", 0) != 0 && row.rfind("----", 0) != 0)
+        EXPECT_NE(row.find(" yes "), std::string::npos) << row;
+
+    const auto parts = SlidePartsInOrder(package);
+    ASSERT_EQ(static_cast<int>(parts.size()), slides);
+    int compared = 0;
+    for (int p = 1; p <= slides; ++p) {
+      // In drawing order (-raw): boxes side by side are not interleaved line by line.
+      const std::string page = Squeezed(PageText(out, p, "-raw"));
+      std::size_t from = 0;
+      for (const std::string& text : SlideTexts(package, parts[static_cast<std::size_t>(p - 1)])) {
+        ++compared;
+        const std::string words = Squeezed(text);
+        if (words.empty()) continue;
+        bool known = false;
+        for (const auto& [key, why] : otherwise)
+          known |= key.first == package.filename().string() && text.rfind(key.second, 0) == 0;
+        if (known) continue;
+        const std::size_t at = page.find(words, from);
+        EXPECT_NE(at, std::string::npos) << "page " << p << ": \"" << text << "\" after " << from << " in " << page;
+        if (at != std::string::npos) from = at + words.size();
+      }
+    }
+    EXPECT_GT(compared, 0) << "the package's texts were read";
+
+    if (!d.pixels) continue;
+    if (auto why = oracles::LibreOfficeUnavailable()) {
+      std::printf("LibreOffice comparison skipped: %s\n", why->c_str());
+      continue;
+    }
+    const oracles::Conversion c = oracles::Convert({package}, "pdf");
+    if (c[0].status == oracles::Converted::Status::kLeftOut) continue;
+    ASSERT_TRUE(c[0].ok()) << c[0].message;
+    const auto ours = oracles::RenderPdf(out, 1280), theirs = oracles::RenderPdf(c[0].output, 1280);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t p = 0; p < ours.size(); ++p) {
+      const auto higher = d.higher.find(static_cast<int>(p + 1));
+      const double threshold = higher == d.higher.end() ? oracles::kTextThreshold : higher->second;
+      EXPECT_EQ(oracles::ExpectSimilar(ours[p], theirs[p], threshold,
+                                       "pdf-export-" + package.stem().string() + "-" + std::to_string(p + 1)),
+                "");
+    }
+  }
 }
 
 }  // namespace

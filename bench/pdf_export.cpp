@@ -1,0 +1,185 @@
+// PDF export: open a deck, then export it to PDF through the slide view's export command (the page
+// loop into the PDF writer), for decks of 10, 50 and 200 slides written by pptxgenjs
+// (bench/slide_images_deck.js, the slide-images decks). The peer is LibreOffice's --convert-to pdf of
+// the same file in the same run, its bare start-up subtracted.
+//
+// pptxgenjs is taken from VL_BENCH_NODE_MODULES, or ~/.cache/vlpresent-bench/node_modules; without
+// node or the package the benchmarks skip with that message.
+//
+// Targets: at most 1/3 of the peer's time at 50 and 200 slides; the time per page at 200 slides within
+// 1.2 times that at 10 (counters per_page_s and peer_net_s).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "app/Startup.h"
+#include "app/UiResources.h"
+#include "document/CPDoc.h"
+#include "document/CPMasterSlide.h"
+#include "document/CPNormalSlide.h"
+#include "document/DocIOSite.h"
+#include "platform/base/UiServices.h"
+#include "platform/framework/ui/Frames.h"
+#include "pptx/PackageIO.h"
+#include "tests/oracles/Oracles.h"
+#include "views/CPSlideView.h"
+#include "views/PdfExport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path WorkDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("vl_pdf_export_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string NodeModules() {
+  if (const char* v = std::getenv("VL_BENCH_NODE_MODULES")) return v;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.cache/vlpresent-bench/node_modules";
+}
+
+/// The deck of `slides` slides (the slide-images bench's), written once per run.
+fs::path Deck(int slides, std::string* why) {
+  static std::map<int, fs::path> made;
+  if (auto it = made.find(slides); it != made.end()) return it->second;
+  const fs::path dir = WorkDir();
+  const fs::path gradient = dir / "gradient.png", picture = dir / "picture.png";
+  if (!fs::exists(gradient)) {
+    QImage g(1280, 720, QImage::Format_RGB32);
+    QPainter p(&g);
+    QLinearGradient shade(0, 0, 0, 720);
+    shade.setColorAt(0, QColor(0xDE, 0xEB, 0xF7));
+    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
+    p.fillRect(g.rect(), shade);
+    p.end();
+    g.save(QString::fromStdString(gradient.string()));
+    QImage pic(320, 200, QImage::Format_RGB32);
+    QPainter q(&pic);
+    QLinearGradient sky(0, 0, 320, 200);
+    sky.setColorAt(0, QColor(30, 90, 200));
+    sky.setColorAt(1, QColor(250, 190, 60));
+    q.fillRect(pic.rect(), sky);
+    q.end();
+    pic.save(QString::fromStdString(picture.string()));
+  }
+  if (!fs::exists(fs::path(NodeModules()) / "pptxgenjs")) {
+    *why = "pptxgenjs is not installed in " + NodeModules();
+    return {};
+  }
+  const fs::path out = dir / ("deck" + std::to_string(slides) + ".pptx");
+  const std::string command = "NODE_PATH='" + NodeModules() + "' node '" VL_BENCH_SOURCE_DIR "/slide_images_deck.js' " +
+                              std::to_string(slides) + " '" + out.string() + "' '" + gradient.string() + "' '" +
+                              picture.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
+    *why = "node could not write the deck with pptxgenjs";
+    return {};
+  }
+  made[slides] = out;
+  return out;
+}
+
+/// Opens the deck into a slide view and exports it; the number of slides.
+int Export(const fs::path& deck, const fs::path& pdf) {
+  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
+  DocIOSite site(doc.get());
+  if (!msoxie::LoadPresentation(&site, deck)) return 0;
+  doc->EnsureSelection();
+  int slides = 0;
+  {
+    CPSlideView view;
+    framework::ui::CCreateContext context;
+    context.document = doc.get();
+    if (!view.Create(context, nullptr)) return 0;
+    view.resize(800, 600);
+    pdf_export::CPPdfExportDialog::Driver() = [pdf](pdf_export::CPPdfExportDialog& d) {
+      d.FileEdit()->setText(QString::fromStdString(pdf.string()));
+      return static_cast<int>(QDialog::Accepted);
+    };
+    view.OnCommand(45080);
+    slides = doc->GetSlideCount();
+  }
+  return slides;
+}
+
+void BM_ExportPdf(benchmark::State& state) {
+  const int slides = static_cast<int>(state.range(0));
+  std::string why;
+  const fs::path deck = Deck(slides, &why);
+  if (deck.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const fs::path pdf = WorkDir() / ("ours" + std::to_string(slides) + ".pdf");
+  int written = 0;
+  for (auto _ : state) {
+    fs::remove(pdf);
+    written = Export(deck, pdf);
+  }
+  if (written != slides || !fs::exists(pdf)) state.SkipWithError("the PDF was not written");
+  state.counters["pages"] = written;
+  state.counters["per_page_s"] =
+      benchmark::Counter(static_cast<double>(slides), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LibreOfficePdf(benchmark::State& state) {
+  const int slides = static_cast<int>(state.range(0));
+  if (auto why = oracles::LibreOfficeUnavailable()) {
+    state.SkipWithError(why->c_str());
+    return;
+  }
+  std::string why;
+  const fs::path deck = Deck(slides, &why);
+  if (deck.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  double net = 0;
+  for (auto _ : state) {
+    const oracles::Timing t = oracles::TimeConversion(deck, "pdf");
+    if (!t.ok) {
+      state.SkipWithError(t.message.c_str());
+      return;
+    }
+    net = t.net();
+    state.SetIterationTime(net);
+  }
+  state.counters["peer_net_s"] = net;
+  state.counters["per_page_s"] = net / slides;
+}
+
+BENCHMARK(BM_ExportPdf)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LibreOfficePdf)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static int qtArgc = 1;
+  static char name[] = "pdf_export_bench";
+  static char* qtArgv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(qtArgc, qtArgv);
+  vl::RegisterComponents();
+  vl::RegisterUiResources();
+  base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(WorkDir());
+  return 0;
+}
