@@ -427,6 +427,8 @@ bool CPSelectContentDlg::OnInitDialog() {
     EnableDlgItem(id, false);
     if (QWidget* w = GetDlgItem(id)) w->hide();
   }
+  for (int i = 0; i < 3; ++i)
+    if (!m_enabled[i]) EnableDlgItem(kContentRadios[i], false), EnableDlgItem(kContentPictures[i], false);
   return result;
 }
 
@@ -988,6 +990,20 @@ bool CPSlideDialogs::RunMasterLayoutDialog(CPMasterSlide&, bool& title, bool& bo
   if (dlg.DoModal() != IDOK) return false;
   title = dlg.m_bTitle != 0;
   body = dlg.m_bText != 0;
+  return true;
+}
+
+bool CPSlideDialogs::RunSelectContentDialog(CPDoc&, const bool enabled[4], std::int32_t& content) {
+  CPSelectContentDlg dlg(nullptr);
+  for (int i = 0; i < 4; ++i) dlg.m_enabled[i] = enabled[i];
+  // The first entry that may be chosen starts checked.
+  for (int i = 0; i < 3; ++i)
+    if (enabled[i]) {
+      dlg.m_nContent = i;
+      break;
+    }
+  if (dlg.DoModal() != IDOK || dlg.m_nContent < 0 || dlg.m_nContent > 3 || !enabled[dlg.m_nContent]) return false;
+  content = dlg.m_nContent;
   return true;
 }
 

@@ -107,6 +107,8 @@ public:
   bool OnInitDialog() override;
   /// 0 picture, 1 chart, 2 embedded object, 3 text art.
   std::int32_t m_nContent = 0;
+  /// Which entries may be chosen (text art is never offered).
+  bool m_enabled[4] = {true, true, true, true};
 
 protected:
   void DoDataExchange(framework::ui::CDataExchange* pDX) override;
@@ -231,6 +233,7 @@ class CPSlideDialogs final : public IPSlideDialogs {
 public:
   bool RunNewSlideDialog(CPDoc& doc, std::int32_t currentLayout, bool changeLayout, std::int32_t& selected) override;
   bool RunMasterLayoutDialog(CPMasterSlide& master, bool& title, bool& body) override;
+  bool RunSelectContentDialog(CPDoc& doc, const bool enabled[4], std::int32_t& content) override;
 };
 /// Installs them (the program does so at start-up); the bitmaps of the dialogs are registered too.
 void InstallSlideDialogs();

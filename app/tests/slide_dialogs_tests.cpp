@@ -318,6 +318,26 @@ TEST_F(Dialogs, SelectContentOffersThreeKindsAndADoubleClickConfirms) {
   EXPECT_EQ(dlg.m_nContent, 2);
 }
 
+TEST_F(Dialogs, ThePlaceholdersSelectContentDialogOffersOnlyWhatMayBeChosen) {
+  vl::CPSlideDialogs dialogs;
+  CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
+  const bool enabled[4] = {true, true, false, false};
+  std::int32_t content = -1;
+  WhenOpen<CPSelectContentDlg>([](CPSelectContentDlg& d) {
+    EXPECT_TRUE(d.GetDlgItem(kContentChart)->isEnabled());
+    EXPECT_FALSE(d.GetDlgItem(kContentObject)->isEnabled());
+    EXPECT_FALSE(d.GetDlgItem(kPictureObject)->isEnabled());
+    Item<QToolButton>(d, kPictureChart)->click();
+    d.OnOK();
+  });
+  EXPECT_TRUE(dialogs.RunSelectContentDialog(*doc, enabled, content));
+  EXPECT_EQ(content, 1);
+  WhenOpen<CPSelectContentDlg>([](CPSelectContentDlg& d) { d.OnCancel(); });
+  content = -1;
+  EXPECT_FALSE(dialogs.RunSelectContentDialog(*doc, enabled, content));
+  EXPECT_EQ(content, -1);
+}
+
 // ---- the slide show set-up dialog -----------------------------------------------------------------
 
 TEST_F(Dialogs, TheSetUpDialogChecksItsRange) {
