@@ -30,6 +30,7 @@
 #include "objects/CPSlideObject.h"
 #include "objects/tests/SlideFixture.h"
 #include "tests/oracles/Oracles.h"
+#include "tests/support/PrivateDisplay.h"
 #include "text/CPFontTable.h"
 #include "text/CPText.h"
 #include "text/CPTextRenderer.h"
@@ -538,10 +539,8 @@ int main(int argc, char** argv) {
   const bool tools = !QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xclip").isEmpty();
   std::unique_ptr<QProcess> xvfb;
   if (tools) {
-    const QString display = QStringLiteral(":%1").arg(560 + (QCoreApplication::applicationPid() % 300));
     xvfb = std::make_unique<QProcess>();
-    xvfb->start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    if (xvfb->waitForStarted(5000)) {
+    if (const QString display = vltest::StartPrivateDisplay(*xvfb); !display.isEmpty()) {
       qputenv("DISPLAY", display.toUtf8());
       qputenv("QT_QPA_PLATFORM", "xcb");
       for (int i = 0; i < 40 && !gHaveDisplay; ++i) {  // until the display takes connections

@@ -401,6 +401,8 @@ TEST(TextClipboard, FormatTableAndSystemClipboardRoundTrip) {
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/support/PrivateDisplay.h"
+
 #include <filesystem>
 
 // Every format of the table through the X clipboard of a display of its own, read back by xclip.
@@ -409,10 +411,9 @@ TEST(TextClipboard, EveryFormatRoundTripsThroughAnXDisplay) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
     GTEST_SKIP() << "Xvfb or xclip is not installed";
   const QString probe = QStringLiteral(VL_CLIPBOARD_PROBE);
-  const QString display = QStringLiteral(":%1").arg(140 + (QCoreApplication::applicationPid() % 400));
   QProcess xvfb;
-  xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-  ASSERT_TRUE(xvfb.waitForStarted());
+  const QString display = vltest::StartPrivateDisplay(xvfb);
+  ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
