@@ -16,6 +16,8 @@
 #include "app/CPRequests.h"
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
+#include "app/RibbonShapes.h"
+#include "app/SlidePane.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Resources.h"
@@ -143,6 +145,14 @@ void CMainFrame::UpdateVisibleBars() {
       if (ribbonBar_) {
         ribbonBar_->UpdateControls(CommandRoute());
         UpdateSizeEdits(ribbonBar_->SelectedTab(), CommandRoute());
+        // The shapes gallery checks the item of the armed tool.
+        if (auto* shapes = dynamic_cast<framework::ui::CVLGallery*>(ribbonBar_->FindControl(ribbon_shapes::kGallery));
+            shapes && shapes->isVisible()) {
+          ribbon_shapes::CPShapeGalleryRequest query;
+          const bool armed = framework::SendRequest(CommandRoute(), ribbon_shapes::kGallery, ribbon_shapes::kToolQuery, query) != 0;
+          const ribbon_shapes::ShapeItem* item = armed ? ribbon_shapes::FindItem(query.kind, query.extra) : nullptr;
+          shapes->SetCheckedItem(item ? item->id : 0);
+        }
       }
       continue;
     }
@@ -180,7 +190,6 @@ void CMainFrame::BuildMiniToolBar() {
 }
 
 void CMainFrame::InitPanes() {
-  // The side panes are made empty; their contents come with the panes' own windows.
   auto make = [this](std::uint32_t id, const QString& name) {
     auto* dock = new QDockWidget(name, this);
     dock->setObjectName(QStringLiteral("Pane%1").arg(id));
@@ -190,7 +199,29 @@ void CMainFrame::InitPanes() {
     return dock;
   };
   spellPane_ = make(frame_ids::kSpellPane, QStringLiteral("Spelling"));
-  slidePane_ = make(frame_ids::kSlidePane, QStringLiteral("Slide Design"));
+  slidePane_ = make(frame_ids::kSlidePane, QString::fromStdU16String(base::LoadStringOrEmpty(slide_pane_ids::kTitle)));
+  spellPaneWidget_ = new CPSpellPane(nullptr, spellPane_);
+  spellPane_->setWidget(spellPaneWidget_);
+  slidePaneWidget_ = new CPSlidePane(slidePane_);
+  slidePane_->setWidget(slidePaneWidget_);
+}
+
+void CMainFrame::SetSlidePaneDocument(CPDoc* doc) {
+  slidePaneDocument_ = doc;
+  if (!slidePaneWidget_) return;
+  if (doc)
+    slidePaneWidget_->SetDocument(doc);
+  else
+    slidePaneWidget_->ClearDocument();
+}
+
+void CMainFrame::SetSpellPaneDocument(CPDoc* doc) {
+  spellPaneDocument_ = doc;
+  if (!spellPaneWidget_) return;
+  if (doc)
+    spellPaneWidget_->SetDocument(doc);
+  else
+    spellPaneWidget_->ClearDocument();
 }
 
 bool CMainFrame::OnCmdMsg(framework::CmdMsg& msg) {

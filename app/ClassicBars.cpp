@@ -1,6 +1,7 @@
 // The classic bars: the menu bar and the four toolbars of the main frame, their icons and their
 // special controls.
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolButton>
@@ -93,6 +94,20 @@ QWidget* IMP_commands_mainframe_oldbars::OnCreateControl(std::uint32_t barId, st
       framework::SendRequest(*frame, 40234u, framework::ui::kControlExecute, record);
     });
     return box;
+  }
+  if (id == 42307 || id == 42308) {
+    auto* combo = new QComboBox(parent);
+    framework::ui::SetCommandId(combo, id);
+    combo->setObjectName(QStringLiteral("Control%1").arg(id));
+    SetupFontCombo(combo, id, m_pOwner);
+    CMainFrame* frame = m_pOwner;
+    QObject::connect(combo, &QComboBox::activated, combo, [frame, combo, id](int) {
+      framework::ui::ControlNotifyRecord record;
+      record.control = combo;
+      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
+      frame->UpdateVisibleBars();
+    });
+    return combo;
   }
   if ((id == 17294 || id == 40475) && barId == kSlides) {
     auto* b = new QToolButton(parent);

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -71,6 +72,20 @@ public:
     layouts.push_back(*item);
     *result = 1;
   }
+  std::vector<std::pair<std::int32_t, std::int32_t>> picked;
+  std::pair<std::int32_t, std::int32_t> armed{0, 0};
+  void OnShapePicked(ribbon_shapes::CPShapeGalleryRequest* r, std::int32_t* result) {
+    picked.emplace_back(r->kind, r->extra);
+    armed = {r->kind, r->extra};
+    *result = 1;
+  }
+  void OnToolQuery(ribbon_shapes::CPShapeGalleryRequest* r, std::int32_t* result) {
+    if (armed.first == 0) return;
+    r->header.control = 0xFFFFFFFFu;
+    r->kind = armed.first;
+    r->extra = armed.second;
+    *result = 1;
+  }
   void OnGetZoom(CPZoomRequest* r, std::int32_t* result) {
     if (zoom <= 0) return;
     r->zoom = zoom;
@@ -89,6 +104,8 @@ protected:
         framework::Notify<&Recorder::OnLayout>(17308, 400),
         framework::Notify<&Recorder::OnGetZoom>(1001, 202),
         framework::Notify<&Recorder::OnSetZoom>(1001, 201),
+        framework::Notify<&Recorder::OnShapePicked>(42142, 1124),
+        framework::Notify<&Recorder::OnToolQuery>(42142, 1125),
     });
     return &map;
   }
@@ -307,7 +324,40 @@ TEST_F(Ribbon, GalleriesSendTheirItemsAndOptionButtonsTheirDialogs) {
   EXPECT_EQ(Recorder::last->commands, (std::vector<std::uint32_t>{40213}));
   // The new-slide and layout galleries that the documents' menus would hold.
   EXPECT_EQ(ribbon_ids::NewSlideLayoutOf(17284), 7);
+  // The new-slide button's gallery sends its item as the new-slide request, the layout button's as the
+  // layout request.
+  auto galleryOf = [this](std::uint32_t button, std::uint32_t gallery) -> CVLGallery* {
+    auto* b = qobject_cast<QToolButton*>(Bar()->FindControl(button));
+    return b && b->menu() ? b->menu()->findChild<CVLGallery*>(QStringLiteral("Gallery%1").arg(gallery)) : nullptr;
+  };
+  CVLGallery* newSlide = galleryOf(17294, ribbon_ids::kNewSlideGallery);
+  ASSERT_NE(newSlide, nullptr);
+  EXPECT_EQ(newSlide->Items()->Items().size(), 21u) << "one label and twenty layouts";
+  ASSERT_TRUE(newSlide->ClickItem(17284));
+  EXPECT_EQ(Recorder::last->newSlides, (std::vector<std::int32_t>{17284}));
+  CVLGallery* layout = galleryOf(17308, ribbon_ids::kLayoutGallery);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_TRUE(layout->ClickItem(17270));
+  EXPECT_EQ(Recorder::last->layouts, (std::vector<std::int32_t>{17270}));
   EXPECT_EQ(ribbon_ids::NewSlideLayoutOf(1), 0);
+}
+
+TEST_F(Ribbon, TheShapesGalleryArmsTheToolAndShowsTheArmedItem) {
+  Start();
+  frame->show();
+  auto* shapes = dynamic_cast<CVLGallery*>(Bar()->FindControl(ribbon_shapes::kGallery));
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(Bar()->FindGroup(ribbon_ids::kShapesGroup)->IndexOf(shapes), 0);
+  EXPECT_EQ(shapes->size(), QSize(140, 60));
+  const ribbon_shapes::ShapeItem* curve = ribbon_shapes::FindItem(20, 3);
+  ASSERT_NE(curve, nullptr);
+  ASSERT_TRUE(shapes->ClickItem(curve->id));
+  EXPECT_EQ(Recorder::last->picked, (std::vector<std::pair<std::int32_t, std::int32_t>>{{20, 3}}));
+  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kHomeTab));
+  frame->UpdateVisibleBars();
+  EXPECT_EQ(shapes->CheckedItem(), curve->id) << "the query answers the armed kind";
+  ASSERT_NE(shapes->ItemButton(curve->id), nullptr);
+  EXPECT_TRUE(shapes->ItemButton(curve->id)->isChecked());
 }
 
 TEST_F(Ribbon, TheClassicStyleHasTheMenuBarAndFourToolbarsAndSurvivesARestart) {

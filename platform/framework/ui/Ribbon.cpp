@@ -375,7 +375,11 @@ CVLRibbonGroup::CVLRibbonGroup(const RibbonGroupSpec& spec, const QString& capti
   for (const RibbonControlSpec& c : spec.controls) {
     QWidget* made = bar && bar->createControl ? bar->createControl(c, this) : nullptr;
     if (!made && bar) made = bar->CreateStandardControl(c, body_);
-    if (made) InsertControl(-1, made, c.beginGroup, c.iconSize == 32);
+    if (!made) continue;
+    // In blocks, small buttons show their icons only (the caption is the tooltip).
+    if (auto* b = qobject_cast<QToolButton*>(made); b && groupControls_ && !b->icon().isNull() && c.iconSize != 32)
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    InsertControl(-1, made, c.beginGroup, c.iconSize == 32);
   }
 }
 
@@ -628,7 +632,6 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
       if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumHeight(70);
-        button->setMaximumWidth(std::max(56, button->fontMetrics().horizontalAdvance(caption) / 2 + 24));
         // Long captions wrap onto two lines under the icon.
         if (button->fontMetrics().horizontalAdvance(caption) > 70 && caption.contains(QLatin1Char(' '))) {
           QString wrapped = caption;
@@ -638,7 +641,6 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
             if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - mid) < std::abs(best - mid))) best = i;
           wrapped[best] = QLatin1Char('\n');
           button->setText(wrapped);
-          button->setMaximumWidth(16777215);
         }
       } else {
         button->setToolButtonStyle(spec.caption.empty() || icon.isNull() ? (icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly)
