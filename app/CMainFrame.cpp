@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStringList>
 #include <QToolBar>
 
@@ -138,7 +141,43 @@ void CMainFrame::ActivateSlidePane() {
   slidePane_->raise();
 }
 
+namespace {
+/// The update state of a status-bar pane: a text pane shows the text; the zoom slider takes a number
+/// as its position (without sending it back).
+class PaneCmdUI final : public framework::CCmdUI {
+public:
+  explicit PaneCmdUI(QWidget* pane) : CCmdUI(framework::ui::CommandIdOf(pane), pane), pane_(pane) {}
+  void Enable(bool on) override {
+    CCmdUI::Enable(on);
+    pane_->setEnabled(on);
+  }
+  void SetText(std::u16string_view text) override {
+    CCmdUI::SetText(text);
+    const QString t = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    if (auto* label = qobject_cast<QLabel*>(pane_)) {
+      label->setText(t);
+    } else if (auto* slider = qobject_cast<QSlider*>(pane_)) {
+      bool ok = false;
+      const int value = t.toInt(&ok);
+      if (ok && !slider->isSliderDown()) {
+        const QSignalBlocker block(slider);
+        slider->setValue(value);
+      }
+    }
+  }
+
+private:
+  QWidget* pane_;
+};
+}  // namespace
+
 void CMainFrame::UpdateVisibleBars() {
+  if (framework::ui::CVLStatusBar* bar = StatusBar(); bar && bar->isVisible())
+    for (std::uint32_t id : {frame_ids::kStatusText, frame_ids::kZoomText, frame_ids::kZoomSlider})
+      if (QWidget* pane = bar->Pane(id)) {
+        PaneCmdUI ui(pane);
+        ui.DoUpdate(CommandRoute(), false);
+      }
   for (QToolBar* bar : findChildren<QToolBar*>()) {
     if (!bar->isVisible()) continue;
     if (bar == ribbonHolder_) {

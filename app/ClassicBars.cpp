@@ -71,9 +71,8 @@ bool IMP_commands_mainframe_oldbars::CreateBars() {
               42017, 42016, kSeparator, 42039, 42040, kChangeCase, 42010});
   AddBar(kDrawing, kDrawingTitle, Qt::LeftToolBarArea,
          {42118, 42020, 42045, 42043, kSeparator, 42096, 42097, 42098, kSeparator, 42032, 42034, 42027, 42026});
-  CVLToolBar* slides = AddBar(kSlides, kSlidesTitle, Qt::TopToolBarArea, {17294, 40475, kSeparator, 40202, 40213});
-  // The slides bar stands to the right of the formatting bar.
-  m_pOwner->insertToolBar(nullptr, slides);
+  // Added after the formatting bar on its row: the slides bar stands to its right.
+  AddBar(kSlides, kSlidesTitle, Qt::TopToolBarArea, {17294, 40475, kSeparator, 40202, 40213});
   (void)formatting;
   return true;
 }

@@ -291,6 +291,9 @@ const framework::MessageMap* IMP_commands_mainframe_ribbon::GetMessageMap() cons
       Notify<&C::OnTransitionChosen>(ribbon_ids::kTransitionGallery, framework::ui::kControlExecute),
       Notify<&C::OnNewSlideChosen>(ribbon_ids::kNewSlideGallery, framework::ui::kControlExecute),
       Notify<&C::OnLayoutChosen>(ribbon_ids::kLayoutGallery, framework::ui::kControlExecute),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kTransitionGallery),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kNewSlideGallery),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kLayoutGallery),
   });
   return &map;
 }
@@ -301,6 +304,11 @@ void IMP_commands_mainframe_ribbon::OnUpdateTabs(framework::CCmdUI* ui) {
   bool has = false;
   const std::int32_t answered = m_pOwner ? SendHasSelectionRequest(*m_pOwner, has) : 0;
   if (CVLRibbonTab* tab = ribbon_->FindTab(ribbon_ids::kDrawingFormatTab)) ribbon_->SetTabVisible(tab, answered != 0 && has);
+}
+
+void IMP_commands_mainframe_ribbon::OnUpdateGallery(framework::CCmdUI* ui) {
+  // The galleries have no command of their own: they serve while a document window is active.
+  ui->Enable(m_pOwner && m_pOwner->GetActiveChild() != nullptr);
 }
 
 void IMP_commands_mainframe_ribbon::OnTransitionChosen(ControlNotifyRecord* r, std::int32_t* result) {

@@ -114,6 +114,7 @@ protected:
 
 private:
   void OnUpdateTabs(framework::CCmdUI* ui);
+  void OnUpdateGallery(framework::CCmdUI* ui);
   void OnTransitionChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);
   void OnNewSlideChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);
   void OnLayoutChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);

@@ -324,7 +324,8 @@ QWidget* CVLGallery::DropDown() {
   auto* action = new QWidgetAction(popup_);
   const QSize item = items_ ? items_->ItemSize() : QSize(32, 32);
   const int columns = std::max(1, std::max(width(), 200) / std::max(1, item.width()));
-  QWidget* all = BuildItemsWidget(popup_, showLabels_ || true, columns);
+  // The drop-down shows every item in its labelled group, whether the strip shows labels or not.
+  QWidget* all = BuildItemsWidget(popup_, true, columns);
   all->setObjectName(QStringLiteral("GalleryDropDown"));
   action->setDefaultWidget(all);
   popup_->addAction(action);
