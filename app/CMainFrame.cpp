@@ -240,8 +240,10 @@ void CMainFrame::InitPanes() {
   spellPane_ = make(frame_ids::kSpellPane, QStringLiteral("Spelling"));
   slidePane_ = make(frame_ids::kSlidePane, QString::fromStdU16String(base::LoadStringOrEmpty(slide_pane_ids::kTitle)));
   spellPaneWidget_ = new CPSpellPane(nullptr, spellPane_);
+  spellPaneWidget_->setMinimumWidth(240);
   spellPane_->setWidget(spellPaneWidget_);
   slidePaneWidget_ = new CPSlidePane(slidePane_);
+  slidePaneWidget_->setMinimumSize(230, 360);
   slidePane_->setWidget(slidePaneWidget_);
 }
 

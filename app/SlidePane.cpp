@@ -15,6 +15,7 @@
 #include "objects/CPSpellTextProvider.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiServices.h"
+#include "platform/framework/ui/Frames.h"
 #include "platform/spell/Speller.h"
 
 using namespace slide_pane_ids;
@@ -99,20 +100,47 @@ bool CPSlideDesignDlg::eventFilter(QObject* watched, QEvent* event) {
   return CXTPResizeDialog::eventFilter(watched, event);
 }
 
+namespace {
+// A document that was closed is gone: its observer site must not be touched any more.
+bool IsOpenDocument(const CPDoc* document) {
+  if (!document) return false;
+  framework::ui::CVLApp* app = framework::ui::CVLApp::Get();
+  if (!app) return false;
+  const framework::CVLDoc* base = document;  // the upcast adjusts the address when it must
+  for (framework::CVLDoc* d : app->Documents())
+    if (d == base) return true;
+  return false;
+}
+}  // namespace
+
 void CPSlideDesignDlg::AttachDocument(CPDoc* document) {
   if (!document) return;
   if (Document() == document) return;
   DetachDocument();
   document->AddObserver(&m_xDocObserver);
+  attached_ = document;
+  attachedWasOpen_ = IsOpenDocument(document);
   RefreshControls();
 }
 
+
+// A document the application listed when it was attached is alive while it is still listed; one it
+// never listed (made by hand) is the caller's to keep.
+bool CPSlideDesignDlg::AttachedIsAlive() const {
+  if (!attached_) return false;
+  return !attachedWasOpen_ || IsOpenDocument(attached_);
+}
+
 void CPSlideDesignDlg::DetachDocument() {
-  if (IPSObserver* site = m_xDocObserver.Site()) site->RemoveObserver(&m_xDocObserver);
+  if (AttachedIsAlive())
+    if (IPSObserver* site = m_xDocObserver.Site()) site->RemoveObserver(&m_xDocObserver);
   m_xDocObserver.SetSite(nullptr);
+  attached_ = nullptr;
+  attachedWasOpen_ = false;
 }
 
 CPDoc* CPSlideDesignDlg::Document() const {
+  if (!AttachedIsAlive()) return nullptr;
   IPSObserver* site = m_xDocObserver.Site();
   return site ? site->GetDocument() : nullptr;
 }

@@ -66,6 +66,11 @@ private:
   QLabel* caption_ = nullptr;
   QWidget* frame_ = nullptr;
   QWidget* place_ = nullptr;
+  /// The document the observer was given to; the observer's site is only touched while it is open.
+  CPDoc* attached_ = nullptr;
+  /// The attached document was one of the application's open documents (then it is checked again).
+  bool attachedWasOpen_ = false;
+  bool AttachedIsAlive() const;
 };
 
 /// The slide pane: it hosts the layout picker and sizes it to itself.

@@ -483,7 +483,7 @@ TEST_F(Ribbon, ShotsOfTheMainWindow) {
   const QString folder = qEnvironmentVariable("VL_SHOTS_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "VL_SHOTS_DIR not set";
   VL_REQUIRE_SHARED(shared);
-  framework::RegisterHandlerClass<IMP_commands_mainframe, CMainFrame>("IMP_commands_mainframe");
+  vl::RegisterDocumentWindows();
   Start();
   QDir().mkpath(folder);
   frame->resize(1400, 860);

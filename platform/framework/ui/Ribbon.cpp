@@ -625,7 +625,8 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
       QIcon icon = images_ ? images_->Icon(id, size) : QIcon();
       if (icon.isNull() && images_) {
         const std::uint32_t iconId = large ? (spec.icon32 ? spec.icon32 : spec.icon16) : spec.icon16;
-        const QPixmap image = images_->IconImage(iconId, size);
+        // As a rule a command's own id names its picture.
+        const QPixmap image = images_->IconImage(iconId ? iconId : id, size);
         if (!image.isNull()) icon = QIcon(image);
       }
       button->setIcon(icon);
