@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStringList>
 #include <QToolBar>
 
@@ -16,6 +19,8 @@
 #include "app/CPRequests.h"
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
+#include "app/RibbonShapes.h"
+#include "app/SlidePane.h"
 #include "document/CPGlobalSettings.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Resources.h"
@@ -136,13 +141,57 @@ void CMainFrame::ActivateSlidePane() {
   slidePane_->raise();
 }
 
+namespace {
+/// The update state of a status-bar pane: a text pane shows the text; the zoom slider takes a number
+/// as its position (without sending it back).
+class PaneCmdUI final : public framework::CCmdUI {
+public:
+  explicit PaneCmdUI(QWidget* pane) : CCmdUI(framework::ui::CommandIdOf(pane), pane), pane_(pane) {}
+  void Enable(bool on) override {
+    CCmdUI::Enable(on);
+    pane_->setEnabled(on);
+  }
+  void SetText(std::u16string_view text) override {
+    CCmdUI::SetText(text);
+    const QString t = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    if (auto* label = qobject_cast<QLabel*>(pane_)) {
+      label->setText(t);
+    } else if (auto* slider = qobject_cast<QSlider*>(pane_)) {
+      bool ok = false;
+      const int value = t.toInt(&ok);
+      if (ok && !slider->isSliderDown()) {
+        const QSignalBlocker block(slider);
+        slider->setValue(value);
+      }
+    }
+  }
+
+private:
+  QWidget* pane_;
+};
+}  // namespace
+
 void CMainFrame::UpdateVisibleBars() {
+  if (framework::ui::CVLStatusBar* bar = StatusBar(); bar && bar->isVisible())
+    for (std::uint32_t id : {frame_ids::kStatusText, frame_ids::kZoomText, frame_ids::kZoomSlider})
+      if (QWidget* pane = bar->Pane(id)) {
+        PaneCmdUI ui(pane);
+        ui.DoUpdate(CommandRoute(), false);
+      }
   for (QToolBar* bar : findChildren<QToolBar*>()) {
     if (!bar->isVisible()) continue;
     if (bar == ribbonHolder_) {
       if (ribbonBar_) {
         ribbonBar_->UpdateControls(CommandRoute());
         UpdateSizeEdits(ribbonBar_->SelectedTab(), CommandRoute());
+        // The shapes gallery checks the item of the armed tool.
+        if (auto* shapes = dynamic_cast<framework::ui::CVLGallery*>(ribbonBar_->FindControl(ribbon_shapes::kGallery));
+            shapes && shapes->isVisible()) {
+          ribbon_shapes::CPShapeGalleryRequest query;
+          const bool armed = framework::SendRequest(CommandRoute(), ribbon_shapes::kGallery, ribbon_shapes::kToolQuery, query) != 0;
+          const ribbon_shapes::ShapeItem* item = armed ? ribbon_shapes::FindItem(query.kind, query.extra) : nullptr;
+          shapes->SetCheckedItem(item ? item->id : 0);
+        }
       }
       continue;
     }
@@ -180,7 +229,6 @@ void CMainFrame::BuildMiniToolBar() {
 }
 
 void CMainFrame::InitPanes() {
-  // The side panes are made empty; their contents come with the panes' own windows.
   auto make = [this](std::uint32_t id, const QString& name) {
     auto* dock = new QDockWidget(name, this);
     dock->setObjectName(QStringLiteral("Pane%1").arg(id));
@@ -190,7 +238,31 @@ void CMainFrame::InitPanes() {
     return dock;
   };
   spellPane_ = make(frame_ids::kSpellPane, QStringLiteral("Spelling"));
-  slidePane_ = make(frame_ids::kSlidePane, QStringLiteral("Slide Design"));
+  slidePane_ = make(frame_ids::kSlidePane, QString::fromStdU16String(base::LoadStringOrEmpty(slide_pane_ids::kTitle)));
+  spellPaneWidget_ = new CPSpellPane(nullptr, spellPane_);
+  spellPaneWidget_->setMinimumWidth(240);
+  spellPane_->setWidget(spellPaneWidget_);
+  slidePaneWidget_ = new CPSlidePane(slidePane_);
+  slidePaneWidget_->setMinimumSize(230, 360);
+  slidePane_->setWidget(slidePaneWidget_);
+}
+
+void CMainFrame::SetSlidePaneDocument(CPDoc* doc) {
+  slidePaneDocument_ = doc;
+  if (!slidePaneWidget_) return;
+  if (doc)
+    slidePaneWidget_->SetDocument(doc);
+  else
+    slidePaneWidget_->ClearDocument();
+}
+
+void CMainFrame::SetSpellPaneDocument(CPDoc* doc) {
+  spellPaneDocument_ = doc;
+  if (!spellPaneWidget_) return;
+  if (doc)
+    spellPaneWidget_->SetDocument(doc);
+  else
+    spellPaneWidget_->ClearDocument();
 }
 
 bool CMainFrame::OnCmdMsg(framework::CmdMsg& msg) {

@@ -31,6 +31,8 @@ constexpr std::uint32_t kOptionsTitle = 17312;
 }  // namespace frame_ids
 
 class CPDoc;
+class CPSlidePane;
+class CPSpellPane;
 
 class CMainFrame : public framework::ui::CVLMDIFrame, public IPSchemeColorsTarget {
 public:
@@ -69,8 +71,10 @@ public:
 
   /// The documents the side panes follow: the slide pane's design picker and the spelling pane
   /// take the active document window's presentation (null when none is active).
-  void SetSlidePaneDocument(CPDoc* doc) { slidePaneDocument_ = doc; }
-  void SetSpellPaneDocument(CPDoc* doc) { spellPaneDocument_ = doc; }
+  void SetSlidePaneDocument(CPDoc* doc);
+  void SetSpellPaneDocument(CPDoc* doc);
+  CPSlidePane* SlidePaneWidget() const { return slidePaneWidget_; }
+  CPSpellPane* SpellPaneWidget() const { return spellPaneWidget_; }
   CPDoc* SlidePaneDocument() const { return slidePaneDocument_; }
   CPDoc* SpellPaneDocument() const { return spellPaneDocument_; }
 
@@ -115,6 +119,8 @@ private:
   framework::ui::CVLToolBar* miniBar_ = nullptr;
   QDockWidget* spellPane_ = nullptr;
   QDockWidget* slidePane_ = nullptr;
+  CPSlidePane* slidePaneWidget_ = nullptr;
+  CPSpellPane* spellPaneWidget_ = nullptr;
   IPSchemeColorsTarget* previousColorsTarget_ = nullptr;
   CPDoc* slidePaneDocument_ = nullptr;
   CPDoc* spellPaneDocument_ = nullptr;

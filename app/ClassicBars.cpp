@@ -1,6 +1,7 @@
 // The classic bars: the menu bar and the four toolbars of the main frame, their icons and their
 // special controls.
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolButton>
@@ -70,9 +71,8 @@ bool IMP_commands_mainframe_oldbars::CreateBars() {
               42017, 42016, kSeparator, 42039, 42040, kChangeCase, 42010});
   AddBar(kDrawing, kDrawingTitle, Qt::LeftToolBarArea,
          {42118, 42020, 42045, 42043, kSeparator, 42096, 42097, 42098, kSeparator, 42032, 42034, 42027, 42026});
-  CVLToolBar* slides = AddBar(kSlides, kSlidesTitle, Qt::TopToolBarArea, {17294, 40475, kSeparator, 40202, 40213});
-  // The slides bar stands to the right of the formatting bar.
-  m_pOwner->insertToolBar(nullptr, slides);
+  // Added after the formatting bar on its row: the slides bar stands to its right.
+  AddBar(kSlides, kSlidesTitle, Qt::TopToolBarArea, {17294, 40475, kSeparator, 40202, 40213});
   (void)formatting;
   return true;
 }
@@ -93,6 +93,20 @@ QWidget* IMP_commands_mainframe_oldbars::OnCreateControl(std::uint32_t barId, st
       framework::SendRequest(*frame, 40234u, framework::ui::kControlExecute, record);
     });
     return box;
+  }
+  if (id == 42307 || id == 42308) {
+    auto* combo = new QComboBox(parent);
+    framework::ui::SetCommandId(combo, id);
+    combo->setObjectName(QStringLiteral("Control%1").arg(id));
+    SetupFontCombo(combo, id, m_pOwner);
+    CMainFrame* frame = m_pOwner;
+    QObject::connect(combo, &QComboBox::activated, combo, [frame, combo, id](int) {
+      framework::ui::ControlNotifyRecord record;
+      record.control = combo;
+      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
+      frame->UpdateVisibleBars();
+    });
+    return combo;
   }
   if ((id == 17294 || id == 40475) && barId == kSlides) {
     auto* b = new QToolButton(parent);

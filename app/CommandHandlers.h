@@ -26,10 +26,7 @@ class IMP_commands_app : public CommandHandlerOf<CPApp> {
 public:
   using CommandHandlerOf::CommandHandlerOf;
 };
-class IMP_commands_text : public CommandHandlerOf<CMainFrame> {
-public:
-  using CommandHandlerOf::CommandHandlerOf;
-};
+// IMP_commands_text: app/TextFormatCommands.h (included at the end).
 // IMP_commands_drawing_format, IMP_commands_mainframe, IMP_commands_mainframe_ribbon and
 // IMP_commands_mainframe_oldbars: app/MainFrameHandlers.h (included at the end).
 // IMP_commands_document: app/DocumentCommands.h (included at the end).
@@ -51,3 +48,4 @@ void RegisterCommandHandlers();
 
 #include "app/DocumentCommands.h"
 #include "app/MainFrameHandlers.h"
+#include "app/TextFormatCommands.h"

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,29 @@ QWidget* CreateSizeEdit(std::uint32_t id, QWidget* parent, framework::ui::IComma
 }
 
 }  // namespace
+
+void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
+  if (!combo) return;
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->clear();
+  if (id == 42307) {
+    combo->addItems(QFontDatabase::families());
+    combo->setMinimumWidth(140);
+  } else {
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 44, 48, 54, 60, 66, 72, 80, 88, 96})
+      combo->addItem(QString::number(size));
+    combo->setMinimumWidth(50);
+  }
+  combo->setEditText(QString());
+  if (frame && combo->lineEdit())
+    QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo, [frame, combo, id] {
+      framework::ui::ControlNotifyRecord record;
+      record.control = combo;
+      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
+      frame->UpdateVisibleBars();
+    });
+}
 
 void UpdateSizeEdits(QWidget* root, framework::CCmdTarget& route) {
   if (!root) return;
@@ -267,6 +291,9 @@ const framework::MessageMap* IMP_commands_mainframe_ribbon::GetMessageMap() cons
       Notify<&C::OnTransitionChosen>(ribbon_ids::kTransitionGallery, framework::ui::kControlExecute),
       Notify<&C::OnNewSlideChosen>(ribbon_ids::kNewSlideGallery, framework::ui::kControlExecute),
       Notify<&C::OnLayoutChosen>(ribbon_ids::kLayoutGallery, framework::ui::kControlExecute),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kTransitionGallery),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kNewSlideGallery),
+      Update<&C::OnUpdateGallery>(ribbon_ids::kLayoutGallery),
   });
   return &map;
 }
@@ -277,6 +304,11 @@ void IMP_commands_mainframe_ribbon::OnUpdateTabs(framework::CCmdUI* ui) {
   bool has = false;
   const std::int32_t answered = m_pOwner ? SendHasSelectionRequest(*m_pOwner, has) : 0;
   if (CVLRibbonTab* tab = ribbon_->FindTab(ribbon_ids::kDrawingFormatTab)) ribbon_->SetTabVisible(tab, answered != 0 && has);
+}
+
+void IMP_commands_mainframe_ribbon::OnUpdateGallery(framework::CCmdUI* ui) {
+  // The galleries have no command of their own: they serve while a document window is active.
+  ui->Enable(m_pOwner && m_pOwner->GetActiveChild() != nullptr);
 }
 
 void IMP_commands_mainframe_ribbon::OnTransitionChosen(ControlNotifyRecord* r, std::int32_t* result) {
@@ -458,6 +490,15 @@ void IMP_commands_mainframe_ribbon::CustomizeRibbonBar() {
       g->SetShowLabels(false);
       g->SetShowBorders(true);
       if (auto menu = base::FindMenu(ribbon_ids::kShapesMenu); menu && !menu->items.empty()) g->SetDropDownMenu(menu->items[0]);
+      CMainFrame* frame = m_pOwner;
+      g->onChoose = [frame](std::uint32_t item) {
+        const ribbon_shapes::ShapeItem* shape = ribbon_shapes::FindItem(item);
+        if (!shape) return;
+        ribbon_shapes::CPShapeGalleryRequest r;
+        r.kind = shape->kind;
+        r.extra = shape->extra;
+        framework::SendRequest(*frame, ribbon_shapes::kGallery, ribbon_shapes::kShapePicked, r);
+      };
       group->InsertControl(0, g);
       g->Refresh();
     }
@@ -481,6 +522,31 @@ void IMP_commands_mainframe_ribbon::CustomizeRibbonBar() {
         }
       }
     }
+  // The font combos: editable, with the faces and the usual sizes.
+  for (std::uint32_t id : {42307u, 42308u})
+    if (QWidget* w = ribbon_->FindControl(id)) SetupFontCombo(qobject_cast<QComboBox*>(w), id, m_pOwner);
+  // The new-slide and layout buttons drop down their galleries.
+  for (CVLRibbonTab* tab : ribbon_->Tabs())
+    for (CVLRibbonGroup* group : tab->Groups())
+      for (QWidget* c : group->Controls()) {
+        const std::uint32_t id = framework::ui::CommandIdOf(c);
+        auto* button = qobject_cast<QToolButton*>(c);
+        if (!button || (id != request_ids::kNewSlide && id != request_ids::kSlideLayout)) continue;
+        RibbonControlSpec spec;
+        spec.id = id == request_ids::kNewSlide ? ribbon_ids::kNewSlideGallery : ribbon_ids::kLayoutGallery;
+        QMenu* menu = button->menu();
+        if (!menu) {
+          menu = new QMenu(button);
+          button->setMenu(menu);
+          button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        auto* g = static_cast<CVLGallery*>(OnCreateControl(spec, menu));
+        g->setFixedSize(230, 4 * 70 + 20);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(g);
+        menu->insertAction(menu->actions().isEmpty() ? nullptr : menu->actions().first(), action);
+        QObject::connect(menu, &QMenu::aboutToShow, g, [g] { g->Refresh(); });
+      }
   // The drawing-format tab loses one control.
   if (CVLRibbonTab* format = ribbon_->FindTab(ribbon_ids::kDrawingFormatTab))
     if (CVLRibbonGroup* group = format->FindGroup(ribbon_ids::kDrawingFormatGroup))

@@ -14,6 +14,7 @@
 
 class CMainFrame;
 class QToolBar;
+class QComboBox;
 namespace framework::ui {
 class CVLToolBar;
 class CPZoomComboBox;
@@ -52,6 +53,9 @@ constexpr std::uint32_t kChangeCase = 42100;
 const std::vector<std::uint32_t>& HiddenCommands();
 }  // namespace classic_ids
 
+/// Makes a font name (42307) or size (42308) combo editable with its entries; Enter sends its execute
+/// notification through the frame.
+void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame);
 /// The update pass of the drawing-format tab's size boxes under `root`.
 void UpdateSizeEdits(QWidget* root, framework::CCmdTarget& route);
 
@@ -110,6 +114,7 @@ protected:
 
 private:
   void OnUpdateTabs(framework::CCmdUI* ui);
+  void OnUpdateGallery(framework::CCmdUI* ui);
   void OnTransitionChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);
   void OnNewSlideChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);
   void OnLayoutChosen(framework::ui::ControlNotifyRecord* r, std::int32_t* result);

@@ -10,7 +10,11 @@
 #include "document/CPUpdateCommand.h"
 #include "objects/CPBaseObject.h"
 #include "objects/CPContentKinds.h"
+#include "objects/CPTextStyle.h"
 #include "objects/IPObjectActivationHost.h"
+#include "text/CPRich_Ctrl_Helper.h"
+#include "text/CPText.h"
+#include "text/CPTextOperations.h"
 
 namespace {
 
@@ -102,6 +106,12 @@ const framework::MessageMap* CPSlideObject::GetMessageMap() const {
       {
           framework::Notify<&CPSlideObject::OnSetTextProperty>(kFormatControl, kSetTextProperty),
           framework::Notify<&CPSlideObject::OnGetTextProperty>(kFormatControl, kGetTextProperty),
+          framework::Notify<&CPSlideObject::OnSetCharFormat>(kFormatControl, request_ids::kSetCharFormat),
+          framework::Notify<&CPSlideObject::OnGetCharFormat>(kFormatControl, request_ids::kGetCharFormat),
+          framework::Notify<&CPSlideObject::OnSetParaFormat>(kFormatControl, request_ids::kSetParaFormat),
+          framework::Notify<&CPSlideObject::OnGetParaFormat>(kFormatControl, request_ids::kGetParaFormat),
+          framework::Notify<&CPSlideObject::OnChangeCase>(kFormatControl, request_ids::kChangeCase),
+          framework::Notify<&CPSlideObject::OnGrowFont>(kFormatControl, request_ids::kGrowFont),
       });
   return &map;
 }
@@ -473,6 +483,197 @@ void CPSlideObject::OnGetTextProperty(CPTextPropertyRequest* request, std::int32
   }
   *result = 1;
   request->anchor = GetTextAnchor();
+}
+
+// ---- text format requests ---------------------------------------------------------------------------
+
+namespace {
+constexpr std::uint32_t kColorMask = 0x40000000;  // CFM_COLOR
+constexpr std::int32_t kSchemeText = 1, kSchemeTitleText = 3;
+
+bool IsTitleKind(std::int32_t kind) { return kind == CPText::kKindTitle || kind == CPText::kKindCenterTitle; }
+
+/// The marker record of a format edit: it names the object in the command; the text body records
+/// the edit itself.
+struct FormatMarker {
+  CPUndoCommandData* record;
+  ~FormatMarker() {
+    if (record) record->Commit();
+  }
+};
+}  // namespace
+
+bool CPSlideObject::BodySchemeTextColor(std::uint32_t& out) const {
+  auto* body = dynamic_cast<CPText*>(text_);
+  CPSlide* slide = GetSlide();
+  if (!body || !slide) return false;
+  return slide->GetSchemeColor(IsTitleKind(body->GetTextKind()) ? kSchemeTitleText : kSchemeText, out);
+}
+
+bool CPSlideObject::ApplyCharFormat(const CHARFORMAT2W& format) {
+  if (!text_) return false;
+  CPRich_Ctrl_Helper bridge(nullptr);
+  bridge.Attach(this);
+  const std::int32_t type = GetPlaceholderType();
+  if (type == 1 || type == 2) {
+    bool ok = false;
+    {
+      FormatMarker marker{OpenRecord(object_undo::kMasterTextFormat)};
+      if (auto* body = dynamic_cast<CPText*>(text_)) body->ClearFlags(CPText::kRtfValid);
+      CPSlide* slide = GetSlide();
+      if (!slide) return false;
+      if (CPTextStyle* style = slide->GetTextStyle(type == 2 ? 1 : 0)) {
+        CPCharAttr attr;
+        bridge.CharFormatToCharAttr(format, attr);
+        style->MergeLevelCharAttr(0, attr);
+      }
+      ok = bridge.ApplyCharFormatToText(format);
+    }
+    PostMasterTextStyleChange();
+    return ok;
+  }
+  FormatMarker marker{OpenRecord(object_undo::kTextFormatMarker)};
+  return bridge.ApplyCharFormatToText(format);
+}
+
+void CPSlideObject::OnSetCharFormat(CPCharFormatRequest* request, std::int32_t* result) {
+  if (!text_ || !request) {
+    *result = 0;
+    return;
+  }
+  FormatMarker marker{OpenRecord(object_undo::kTextFormatMarker)};
+  if (request->format.dwMask == 0) {
+    if (auto* body = dynamic_cast<CPText*>(text_)) body->ClearCharRuns();
+    *result = 1;
+    Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(own_.get()));
+    return;
+  }
+  CHARFORMAT2W format = request->format;
+  if (request->schemeColor) {
+    std::uint32_t colour = 0;
+    if (!GetSlide())
+      format.dwMask &= ~kColorMask;
+    else if (BodySchemeTextColor(colour))
+      format.crTextColor = colour;
+  }
+  if (ApplyCharFormat(format)) {
+    *result = 1;
+    Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(own_.get()));
+  } else {
+    *result = 0;
+  }
+}
+
+void CPSlideObject::OnGetCharFormat(CPCharFormatRequest* request, std::int32_t* result) {
+  if (!text_ || !request) {
+    *result = 0;
+    return;
+  }
+  CPRich_Ctrl_Helper bridge(nullptr);
+  bridge.Attach(this);
+  *result = bridge.GetTextCharFormat(request->format) ? 1 : 0;
+  std::uint32_t colour = 0;
+  if (BodySchemeTextColor(colour) && colour == request->format.crTextColor) request->schemeColor = 1;
+}
+
+void CPSlideObject::OnSetParaFormat(CPParaFormatRequest* request, std::int32_t* result) {
+  auto* body = dynamic_cast<CPText*>(text_);
+  if (!body || !request) {
+    *result = 0;
+    return;
+  }
+  CPRich_Ctrl_Helper bridge(nullptr);
+  bridge.Attach(this);
+  bool ok = false;
+  {
+    FormatMarker marker{OpenRecord(object_undo::kTextFormatMarker)};
+    ok = bridge.ApplyParaFormatToText(request->format);
+  }
+  if (!ok) {
+    *result = 0;
+    return;
+  }
+  body->ClearFlags(CPText::kRtfValid);
+  Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(own_.get()));
+  *result = 1;
+}
+
+void CPSlideObject::OnGetParaFormat(CPParaFormatRequest* request, std::int32_t* result) {
+  auto* body = dynamic_cast<CPText*>(text_);
+  if (!body || !request) {
+    *result = 0;
+    return;
+  }
+  constexpr std::uint32_t kAlignmentBit = 0x40, kBulletBit = 0x02;
+  PARAFORMAT2& pf = request->format;
+  pf.cbSize = 188;
+  pf.dwMask = 0x28;  // PFM_ALIGNMENT | PFM_NUMBERING
+  int alignment = 0;
+  bool bullet = false;
+  const CPParaRunList& runs = body->ParaRuns();
+  if (!runs.empty()) {
+    const CPParaAttr& first = runs[0].attr;
+    alignment = (first.mask & kAlignmentBit) ? first.alignment : -1;
+    bullet = (first.mask & kBulletBit) && (first.bulletFlags & 1);
+    bool mixed = false;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      const CPParaAttr& a = runs[i].attr;
+      if ((a.mask & kAlignmentBit) && a.alignment != alignment) mixed = true;
+      if (!((a.mask & kBulletBit) && (a.bulletFlags & 1))) bullet = false;
+    }
+    if (mixed) alignment = -2;
+  }
+  switch (alignment) {
+    case 0: pf.wAlignment = 1; break;  // PFA_LEFT
+    case 1: pf.wAlignment = 3; break;  // PFA_CENTER
+    case 2: pf.wAlignment = 2; break;  // PFA_RIGHT
+    case 3: pf.wAlignment = 4; break;  // PFA_JUSTIFY
+    default: pf.wAlignment = 0; break;
+  }
+  pf.wNumbering = bullet ? 1 : 0;
+  *result = 1;
+}
+
+void CPSlideObject::OnChangeCase(std::int32_t* command, std::int32_t* result) {
+  auto* body = dynamic_cast<CPText*>(text_);
+  if (!body || !command) {
+    *result = 0;
+    return;
+  }
+  {
+    FormatMarker marker{OpenRecord(object_undo::kTextFormatMarker)};
+    switch (*command) {
+      case 42101: text_ops::ToSentenceCase(*body, 0, -1); break;
+      case 42102: text_ops::ToLowerCase(*body, 0, -1); break;
+      case 42103: text_ops::ToUpperCase(*body, 0, -1); break;
+      case 42104: text_ops::CapitalizeWords(*body, 0, -1); break;
+      case 42105: text_ops::ToggleCase(*body, 0, -1); break;
+      default: break;
+    }
+    Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(own_.get()));
+  }
+  *result = 1;
+}
+
+void CPSlideObject::OnGrowFont(std::int32_t* grow, std::int32_t* result) {
+  auto* body = dynamic_cast<CPText*>(text_);
+  if (!body || !grow) {
+    *result = 0;
+    return;
+  }
+  {
+    FormatMarker marker{OpenRecord(object_undo::kTextFormatMarker)};
+    CPRich_Ctrl_Helper bridge(nullptr);
+    bridge.Attach(this);
+    CPCharAttr inherited;
+    bridge.GetInheritedCharAttr(0, inherited);
+    if (*grow != 0)
+      text_ops::GrowFontSize(*body, 0, body->GetLength(), inherited.size);
+    else
+      text_ops::ShrinkFontSize(*body, 0, body->GetLength(), inherited.size);
+    Notify(hint::kObjectChanged, reinterpret_cast<std::uintptr_t>(own_.get()));
+  }
+  *result = 1;
 }
 
 // ---- geometry ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "objects/IPTextBody.h"
 #include "objects/IPTrackObject.h"
 #include "platform/drawing/DrawingInterfaces.h"
+#include "platform/framework/Requests.h"
 
 class CPBaseObject;
 class CPCntrItem;
@@ -167,6 +168,9 @@ public:
   void SetAdjustHandlePosUndoable(std::int32_t index, float x, float y);
   void PostPlaceholderTransform(const CPRectF& oldRect, const CPRectF& newRect);
   void PostMasterTextStyleChange();
+  /// Applies a character format to the whole text: master title and body placeholders merge it into
+  /// their text style (record 278) too. False without a text body.
+  bool ApplyCharFormat(const CHARFORMAT2W& format);
 
   // The undo provider.
   void AddRef() override { ExternalAddRef(); }
@@ -232,6 +236,14 @@ private:
   void ReplayProperties(CPUndoCommandData& r, bool redo);
   void OnSetTextProperty(CPTextPropertyRequest* request, std::int32_t* result);
   void OnGetTextProperty(CPTextPropertyRequest* request, std::int32_t* result);
+  void OnSetCharFormat(CPCharFormatRequest* request, std::int32_t* result);
+  void OnGetCharFormat(CPCharFormatRequest* request, std::int32_t* result);
+  void OnSetParaFormat(CPParaFormatRequest* request, std::int32_t* result);
+  void OnGetParaFormat(CPParaFormatRequest* request, std::int32_t* result);
+  void OnChangeCase(std::int32_t* command, std::int32_t* result);
+  void OnGrowFont(std::int32_t* grow, std::int32_t* result);
+  /// The slide's colour of this body's text: scheme colour 3 for titles, 1 for the rest.
+  bool BodySchemeTextColor(std::uint32_t& out) const;
 
   class XCOSink final : public IClientObjectSink {
   public:

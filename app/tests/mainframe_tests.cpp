@@ -48,7 +48,7 @@ protected:
     static const framework::MessageMap map(IMP_commands_base::GetMessageMap(), {
         framework::Command<&FrameRec::OnCommand>(frame_ids::ID_PREZ_SLIDESHOW_VIEW_CURRENT),
         framework::CommandRange<&FrameRec::OnCommand>(60000, 60010),
-        framework::Update<&FrameRec::OnUpdateBold>(42007),
+        framework::Update<&FrameRec::OnUpdateBold>(42010),
         framework::Notify<&FrameRec::OnPreview>(42010, 1225),
         framework::Notify<&FrameRec::OnScheme>(1002, 1127),
     });
@@ -155,7 +155,7 @@ TEST_F(MainFrame, TheMiniToolbarIs275WideWithItsControlsInOrder) {
 
 TEST_F(MainFrame, AnUpdatePassDisablesACommandNobodyAnswersUntilAnUpdateHandlerEnablesIt) {
   Start();
-  QWidget* bold = frame->MiniToolBar()->Controls()[6];
+  QWidget* bold = frame->MiniToolBar()->Controls()[12];  // the font colour: the text commands leave it
   framework::ui::UpdateBar(frame->MiniToolBar(), frame->CommandRoute());
   EXPECT_FALSE(bold->isEnabled());
   FrameRec::last->enableBold = true;

@@ -4,7 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -14,6 +18,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CPApp.h"
+#include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
@@ -71,6 +76,33 @@ public:
     layouts.push_back(*item);
     *result = 1;
   }
+  std::vector<std::pair<std::int32_t, std::int32_t>> picked;
+  std::pair<std::int32_t, std::int32_t> armed{0, 0};
+  void OnShapePicked(ribbon_shapes::CPShapeGalleryRequest* r, std::int32_t* result) {
+    picked.emplace_back(r->kind, r->extra);
+    armed = {r->kind, r->extra};
+    *result = 1;
+  }
+  void OnToolQuery(ribbon_shapes::CPShapeGalleryRequest* r, std::int32_t* result) {
+    if (armed.first == 0) return;
+    r->header.control = 0xFFFFFFFFu;
+    r->kind = armed.first;
+    r->extra = armed.second;
+    *result = 1;
+  }
+  std::vector<std::int32_t> sliderMoves;
+  int paneZoom = 0;
+  void OnSlider(std::int32_t* percent, std::int32_t* result) {
+    sliderMoves.push_back(*percent);
+    paneZoom = *percent;
+    *result = 1;
+  }
+  void OnUpdateZoomText(framework::CCmdUI* ui) {
+    if (paneZoom) ui->SetText(QStringLiteral("%1%").arg(paneZoom).toStdU16String());
+  }
+  void OnUpdateSlider(framework::CCmdUI* ui) {
+    if (paneZoom) ui->SetText(QString::number(paneZoom).toStdU16String());
+  }
   void OnGetZoom(CPZoomRequest* r, std::int32_t* result) {
     if (zoom <= 0) return;
     r->zoom = zoom;
@@ -89,6 +121,11 @@ protected:
         framework::Notify<&Recorder::OnLayout>(17308, 400),
         framework::Notify<&Recorder::OnGetZoom>(1001, 202),
         framework::Notify<&Recorder::OnSetZoom>(1001, 201),
+        framework::Notify<&Recorder::OnShapePicked>(42142, 1124),
+        framework::Notify<&Recorder::OnSlider>(42389, 2258),
+        framework::Update<&Recorder::OnUpdateZoomText>(40206),
+        framework::Update<&Recorder::OnUpdateSlider>(42389),
+        framework::Notify<&Recorder::OnToolQuery>(42142, 1125),
     });
     return &map;
   }
@@ -307,7 +344,75 @@ TEST_F(Ribbon, GalleriesSendTheirItemsAndOptionButtonsTheirDialogs) {
   EXPECT_EQ(Recorder::last->commands, (std::vector<std::uint32_t>{40213}));
   // The new-slide and layout galleries that the documents' menus would hold.
   EXPECT_EQ(ribbon_ids::NewSlideLayoutOf(17284), 7);
+  // The new-slide button's gallery sends its item as the new-slide request, the layout button's as the
+  // layout request.
+  auto galleryOf = [this](std::uint32_t button, std::uint32_t gallery) -> CVLGallery* {
+    auto* b = qobject_cast<QToolButton*>(Bar()->FindControl(button));
+    return b && b->menu() ? b->menu()->findChild<CVLGallery*>(QStringLiteral("Gallery%1").arg(gallery)) : nullptr;
+  };
+  CVLGallery* newSlide = galleryOf(17294, ribbon_ids::kNewSlideGallery);
+  ASSERT_NE(newSlide, nullptr);
+  EXPECT_EQ(newSlide->Items()->Items().size(), 21u) << "one label and twenty layouts";
+  ASSERT_TRUE(newSlide->ClickItem(17284));
+  EXPECT_EQ(Recorder::last->newSlides, (std::vector<std::int32_t>{17284}));
+  CVLGallery* layout = galleryOf(17308, ribbon_ids::kLayoutGallery);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_TRUE(layout->ClickItem(17270));
+  EXPECT_EQ(Recorder::last->layouts, (std::vector<std::int32_t>{17270}));
   EXPECT_EQ(ribbon_ids::NewSlideLayoutOf(1), 0);
+}
+
+TEST_F(Ribbon, TheStatusBarSliderSendsItsZoomAndThePanesShowTheAnswer) {
+  Start();
+  frame->show();
+  auto* slider = qobject_cast<QSlider*>(frame->StatusBar()->Pane(frame_ids::kZoomSlider));
+  auto* text = qobject_cast<QLabel*>(frame->StatusBar()->Pane(frame_ids::kZoomText));
+  ASSERT_TRUE(slider && text);
+  slider->setValue(150);
+  EXPECT_EQ(Recorder::last->sliderMoves, (std::vector<std::int32_t>{150}));
+  frame->UpdateVisibleBars();
+  EXPECT_EQ(text->text(), QStringLiteral("150%"));
+  // A zoom set elsewhere moves the slider without sending it again.
+  Recorder::last->paneZoom = 200;
+  frame->UpdateVisibleBars();
+  EXPECT_EQ(slider->value(), 200);
+  EXPECT_EQ(Recorder::last->sliderMoves.size(), 1u);
+}
+
+TEST_F(Ribbon, TheOptionsSheetsViewPageSwitchesTheStyleAndTheOptionsCommandWorksWithoutADocument) {
+  Start();
+  options_sheet::SetDriver([](CPOptionsPropertySheet& sheet) {
+    EXPECT_EQ(sheet.m_view.IsDlgButtonChecked(options_ids::kClassicBars), 0);
+    sheet.m_view.CheckDlgButton(options_ids::kClassicBars, 1);
+    sheet.Button(framework::ui::IDOK)->click();
+    return framework::ui::IDOK;
+  });
+  ASSERT_EQ(frame->GetActiveChild(), nullptr);
+  frame->ExecuteCommand(42187);  // Tools > Options with no document open
+  options_sheet::SetDriver(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(frame->IsRibbonStyle());
+  EXPECT_EQ(frame->RibbonBar(), nullptr);
+  EXPECT_NE(frame->findChild<QToolBar*>(QStringLiteral("ToolBar%1").arg(classic_ids::kStandard)), nullptr);
+  EXPECT_FALSE(CMainFrame::SavedRibbonStyle());
+}
+
+TEST_F(Ribbon, TheShapesGalleryArmsTheToolAndShowsTheArmedItem) {
+  Start();
+  frame->show();
+  auto* shapes = dynamic_cast<CVLGallery*>(Bar()->FindControl(ribbon_shapes::kGallery));
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(Bar()->FindGroup(ribbon_ids::kShapesGroup)->IndexOf(shapes), 0);
+  EXPECT_EQ(shapes->size(), QSize(140, 60));
+  const ribbon_shapes::ShapeItem* curve = ribbon_shapes::FindItem(20, 3);
+  ASSERT_NE(curve, nullptr);
+  ASSERT_TRUE(shapes->ClickItem(curve->id));
+  EXPECT_EQ(Recorder::last->picked, (std::vector<std::pair<std::int32_t, std::int32_t>>{{20, 3}}));
+  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kHomeTab));
+  frame->UpdateVisibleBars();
+  EXPECT_EQ(shapes->CheckedItem(), curve->id) << "the query answers the armed kind";
+  ASSERT_NE(shapes->ItemButton(curve->id), nullptr);
+  EXPECT_TRUE(shapes->ItemButton(curve->id)->isChecked());
 }
 
 TEST_F(Ribbon, TheClassicStyleHasTheMenuBarAndFourToolbarsAndSurvivesARestart) {
@@ -359,6 +464,68 @@ TEST_F(Ribbon, TheShapesGalleryHoldsTheLineToolsConnectorsAndShapesWithDrawnIcon
   EXPECT_NE(ellipse.pixelColor(16, 16).alpha(), 0) << "filled inside";
   EXPECT_EQ(ellipse.pixelColor(5, 5).alpha(), 0) << "nothing at the corner of an ellipse";
   EXPECT_NE(rect.pixelColor(5, 5).alpha(), 0);
+}
+
+}  // namespace
+
+#include <QDir>
+
+#include "document/CPDoc.h"
+#include "document/CPSlide.h"
+#include "objects/CPSelection.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+// Pictures of the main window on each tab, with the contextual tab, in classic style and with both
+// side panes, for checking by eye: written only when VL_SHOTS_DIR names a folder.
+TEST_F(Ribbon, ShotsOfTheMainWindow) {
+  const QString folder = qEnvironmentVariable("VL_SHOTS_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "VL_SHOTS_DIR not set";
+  VL_REQUIRE_SHARED(shared);
+  vl::RegisterDocumentWindows();
+  Start();
+  QDir().mkpath(folder);
+  frame->resize(1400, 860);
+  frame->show();
+  const std::filesystem::path deck = shared / "corpus" / "powerpoint" / "automizer__NestedTables.pptx";
+  CPDoc* doc = dynamic_cast<CPDoc*>(app->OpenOrActivate(deck.u16string()));
+  ASSERT_NE(doc, nullptr);
+  auto shoot = [&](const QString& name) {
+    frame->UpdateVisibleBars();
+    QApplication::processEvents();
+    frame->UpdateVisibleBars();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+  };
+  for (std::uint32_t tab : {ribbon_ids::kHomeTab, ribbon_ids::kInsertTab, ribbon_ids::kSlideShowTab,
+                            ribbon_ids::kToolsTab, ribbon_ids::kViewTab}) {
+    Bar()->SelectTab(Bar()->FindTab(tab));
+    shoot(QStringLiteral("ribbon-%1").arg(tab));
+  }
+  // An object selected: the drawing-format tab.
+  CPSelection* selection = doc->GetSelection();
+  CPSlide* slide = selection ? selection->GetCurrentSlide() : nullptr;
+  ASSERT_NE(slide, nullptr);
+  const auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(slide->GetObjectsInDrawingOrder());
+  ASSERT_TRUE(objects && objects->GetCount() > 0);
+  selection->SelectObject(objects->GetAt(objects->GetCount() - 1).get(), select_flags::kReplace);
+  frame->UpdateVisibleBars();
+  EXPECT_TRUE(Bar()->IsTabVisible(Bar()->FindTab(ribbon_ids::kDrawingFormatTab)));
+  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kDrawingFormatTab));
+  shoot(QStringLiteral("ribbon-contextual-42164"));
+  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kHomeTab));
+  shoot(QStringLiteral("ribbon-home-with-object"));
+  // Both side panes.
+  frame->SlidePane()->show();
+  frame->SpellPane()->show();
+  shoot(QStringLiteral("side-panes"));
+  frame->SlidePane()->hide();
+  frame->SpellPane()->hide();
+  frame->SetRibbonStyle(false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  shoot(QStringLiteral("classic"));
+  frame->SetRibbonStyle(true);
 }
 
 }  // namespace

@@ -324,7 +324,8 @@ QWidget* CVLGallery::DropDown() {
   auto* action = new QWidgetAction(popup_);
   const QSize item = items_ ? items_->ItemSize() : QSize(32, 32);
   const int columns = std::max(1, std::max(width(), 200) / std::max(1, item.width()));
-  QWidget* all = BuildItemsWidget(popup_, showLabels_ || true, columns);
+  // The drop-down shows every item in its labelled group, whether the strip shows labels or not.
+  QWidget* all = BuildItemsWidget(popup_, true, columns);
   all->setObjectName(QStringLiteral("GalleryDropDown"));
   action->setDefaultWidget(all);
   popup_->addAction(action);
@@ -375,7 +376,11 @@ CVLRibbonGroup::CVLRibbonGroup(const RibbonGroupSpec& spec, const QString& capti
   for (const RibbonControlSpec& c : spec.controls) {
     QWidget* made = bar && bar->createControl ? bar->createControl(c, this) : nullptr;
     if (!made && bar) made = bar->CreateStandardControl(c, body_);
-    if (made) InsertControl(-1, made, c.beginGroup, c.iconSize == 32);
+    if (!made) continue;
+    // In blocks, small buttons show their icons only (the caption is the tooltip).
+    if (auto* b = qobject_cast<QToolButton*>(made); b && groupControls_ && !b->icon().isNull() && c.iconSize != 32)
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    InsertControl(-1, made, c.beginGroup, c.iconSize == 32);
   }
 }
 
@@ -620,7 +625,8 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
       QIcon icon = images_ ? images_->Icon(id, size) : QIcon();
       if (icon.isNull() && images_) {
         const std::uint32_t iconId = large ? (spec.icon32 ? spec.icon32 : spec.icon16) : spec.icon16;
-        const QPixmap image = images_->IconImage(iconId, size);
+        // As a rule a command's own id names its picture.
+        const QPixmap image = images_->IconImage(iconId ? iconId : id, size);
         if (!image.isNull()) icon = QIcon(image);
       }
       button->setIcon(icon);
@@ -628,7 +634,6 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
       if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumHeight(70);
-        button->setMaximumWidth(std::max(56, button->fontMetrics().horizontalAdvance(caption) / 2 + 24));
         // Long captions wrap onto two lines under the icon.
         if (button->fontMetrics().horizontalAdvance(caption) > 70 && caption.contains(QLatin1Char(' '))) {
           QString wrapped = caption;
@@ -638,7 +643,6 @@ QWidget* CVLRibbonBar::CreateStandardControl(const RibbonControlSpec& spec, QWid
             if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - mid) < std::abs(best - mid))) best = i;
           wrapped[best] = QLatin1Char('\n');
           button->setText(wrapped);
-          button->setMaximumWidth(16777215);
         }
       } else {
         button->setToolButtonStyle(spec.caption.empty() || icon.isNull() ? (icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly)
