@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include "app/CPApp.h"
 #include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
+#include "app/DocumentCommands.h"
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
 #include "app/RibbonShapes.h"
@@ -29,6 +31,26 @@
 namespace {
 constexpr char16_t kPositionSection[] = u"MainFrame";
 constexpr char16_t kPositionKey[] = u"WindowPos";
+}  // namespace
+
+namespace {
+/// The side panes as the document's commands reach them.
+class FramePanes final : public IPDocumentFrame {
+public:
+  explicit FramePanes(CMainFrame& frame) : frame_(frame) {}
+  void ActivateSlidePane() override { frame_.ActivateSlidePane(); }
+  void ActivateGrammarPane() override {}
+  CSpellUIProviderBase* ActivateSpellPane() override {
+    if (QDockWidget* dock = frame_.SpellPane()) {
+      dock->show();
+      dock->raise();
+    }
+    return frame_.SpellPaneWidget();
+  }
+
+private:
+  CMainFrame& frame_;
+};
 }  // namespace
 
 CMainFrame::CMainFrame() {
@@ -44,10 +66,13 @@ CMainFrame::CMainFrame() {
   IMP_commands_mainframe_oldbars::InitIcons(images_);
   IMP_commands_mainframe_ribbon::InitIcons(images_);
 
+  documentFrame_ = std::make_unique<FramePanes>(*this);
+  previousDocumentFrame_ = document_frame::Install(documentFrame_.get());
   setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame() {
+  if (document_frame::Current() == documentFrame_.get()) document_frame::Install(previousDocumentFrame_);
   scheme_colors::Install(previousColorsTarget_);
   // In the order they were made.
   text_.reset();

@@ -33,6 +33,7 @@ constexpr std::uint32_t kOptionsTitle = 17312;
 class CPDoc;
 class CPSlidePane;
 class CPSpellPane;
+class IPDocumentFrame;
 
 class CMainFrame : public framework::ui::CVLMDIFrame, public IPSchemeColorsTarget {
 public:
@@ -117,6 +118,9 @@ private:
   std::map<std::uint32_t, QString> captions_;
   framework::ui::AcceleratorTable shortcuts_;
   framework::ui::CVLToolBar* miniBar_ = nullptr;
+  /// What the document's commands ask of the frame (the side panes), installed while the frame lives.
+  std::unique_ptr<IPDocumentFrame> documentFrame_;
+  IPDocumentFrame* previousDocumentFrame_ = nullptr;
   QDockWidget* spellPane_ = nullptr;
   QDockWidget* slidePane_ = nullptr;
   CPSlidePane* slidePaneWidget_ = nullptr;

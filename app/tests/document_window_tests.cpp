@@ -17,6 +17,8 @@
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
+#include "app/DocumentCommands.h"
+#include "app/SlidePane.h"
 #include "app/CPApp.h"
 #include "app/tests/AppFixture.h"
 #include "document/CPDoc.h"
@@ -403,6 +405,13 @@ TEST_F(DocWindow, TheSidePanesFollowTheActiveDocument) {
   CPDoc* doc = Doc();
   EXPECT_EQ(app->MainFrame()->SlidePaneDocument(), doc);
   EXPECT_EQ(app->MainFrame()->SpellPaneDocument(), doc);
+  // The document's commands reach the frame's panes.
+  ASSERT_NE(document_frame::Current(), nullptr);
+  EXPECT_EQ(document_frame::Current()->ActivateSpellPane(),
+            static_cast<CSpellUIProviderBase*>(app->MainFrame()->SpellPaneWidget()));
+  EXPECT_TRUE(app->MainFrame()->SpellPane()->isVisibleTo(app->MainFrame()));
+  document_frame::Current()->ActivateSlidePane();
+  EXPECT_TRUE(app->MainFrame()->SlidePane()->isVisibleTo(app->MainFrame()));
   app->OnFileNew();
   QApplication::processEvents();
   ASSERT_EQ(app->Documents().size(), 2u);
