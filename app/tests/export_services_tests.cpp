@@ -28,7 +28,6 @@
 #include "export/HtmlDialogs.h"
 #include "export/HtmlExportStrings.h"
 #include "export/ImageExportWizard.h"
-#include "platform/base/Profile.h"
 #include "platform/base/Resources.h"
 #include "platform/base/UiServices.h"
 
@@ -49,7 +48,6 @@ struct ExportEndToEnd : sel_test::SelectionTest {
     auto host = std::make_unique<base::ScriptedMessageBoxHost>();
     messages = host.get();
     base::SetMessageBoxHost(std::move(host));
-    base::SetAppProfile(base::MakeMemoryProfile());
     LastImageSize::width = LastImageSize::height = 0;
     slides.push_back(slide);
     for (int i = 0; i < 4; ++i) {
@@ -74,7 +72,6 @@ struct ExportEndToEnd : sel_test::SelectionTest {
     document_commands::SetHtmlExportParts({});
     document_commands::SetUrlOpener(nullptr);
     base::SetMessageBoxHost(nullptr);
-    base::SetAppProfile(nullptr);
   }
 
   /// Acts once on the next modal dialog of type T (polled, as the command opens it later); a dialog
