@@ -364,10 +364,11 @@ void IMP_commands_document::OnExportHtml() {
   if (!parts.wizard(settings, scheme, Str(kHtmlWizardTitle), displayName, subFolder)) return;
   settings.exportCode = 5;
   settings.documentPath = m_pOwner->GetPathName();
-  std::filesystem::path templates = base::ProgramFolder() / std::filesystem::path(subFolder);
+  // The built-in templates' folder; the chosen template's own folder is the wizard's.
+  std::filesystem::path templates = base::ProgramDataFolder() / std::filesystem::path(subFolder);
   std::u16string folderText = templates.u16string();
   if (!folderText.empty() && folderText.back() != u'/') folderText += u'/';
-  settings.templateFolder = folderText;
+  settings.templateRoot = folderText;
 
   std::unique_ptr<document_commands::IPHtmlExportWriter> writer;
   if (parts.createWriter) writer = parts.createWriter();

@@ -19,6 +19,7 @@
 #include "platform/drawing/presets/PresetGeometrySource.h"
 #include "app/CChildFrame.h"
 #include "app/CommandHandlers.h"
+#include "app/ExportServices.h"
 #include "app/SlideDialogs.h"
 #include "app/UiResources.h"
 #include "document/CPGlobalSettings.h"
@@ -123,6 +124,7 @@ void InstallDesktopServices() {
   RegisterDocumentWindows();
   InstallSlideDialogs();  // the new-slide and master layout dialogs of the layout commands
   color_scheme_sheet::Install();  // the colour scheme command's sheet
+  InstallExportServices();  // the export commands' wizards, HTML writer and result dialog
 }
 
 void RegisterDocumentWindows() {

@@ -446,8 +446,8 @@ TEST_F(HtmlExport, TheStartPageIsOpenedAsOneFileUrlWhateverTheFolderHolds) {
     EXPECT_EQ(opened[0].toLocalFile(), start);
   }
   EXPECT_EQ(seen.exportCode, 5u);
-  ASSERT_TRUE(seen.templateFolder.has_value());
-  EXPECT_NE(seen.templateFolder->find(u"templates/simple/"), std::u16string::npos);
+  ASSERT_TRUE(seen.templateRoot.has_value());
+  EXPECT_NE(seen.templateRoot->find(u"templates/simple/"), std::u16string::npos);
   EXPECT_TRUE(messages->shown.empty());
 }
 
