@@ -38,7 +38,7 @@ std::vector<std::byte> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::byte> bytes(chars.size());
-  std::memcpy(bytes.data(), chars.data(), chars.size());
+  if (!chars.empty()) std::memcpy(bytes.data(), chars.data(), chars.size());
   return bytes;
 }
 std::string ResourcePath(const std::string& name) { return std::string(VL_SOURCE_RESOURCES) + "/ribbon/" + name; }
@@ -209,7 +209,7 @@ TEST(RibbonDocuments, BrokenOrForeignDocumentsAreRefused) {
   for (const char* text : cases) {
     const std::string s(text);
     std::vector<std::byte> bytes(s.size());
-    std::memcpy(bytes.data(), s.data(), s.size());
+    if (!s.empty()) std::memcpy(bytes.data(), s.data(), s.size());
     std::string error;
     EXPECT_FALSE(framework::ui::ParseRibbonXml(bytes, &error)) << text;
     EXPECT_FALSE(error.empty());
