@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ShapeGalleryRecord.h"
 #include "platform/framework/Requests.h"
 #include "platform/framework/ui/Ribbon.h"
 
@@ -15,13 +16,9 @@ namespace ribbon_shapes {
 constexpr std::uint32_t kGallery = 42142, kShapePicked = 1124, kToolQuery = 1125;
 
 /// The record of both: the picked (or armed) kind and extra. The tool query's answerer sets
-/// `header.control` to -1 and the three flag bytes to 1.
-struct CPShapeGalleryRequest {
-  framework::NotifyHeader header;
-  std::int32_t kind = 0;
-  std::int32_t extra = 0;
-  std::uint8_t flags[3] = {0, 0, 0};
-};
+/// `header.control` to -1 and the three flag bytes to 1. It is the slide view's own record, so that
+/// the view's drawing handler answers the gallery.
+using CPShapeGalleryRequest = ::CPShapeGalleryNotify;
 
 struct ShapeItem {
   std::uint32_t id;  // the gallery item id

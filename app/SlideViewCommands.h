@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/CommandHandlers.h"
+#include "app/ShapeGalleryRecord.h"
 #include "platform/framework/CmdTarget.h"
 #include "platform/framework/Requests.h"
 
@@ -24,15 +25,6 @@ constexpr std::int32_t kTextArtKind = 136, kTextBoxKind = 202;
 constexpr float kZoomStep = 0.1f;
 }  // namespace slide_view_commands
 
-/// The records of the shape gallery's notifications (after the header): the picked item's shape kind
-/// and extra value; the tool query's answer (the header's control word becomes -1, the three flag
-/// bytes 1).
-struct CPShapeGalleryNotify {
-  framework::NotifyHeader header;
-  std::int32_t kind = 0;
-  std::int32_t extra = 0;
-  std::uint8_t flags[3] = {0, 0, 0};
-};
 
 class IMP_commands_slide_view : public CommandHandlerOf<CPSlideView> {
 public:
