@@ -18,6 +18,7 @@
 #include "pptx/PresentationProps.h"
 #include "pptx/Resources.h"
 #include "pptx/Task.h"
+#include "pptx/text/TextStyles.h"
 
 namespace msoxie {
 
@@ -230,6 +231,13 @@ void Presentation::Load() {
     if (auto v = wide(1)) cy = ClampSlideCoordinate(*v);
     if (auto v = size->get_type()) type = *v;
   }
+
+  // The style of text in shapes that are not placeholders.
+  if (const mdml::C_CT_TextListStyle* style = root->get_defaultTextStyle()) {
+    defaultTextStyle = pages->CreateTextStyles(this);
+    if (defaultTextStyle) defaultTextStyle->Load(style);
+  }
+  readElement_ = std::move(root);
 }
 
 void Presentation::FinishLoad() {
@@ -238,6 +246,10 @@ void Presentation::FinishLoad() {
   site->BeginImport();
   if (properties) properties->FinishLoad();
   for (const auto& [part, master] : masters) master->Create();
+  // Text outside placeholders follows the presentation's default text style where the file has one
+  // (the masters' other-text styles, merged into the document's default above, give the rest).
+  if (defaultTextStyle && !masters.empty())
+    if (CPDoc* doc = GetDocument()) defaultTextStyle->ApplyTo(doc->GetDefaultTextStyle(), masters.front().second, true);
   for (const auto& [part, notes] : notesMasters) notes->Create();
   for (std::uint32_t id : slideOrder)
     if (Slide* slide = FindSlide(id)) slide->Create();

@@ -6,6 +6,7 @@
 // and finally writes p:presentation.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -117,6 +118,8 @@ public:
 private:
   void LoadSlides(void* list);
   std::int32_t layoutParts_ = 0;
+  /// Import: the presentation element as read (the default text style's items point into it).
+  std::unique_ptr<sbind::Element> readElement_;
 };
 
 }  // namespace msoxie

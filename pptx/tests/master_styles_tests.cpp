@@ -222,6 +222,41 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
   EXPECT_EQ(EffectiveOf(again.Masters()[0]->GetTextStyle(CPText::kKindOther), 0).c.size, 40);
 }
 
+TEST(MasterStyles, ThePresentationsDefaultTextStyleIsTheDocumentsDefault) {
+  // Text outside placeholders follows p:defaultTextStyle; the master's p:otherStyle stays its own.
+  const fs::path dir = vltest::TempDir("default-text-style");
+  const fs::path file = dir / "default.pptx";
+  PackageSpec spec = Deck("<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1400\"/></a:lvl1pPr></p:otherStyle>");
+  spec.presentation = "<p:presentation xmlns:p=\"" + kPmlNs + "\" xmlns:r=\"" + kRelNs + "\" xmlns:a=\"" + kA + "\">" +
+                      spec.presentation +
+                      "<p:defaultTextStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"2400\" b=\"1\"/></a:lvl1pPr>"
+                      "</p:defaultTextStyle></p:presentation>";
+  ASSERT_TRUE(WritePackage(file, spec));
+  Opened doc(file);
+  ASSERT_TRUE(doc.ok) << doc.report.error;
+  ASSERT_EQ(doc.Masters().size(), 1u);
+  const Level d = LevelOf(doc.fx.doc->GetDefaultTextStyle(), 0);
+  EXPECT_EQ(d.c.size, 24);
+  EXPECT_TRUE(d.c.effects & kBold);
+  EXPECT_EQ(d.p.alignment, 2);
+  EXPECT_EQ(LevelOf(doc.Masters()[0]->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
+
+  const fs::path saved = dir / "saved.pptx";
+  com::IoStatus status;
+  msoxie::RunReport report;
+  ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+  const pagefacts::Package pkg(saved, dir / "saved");
+  const std::string main = pkg.MainPart();
+  EXPECT_EQ(Value(pkg.File(main), "/" + L("presentation") + "/" + L("defaultTextStyle") + "/" + L("lvl1pPr") + "/" +
+                                      L("defRPr") + "/@sz"),
+            "2400");
+  Opened again(saved);
+  ASSERT_TRUE(again.ok) << again.report.error;
+  EXPECT_EQ(LevelOf(again.fx.doc->GetDefaultTextStyle(), 0).c.size, 24);
+  ASSERT_EQ(again.Masters().size(), 1u);
+  EXPECT_EQ(EffectiveOf(again.Masters()[0]->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
+}
+
 TEST(MasterStyles, WhatNoFileStatesAndOddLengthsSurviveSaves) {
   // A master whose list styles state only some values, with lengths no whole number of master units
   // holds: the built-in values the editor fills in and the lengths come back unchanged from a save,

@@ -102,6 +102,24 @@ TEST(TextCharProperties, RunFillWinsOverTheFontReferenceColour) {
   ASSERT_TRUE(saved->get_solidFill()->node_count() > 0);
 }
 
+TEST(TextCharProperties, AFontReferenceNamesTheThemesFontUnderTheRunsOwn) {
+  CharRun run;
+  dgxio::StyleRef major, minor, none;
+  major.unset = minor.unset = none.unset = false;
+  major.idx = 1, minor.idx = 2, none.idx = 3;  // ST_FontCollectionIndex: major, minor, none
+  EXPECT_EQ(run.Apply(run.Load(""), &major).font, run.FontIndex(u"Cambria"));
+  const CPCharAttr body = run.Apply(run.Load(""), &minor);
+  EXPECT_TRUE(body.Has(kCharFont) && body.Has(kCharAnsiFont));
+  EXPECT_EQ(body.font, run.FontIndex(u"Calibri"));
+  EXPECT_EQ(body.ansiFont, body.font);
+  EXPECT_FALSE(run.Apply(run.Load(""), &none).Has(kCharFont));
+  // The run's own face wins.
+  EXPECT_EQ(run.Apply(run.Load("", "<a:latin typeface=\"Arial\"/>"), &minor).font, run.FontIndex(u"Arial"));
+  // Without a theme the reference names nothing, and the font below stays.
+  run.context.theme = nullptr;
+  EXPECT_FALSE(run.Apply(run.Load(""), &major).Has(kCharFont));
+}
+
 TEST(TextCharProperties, FontsGoThroughTheThemeIntoTheFontTable) {
   CharRun run;
   const CPCharAttr got = run.Apply(run.Load(

@@ -325,7 +325,7 @@ void TextBody::ApplyTo(CPText* target, dgxio::AShapePropsContext* context, const
     const std::uint16_t ansiFont = charRun.attr.ansiFont;
     const bool hasAnsiFont = charRun.attr.Has(textattr::kCharAnsiFont);
     blank->ApplyTo(context, fontRef, charRun.attr);
-    if (hasAnsiFont) {
+    if (hasAnsiFont && !blank->referenceFontApplied) {
       charRun.attr.mask |= textattr::kCharAnsiFont;
       charRun.attr.ansiFont = ansiFont;
     }

@@ -29,7 +29,10 @@ constexpr int kUnderlineSingle = 3;
 constexpr int kStrikeNone = 1;
 constexpr int kStrikeSingle = 2;
 constexpr int kCapsNone = 1;
-constexpr int kCapsAll = 3;  // "small" (2) is not shown and is left as unstated
+constexpr int kCapsAll = 3;
+// ST_FontCollectionIndex tokens of a:fontRef: major, minor, none.
+constexpr std::uint32_t kFontRefMajor = 1;
+constexpr std::uint32_t kFontRefMinor = 2;  // "small" (2) is not shown and is left as unstated
 
 // Presence bits of the character record.
 constexpr std::uint32_t kPresentBold = 0x1;
@@ -140,6 +143,19 @@ void TextCharProperties::ApplyTo(dgxio::AShapePropsContext* context, const dgxio
     fontRef->color->Resolve(rgba, scheme.get());
     target.color = 0xFE000000u | dgxio::ToColorRef(rgba);
     target.mask |= kCharColor;
+  }
+  // A shape style's font reference names the theme's heading or body font.
+  referenceFontApplied = false;
+  if (fontRef && !fontRef->unset && (fontRef->idx == kFontRefMajor || fontRef->idx == kFontRefMinor)) {
+    if (!referenceFont) referenceFont = NewFont(ScopeOf(root));
+    referenceFont->typeface = fontRef->idx == kFontRefMajor ? u"+mj-lt" : u"+mn-lt";
+    referenceFont->themeRef = dgxio::Font::ThemeReferenceOf(referenceFont->typeface);
+    if (const std::uint16_t index = FontIndexOf(this, referenceFont, context); index != kNoFont) {
+      target.mask |= kCharFont | kCharAnsiFont;
+      target.font = index;
+      target.ansiFont = index;
+      referenceFontApplied = true;
+    }
   }
   if (fill) {
     dgxio::AttrSet set;

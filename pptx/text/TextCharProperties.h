@@ -35,8 +35,8 @@ public:
 
   /// Reads an element; null leaves the item as it is.
   virtual void Load(const msox::ooxml::dml::_2006::main::C_CT_TextCharacterProperties* element);
-  /// Merges the item into `target`: its own fields, then the font reference's colour (may be null),
-  /// then the run fill's colour, then the Latin and East Asian fonts. `context` may be null (no
+  /// Merges the item into `target`: its own fields, then the font reference's colour and theme font
+  /// (may be null), then the run fill's colour, then the Latin and East Asian fonts. `context` may be null (no
   /// scheme, no theme).
   virtual void ApplyTo(dgxio::AShapePropsContext* context, const dgxio::StyleRef* fontRef, CPCharAttr& target);
   /// Takes the editor's attributes; the colour becomes a solid run fill translated by the context.
@@ -52,6 +52,10 @@ public:
   dgxio::Font* complexScript = nullptr;
   dgxio::Font* eastAsian = nullptr;
   dgxio::Font* symbol = nullptr;
+  /// The theme font a font reference names (made when first needed).
+  dgxio::Font* referenceFont = nullptr;
+  /// Whether the last ApplyTo set the font reference's theme font.
+  bool referenceFontApplied = false;
 };
 
 /// The font table index of a font item's face against the context's theme ("+mj-lt" and the other

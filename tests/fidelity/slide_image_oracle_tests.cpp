@@ -43,6 +43,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// LibreOffice's PDF export with the hidden slides included (its JSON filter options).
+constexpr const char* kPdfWithHiddenSlides =
+    R"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})";
+
 // ---- what is not held to the thresholds yet ---------------------------------------------------------
 
 /// A deck (or one slide of it, 0 for every slide) allowed a higher figure than its threshold, and why.
@@ -137,12 +141,21 @@ const Exception kExceptions[] = {
     {"shapecrawler__022.pptx", 0, 0.08, false,
      "a picture in an ellipse is drawn in its rectangle, and a soft-edged shadow is not in the drawing model"},
     {"shapecrawler__024_chart.pptx", 3, 0.16, false, kCharts},
+    {"shapecrawler__034.pptx", 1, 0.47, false,
+     "the background's radial (circle) gradient: LibreOffice's last colour starts at an ellipse inside the slide, "
+     "ours at its corners"},
+    {"shapecrawler__036.pptx", 1, 0.32, false,
+     "the master's Wingdings 3 bullet is drawn as a dot, the translucent gradients of the decoration shapes are drawn "
+     "opaque, and LibreOffice shrinks the normAutofit body"},
     {"shapecrawler__059_crop-images.pptx", 0, 0.09, false,
      "pictures cropped outside their bounds (negative srcRect) are placed otherwise"},
     {"shapecrawler__062_shape-adjustments.pptx", 0, 0.12, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
     {"shapecrawler__084_charts.pptx", 0, 0.22, false, kCharts},
+    {"shapecrawler__autoshape-case001.pptx", 1, 0.105, false,
+     "a word wider than its box is broken inside the word where LibreOffice's narrower measure fits it, and a "
+     "hyperlink's run is not shown in the scheme's hyperlink colour, underlined"},
     {"shapecrawler__autoshapes-001.pptx", 2, 0.19, false,
      "a shape whose fill is a picture of the slide's corner draws nothing; text in table cells is anchored otherwise"},
 };
@@ -305,22 +318,37 @@ TEST(SlideImageOracle, CorpusSlidesMatchLibreOfficeAt1280x720) {
   if (selection.decks.empty()) GTEST_SKIP() << "no deck selected (" << selection.what << ")";
   std::printf("[ slides   ] comparing %s\n", selection.what.c_str());
   const bool keepImages = EnvOn("VL_SLIDE_IMAGES");
-  const oracles::Conversion pdfs = oracles::Convert(selection.decks, "pdf");
+  // LibreOffice leaves hidden slides out of its PDF unless told otherwise: decks holding any are
+  // converted with them, so that every slide is compared; the others keep the plain conversion.
+  std::vector<fs::path> plain, withHidden;
+  std::vector<bool> hasHidden(selection.decks.size(), false);
+  for (std::size_t i = 0; i < selection.decks.size(); ++i) {
+    Opened o(selection.decks[i]);
+    for (CPSlide* slide : o.Slides()) hasHidden[i] = hasHidden[i] || slide->GetAnimationSettings().IsHidden();
+    (hasHidden[i] ? withHidden : plain).push_back(selection.decks[i]);
+  }
+  const oracles::Conversion plainPdfs = oracles::Convert(plain, "pdf");
+  const oracles::Conversion hiddenPdfs =
+      withHidden.empty() ? oracles::Conversion{}
+                         : oracles::Convert(withHidden, kPdfWithHiddenSlides);
+  std::vector<const oracles::Converted*> pdfs;
+  for (std::size_t i = 0, p = 0, h = 0; i < selection.decks.size(); ++i)
+    pdfs.push_back(hasHidden[i] ? &hiddenPdfs[h++] : &plainPdfs[p++]);
   Report tsv("slide-images.tsv", "deck\tslide\tkind\tdiffering_percent\tthreshold_percent\tstatus\treason");
   constexpr int kW = 1280, kH = 720;
   int compared = 0, failed = 0, excepted = 0;
   for (std::size_t i = 0; i < selection.decks.size(); ++i) {
     const std::string deck = selection.decks[i].filename().string();
     SCOPED_TRACE(deck);
-    if (!pdfs[i].ok()) {
-      // Left out by the budget, or no PDF (LibreOffice leaves hidden slides out: a deck whose slides
-      // are all hidden has none).
-      tsv.Row(deck, "-", "-", "-", "-", pdfs[i].status == oracles::Converted::Status::kLeftOut ? "left-out" : "no-pdf",
-              pdfs[i].status == oracles::Converted::Status::kLeftOut ? "the LibreOffice budget" : "LibreOffice wrote no PDF");
+    const oracles::Converted& pdf = *pdfs[i];
+    if (!pdf.ok()) {
+      // Left out by the budget, or no PDF.
+      tsv.Row(deck, "-", "-", "-", "-", pdf.status == oracles::Converted::Status::kLeftOut ? "left-out" : "no-pdf",
+              pdf.status == oracles::Converted::Status::kLeftOut ? "the LibreOffice budget" : "LibreOffice wrote no PDF");
       continue;
     }
-    const auto pages = oracles::RenderPdf(pdfs[i].output, kW, kH);
-    const auto words = oracles::WordBoxes(pdfs[i].output);
+    const auto pages = oracles::RenderPdf(pdf.output, kW, kH);
+    const auto words = oracles::WordBoxes(pdf.output);
     std::set<int> pagesWithText;
     for (const auto& w : words) pagesWithText.insert(w.page);
     Opened o(selection.decks[i]);
@@ -329,7 +357,6 @@ TEST(SlideImageOracle, CorpusSlidesMatchLibreOfficeAt1280x720) {
     std::vector<double> figures;
     std::size_t page = 0;
     for (CPSlide* slide : o.Slides()) {
-      if (slide->GetAnimationSettings().IsHidden()) continue;  // not in the PDF
       if (page >= pages.size()) break;
       if (selection.sampled && page >= kSampleSlides) break;
       const QImage expected = pages[page++];
