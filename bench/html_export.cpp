@@ -1,9 +1,9 @@
 // HTML export: the decks of the slide-images bench (bench/slide_images_deck.js, written by pptxgenjs)
 // at 10, 50 and 200 slides, opened once, then exported as web pages with the wizard's defaults (JPG
 // pictures of 800 x 600, thumbnails of 100 x 100, the "Board" template, "Slide n of N") through the
-// HTML writer over the document, beside the image export of the same slides at the same size
-// (CPSaveToImageManager, every slide as JPG), in the same run. Each is run three times, alternately;
-// the medians are reported.
+// HTML writer over the document (the time in its pictures and thumbnails counted apart), beside the image export of the same slides at the same size
+// (CPSaveToImageManager, every slide as JPG), in the same run. Each is run three times, alternately,
+// each from cold paint caches (decoded pictures, kept coverage); the medians are reported.
 //
 // pptxgenjs is taken from VL_BENCH_NODE_MODULES, or ~/.cache/vlpresent-bench/node_modules; without
 // node or the package the benchmarks skip with that message.
@@ -19,6 +19,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Utf.h"
+#include "platform/drawing/paint/DrawContext.h"
 #include "platform/html/HtmlWriter.h"
 #include "pptx/PackageIO.h"
 
@@ -123,6 +125,37 @@ HtmlExportSettings Defaults(const fs::path& folder, const fs::path& deck) {
   return s;
 }
 
+double Seconds(std::chrono::steady_clock::time_point since);
+
+/// The document source with the time spent in its pictures and thumbnails counted.
+class TimedSource final : public html::IHtmlSource {
+public:
+  explicit TimedSource(html::IHtmlSource& inner) : inner_(inner) {}
+  int SlideCount() const override { return inner_.SlideCount(); }
+  std::u16string SlideTitle(int i) const override { return inner_.SlideTitle(i); }
+  std::vector<std::u16string> SlideTexts(int i) const override { return inner_.SlideTexts(i); }
+  std::u16string SlideNotes(int i) const override { return inner_.SlideNotes(i); }
+  bool IsSlideHidden(int i) const override { return inner_.IsSlideHidden(i); }
+  void SlideSize(double& w, double& h) const override { inner_.SlideSize(w, h); }
+  std::array<std::uint32_t, 5> SchemeColors() const override { return inner_.SchemeColors(); }
+  bool WriteSlidePicture(int i, const fs::path& path, int w, int h, std::uint32_t format, std::string& reason) override {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = inner_.WriteSlidePicture(i, path, w, h, format, reason);
+    pictures += Seconds(start);
+    return ok;
+  }
+  bool WriteSlideThumbnail(int i, const fs::path& path, int w, int h, std::uint32_t format, std::string& reason) override {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = inner_.WriteSlideThumbnail(i, path, w, h, format, reason);
+    thumbnails += Seconds(start);
+    return ok;
+  }
+  double pictures = 0, thumbnails = 0;
+
+private:
+  html::IHtmlSource& inner_;
+};
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -148,12 +181,14 @@ void BM_HtmlExport(benchmark::State& state) {
     return;
   }
   constexpr int kRounds = 3;
-  std::vector<double> html, image;
+  std::vector<double> html, image, pictureTimes, thumbnailTimes;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const fs::path pictures = WorkDir() / ("images" + std::to_string(slides));
       fs::remove_all(pictures);
       fs::create_directories(pictures);
+      // Each export starts with cold paint caches, as the first export after opening does.
+      drawing::paint::ClearPaintCaches();
       auto start = std::chrono::steady_clock::now();
       {
         CPSaveToImageManager manager(800, 600);
@@ -164,12 +199,14 @@ void BM_HtmlExport(benchmark::State& state) {
       }
       image.push_back(Seconds(start));
 
-      const fs::path site = WorkDir() / ("site" + std::to_string(slides));
-      fs::remove_all(site);
-      const HtmlExportSettings settings = Defaults(site, deck);
+      const fs::path output = WorkDir() / ("site" + std::to_string(slides));
+      fs::remove_all(output);
+      const HtmlExportSettings settings = Defaults(output, deck);
+      drawing::paint::ClearPaintCaches();
       start = std::chrono::steady_clock::now();
       {
-        HtmlExportUI::CHtmlDocumentSource source(*doc);
+        HtmlExportUI::CHtmlDocumentSource document(*doc);
+        TimedSource source(document);
         auto writer = html::CreateHtmlWriter();
         writer->setSource(source);
         if (writer->exportHtml(settings) != 0) {
@@ -177,9 +214,11 @@ void BM_HtmlExport(benchmark::State& state) {
           state.SkipWithError(message.c_str());
           return;
         }
+        pictureTimes.push_back(source.pictures);
+        thumbnailTimes.push_back(source.thumbnails);
       }
       html.push_back(Seconds(start));
-      if (!fs::exists(site / ("slide" + std::to_string(slides) + ".html"))) {
+      if (!fs::exists(output / ("slide" + std::to_string(slides) + ".html"))) {
         state.SkipWithError("the last slide page was not written");
         return;
       }
@@ -192,6 +231,8 @@ void BM_HtmlExport(benchmark::State& state) {
   state.counters["target_s"] = target;
   state.counters["within"] = h <= target ? 1 : 0;
   state.counters["per_slide_s"] = h / slides;
+  state.counters["pictures_s"] = Median(pictureTimes);
+  state.counters["thumbnails_s"] = Median(thumbnailTimes);
   state.counters["image_per_slide_s"] = i / slides;
 }
 

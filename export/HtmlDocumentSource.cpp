@@ -12,6 +12,7 @@
 #include "objects/CPSlideObject.h"
 #include "platform/base/Utf.h"
 #include "platform/gfx/OffscreenImage.h"
+#include "platform/gfx/qt/QtBridge.h"
 #include "platform/imaging/Imaging.h"
 #include "text/CPText.h"
 
@@ -126,10 +127,8 @@ bool CHtmlDocumentSource::WriteSlideThumbnail(int index, const std::filesystem::
   if (!image || width < 1 || height < 1 || width > CPSaveToImageManager::kMaxSide ||
       height > CPSaveToImageManager::kMaxSide)
     return WriteSlidePicture(index, path, width, height, format, reason);
-  gfx::Bitmap pixels = image->Image();  // the picture stays the manager's
-  const gfx::PixelRows rows = pixels.Rows();
-  if (!rows.bits) return WriteSlidePicture(index, path, width, height, format, reason);
-  const QImage picture(rows.bits, rows.width, rows.height, rows.stride, QImage::Format_RGB32);
+  const QImage& picture = gfx::qt::ImageOf(image->Image());  // the manager's, read only
+  if (picture.isNull()) return WriteSlidePicture(index, path, width, height, format, reason);
   // Smooth scaling of a smaller size averages the pixels each target pixel covers.
   const QImage thumb = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_RGB32);

@@ -227,7 +227,8 @@ bool Writer::WritePicture(const Shown& slide, const fs::path& target, int width,
     return Refuse(Failure::kFile, Format(strings::kFileNotWritten,
                                          {PathText(target.filename()), PathText(target.parent_path())}));
   };
-  if (!temp || !temp->Close()) return failed("the temporary file could not be made");
+  // The empty file only holds the name: the source writes the picture over it (no flush of it needed).
+  if (!temp) return failed("the temporary file could not be made");
   std::string reason;
   const bool written =
       thumbnail ? source_->WriteSlideThumbnail(slide.index, temp->Path(), width, height, settings_->imageFormat, reason)

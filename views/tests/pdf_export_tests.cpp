@@ -449,6 +449,9 @@ TEST_F(ExportTest, TextIsReadBackFromThePdfInLettersOrderAndTurn) {
       {"turned the other way", FacedBox("Upside down", "Liberation Sans", 180), "Upside down"},
       {"right to left", FacedBox("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "DejaVu Sans", 0, true),
        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
+      {"right to left in a face without its letters",
+       FacedBox("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "Carlito", 0, true),
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
   };
   oracles::DeckSpec spec;
   for (const auto& c : cases) spec.slides.push_back(c.shape);
@@ -487,7 +490,9 @@ TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
   const std::map<std::pair<std::string, std::string>, const char*> otherwise = {
       {{"pgj-text.pptx", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
        "right-to-left text comes out in visual order with presentation forms"},
-      {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, "right-to-left text comes out in visual order"},
+      {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+       "the glyphs are written in logical order (mutool and pdftotext's layout mode read them back, as the "
+       "fixture deck's check shows), but pdftotext -raw builds words only from left to right"},
   };
   for (const Deck& d : decks) {
     const fs::path package = shared / "corpus" / d.file;
