@@ -122,8 +122,10 @@ std::shared_ptr<const FaceGlyphs> Read(const QRawFont& raw) {
 std::shared_ptr<const FaceGlyphs> Face(const QRawFont& raw) {
   static std::mutex lock;
   static std::unordered_map<QString, std::shared_ptr<const FaceGlyphs>> faces;
+  // The names, and the font file's own checksum (the head table), which tells faces of one name apart.
   const QString key = raw.familyName() + QChar(u'|') + raw.styleName() + QChar(u'|') +
-                      QString::number(int(raw.weight())) + QChar(u'|') + QString::number(int(raw.style()));
+                      QString::number(int(raw.weight())) + QChar(u'|') + QString::number(int(raw.style())) +
+                      QChar(u'|') + QString::fromLatin1(raw.fontTable("head").mid(8, 4).toHex());
   std::lock_guard guard(lock);
   auto& entry = faces[key];
   if (!entry) entry = Read(raw);
