@@ -477,6 +477,28 @@ TEST_F(Frames, BorderLinesRunAlongTheirGridLinesAndDrawAsTheCellSidesDo) {
   EXPECT_EQ(c.differing, 0) << c.message;
 }
 
+TEST_F(Frames, ATableOfMoreSidesThanAPageHasIdsKeepsEveryCellAndLine) {
+  // 200 x 200 cells have 80 400 sides, more than a page's 65 535 object ids: as runs, the 201
+  // horizontal and 201 vertical grid lines are one line each, and every cell keeps its text box.
+  constexpr int kN = 200;
+  std::string rows;
+  rows.reserve(kN * kN * 32);
+  for (int i = 0; i < kN; ++i) {
+    std::string cells;
+    for (int j = 0; j < kN; ++j) cells += "<a:tc><a:tcPr/></a:tc>";
+    rows += Tr(2, cells);
+  }
+  Deck deck;
+  deck.tableStyles = Style("{L}", Part("wholeTbl", "", "", true));
+  deck.slideShapes = Frame(5, 0, 0, 600, 400, Tbl(">" + StyleId("{L}"), std::vector<double>(kN, 3), rows));
+  ASSERT_TRUE(Open(deck)) << report.error;
+  Built t = Table();
+  EXPECT_EQ(t.cells.size(), static_cast<std::size_t>(kN * kN));
+  ASSERT_EQ(t.borders.size(), static_cast<std::size_t>(2 * (kN + 1)));
+  EXPECT_EQ(Bounds(t.borders.back()), "597,0,597,400");
+  EXPECT_EQ(Bounds(t.cells.back()), "597,398,600,400");
+}
+
 TEST_F(Frames, RowsGrowToTheHeightTheirTextNeeds) {
   if (!Laid()) GTEST_SKIP() << "no text layout (fonts need the GUI application)";
   auto Sized = [](const std::string& text, double points, const std::string& tcPr = "", const std::string& attrs = "") {
