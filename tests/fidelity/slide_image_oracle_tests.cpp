@@ -61,7 +61,9 @@ struct Exception {
 
 constexpr const char* kCharts =
     "charts are drawn by our own chart renderer: fonts, colours, axis scales and layout differ from LibreOffice's";
-constexpr const char* kDiagrams = "its diagram draws nothing (the drawing part holds no shapes we read)";
+constexpr const char* kDiagrams =
+    "its diagram has no drawing part: we show the empty frame, LibreOffice lays the diagram out from its data and "
+    "layout parts";
 constexpr const char* kBackgroundPicture = "the master's background picture is scaled by another filter than LibreOffice's";
 constexpr const char* kGrownRows =
     "table rows grown to their text stand a little taller than LibreOffice's, which keeps rows whose text just fits";
@@ -94,9 +96,11 @@ const Exception kExceptions[] = {
     {"lo74-template__Yellow_Idea.pptx", 0, 0.14, false,
      "narrow text boxes break their lines a word earlier than LibreOffice's, and a title is centred where "
      "LibreOffice keeps it left"},
-    {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.62, false,
-     "its diagrams draw nothing (the drawing part the diagram names is empty, the other one is not read); LibreOffice "
-     "shrinks normAutofit titles to fit"},
+    {"openxml-sdk__Bug571679_Brownbag.pptx", 15, 0.61, false,
+     "the drawing part its diagram's data model names is empty (we show the empty frame); LibreOffice draws the shapes "
+     "of another part the slide relates, whose root is not a diagram drawing"},
+    {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.50, false,
+     "a layout's striped pattern fill is drawn otherwise, and LibreOffice shrinks normAutofit titles to fit"},
     {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.36, false, kCharts},
     {"openxml-sdk__O12Typical.pptx", 0, 0.62, false,
      "its chart is drawn by our own renderer, its diagram draws nothing, and the table style's first-column and band "
