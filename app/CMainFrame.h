@@ -64,6 +64,9 @@ public:
   QString CommandCaption(std::uint32_t id) const;
   /// The side panes by command.
   void ActivateSlidePane();
+  /// Shows a side pane; a pane that was hidden shares the column with the other one when both show.
+  void ShowSidePane(QDockWidget* pane);
+  void ShareSidePanes();
   void ActivateAnimationPane() {}
   void UpdateVisibleBars() override;
   framework::ui::CVLToolBar* MiniToolBar() const { return miniBar_; }

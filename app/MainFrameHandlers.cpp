@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <map>
 
 #include "app/CMainFrame.h"
 #include "app/CPRequests.h"
@@ -103,6 +106,20 @@ QWidget* CreateSizeEdit(std::uint32_t id, QWidget* parent, framework::ui::IComma
 
 }  // namespace
 
+namespace {
+/// The font box's execute notification, sent once for the event being handled: Enter reaches the
+/// box's edit line a second time through the box, and an entry typed may be activated as well.
+void SendComboExecute(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
+  if (combo->property("vlExecuteSent").toBool()) return;
+  combo->setProperty("vlExecuteSent", true);
+  QTimer::singleShot(0, combo, [combo] { combo->setProperty("vlExecuteSent", false); });
+  framework::ui::ControlNotifyRecord record;
+  record.control = combo;
+  framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
+  frame->UpdateVisibleBars();
+}
+}  // namespace
+
 void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
   if (!combo) return;
   combo->setEditable(true);
@@ -119,11 +136,20 @@ void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
   combo->setEditText(QString());
   if (frame && combo->lineEdit())
     QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo, [frame, combo, id] {
-      framework::ui::ControlNotifyRecord record;
-      record.control = combo;
-      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
-      frame->UpdateVisibleBars();
+      // A listed entry becomes the current one first, so that the box finds nothing left to
+      // activate when the edit then finishes.
+      const int listed = combo->findText(combo->lineEdit()->text(), Qt::MatchFixedString);
+      if (listed >= 0) {
+        combo->setCurrentIndex(listed);
+        combo->setEditText(combo->itemText(listed));
+      }
+      SendComboExecute(combo, id, frame);
     });
+}
+
+void SendFontComboChoices(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
+  if (!combo || !frame) return;
+  QObject::connect(combo, &QComboBox::activated, combo, [frame, combo, id](int) { SendComboExecute(combo, id, frame); });
 }
 
 void UpdateSizeEdits(QWidget* root, framework::CCmdTarget& route) {
@@ -455,6 +481,22 @@ void IMP_commands_mainframe_ribbon::CreateDrawingFormatTab() {
   width.width = height.width = 90;
   size.controls = {width, height};
   ribbon_->AddGroup(tab, size, Str(size.id));
+  // The tooltips: the name the ribbon documents give a command on their tabs, else its string.
+  std::map<std::uint32_t, QString> named;
+  for (CVLRibbonTab* other : ribbon_->Tabs())
+    if (other != tab)
+      for (CVLRibbonGroup* g : other->Groups())
+        for (QWidget* c : g->Controls())
+          if (const QString caption = framework::ui::RibbonCaptionOf(c); !caption.isEmpty())
+            named.emplace(framework::ui::CommandIdOf(c), caption);
+  for (CVLRibbonGroup* g : tab->Groups())
+    for (QWidget* c : g->Controls()) {
+      const auto* sizeEdit = dynamic_cast<const SizeEdit*>(c);
+      const std::uint32_t id = sizeEdit ? sizeEdit->Id() : framework::ui::CommandIdOf(c);
+      const auto it = named.find(id);
+      const QString tip = it != named.end() ? it->second : Str(id).remove(QLatin1Char(':'));
+      if (!tip.isEmpty()) c->setToolTip(tip);
+    }
 }
 
 void IMP_commands_mainframe_ribbon::CustomizeRibbonBar() {
