@@ -135,15 +135,7 @@ bool CMainFrame::CreateBars() {
     ribbonHolder_->addWidget(ribbonBar_);
     addToolBar(Qt::TopToolBarArea, ribbonHolder_);
     if (!handler) return true;  // a stand-in handler builds nothing
-    if (!handler->BuildRibbon(ribbonBar_)) return false;
-    for (framework::ui::CVLRibbonTab* tab : ribbonBar_->Tabs())
-      for (framework::ui::CVLRibbonGroup* g : tab->Groups())
-        for (QWidget* c : g->Controls()) {
-          const QString caption = framework::ui::RibbonCaptionOf(c);
-          const std::uint32_t id = framework::ui::CommandIdOf(c);
-          if (!caption.isEmpty() && !captions_.count(id)) captions_[id] = caption;
-        }
-    return true;
+    return handler->BuildRibbon(ribbonBar_);
   }
   menuBar()->show();
   auto* handler = dynamic_cast<IMP_commands_mainframe_oldbars*>(oldbars_.get());
@@ -154,8 +146,9 @@ bool CMainFrame::CreateBars() {
 }
 
 QString CMainFrame::CommandCaption(std::uint32_t id) const {
-  auto it = captions_.find(id);
-  if (it != captions_.end()) return it->second;
+  // The ribbon documents name the commands in either style.
+  const auto& captions = ribbon_ids::DocumentCaptions();
+  if (auto it = captions.find(id); it != captions.end()) return it->second;
   return QString::fromStdU16String(base::LoadStringOrEmpty(id)).section(QLatin1Char('\n'), 0, 0);
 }
 

@@ -118,7 +118,6 @@ private:
   framework::ui::CVLRibbonBar* ribbonBar_ = nullptr;
   QToolBar* ribbonHolder_ = nullptr;
   std::vector<QToolBar*> classicBars_;
-  std::map<std::uint32_t, QString> captions_;
   framework::ui::AcceleratorTable shortcuts_;
   framework::ui::CVLToolBar* miniBar_ = nullptr;
   /// What the document's commands ask of the frame (the side panes), installed while the frame lives.

@@ -191,6 +191,20 @@ const std::vector<std::pair<std::uint32_t, std::int32_t>>& NewSlideItems() {
   return items;
 }
 
+const std::map<std::uint32_t, QString>& DocumentCaptions() {
+  static const std::map<std::uint32_t, QString> captions = [] {
+    std::map<std::uint32_t, QString> named;
+    for (std::uint32_t resource : kRibbonResources)
+      if (const auto tabs = framework::ui::ParseRibbonXml(RibbonResource(resource)))
+        for (const auto& tab : *tabs)
+          for (const auto& group : tab.groups)
+            for (const auto& control : group.controls)
+              if (!control.caption.empty()) named.emplace(control.id, QString::fromStdU16String(control.caption));
+    return named;
+  }();
+  return captions;
+}
+
 std::int32_t NewSlideLayoutOf(std::uint32_t item) {
   for (auto [id, kind] : NewSlideItems())
     if (id == item) return kind;
@@ -482,13 +496,7 @@ void IMP_commands_mainframe_ribbon::CreateDrawingFormatTab() {
   size.controls = {width, height};
   ribbon_->AddGroup(tab, size, Str(size.id));
   // The tooltips: the name the ribbon documents give a command on their tabs, else its string.
-  std::map<std::uint32_t, QString> named;
-  for (CVLRibbonTab* other : ribbon_->Tabs())
-    if (other != tab)
-      for (CVLRibbonGroup* g : other->Groups())
-        for (QWidget* c : g->Controls())
-          if (const QString caption = framework::ui::RibbonCaptionOf(c); !caption.isEmpty())
-            named.emplace(framework::ui::CommandIdOf(c), caption);
+  const auto& named = ribbon_ids::DocumentCaptions();
   for (CVLRibbonGroup* g : tab->Groups())
     for (QWidget* c : g->Controls()) {
       const auto* sizeEdit = dynamic_cast<const SizeEdit*>(c);

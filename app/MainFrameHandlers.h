@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,8 @@ const std::vector<TransitionGroup>& TransitionGroups();
 /// The new-slide table: gallery item id and the layout kind it stands for (0 for an unknown id).
 std::int32_t NewSlideLayoutOf(std::uint32_t item);
 const std::vector<std::pair<std::uint32_t, std::int32_t>>& NewSlideItems();
+/// The captions the ribbon documents give their controls, by command id (the first one a command has).
+const std::map<std::uint32_t, QString>& DocumentCaptions();
 }  // namespace ribbon_ids
 
 namespace classic_ids {

@@ -315,7 +315,7 @@ TEST_F(RibbonInFrame, ShotsOfTheMainWindow) {
   VL_REQUIRE_SHARED(shared);
   QDir().mkpath(folder);
   frame->showNormal();
-  frame->setGeometry(0, 0, 1400, 860);
+  frame->setGeometry(0, 0, 1600, 900);  // every tab's groups at their full width
   const std::filesystem::path deck = shared / "corpus" / "powerpoint" / "automizer__NestedTables.pptx";
   auto* doc = dynamic_cast<CPDoc*>(app->OpenOrActivate(deck.u16string()));
   ASSERT_NE(doc, nullptr);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -237,6 +238,25 @@ TEST_F(Ribbon, EveryIconIdOfTheTablesAndDocumentsIsDrawn) {
             if (id && ribbon_icons::Draw(id, 32).isNull()) missing.push_back(id);
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  // Every glyph is in the face the icons are drawn with: a fallback face may be missing elsewhere, and
+  // a glyph that no face holds is drawn as a box.
+  const QRawFont face = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans")));
+  if (face.isValid() && face.familyName() == QStringLiteral("DejaVu Sans")) {
+    std::ifstream table(std::string(VL_SOURCE_RESOURCES) + "/icons/icons.txt");
+    std::string line;
+    std::vector<std::string> absent;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string ids, shape, colour, glyph;
+      if (line.empty() || line[0] == '#' || !(fields >> ids >> shape >> colour >> glyph) || glyph == "-") continue;
+      QString text = QString::fromStdString(glyph.size() > 2 && glyph[1] == ':' ? glyph.substr(2) : glyph);
+      for (qsizetype at; (at = text.indexOf(QStringLiteral("\\u"))) >= 0;)
+        text.replace(at, 6, QChar(text.mid(at + 2, 4).toUShort(nullptr, 16)));
+      for (QChar c : text)
+        if (!face.supportsCharacter(c)) absent.push_back(ids + " " + glyph);
+    }
+    EXPECT_TRUE(absent.empty()) << ::testing::PrintToString(absent);
+  }
   EXPECT_EQ(ribbon_icons::ParseTable("1 page #123456 A\n2,3 tile #000000 \\u2702\n"), 3);
   EXPECT_EQ(ribbon_icons::ParseTable("1 page nocolour A\n"), -1);
   EXPECT_EQ(ribbon_icons::ParseTable("x page #000000 A\n"), -1);
@@ -455,6 +475,18 @@ TEST_F(Ribbon, TheClassicStyleHasTheMenuBarAndFourToolbarsAndSurvivesARestart) {
     titles.removeDuplicates();
     EXPECT_EQ(titles.size(), 4) << titles.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(titles.contains(QString::fromStdU16String(base::LoadStringOrEmpty(17323))));
+    // The new-slide and slide-layout buttons show icon and caption.
+    auto* slides = frame->findChild<QToolBar*>(QStringLiteral("ToolBar%1").arg(classic_ids::kSlides));
+    ASSERT_NE(slides, nullptr);
+    for (std::uint32_t id : {17294u, 40475u}) {
+      QToolButton* b = nullptr;
+      for (auto* c : slides->findChildren<QToolButton*>())
+        if (framework::ui::CommandIdOf(c) == id) b = c;
+      ASSERT_NE(b, nullptr) << id;
+      EXPECT_FALSE(b->text().isEmpty()) << id;
+      EXPECT_FALSE(b->icon().isNull()) << id;
+      EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << id;
+    }
     auto* change = frame->findChild<QToolButton*>(QStringLiteral("Control42100"));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->popupMode(), QToolButton::InstantPopup);
