@@ -36,6 +36,7 @@
 #include "platform/spell/Speller.h"
 #include "platform/textsvc/TextServices.h"
 #include "text/CPText.h"
+#include "text/CPTextAttr.h"
 #include "views/CPSlideView.h"
 #include "views/CPTextEditWnd.h"
 #include "views/CPTool.h"
@@ -273,6 +274,60 @@ TEST_F(RibbonInFrame, ToolsSpellingSelectsTheWrongWordInTheEditorAndEndsWithItsM
 }  // namespace
 
 namespace {
+
+// Home's font buttons over a word selected in the open editor: the word's run takes the effect and
+// the view shows it.
+TEST_F(RibbonInFrame, HomeFontButtonsFormatTheWordSelectedInTheEditor) {
+  CPDoc* doc = Doc();
+  ASSERT_NE(doc, nullptr);
+  CPSlide* slide = Current();
+  ASSERT_NE(slide, nullptr);
+  CPSlideObject* box = nullptr;
+  {
+    auto change = doc->ChangeScope();
+    const CPRectF r(40, 420, 500, 500);
+    CPRef<CPSlideObject> o;
+    slide->CreateObjectWithBounds(o, 202, &r, 0);
+    ASSERT_TRUE(o);
+    box = o.get();
+    slide->AppendObject(std::move(o));
+    ASSERT_TRUE(box->EnsureText());
+    dynamic_cast<CPText*>(box->GetText())->AssignText(u"Hello world");
+  }
+  CPSlideView* view = View();
+  ASSERT_NE(view, nullptr);
+  view->SetZoom(1.0f, false);
+  ShowTab(ribbon_ids::kHomeTab);
+  const struct {
+    std::uint32_t button;
+    std::uint16_t effect;
+  } rows[] = {{42007, textattr::kBold}, {42008, textattr::kItalic}, {42009, textattr::kUnderline}};
+  QImage before = view->grab().toImage();
+  for (const auto& row : rows) {
+    doc->NotifyObservers(4, reinterpret_cast<std::uintptr_t>(box));  // edit the box's text
+    CPTextEditWnd* editor = view->OwnTextEditor();
+    ASSERT_TRUE(editor && editor->HasWindow()) << row.button;
+    editor->SetSel(0, 4);  // "Hello"
+    frame->UpdateVisibleBars();  // the buttons learn the selection's format
+    ClickControl(row.button);
+    QTest::keyClick(editor->Window(), Qt::Key_Escape);
+    ASSERT_FALSE(editor->HasWindow());
+    QApplication::processEvents();
+    auto* body = dynamic_cast<CPText*>(box->GetText());
+    ASSERT_NE(body, nullptr);
+    bool word = false, rest = false;
+    for (const CPCharRun& run : body->CharRuns()) {
+      const bool on = (run.attr.effects & row.effect) != 0;
+      word = word || (run.start <= 0 && run.end >= 5 && on);
+      rest = rest || (run.end > 6 && on);
+    }
+    EXPECT_TRUE(word) << row.button << ": the word takes the effect";
+    EXPECT_FALSE(rest) << row.button << ": the rest of the text keeps its own";
+    const QImage after = view->grab().toImage();
+    EXPECT_NE(after, before) << row.button << ": the view shows the change";
+    before = after;
+  }
+}
 
 // With both side panes shown, stacked on the right, each gets a fair part of the column whichever
 // opened first.
