@@ -160,13 +160,16 @@ TEST_F(MainFrame, TheMiniToolbarIs275WideWithItsControlsInOrder) {
 }
 
 // The mini toolbar's font boxes go to the text commands as the ribbon's do: a face or a size picked
-// from the list or typed and entered becomes one character-format request.
+// from the list or typed and entered becomes one character-format request, on either bar.
 TEST_F(MainFrame, TheMiniToolbarsFontBoxesSendTheFaceOrSizePickedOrTyped) {
   Start();
   auto* face = qobject_cast<QComboBox*>(frame->MiniToolBar()->Controls()[0]);
   auto* size = qobject_cast<QComboBox*>(frame->MiniToolBar()->Controls()[1]);
   ASSERT_TRUE(face && size && size->count() > 3);
   ASSERT_GT(face->count(), 0) << "the faces are listed";
+  // The ribbon's size box alike.
+  auto* ribbonSize = frame->RibbonBar() ? qobject_cast<QComboBox*>(frame->RibbonBar()->FindControl(42308)) : nullptr;
+  ASSERT_NE(ribbonSize, nullptr);
   struct Row {
     const char* what;
     QComboBox* combo;
@@ -181,9 +184,12 @@ TEST_F(MainFrame, TheMiniToolbarsFontBoxesSendTheFaceOrSizePickedOrTyped) {
       {"a face picked", face, QString(), CFM_FACE, 0},
       {"a face typed", face, face->itemText(0), CFM_FACE, 0},
       {"a listed face typed in lower case", face, face->itemText(1).toLower(), CFM_FACE, 0},
+      {"a size typed on the ribbon", ribbonSize, QStringLiteral("13"), CFM_SIZE, 260},
+      {"a listed size typed on the ribbon", ribbonSize, QStringLiteral("18"), CFM_SIZE, 360},
   };
   for (const Row& row : rows) {
     FrameRec::last->formats.clear();
+    row.combo->setEnabled(true);  // as over a text that answers (the update passes ask nobody here)
     if (row.typed.isEmpty()) {
       row.combo->setCurrentIndex(2);
       emit row.combo->activated(2);  // as a pick from the open list
