@@ -110,6 +110,11 @@ TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
        }},
       {"space before", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEBEFORE; p.dySpaceBefore = 240; }},
       {"space after", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEAFTER; p.dySpaceAfter = 120; }},
+      {"space before and after in lines", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_SPACEBEFORE | PFM_SPACEAFTER;
+         p.dySpaceBefore = -50;
+         p.dySpaceAfter = -120;
+       }},
       {"one and a half", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 1; }},
       {"double", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 2; }},
       {"exact", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 4; p.dyLineSpacing = 300; }},
