@@ -155,6 +155,18 @@ TEST(Rtf, ReadsUnicodeFallbacksCodePagesAndSkipsWhatIsNotText) {
   EXPECT_EQ(CharOf(s, 10).charset, SYMBOL_CHARSET);
 }
 
+// Space in hundredths of a line (\lisb, \lisa) wins over the same space in twips, in either order, as
+// word processors write both.
+TEST(Rtf, SpaceInLinesWinsOverTwips) {
+  TextStory s = Read("{\\rtf1\\pard\\sb240\\lisb50\\lisa120\\sa60 one\\par"
+                     "\\pard\\lisb50\\sb240 two\\par\\pard\\sb240\\lisb0 three}");
+  ASSERT_EQ(s.Paragraphs().size(), 3u);
+  EXPECT_EQ(ParaOf(s, 0).spaceBefore, -50);
+  EXPECT_EQ(ParaOf(s, 0).spaceAfter, -120);
+  EXPECT_EQ(ParaOf(s, 4).spaceBefore, -50);
+  EXPECT_EQ(ParaOf(s, 8).spaceBefore, 240);  // no lines: the twips stand
+}
+
 TEST(Rtf, ReadsBulletsTabsColoursAndParagraphs) {
   TextStory s = Read(
       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
