@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/CommandHandlers.h"
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 #include "platform/framework/CmdTarget.h"
 
 class CPColorScheme;

@@ -11,7 +11,7 @@
 #include "export/DesignPage.h"
 #include "export/DesignStore.h"
 #include "export/HtmlColorPage.h"
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 #include "export/HtmlOutputPage.h"
 #include "export/HtmlPageIds.h"
 #include "export/HtmlTemplatePage.h"

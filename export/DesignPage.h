@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/DesignStore.h"
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 #include "platform/framework/ui/Dialogs.h"
 
 namespace HtmlExportUI {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 
 namespace HtmlExportUI {
 

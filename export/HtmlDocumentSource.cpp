@@ -1,5 +1,7 @@
 #include "export/HtmlDocumentSource.h"
 
+#include <QImage>
+
 #include "document/CPColorScheme.h"
 #include "document/CPDoc.h"
 #include "document/CPHeaderFooterSettings.h"
@@ -9,6 +11,9 @@
 #include "objects/CPSaveToImageManager.h"
 #include "objects/CPSlideObject.h"
 #include "platform/base/Utf.h"
+#include "platform/gfx/OffscreenImage.h"
+#include "platform/gfx/qt/QtBridge.h"
+#include "platform/imaging/Imaging.h"
 #include "text/CPText.h"
 
 namespace HtmlExportUI {
@@ -108,7 +113,37 @@ bool CHtmlDocumentSource::WriteSlidePicture(int index, const std::filesystem::pa
     reason = "the picture size cannot be drawn";
     return false;
   }
-  return manager->SaveSlideToFile(slide, base::Utf8ToUtf16(path.string()), &reason);
+  drawnIndex_ = -1;
+  drawn_ = nullptr;
+  if (!manager->SaveSlideToFile(slide, base::Utf8ToUtf16(path.string()), &reason)) return false;
+  drawnIndex_ = index;
+  drawn_ = manager.get();
+  return true;
+}
+
+bool CHtmlDocumentSource::WriteSlideThumbnail(int index, const std::filesystem::path& path, int width, int height,
+                                              std::uint32_t format, std::string& reason) {
+  const gfx::OffscreenImage* image = drawn_ && drawnIndex_ == index ? drawn_->Image() : nullptr;
+  if (!image || width < 1 || height < 1 || width > CPSaveToImageManager::kMaxSide ||
+      height > CPSaveToImageManager::kMaxSide)
+    return WriteSlidePicture(index, path, width, height, format, reason);
+  const QImage& picture = gfx::qt::ImageOf(image->Image());  // the manager's, read only
+  if (picture.isNull()) return WriteSlidePicture(index, path, width, height, format, reason);
+  // Smooth scaling of a smaller size averages the pixels each target pixel covers.
+  const QImage thumb = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+  if (thumb.isNull()) {
+    reason = "the thumbnail could not be scaled";
+    return false;
+  }
+  imaging::ImageView view;
+  view.width = thumb.width();
+  view.height = thumb.height();
+  view.stride = static_cast<int>(thumb.bytesPerLine());
+  view.bits = thumb.constBits();
+  const imaging::SaveResult saved = imaging::Save(view, path);
+  if (!saved.ok()) reason = saved.reason;
+  return saved.ok();
 }
 
 }  // namespace HtmlExportUI

@@ -30,6 +30,9 @@ public:
   std::array<std::uint32_t, 5> SchemeColors() const override;
   bool WriteSlidePicture(int index, const std::filesystem::path& path, int width, int height,
                          std::uint32_t format, std::string& reason) override;
+  /// Scales the picture just drawn of the same slide (smoothly, by area) instead of drawing it again.
+  bool WriteSlideThumbnail(int index, const std::filesystem::path& path, int width, int height,
+                           std::uint32_t format, std::string& reason) override;
 
 private:
   CPSlide* Slide(int index) const;
@@ -37,6 +40,9 @@ private:
   std::vector<CPSlide*> slides_;
   /// One manager for each picture size asked (the slide pictures and the thumbnails).
   std::map<std::pair<int, int>, std::unique_ptr<CPSaveToImageManager>> managers_;
+  /// The slide whose picture the manager holds from the last WriteSlidePicture (-1: none).
+  int drawnIndex_ = -1;
+  CPSaveToImageManager* drawn_ = nullptr;
 };
 
 }  // namespace HtmlExportUI

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 #include "platform/framework/ui/Dialogs.h"
 
 namespace HtmlExportUI {

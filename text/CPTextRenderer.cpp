@@ -355,6 +355,7 @@ struct CPTextRenderer::Impl final : NSRichEdit::ITextHost {
       map(x + width, y + bottom, &r, &b);
       const int pad = 8 + (b - t) / 8;
       gfx::TurnedLayer layer(*dc, base::Rect{l - pad, t - pad, r + pad, b + pad});
+      layer.Turn(turn[0], turn[1], turn[3], turn[4], turn[6], turn[7]);
       if (gfx::Dc* into = layer.GetDC()) {
         const base::Point at = layer.Origin();
         base::Rect shifted{bounds.left - at.x, bounds.top - at.y, bounds.right - at.x, bounds.bottom - at.y};

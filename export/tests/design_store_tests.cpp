@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "export/DesignStore.h"
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 #include "platform/base/Utf.h"
 #include "tests/support/ChildRun.h"
 

@@ -269,6 +269,145 @@ TEST_F(ExportTest, HtmlExportOfACorpusDeck) {
                                      "html-export-slide" + std::to_string(n)),
               "");
   }
+  // The thumbnails, scaled from the pictures, against LibreOffice's slides rendered at their size.
+  const QImage thumb(QString::fromStdString((out / "img" / "thumb1.png").string()));
+  ASSERT_EQ(thumb.size(), QSize(100, 75));
+  const std::vector<QImage> small = oracles::RenderPdf(pdf.files[0].output, 100, 75);
+  ASSERT_EQ(static_cast<int>(small.size()), count);
+  for (int n : {1, 2, 4}) {
+    const QImage ours(QString::fromStdString((out / "img" / ("thumb" + std::to_string(n) + ".png")).string()));
+    EXPECT_EQ(oracles::ExpectSimilar(ours, small[static_cast<std::size_t>(n - 1)], oracles::kTextThreshold,
+                                     "html-export-thumb" + std::to_string(n)),
+              "");
+  }
+}
+
+bool Installed(const char* program) {
+  return vltest::RunCommand(std::string("command -v ") + program + " 2>/dev/null").find(program) != std::string::npos;
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Where `picture` appears whole in `shot` (its top left corner), or (-1, -1): candidates are tried on
+/// a grid of samples first, then every pixel of the best one is compared by the caller.
+QPoint FindPicture(const QImage& shot, const QImage& picture) {
+  const QImage a = shot.convertToFormat(QImage::Format_RGB32), b = picture.convertToFormat(QImage::Format_RGB32);
+  std::vector<QPoint> samples;
+  for (int y = 4; y < b.height() - 4; y += b.height() / 12)
+    for (int x = 4; x < b.width() - 4; x += b.width() / 16) samples.emplace_back(x, y);
+  auto near = [](QRgb p, QRgb q) {
+    return std::abs(qRed(p) - qRed(q)) <= 24 && std::abs(qGreen(p) - qGreen(q)) <= 24 && std::abs(qBlue(p) - qBlue(q)) <= 24;
+  };
+  QPoint best(-1, -1);
+  std::size_t bestMisses = samples.size() / 10 + 1;
+  for (int top = 0; top + b.height() <= a.height(); ++top)
+    for (int left = 0; left + b.width() <= a.width(); ++left) {
+      std::size_t misses = 0;
+      for (const QPoint& s : samples) {
+        misses += !near(a.pixel(left + s.x(), top + s.y()), b.pixel(s));
+        if (misses >= bestMisses) break;
+      }
+      if (misses < bestMisses) {
+        bestMisses = misses;
+        best = QPoint(left, top);
+      }
+    }
+  return best;
+}
+
+TEST_F(ExportTest, HtmlExportOfADeckWithAHiddenSlideInABrowser) {
+  VL_REQUIRE_SHARED(shared);
+  const fs::path file = shared / "corpus" / "pptxgenjs" / "pgj-masters-sections-notes.pptx";
+  if (!fs::exists(file)) GTEST_SKIP() << file << " is not in the corpus";
+  Opened deck(file);
+  ASSERT_TRUE(deck.ok);
+  const int count = deck.doc->GetSlideCount();
+  // The hidden slides as the package says (show="0" on the slide element).
+  std::set<int> hidden;
+  for (int n = 1; n <= count; ++n)
+    if (vltest::RunCommand("unzip -p '" + file.string() + "' ppt/slides/slide" + std::to_string(n) +
+                           ".xml | grep -c 'show=\"0\"'") != "0\n")
+      hidden.insert(n);
+  ASSERT_FALSE(hidden.empty());
+  Scratch dir;
+  const fs::path out = dir.path / "site";
+  // The wizard's defaults (JPG pictures of 800 x 600 beside the pages, "Slide n of N"), with the
+  // slides' texts on their pages.
+  HtmlExportSettings s;
+  InitSettings(s);
+  s.flags = html_flags::kSlideCounter | html_flags::kSlideText;
+  s.imageFormat = 1;
+  s.imageWidth = 800;
+  s.imageHeight = 600;
+  s.extraWidth = 100;
+  s.extraHeight = 100;
+  s.extraValue = 1;
+  s.intervalSeconds = 5;
+  const std::string templates = std::string(VL_TEMPLATE_DIR) + "/";
+  s.templateRoot = base::Utf8ToUtf16(templates);
+  s.templateFolder = base::Utf8ToUtf16(templates + "Board/");
+  s.pageExtension = u"html";
+  s.outputPath = base::Utf8ToUtf16((out / "index.html").string());
+  s.documentPath = base::Utf8ToUtf16(file.string());
+  HtmlExportUI::CHtmlDocumentSource source(*deck.doc);
+  auto writer = html::CreateHtmlWriter();
+  writer->setSource(source);
+  ASSERT_EQ(writer->exportHtml(s), 0) << base::Utf16ToUtf8(writer->lastResult().Message());
+
+  // The hidden slide has no page and no picture; the others keep their numbers and count among the
+  // shown slides.
+  const std::string start = ReadText(out / "index.html");
+  for (int n : hidden) {
+    EXPECT_FALSE(fs::exists(out / ("slide" + std::to_string(n) + ".html"))) << n;
+    EXPECT_FALSE(fs::exists(out / ("slide" + std::to_string(n) + ".jpg"))) << n;
+    EXPECT_FALSE(fs::exists(out / ("thumb" + std::to_string(n) + ".jpg"))) << n;
+    EXPECT_EQ(start.find("slide" + std::to_string(n) + ".html"), std::string::npos) << n;
+  }
+  std::vector<int> shownSlides;
+  for (int n = 1; n <= count; ++n)
+    if (!hidden.count(n)) shownSlides.push_back(n);
+  const int shown = static_cast<int>(shownSlides.size());
+  int position = 0;
+  for (int n : shownSlides) {
+    ++position;
+    const std::string page = ReadText(out / ("slide" + std::to_string(n) + ".html"));
+    ASSERT_FALSE(page.empty()) << "slide " << n;
+    for (const std::string& word : WordsOfSlidePart(file, n))
+      EXPECT_NE(page.find(word), std::string::npos) << "slide " << n << ": " << word;
+    EXPECT_NE(page.find("Slide " + std::to_string(position) + " of " + std::to_string(shown)), std::string::npos)
+        << "slide " << n;
+    EXPECT_EQ(vltest::RunCommand("identify -format '%m %wx%h' '" + (out / ("slide" + std::to_string(n) + ".jpg")).string() + "'"),
+              "JPEG 800x600");
+    EXPECT_EQ(vltest::RunCommand("identify -format '%m %wx%h' '" + (out / ("thumb" + std::to_string(n) + ".jpg")).string() + "'"),
+              "JPEG 100x75");
+  }
+  // Next and previous go from shown slide to shown slide.
+  for (std::size_t i = 0; i + 1 < shownSlides.size(); ++i) {
+    const std::string here = "slide" + std::to_string(shownSlides[i]) + ".html";
+    const std::string next = "slide" + std::to_string(shownSlides[i + 1]) + ".html";
+    EXPECT_NE(ReadText(out / here).find("href=\"" + next + "\""), std::string::npos) << here;
+    EXPECT_NE(ReadText(out / next).find("href=\"" + here + "\""), std::string::npos) << next;
+  }
+
+  // Chromium shows the second slide page's picture at its place below the navigation.
+  if (!Installed("chromium-headless-shell")) GTEST_SKIP() << "chromium-headless-shell is not installed";
+  const fs::path shot = dir.path / "slide2-shot.png";
+  vltest::RunCommand("timeout 60 chromium-headless-shell --no-sandbox --disable-gpu --hide-scrollbars "
+                     "--window-size=1200,1000 --screenshot='" + shot.string() + "' 'file://" +
+                     (out / "slide2.html").string() + "' 2>/dev/null");
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(image.isNull()) << "Chromium wrote no screenshot";
+  const QImage picture(QString::fromStdString((out / "slide2.jpg").string()));
+  ASSERT_EQ(picture.size(), QSize(800, 600));
+  const QPoint at = FindPicture(image, picture);
+  ASSERT_NE(at, QPoint(-1, -1)) << "the slide picture is not in the screenshot";
+  EXPECT_GT(at.y(), 40) << "below the navigation and the slide line";
+  EXPECT_EQ(oracles::ExpectSimilar(image.copy(QRect(at, picture.size())), picture, oracles::kShapeThreshold,
+                                   "html-export-shot-slide2"),
+            "");
 }
 
 }  // namespace

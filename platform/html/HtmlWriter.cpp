@@ -120,7 +120,7 @@ private:
   bool MakeFolder(const fs::path& folder);
   /// Writes `bytes` beside `target`, then renames it over the target.
   bool WriteFile(const fs::path& target, std::string_view bytes);
-  bool WritePicture(const Shown& slide, const fs::path& target, int width, int height);
+  bool WritePicture(const Shown& slide, const fs::path& target, int width, int height, bool thumbnail = false);
   bool CopyShared();
 
   // The pieces of the pages.
@@ -219,7 +219,7 @@ bool Writer::WriteFile(const fs::path& target, std::string_view bytes) {
                                        {PathText(target.filename()), PathText(target.parent_path())}));
 }
 
-bool Writer::WritePicture(const Shown& slide, const fs::path& target, int width, int height) {
+bool Writer::WritePicture(const Shown& slide, const fs::path& target, int width, int height, bool thumbnail) {
   const std::u16string ext = base::Utf8ToUtf16(pictureExt_.substr(1));
   std::optional<base::TempFile> temp = base::CreateUniqueFile(target.parent_path(), ".vl-picture-", 1, ext);
   auto failed = [&](std::string reason) {
@@ -227,10 +227,13 @@ bool Writer::WritePicture(const Shown& slide, const fs::path& target, int width,
     return Refuse(Failure::kFile, Format(strings::kFileNotWritten,
                                          {PathText(target.filename()), PathText(target.parent_path())}));
   };
-  if (!temp || !temp->Close()) return failed("the temporary file could not be made");
+  // The empty file only holds the name: the source writes the picture over it (no flush of it needed).
+  if (!temp) return failed("the temporary file could not be made");
   std::string reason;
-  if (!source_->WriteSlidePicture(slide.index, temp->Path(), width, height, settings_->imageFormat, reason))
-    return failed(reason);
+  const bool written =
+      thumbnail ? source_->WriteSlideThumbnail(slide.index, temp->Path(), width, height, settings_->imageFormat, reason)
+                : source_->WriteSlidePicture(slide.index, temp->Path(), width, height, settings_->imageFormat, reason);
+  if (!written) return failed(reason);
   std::error_code ec;
   fs::rename(temp->Path(), target, ec);
   if (ec) return failed(ec.message());
@@ -476,7 +479,7 @@ int Writer::exportHtml(const HtmlExportSettings& settings) {
     if (structure_ != 3) {
       int tw = 0, th = 0;
       ThumbSize(tw, th);
-      if (!WritePicture(slide, imageFolder_ / ThumbName(slide), tw, th)) return 1;
+      if (!WritePicture(slide, imageFolder_ / ThumbName(slide), tw, th, true)) return 1;
     }
   }
 

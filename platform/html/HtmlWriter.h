@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 
 namespace html {
 
@@ -46,6 +46,12 @@ public:
   /// the path's extension agrees). False with the reason when it could not be written.
   virtual bool WriteSlidePicture(int index, const std::filesystem::path& path, int width, int height,
                                  std::uint32_t format, std::string& reason) = 0;
+  /// Writes the slide's thumbnail, asked right after its picture. This draws the slide again at the
+  /// thumbnail's size; a source that keeps the picture it has just drawn scales that instead.
+  virtual bool WriteSlideThumbnail(int index, const std::filesystem::path& path, int width, int height,
+                                   std::uint32_t format, std::string& reason) {
+    return WriteSlidePicture(index, path, width, height, format, reason);
+  }
 };
 
 /// What failed.

@@ -425,6 +425,53 @@ std::string Squeezed(std::string text) {
   return out;
 }
 
+/// A text box of one paragraph in a face, turned by `rotation` degrees, right to left when `rtl`.
+std::string FacedBox(const std::string& text, const std::string& face, int rotation = 0, bool rtl = false) {
+  const std::string rot = rotation ? " rot=\"" + std::to_string(rotation * 60000) + "\"" : std::string();
+  const std::string lang = rtl ? "he-IL" : "en-US";
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
+         "<a:xfrm" + rot + "><a:off x=\"914400\" y=\"2286000\"/><a:ext cx=\"7315200\" cy=\"914400\"/></a:xfrm>"
+         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>"
+         "<a:lstStyle/><a:p>" + std::string(rtl ? "<a:pPr algn=\"r\" rtl=\"1\"/>" : "") +
+         "<a:r><a:rPr lang=\"" + lang + "\" sz=\"2800\"><a:latin typeface=\"" + face + "\"/><a:cs typeface=\"" +
+         face + "\"/></a:rPr><a:t>" + text + "</a:t></a:r></a:p></p:txBody></p:sp>";
+}
+
+TEST_F(ExportTest, TextIsReadBackFromThePdfInLettersOrderAndTurn) {
+  // Carlito (the metric twin of the common default face) joins "ti" and "tti" into glyphs that
+  // no character names; turned text and right-to-left text are read back too.
+  const struct {
+    const char* what;
+    std::string shape, words;
+  } cases[] = {
+      {"ligatures", FacedBox("Fitting attention: office tiles", "Carlito"), "Fitting attention: office tiles"},
+      {"turned text", FacedBox("Turned thirty degrees", "Liberation Sans", 30), "Turned thirty degrees"},
+      {"turned the other way", FacedBox("Upside down", "Liberation Sans", 180), "Upside down"},
+      {"right to left", FacedBox("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "DejaVu Sans", 0, true),
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
+      {"right to left in a face without its letters",
+       FacedBox("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "Carlito", 0, true),
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
+  };
+  oracles::DeckSpec spec;
+  for (const auto& c : cases) spec.slides.push_back(c.shape);
+  const fs::path file = dir / "texts.pptx";
+  std::string error;
+  ASSERT_TRUE(oracles::WritePresentation(file, spec, &error)) << error;
+  OpenFile(file);
+  const fs::path out = dir / "texts.pdf";
+  Export(out);
+  ASSERT_EQ(PdfPages(out), static_cast<int>(std::size(cases)));
+  // No page of text needs a picture.
+  EXPECT_EQ(vltest::RunCommand("pdfimages -list " + Q(out) + " 2>/dev/null | tail -n +3 | wc -l"), "0\n");
+  int page = 0;
+  for (const auto& c : cases) {
+    ++page;
+    const std::string text = PageText(out, page);
+    EXPECT_NE(Squeezed(text).find(Squeezed(c.words)), std::string::npos) << c.what << ": " << text;
+  }
+}
+
 TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
   VL_REQUIRE_SHARED(shared);
   struct Deck {
@@ -441,12 +488,11 @@ TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
   };
   // Texts the PDF holds otherwise than the package, and why.
   const std::map<std::pair<std::string, std::string>, const char*> otherwise = {
-      {{"pgj-preset-shapes.pptx", "Custom geometry (custGeom)"},
-       "the font's \"ti\" ligature glyph has no Unicode value in the PDF's text map: readers drop the two letters"},
-      {{"pgj-text.pptx", "Rotated 30 degrees"}, "turned text is drawn through an image layer, not as PDF text"},
       {{"pgj-text.pptx", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
        "right-to-left text comes out in visual order with presentation forms"},
-      {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, "right-to-left text comes out in visual order"},
+      {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+       "the glyphs are written in logical order (mutool and pdftotext's layout mode read them back, as the "
+       "fixture deck's check shows), but pdftotext -raw builds words only from left to right"},
   };
   for (const Deck& d : decks) {
     const fs::path package = shared / "corpus" / d.file;

@@ -29,7 +29,18 @@ struct CacheEntry {
   std::vector<std::uint32_t> colorMap;
   std::shared_ptr<const DecodedPicture> picture;
   qint64 cost = 0;
+  // What the picture was decoded from, so that another buffer of the same bytes (a deck that holds
+  // one picture once per slide) shares the decoded picture.
+  std::uint64_t hash = 0;
+  std::int32_t format = 0;
+  std::uint32_t width = 0, height = 0;
 };
+
+std::uint64_t HashOf(const std::vector<std::byte>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::byte b : bytes) h = (h ^ static_cast<std::uint8_t>(b)) * 1099511628211ull;
+  return h;
+}
 
 std::mutex g_lock;
 std::list<CacheEntry> g_entries;  // most recently used first
@@ -161,8 +172,24 @@ std::shared_ptr<const DecodedPicture> FindPicture(IImageSource* store, std::int3
         }
       }
     }
-    auto decoded = Decode(*entry->bytes, entry->format, entry->info, entry->colorMap);
-    qint64 cost = decoded->image.sizeInBytes() + 1024;
+    const std::uint64_t hash = HashOf(*entry->bytes);
+    std::shared_ptr<const DecodedPicture> decoded;
+    {
+      std::lock_guard lock(g_lock);
+      for (const CacheEntry& e : g_entries) {
+        if (e.hash != hash || e.format != static_cast<std::int32_t>(entry->format) || e.width != entry->info.width ||
+            e.height != entry->info.height || e.colorMap != entry->colorMap)
+          continue;
+        auto held = e.bytes.lock();
+        if (held && *held == *entry->bytes) {
+          decoded = e.picture;
+          break;
+        }
+      }
+    }
+    const bool shared = decoded != nullptr;
+    if (!decoded) decoded = Decode(*entry->bytes, entry->format, entry->info, entry->colorMap);
+    qint64 cost = (shared ? 0 : decoded->image.sizeInBytes()) + 1024;  // a shared picture is paid for once
     std::lock_guard lock(g_lock);
     // Forget buffers the store has dropped, then the least recently used beyond the budget.
     for (auto it = g_entries.begin(); it != g_entries.end();) {
@@ -177,7 +204,8 @@ std::shared_ptr<const DecodedPicture> FindPicture(IImageSource* store, std::int3
       g_cost -= g_entries.back().cost;
       g_entries.pop_back();
     }
-    g_entries.push_front(CacheEntry{entry->bytes, entry->colorMap, decoded, cost});
+    g_entries.push_front(CacheEntry{entry->bytes, entry->colorMap, decoded, cost, hash, static_cast<std::int32_t>(entry->format),
+                                    entry->info.width, entry->info.height});
     g_cost += cost;
     return decoded;
   }

@@ -85,6 +85,10 @@ struct Dc::Impl {
   QRectF bounds;
 
   ~Impl();
+  // A turn of the device for native painting (a turned layer drawn straight onto a PDF): the
+  // painter's transform in BeginNative; the context's own mapping and drawing do not include it.
+  QTransform deviceTurn;
+
   QTransform PageTransform() const;
   QTransform Transform() const { return s.world * PageTransform(); }
   void ApplyClip();

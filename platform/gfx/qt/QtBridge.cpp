@@ -12,15 +12,20 @@ std::unique_ptr<Dc> DcOnPainter(QPainter* painter, int dpiX, int dpiY, int width
 QPainter* BeginNative(Dc& dc) {
   Dc::Impl& d = dc.impl();
   d.ApplyClip();
-  d.p->setTransform(QTransform());
+  d.p->setTransform(d.deviceTurn);
   return d.p;
 }
 
 void Resync(Dc& dc) {
   Dc::Impl& d = dc.impl();
   d.clipDirty = true;
-  d.p->setTransform(QTransform());
+  d.p->setTransform(d.deviceTurn);
   d.p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void SetDeviceTurn(Dc& dc, const QTransform& turn) {
+  dc.impl().deviceTurn = turn;
+  Resync(dc);
 }
 
 void AddDrawnBounds(Dc& dc, const QRectF& deviceRect) { dc.impl().AddBounds(deviceRect); }

@@ -24,6 +24,7 @@
 #include "platform/gfx/Dc.h"
 #include "platform/gfx/qt/QtBridge.h"
 #include "platform/textsvc/layout/GlyphBlit.h"
+#include "platform/textsvc/layout/LigatureSplit.h"
 
 namespace textsvc::layout {
 namespace {
@@ -1021,7 +1022,8 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   if (!painter) return;
   GlyphBlitter blitter(*painter);  // reads the clip while the transform is the identity
   painter->save();
-  const QTransform twips(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY);
+  // Device units may be turned (a turned layer drawn straight onto a PDF): compose with them.
+  const QTransform twips = QTransform(dp.scaleX, 0, 0, dp.scaleY, dp.originX, dp.originY) * painter->transform();
   painter->setTransform(twips);
   // Lines are drawn in their paragraph's units.
   int unit = 1;
@@ -1067,8 +1069,12 @@ void StoryLayout::Draw(gfx::Dc& dc, const DrawParams& dp) const {
   // the end of its last, at the face's underline position and a third of its ascent up, at least
   // a device pixel thick. Positions are in the current unit.
   const double minThickness = dp.scaleY > 0 ? 1.0 / dp.scaleY : 1.0;  // twips
+  const bool textOfGlyphs = KeepsTextOfGlyphs(*painter);
   auto glyphs = [&](const QPointF& at, const QGlyphRun& g, const QColor& pen) {
-    if (!blitter.Usable() || !blitter.Draw(at, g, pen.rgba())) painter->drawGlyphRun(at, g);
+    if (textOfGlyphs)
+      painter->drawGlyphRun(at, SplitLigatures(g));
+    else if (!blitter.Usable() || !blitter.Draw(at, g, pen.rgba()))
+      painter->drawGlyphRun(at, g);
   };
   auto drawRun = [&](const QGlyphRun& g, double x, double y, const QColor& pen) {
     if (!(g.underline() || g.strikeOut()) || g.positions().isEmpty()) {

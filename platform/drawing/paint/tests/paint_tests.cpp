@@ -447,6 +447,37 @@ TEST(PaintPicture, APictureInAnEllipseShowsInsideItOnly) {
   EXPECT_PIXEL(c, 78, 38, kWhite, 2);
 }
 
+TEST(PaintPicture, TheSameBytesUnderManyIdsPaintWithTheirOwnColours) {
+  // A deck often holds one picture once per slide: equal bytes share their decoding, but a
+  // recoloured copy keeps its own colours.
+  PictureScene scene;
+  pp::ClearPaintCaches();
+  std::int32_t same = 0, recoloured = 0;
+  ASSERT_EQ(scene.store->AddPictureData(HalvesPng(40, 20, kRed, kBlue), 0, &same), S_OK);
+  ASSERT_EQ(scene.store->AddPictureData(HalvesPng(40, 20, kRed, kBlue), 0, &recoloured), S_OK);
+  Ref<IUnknown> entry;
+  std::int32_t kind = 0;
+  ASSERT_EQ(scene.store->GetEntry(recoloured, &kind, entry.out()), S_OK);
+  Ref<IPictureEditor> editor;
+  ASSERT_EQ(entry->QueryInterface(IPictureEditor::kIID, reinterpret_cast<void**>(editor.out())), S_OK);
+  ASSERT_EQ(editor->ReplaceColor(kRed, kGreen), S_OK);
+  auto paint = [&](std::int32_t id) {
+    auto c = std::make_unique<Canvas>(80, 40);
+    auto d = drawtest::Shape(75, 0, 0, 80, 40);
+    auto a = Attrs(d.p);
+    a->SetValue(drawing::prop::kLine, 0);
+    a->SetValue(260, id);
+    c->context->SetPictureSource(scene.store.p);
+    c->Paint(d.p);
+    return c;
+  };
+  for (std::int32_t id : {scene.halves, same, recoloured, same}) {
+    auto c = paint(id);
+    EXPECT_PIXEL(*c, 10, 20, id == recoloured ? kGreen : kRed, 2) << id;
+    EXPECT_PIXEL(*c, 70, 20, kBlue, 2) << id;
+  }
+}
+
 TEST(PaintPicture, MetafilesAndUnknownPicturesShowTheirFrameOnly) {
   PictureScene scene;
   std::vector<std::byte> emf(88, std::byte{0});

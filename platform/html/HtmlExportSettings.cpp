@@ -1,4 +1,4 @@
-#include "export/HtmlExportSettings.h"
+#include "platform/html/HtmlExportSettings.h"
 
 #include "platform/base/Utf.h"
 
