@@ -111,6 +111,7 @@ protected:
   void ReadTitle(const msox::ooxml::dml::_2006::chart::C_CT_Title* element);
   bool ReadPlotArea(const msox::ooxml::dml::_2006::chart::C_CT_PlotArea* element);
   bool ReadPlot(const sbind::Element* plot);
+  bool ReadPlotKind(const sbind::Element* plot);
   void ReadAxis(const sbind::Element* axis);
   void ReadLegend(const msox::ooxml::dml::_2006::chart::C_CT_Legend* element);
   bool ReadScatterPlot(const msox::ooxml::dml::_2006::chart::C_CT_ScatterChart* element);
@@ -126,6 +127,7 @@ protected:
   opc::Part* part;
   sbind::impl::IOSCOPE* ioScope = nullptr;
   chart::Chart* chart = nullptr;  // not owned
+  bool seenValueAxis = false, seenCategoryAxis = false;  // the first axis of each kind is read
 };
 
 // ---- the property blocks ----
