@@ -17,7 +17,8 @@ namespace {
 constexpr std::int32_t kFillColor = 0x181, kFilled = 0x1BB, kLineColor = 0x1C0, kLineWidth = 0x1CB, kLined = 0x1FC;
 constexpr std::uint32_t kAxisColor = 0xB3B3B3, kGridColor = 0xB3B3B3, kMinorGridColor = 0xDDDDDD,
                         kTextColor = 0x000000, kWhite = 0xFFFFFF;
-constexpr double kPoint = 96.0 / 72.0;  // units of a point
+constexpr double kPoint = 96.0 / 72.0;       // units of a point
+constexpr double kTickLength = 0.15 / 2.54 * 96;  // 0.15 cm
 // Points drawn for one series at most (the rest of a longer one is left out of the picture).
 constexpr std::size_t kMaxPoints = 200000;
 
@@ -175,17 +176,29 @@ double TextSizeOf(const Chart& chart, const Component& part, double fallback) {
 bool AxisShown(const Axis& axis) { return !axis.Settings().deleted; }
 bool AxisLabels(const Axis& axis) { return !axis.Settings().deleted && axis.Settings().labels; }
 
-// The format of an axis' numbers: its own code, or the values' when linked to them; shares of a
-// whole (100 % stacking) in percent unless a format says otherwise.
+// The format of an axis' numbers: its own code (a linked format carries the values' code), else
+// the values'; shares of a whole (100 % stacking) in percent unless a format says otherwise.
 std::u16string AxisFormat(const Axis& axis, const ChartData& d, bool shares) {
   const NumberFormat& f = axis.Settings().format;
-  if (shares && (f.sourceLinked || f.code.empty() || f.code == u"General")) return u"0%";
-  if (f.sourceLinked || f.code.empty()) {
-    for (const SeriesData& s : d.series)
-      if (!s.series->Settings().valueFormat.empty()) return s.series->Settings().valueFormat;
-    return f.sourceLinked ? std::u16string() : f.code;
+  if (!f.code.empty()) return f.code;
+  for (const SeriesData& s : d.series)
+    if (!s.series->Settings().valueFormat.empty()) return s.series->Settings().valueFormat;
+  return shares ? u"0%" : u"";
+}
+
+AxisScale ScaleOfData(const Chart& chart, const ChartData& d, int maxUnits);
+
+// The value scale of an axis along x: fewer units while its numbers would run into each other.
+AxisScale ScaleAcross(const Chart& chart, const ChartData& d, double length, double size, const std::u16string& format) {
+  AxisScale v = ScaleOfData(chart, d, 10);
+  for (int round = 0; round < 10 && length > 0; ++round) {
+    double total = 0;
+    for (std::int32_t i = 0; i <= v.Units() && i <= 100; ++i)
+      total += TextWidth(FormatNumber(v.minimum + i * v.unit, format), size) + size * 0.5;
+    if (total <= length || v.Units() <= 1) break;
+    v = ScaleOfData(chart, d, v.Units() - 1);
   }
-  return f.code;
+  return v;
 }
 
 Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double height) {
@@ -194,21 +207,21 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
   l.chart = {0, 0, w, h};
   const ChartSettings& settings = chart.Settings();
   l.fontSize = TextSizeOf(chart, chart.chartArea(), settings.textSize);
-  const double fs = l.fontSize;
-  // Space kept free along the edges and between the title, legend and plot.
-  const double m = std::clamp(std::min(w, h) * 0.02, 2.0, 0.2 / 2.54 * 96);
-  double top = m, bottom = h - m, left = m, right = w - m;
+  // Space kept free along the edges and between the title, legend and plot: 2 % of the
+  // extent's width across, 2 % of its height down.
+  const double mx = w * 0.02, my = h * 0.02, m = std::min(mx, my);
+  double top = my, bottom = h - my, left = mx, right = w - mx;
   const auto& text = chart.title().GetText();
   if (text && !text->empty()) {
     const double ts = TextSizeOf(chart, chart.title(), 18);
     const double lines = 1 + static_cast<double>(std::count(text->begin(), text->end(), u'\n'));
-    l.title = {m, m, w - m, m + lines * ts * 1.2};
-    top = l.title.bottom + m;
+    l.title = {mx, my, w - mx, my + (lines - 1) * ts * 1.2 + ts * 1.8};
+    top = l.title.bottom + my * 1.8;
   }
   const std::vector<std::u16string> entries = settings.legend ? LegendEntries(chart, d) : std::vector<std::u16string>{};
   if (!entries.empty()) {
     const double ls = TextSizeOf(chart, chart.legend(), settings.textSize);
-    const double rowHeight = ls * 1.25, symbol = ls * 0.8, gap = ls * 0.6;
+    const double rowHeight = ls * 1.3, symbol = ls * 0.8, gap = ls * 0.6;
     double longest = 0, total = 0;
     for (const auto& e : entries) {
       const double ew = TextWidth(e, ls);
@@ -220,25 +233,25 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
       const double lw = std::min(w - 2 * m, total + gap);
       const std::size_t perRow = std::max<std::size_t>(1, static_cast<std::size_t>(entries.size() * lw / std::max(1.0, total + gap)));
       const double rows = std::ceil(static_cast<double>(entries.size()) / static_cast<double>(perRow));
-      const double lh = std::min(h / 3, rows * rowHeight + ls * 0.3);
+      const double lh = std::min(h / 3, rows * rowHeight);
       const double x0 = (w - lw) / 2;
       if (pos == kLegendTop) {
         l.legend = {x0, top, x0 + lw, top + lh};
-        top = l.legend.bottom + m;
+        top = l.legend.bottom + my * 1.8;
       } else {
-        l.legend = {x0, bottom - lh, x0 + lw, bottom};
-        bottom = l.legend.top - m;
+        l.legend = {x0, h - my * 0.4 - lh, x0 + lw, h - my * 0.4};
+        bottom = l.legend.top - my * 1.8;
       }
     } else {
       const double lw = std::min(w * 0.4, longest + symbol + gap * 2);
-      const double lh = std::min(bottom - top, static_cast<double>(entries.size()) * rowHeight + ls * 0.3);
+      const double lh = std::min(bottom - top, static_cast<double>(entries.size()) * rowHeight);
       const double mid = pos == kLegendTopRight ? top + lh / 2 : (top + bottom) / 2;
       if (pos == kLegendLeft) {
-        l.legend = {m, mid - lh / 2, m + lw, mid + lh / 2};
-        left = l.legend.right + m;
+        l.legend = {mx, mid - lh / 2, mx + lw, mid + lh / 2};
+        left = l.legend.right + mx * 1.5;
       } else {
-        l.legend = {w - m - lw, mid - lh / 2, w - m, mid + lh / 2};
-        right = l.legend.left - m;
+        l.legend = {w - mx - lw, mid - lh / 2, w - mx, mid + lh / 2};
+        right = l.legend.left - mx * 1.5;
       }
     }
   }
@@ -256,30 +269,37 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
     l.plot = {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
     return l;
   }
+  const Axis& value = chart.valueAxis();
+  const Axis& category = chart.categoryAxis();
+  const double vs = TextSizeOf(chart, value, settings.textSize), cs = TextSizeOf(chart, category, settings.textSize);
+  const std::u16string format = AxisFormat(value, d, Grouping(chart) == 2);
+  const AxisScale v = type == kBar ? ScaleAcross(chart, d, area.Width() * 0.8, vs, format) : ScaleOfData(chart, d, 10);
+  l.value = v;
   if (inner) {
     l.plot = area;
   } else {
     // Room for the axes' labels: the value axis' numbers beside the plot, the category names below
     // (for bars the other way round).
-    const Axis& value = chart.valueAxis();
-    const Axis& category = chart.categoryAxis();
-    const double vs = TextSizeOf(chart, value, settings.textSize), cs = TextSizeOf(chart, category, settings.textSize);
-    const AxisScale v = ValueAxisOf(chart);
-    const std::u16string format = AxisFormat(value, d, Grouping(chart) == 2);
     double numberWidth = 0;
     for (std::int32_t i = 0; i <= v.Units() && i <= 100; ++i)
       numberWidth = std::max(numberWidth, TextWidth(FormatNumber(v.minimum + i * v.unit, format), vs));
-    const double tickV = value.Settings().majorTick == kTickOut || value.Settings().majorTick == kTickCross ? vs * 0.3 : 0;
+    const double tickV = value.Settings().majorTick == kTickOut || value.Settings().majorTick == kTickCross ? kTickLength : 0;
     const double tickC =
-        category.Settings().majorTick == kTickOut || category.Settings().majorTick == kTickCross ? cs * 0.3 : 0;
+        category.Settings().majorTick == kTickOut || category.Settings().majorTick == kTickCross ? kTickLength : 0;
     double catWidth = 0;
     for (std::size_t i = 0; i < d.categories.size() && i < 1000; ++i)
       catWidth = std::max(catWidth, TextWidth(d.categories[i], cs));
     const bool bars = type == kBar;
-    const double sideLabels = bars ? (AxisLabels(category) ? std::min(area.Width() * 0.3, catWidth) + tickC + cs * 0.3 : 0)
-                                   : (AxisLabels(value) ? numberWidth + tickV + vs * 0.3 : 0);
-    const double bottomLabels = bars ? (AxisLabels(value) ? vs * 1.2 + tickV : 0) : (AxisLabels(category) ? cs * 1.2 + tickC : 0);
-    l.plot = {area.left + sideLabels, area.top + fs * 0.5, area.right - fs * 0.5, area.bottom - bottomLabels};
+    // The labels beside the plot, and half a label's height above and below the axis where
+    // numbers stand at its ends.
+    const double sideLabels = bars ? (AxisLabels(category) ? std::min(area.Width() * 0.3, catWidth) + tickC + cs * 0.15 : 0)
+                                   : (AxisLabels(value) ? numberWidth + tickV + vs * 0.15 : 0);
+    const double bottomLabels = bars ? (AxisLabels(value) ? vs * 1.3 + tickV + vs * 0.15 : 0)
+                                     : (AxisLabels(category) ? cs * 1.3 + tickC + cs * 0.15 : 0);
+    const double overhang = !bars && AxisLabels(value) ? vs * 0.45 : bars && AxisLabels(category) ? 0 : 0;
+    const double sideOverhang = bars && AxisLabels(value) ? numberWidth / 2 : 0;
+    l.plot = {area.left + sideLabels, area.top + overhang, area.right - sideOverhang,
+              area.bottom - std::max(bottomLabels, overhang)};
   }
   if (l.plot.right <= l.plot.left) l.plot.right = l.plot.left + 1;
   if (l.plot.bottom <= l.plot.top) l.plot.bottom = l.plot.top + 1;
@@ -341,7 +361,7 @@ struct Painter {
     }
     const double size = TextSizeOf(chart, chart.title(), 18);
     const bool bold = chart.title().GetTextStyle().bold.value_or(true);
-    double y = l.title.top + size * 0.95;
+    double y = l.title.top + size * 1.5;
     std::size_t start = 0;
     while (start <= text->size()) {
       std::size_t end = text->find(u'\n', start);
@@ -386,7 +406,7 @@ struct Painter {
     } else {
       for (std::size_t i = 0; i < entries.size(); ++i) lines.push_back({i}), widths.push_back(0);
     }
-    double y = l.legend.top + ls * 0.15;
+    double y = l.legend.top;
     for (std::size_t r = 0; r < lines.size(); ++r) {
       if (y + rowHeight > l.legend.bottom + 0.5) break;
       double x = rows ? l.legend.left + (l.legend.Width() - widths[r] + gap) / 2 : l.legend.left + gap * 0.5;
@@ -471,7 +491,7 @@ struct Painter {
       if (horizontal) out.Line(p.left, base, p.right, base);
       else out.Line(base, p.top, base, p.bottom);
     }
-    const double tick = fs * 0.3;
+    const double tick = kTickLength;
     for (std::int32_t i = 0; i <= units; ++i) {
       const double value = v.minimum + i * v.unit;
       const double q = pos(value);
@@ -486,7 +506,7 @@ struct Painter {
     }
     if (!AxisLabels(axis)) return;
     const bool outside = axis.Settings().majorTick == kTickOut || axis.Settings().majorTick == kTickCross;
-    const double gap = (outside ? tick : 0) + fs * 0.2;
+    const double gap = (outside ? tick : 0) + fs * 0.15;
     for (std::int32_t i = 0; i <= units && i <= 100; ++i) {
       const double value = v.minimum + i * v.unit;
       const double q = pos(value);
@@ -498,16 +518,26 @@ struct Painter {
 
   // The category axis along x (vertical = false) or along y (bar) at the position where values
   // are 0 (`base`).
+  // Whether the points of lines and areas stand on the category ticks.
+  bool OnTicks() const {
+    const std::int32_t type = chart.GetChartType();
+    return (type == kLine || type == kArea) && !chart.valueAxis().Settings().betweenCategories && d.points > 1;
+  }
+
   void CategoryAxis(std::size_t n, bool alongY, double base) {
     const Axis& axis = chart.categoryAxis();
     const double fs = SizeOf(axis);
     const RectD& p = l.plot;
     if (n == 0) n = 1;
-    const double step = (alongY ? p.Height() : p.Width()) / static_cast<double>(n);
+    // Categories on the ticks: n - 1 intervals, labels under the ticks.
+    const bool onTicks = OnTicks();
+    const double offset = onTicks ? 0 : 0.5;
+    const std::size_t intervals = onTicks ? n - 1 : n;
+    const double step = (alongY ? p.Height() : p.Width()) / static_cast<double>(intervals);
     if (axis.GetMajorGridlines()) {
       out.SetNoBrush();
       out.SetPen(axis.Settings().gridColor.value_or(kGridColor), axis.Settings().gridWidth.value_or(0.75) * kPoint);
-      for (std::size_t i = 0; i <= n && i <= 100000; ++i) {
+      for (std::size_t i = 0; i <= intervals && i <= 100000; ++i) {
         if (alongY) out.Line(p.left, p.bottom - i * step, p.right, p.bottom - i * step);
         else out.Line(p.left + i * step, p.top, p.left + i * step, p.bottom);
       }
@@ -520,17 +550,17 @@ struct Painter {
       if (alongY) out.Line(base, p.top, base, p.bottom);
       else out.Line(p.left, base, p.right, base);
     }
-    const double tick = fs * 0.3;
+    const double tick = kTickLength;
     out.SetPen(line.line.value_or(kAxisColor), line.lineWidth);
     const std::size_t every = std::max<std::size_t>(1, n / std::max(1.0, (alongY ? p.Height() : p.Width()) / (fs * 0.9)));
-    for (std::size_t i = 0; i <= n && i <= 100000; i += (n > 100 ? every : 1)) {
+    for (std::size_t i = 0; i <= intervals && i <= 100000; i += (n > 100 ? every : 1)) {
       if (alongY) Tick(true, p.bottom - i * step, alongY ? p.left : base, axis.GetMajorTickMark(), tick);
       else Tick(false, p.left + i * step, p.bottom, axis.GetMajorTickMark(), tick);
     }
     if (!AxisLabels(axis)) return;
     // Labels, thinned out where they would run into each other.
     const bool outside = axis.Settings().majorTick == kTickOut || axis.Settings().majorTick == kTickCross;
-    const double gap = (outside ? tick : 0) + fs * 0.2;
+    const double gap = (outside ? tick : 0) + fs * 0.15;
     double widest = 0;
     for (std::size_t i = 0; i < d.categories.size() && i < n && i < 1000; ++i)
       widest = std::max(widest, TextWidth(d.categories[i], fs));
@@ -540,10 +570,10 @@ struct Painter {
     for (std::size_t i = 0; i < n; i += stride) {
       std::u16string label = i < d.categories.size() ? d.categories[i] : Widen(std::to_string(i + 1).c_str());
       if (alongY)
-        Text(p.left - gap, p.bottom - (i + 0.5) * step + fs * 0.35, label, fs, EmfWriter::kRight | EmfWriter::kBaseline,
+        Text(p.left - gap, p.bottom - (i + offset) * step + fs * 0.35, label, fs, EmfWriter::kRight | EmfWriter::kBaseline,
              false, &axis);
       else
-        Text(p.left + (i + 0.5) * step, p.bottom + gap, label, fs, EmfWriter::kCenter | EmfWriter::kTop, false, &axis);
+        Text(p.left + (i + offset) * step, p.bottom + gap, label, fs, EmfWriter::kCenter | EmfWriter::kTop, false, &axis);
     }
   }
 
@@ -559,7 +589,7 @@ struct Painter {
     const std::int32_t type = chart.GetChartType();
     const std::int32_t grouping = Grouping(chart);
     const bool horizontal = type == kBar;
-    const AxisScale v = ValueAxisOf(chart);
+    const AxisScale v = l.value;
     const RectD& p = l.plot;
     const std::size_t n = std::max<std::size_t>(1, d.points);
     auto pos = [&](double value) {
@@ -586,6 +616,8 @@ struct Painter {
       return totals[k] > 0 ? value / totals[k] : 0.0;
     };
     const double step = (horizontal ? p.Height() : p.Width()) / static_cast<double>(n);
+    const bool onTicks = OnTicks();
+    const double tickStep = (horizontal ? p.Height() : p.Width()) / static_cast<double>(std::max<std::size_t>(1, n - 1));
     const std::size_t count = d.series.size();
     if (type == kColumn || type == kBar) {
       std::vector<double> up(n, 0), down(n, 0);
@@ -635,11 +667,14 @@ struct Painter {
         else Text(at.x, at.y - ls * 0.3, text, ls, EmfWriter::kCenter | EmfWriter::kBaseline);
       }
     } else {
-      // Lines and areas: points at the middle of their category.
+      // Lines and areas: points at the middle of their category, or on the category ticks where
+      // the value axis crosses at the categories' middles. Areas that overlap are drawn last series
+      // first, so that the first stands in front.
       std::vector<double> acc(n, 0);
       const bool markers = type == kLine && chart.GetChartSubType() >= 3;
-      std::vector<std::vector<PointD>> lines;
-      for (std::size_t i = 0; i < count; ++i) {
+      const bool reversed = type == kArea && grouping == 0;
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = reversed ? count - 1 - j : j;
         const SeriesData& s = d.series[i];
         std::vector<PointD> pts;
         std::vector<double> below = acc;
@@ -657,7 +692,7 @@ struct Painter {
             acc[k] += value;
             value = acc[k];
           }
-          pts.push_back({p.left + (k + 0.5) * step, pos(value)});
+          pts.push_back({onTicks ? p.left + k * tickStep : p.left + (k + 0.5) * step, pos(value)});
         }
         if (type == kArea && !pts.empty()) {
           std::vector<PointD> poly = pts;
@@ -672,8 +707,10 @@ struct Painter {
             out.Polyline(pts);
           }
         }
-        if (markers)
-          for (const PointD& q : pts) Marker(q.x, q.y, SeriesColor(i));
+        if (markers) {
+          const Formatting f = SeriesFormatting(i, true);
+          for (const PointD& q : pts) Marker(q.x, q.y, f.line.value_or(AutomaticColor(chart, i)));
+        }
       }
     }
     CategoryAxis(n, horizontal, horizontal ? pos(0) : zero);
@@ -719,7 +756,7 @@ struct Painter {
       const std::u16string format = xAxis.Settings().format.sourceLinked ? std::u16string() : xAxis.Settings().format.code;
       for (std::int32_t i = 0; i <= xs.Units() && i <= 100; ++i) {
         const double q = px(xs.minimum + i * xs.unit);
-        Tick(false, q, p.bottom, xAxis.GetMajorTickMark(), xf * 0.3);
+        Tick(false, q, p.bottom, xAxis.GetMajorTickMark(), kTickLength);
         if (AxisLabels(xAxis))
           Text(q, p.bottom + xf * 0.5, FormatNumber(xs.minimum + i * xs.unit, format), xf, EmfWriter::kCenter | EmfWriter::kTop,
                false, &xAxis);
@@ -857,7 +894,7 @@ AxisScale ValueScale(double low, double high, const ScaleLimits& limits) {
     if (autoMax && b != 0 && (high - a) / (b - a) > 20.0 / 21.0) b += u;
     return {a, b, u};
   }
-  constexpr int kMaxUnits = 10;
+  const int kMaxUnits = std::clamp(limits.maxUnits, 1, 10);
   const double span = hi - lo;
   double magnitude = std::pow(10.0, std::floor(std::log10(span / kMaxUnits)));
   if (!(magnitude > 0) || !std::isfinite(magnitude)) return {lo, hi, span};
@@ -1077,14 +1114,19 @@ std::uint32_t SeriesColor(std::size_t i) {
   return kColors[i % (sizeof kColors / sizeof kColors[0])];
 }
 
-AxisScale ValueAxisOf(const Chart& chart) {
-  const ChartData d = Collect(chart);
+AxisScale ValueAxisOf(const Chart& chart) { return ScaleOfData(chart, Collect(chart), 10); }
+
+namespace {
+
+AxisScale ScaleOfData(const Chart& chart, const ChartData& d, int maxUnits) {
   const std::int32_t grouping = Grouping(chart);
   if (grouping == 2) {
     bool negative = false;
     for (const SeriesData& s : d.series)
       for (const auto& v : s.values) negative = negative || (v && *v < 0);
-    return negative ? AxisScale{-1, 1, 0.2} : AxisScale{0, 1, 0.1};
+    for (double unit : {0.1, 0.2, 0.5, 1.0})
+      if ((negative ? 2 : 1) / unit <= maxUnits + 1e-9) return negative ? AxisScale{-1, 1, unit} : AxisScale{0, 1, unit};
+    return negative ? AxisScale{-1, 1, 1} : AxisScale{0, 1, 1};
   }
   Range r;
   if (grouping == 1) {
@@ -1098,8 +1140,12 @@ AxisScale ValueAxisOf(const Chart& chart) {
       for (const auto& v : s.values)
         if (v) r.Add(*v);
   }
-  return r.any ? ValueScale(r.low, r.high, LimitsOf(chart.valueAxis(), true)) : AxisScale{0, 1, 0.2};
+  ScaleLimits limits = LimitsOf(chart.valueAxis(), true);
+  limits.maxUnits = maxUnits;
+  return r.any ? ValueScale(r.low, r.high, limits) : AxisScale{0, 1, 0.2};
 }
+
+}  // namespace
 
 Layout ComputeLayout(const Chart& chart, double width, double height) {
   return LayoutOf(chart, Collect(chart), width, height);

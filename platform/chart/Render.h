@@ -33,6 +33,7 @@ struct AxisScale {
 struct ScaleLimits {
   std::optional<double> minimum, maximum, unit;
   bool towardZero = true;  // positive (or negative) values wide apart are extended to 0
+  int maxUnits = 10;       // units at most (1 to 10)
 };
 
 /// The scale for values from `low` to `high` (any order; equal values give a scale of one unit).
@@ -49,6 +50,7 @@ struct Layout {
   RectD title;   // empty without a title text
   RectD legend;  // empty without legend entries
   RectD plot;    // the inner plot rectangle (inside the axes of axis charts)
+  AxisScale value;  // the value axis' scale of category charts
   double fontSize = 10;
 };
 

@@ -28,6 +28,7 @@ constexpr int kAxPosBottom = 1, kAxPosLeft = 2, kAxPosTop = 4;
 constexpr int kCrossesAutoZero = 1;
 constexpr int kLegendRight = 4;
 constexpr int kTickLabelsNone = 4;
+constexpr int kCrossMidCategory = 2;
 constexpr int kLayoutInner = 1;
 constexpr int kLayoutModeEdge = 1;
 
@@ -673,6 +674,9 @@ void COOXMLChart::ReadAxis(const sbind::Element* element) {
       settings.minimum = finite(scaling->get_min());
       settings.maximum = finite(scaling->get_max());
     }
+    if constexpr (requires { e->get_crossBetween(); })
+      if (const ch::C_CT_CrossBetween* between = e->get_crossBetween())
+        settings.betweenCategories = between->get_val().value_or(1) != kCrossMidCategory;
     if constexpr (requires { e->get_majorUnit(); })
       if (const ch::C_CT_AxisUnit* unit = e->get_majorUnit())
         if (auto u = unit->get_val(); u && std::isfinite(*u) && *u > 0) settings.majorUnit = *u;
