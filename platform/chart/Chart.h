@@ -243,6 +243,8 @@ struct ChartSettings {
   std::int32_t legendPosition = kLegendRight;
   std::optional<bool> varyColors;            // points coloured one by one (nothing: pies and doughnuts do)
   std::optional<FractionRect> plotLayout;    // the plot area's place (nothing: automatic)
+  double gapWidth = 1.5;                     // between groups of bars, in bar widths
+  double overlap = 0;                        // of neighbouring bars in a group, in bar widths (-1 to 1)
   double textSize = 10;                      // points
   std::vector<std::uint32_t> palette;        // the automatic colours of series or points (empty: built in)
 };

@@ -621,8 +621,11 @@ struct Painter {
     const std::size_t count = d.series.size();
     if (type == kColumn || type == kBar) {
       std::vector<double> up(n, 0), down(n, 0);
+      // Bars of a group overlap by the overlap, groups stand the gap width apart (both in bars).
       const double slots = grouping == 0 ? static_cast<double>(std::max<std::size_t>(1, count)) : 1.0;
-      const double barWidth = step / (slots + 1.5);
+      const double overlap = grouping == 0 ? chart.Settings().overlap : 0.0;
+      const double gapWidth = chart.Settings().gapWidth;
+      const double barWidth = step / std::max(0.1, slots - (slots - 1) * overlap + gapWidth);
       const bool vary = VariesColors(chart) && count == 1;
       std::vector<std::pair<PointD, std::u16string>> labels;
       for (std::size_t i = 0; i < count; ++i) {
@@ -648,9 +651,9 @@ struct Painter {
             to = acc + value;
             acc = to;
           }
-          // Gaps of three quarters of a bar on either side of the group.
+          // Half the gap on either side of the group.
           const double slot = grouping == 0 ? static_cast<double>(i) : 0.0;
-          const double lo = k * step + barWidth * 0.75 + slot * barWidth, hi = lo + barWidth;
+          const double lo = k * step + barWidth * gapWidth / 2 + slot * barWidth * (1 - overlap), hi = lo + barWidth;
           if (horizontal) out.Rectangle(pos(from), p.bottom - hi, pos(to), p.bottom - lo);
           else out.Rectangle(p.left + lo, pos(to), p.left + hi, pos(from));
           if (settings.labels.value) {
@@ -660,9 +663,10 @@ struct Painter {
           }
         }
       }
-      // Value labels outside the bars' ends (inside for stacked bars).
+      // Value labels outside the bars' ends.
+      const TextStyle style = count > 0 ? d.series[0].series->Settings().labels.text : TextStyle{};
       for (const auto& [at, text] : labels) {
-        const double ls = SizeOf(chart.chartArea());
+        const double ls = style.size > 0 ? style.size * kPoint : SizeOf(chart.chartArea());
         if (horizontal) Text(at.x + ls * 0.3, at.y + ls * 0.35, text, ls, EmfWriter::kLeft | EmfWriter::kBaseline);
         else Text(at.x, at.y - ls * 0.3, text, ls, EmfWriter::kCenter | EmfWriter::kBaseline);
       }
@@ -886,7 +890,7 @@ AxisScale ValueScale(double low, double high, const ScaleLimits& limits) {
     if (lo > 0) autoMin ? lo = 0 : hi = lo + std::abs(lo);
     else autoMax ? hi = 0 : lo = hi - std::abs(hi);
   }
-  if (limits.unit && *limits.unit > 0 && (hi - lo) / *limits.unit <= 1000) {
+  if (limits.unit && *limits.unit > 0 && (hi - lo) / *limits.unit <= 100) {
     const double u = *limits.unit;
     double a = autoMin ? std::floor(lo / u + 1e-9) * u : lo, b = autoMax ? std::ceil(hi / u - 1e-9) * u : hi;
     if (b <= a) b = a + u;

@@ -429,6 +429,7 @@ bool COOXMLChart::Import() {
   chart = GetChart();
   if (!chartSpace || !chart) return false;
   seenValueAxis = seenCategoryAxis = false;
+  plotAxes.clear();
   chart::ChartSettings& settings = chart->Settings();
   const chart::TextStyle text = TextStyleOf(chartSpace->get_txPr(), GetShapeContext(), false);
   if (text.size > 0) settings.textSize = text.size;
@@ -526,6 +527,20 @@ bool COOXMLChart::ReadPlotArea(const ch::C_CT_PlotArea* element) {
 
 bool COOXMLChart::ReadPlot(const sbind::Element* plot) {
   if (!ReadPlotKind(plot)) return false;
+  // The chart draws the axes of the plot whose type it keeps (the last one read).
+  plotAxes.clear();
+  for (std::size_t i = 0; i < plot->node_count(); ++i)
+    if (const sbind::Element* c = plot->node(i); c && !c->is_text() && c->HasLocalName("axId"))
+      if (const auto* id = sbind::cast<ch::C_CT_UnsignedInt>(c); id && id->get_val()) plotAxes.push_back(*id->get_val());
+  auto bars = [&](const auto* p) {
+    if (const auto* gap = p->get_gapWidth(); gap && gap->get_val() && std::isfinite(*gap->get_val()))
+      chart->Settings().gapWidth = std::clamp(*gap->get_val(), 0.0, 5.0);
+    if constexpr (requires { p->get_overlap(); })
+      if (const auto* overlap = p->get_overlap(); overlap && overlap->get_val() && std::isfinite(*overlap->get_val()))
+        chart->Settings().overlap = std::clamp(*overlap->get_val(), -1.0, 1.0);
+  };
+  if (const auto* p = sbind::cast<ch::C_CT_BarChart>(plot)) bars(p);
+  else if (const auto* p3 = sbind::cast<ch::C_CT_Bar3DChart>(plot)) bars(p3);
   // The first plot's rule colours the chart.
   if (!chart->Settings().varyColors) {
     const sbind::Element* vary = nullptr;
@@ -655,6 +670,14 @@ bool COOXMLChart::ReadBubblePlot(const ch::C_CT_BubbleChart* element) {
 }
 
 void COOXMLChart::ReadAxis(const sbind::Element* element) {
+  if (!element) return;
+  if (!plotAxes.empty()) {
+    std::optional<std::uint32_t> id;
+    for (std::size_t i = 0; i < element->node_count() && !id; ++i)
+      if (const sbind::Element* c = element->node(i); c && !c->is_text() && c->HasLocalName("axId"))
+        if (const auto* v = sbind::cast<ch::C_CT_UnsignedInt>(c)) id = v->get_val();
+    if (id && std::find(plotAxes.begin(), plotAxes.end(), *id) == plotAxes.end()) return;
+  }
   auto read = [&](const auto* e, chart::Axis* axis) {
     if (!axis) return;
     ApplyShapeProperties(axis, e->get_spPr());
@@ -684,6 +707,8 @@ void COOXMLChart::ReadAxis(const sbind::Element* element) {
       chart::Component scratch;
       ApplyShapeProperties(&scratch, grid->get_spPr());
       const std::int32_t color = scratch.Word(0x1C0, -1), width = scratch.Word(0x1CB, -1);
+      // Gridlines without a line draw nothing.
+      if (scratch.Word(0x1FC, 1) == 0) axis->SetMajorGridlines(false);
       if (color != -1 && !(static_cast<std::uint32_t>(color) & 0xFF000000u))
         settings.gridColor = static_cast<std::uint32_t>(color);
       if (width != -1) {

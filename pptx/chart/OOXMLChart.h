@@ -128,6 +128,7 @@ protected:
   sbind::impl::IOSCOPE* ioScope = nullptr;
   chart::Chart* chart = nullptr;  // not owned
   bool seenValueAxis = false, seenCategoryAxis = false;  // the first axis of each kind is read
+  std::vector<std::uint32_t> plotAxes;                   // the axis ids of the plot the chart keeps
 };
 
 // ---- the property blocks ----
