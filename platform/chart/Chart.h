@@ -51,6 +51,7 @@ struct NumberFormat {
 
 /// The text of a part: its size in points (0: the chart's), colour (COLORREF) and weight.
 struct TextStyle {
+  std::u16string face;  // empty: the chart's
   double size = 0;
   std::optional<std::uint32_t> color;
   std::optional<bool> bold;
@@ -246,6 +247,7 @@ struct ChartSettings {
   double gapWidth = 1.5;                     // between groups of bars, in bar widths
   double overlap = 0;                        // of neighbouring bars in a group, in bar widths (-1 to 1)
   double textSize = 10;                      // points
+  std::u16string face;                       // the text's typeface (empty: the built-in one)
   std::vector<std::uint32_t> palette;        // the automatic colours of series or points (empty: built in)
 };
 

@@ -139,7 +139,36 @@ std::u16string Widen(const char* s) {
   return out;
 }
 
-double TextWidth(std::u16string_view s, double size) { return static_cast<double>(s.size()) * size * 0.55; }
+// Advance widths (thousandths of an em) of the printable ASCII characters in the two families the
+// chart's text is mostly set in: the Arial-metric faces and the narrower Calibri-metric ones.
+constexpr std::uint16_t kWideWidths[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556, 556, 556, 556, 556,
+    556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556,
+    556, 222, 222, 500, 222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr std::uint16_t kNarrowWidths[95] = {
+    226, 326, 401, 498, 507, 715, 682, 221, 303, 303, 498, 498, 250, 306, 252, 386, 507, 507, 507, 507, 507, 507, 507, 507,
+    507, 507, 268, 268, 498, 498, 498, 463, 894, 579, 544, 533, 615, 488, 459, 631, 623, 252, 319, 520, 420, 855, 646, 662,
+    517, 673, 543, 459, 487, 642, 567, 890, 519, 487, 468, 307, 386, 307, 498, 498, 291, 479, 525, 423, 525, 498, 305, 471,
+    525, 229, 239, 455, 229, 799, 525, 527, 525, 525, 349, 391, 335, 525, 452, 715, 433, 453, 395, 314, 460, 314, 498};
+
+bool NarrowFace(std::u16string_view face) {
+  std::u16string lower;
+  for (char16_t c : face) lower.push_back(c < 0x80 ? static_cast<char16_t>(std::tolower(c)) : c);
+  return lower.find(u"calibri") != std::u16string::npos || lower.find(u"carlito") != std::u16string::npos;
+}
+
+double TextWidth(std::u16string_view s, double size, std::u16string_view face = {}) {
+  const std::uint16_t* widths = NarrowFace(face) ? kNarrowWidths : kWideWidths;
+  double total = 0;
+  for (char16_t c : s) total += c >= 32 && c < 127 ? widths[c - 32] : 600;
+  return total / 1000.0 * size;
+}
+
+// The typeface of a part's text: its own, else the chart's.
+std::u16string_view FaceOf(const Chart& chart, const Component& part) {
+  return part.GetTextStyle().face.empty() ? std::u16string_view(chart.Settings().face) : part.GetTextStyle().face;
+}
 
 struct Range {
   double low = 0, high = 0;
@@ -194,7 +223,7 @@ AxisScale ScaleAcross(const Chart& chart, const ChartData& d, double length, dou
   for (int round = 0; round < 10 && length > 0; ++round) {
     double total = 0;
     for (std::int32_t i = 0; i <= v.Units() && i <= 100; ++i)
-      total += TextWidth(FormatNumber(v.minimum + i * v.unit, format), size) + size * 0.5;
+      total += TextWidth(FormatNumber(v.minimum + i * v.unit, format), size, FaceOf(chart, chart.valueAxis())) + size * 0.5;
     if (total <= length || v.Units() <= 1) break;
     v = ScaleOfData(chart, d, v.Units() - 1);
   }
@@ -224,7 +253,7 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
     const double rowHeight = ls * 1.3, symbol = ls * 0.8, gap = ls * 0.6;
     double longest = 0, total = 0;
     for (const auto& e : entries) {
-      const double ew = TextWidth(e, ls);
+      const double ew = TextWidth(e, ls, FaceOf(chart, chart.legend()));
       longest = std::max(longest, ew);
       total += symbol + gap * 0.5 + ew + gap;
     }
@@ -282,13 +311,13 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
     // (for bars the other way round).
     double numberWidth = 0;
     for (std::int32_t i = 0; i <= v.Units() && i <= 100; ++i)
-      numberWidth = std::max(numberWidth, TextWidth(FormatNumber(v.minimum + i * v.unit, format), vs));
+      numberWidth = std::max(numberWidth, TextWidth(FormatNumber(v.minimum + i * v.unit, format), vs, FaceOf(chart, value)));
     const double tickV = value.Settings().majorTick == kTickOut || value.Settings().majorTick == kTickCross ? kTickLength : 0;
     const double tickC =
         category.Settings().majorTick == kTickOut || category.Settings().majorTick == kTickCross ? kTickLength : 0;
     double catWidth = 0;
     for (std::size_t i = 0; i < d.categories.size() && i < 1000; ++i)
-      catWidth = std::max(catWidth, TextWidth(d.categories[i], cs));
+      catWidth = std::max(catWidth, TextWidth(d.categories[i], cs, FaceOf(chart, category)));
     const bool bars = type == kBar;
     // The labels beside the plot, and half a label's height above and below the axis where
     // numbers stand at its ends.
@@ -341,7 +370,7 @@ struct Painter {
             const Component* part = nullptr) {
     std::uint32_t color = chart.chartArea().GetTextStyle().color.value_or(kTextColor);
     if (part && part->GetTextStyle().color) color = *part->GetTextStyle().color;
-    out.Text(x, y, t, size, color, align, bold);
+    out.Text(x, y, t, size, color, align, bold, FaceOf(chart, part ? *part : chart.chartArea()));
   }
 
   double SizeOf(const Component& part) const { return TextSizeOf(chart, part, chart.Settings().textSize); }
@@ -393,7 +422,7 @@ struct Painter {
     if (rows) {
       double x = 0;
       for (std::size_t i = 0; i < entries.size(); ++i) {
-        const double ew = symbol + gap * 0.5 + TextWidth(entries[i], ls) + gap;
+        const double ew = symbol + gap * 0.5 + TextWidth(entries[i], ls, FaceOf(chart, chart.legend())) + gap;
         if (lines.empty() || (x + ew > l.legend.Width() && !lines.back().empty())) {
           lines.emplace_back();
           widths.push_back(0);
@@ -438,7 +467,7 @@ struct Painter {
         }
         Text(x + symbol + gap * 0.5, cy + ls * 0.35, entries[i], ls, EmfWriter::kLeft | EmfWriter::kBaseline, false,
              &chart.legend());
-        x += symbol + gap * 0.5 + TextWidth(entries[i], ls) + gap;
+        x += symbol + gap * 0.5 + TextWidth(entries[i], ls, FaceOf(chart, chart.legend())) + gap;
       }
       y += rowHeight;
     }
@@ -563,7 +592,7 @@ struct Painter {
     const double gap = (outside ? tick : 0) + fs * 0.15;
     double widest = 0;
     for (std::size_t i = 0; i < d.categories.size() && i < n && i < 1000; ++i)
-      widest = std::max(widest, TextWidth(d.categories[i], fs));
+      widest = std::max(widest, TextWidth(d.categories[i], fs, FaceOf(chart, axis)));
     std::size_t stride = 1;
     if (!alongY && widest > 0) stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(widest / std::max(step, 1e-9))));
     if (alongY) stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(fs * 1.1 / std::max(step, 1e-9))));
@@ -853,7 +882,8 @@ struct Painter {
           const double ls = labels.text.size > 0 ? labels.text.size * kPoint : SizeOf(chart.chartArea());
           const PointD c = OnCircle(cx + ox, cy + oy, inner > 0 ? (inner + outer) / 2 : outer * 0.65, mid);
           const std::uint32_t color = labels.text.color.value_or(kTextColor);
-          out.Text(c.x, c.y + ls * 0.35, text, ls, color, EmfWriter::kCenter | EmfWriter::kBaseline, labels.text.bold.value_or(false));
+          out.Text(c.x, c.y + ls * 0.35, text, ls, color, EmfWriter::kCenter | EmfWriter::kBaseline, labels.text.bold.value_or(false),
+                   labels.text.face.empty() ? std::u16string_view(chart.Settings().face) : std::u16string_view(labels.text.face));
         }
         at += share;
       }

@@ -7,6 +7,8 @@
 
 #include "drawingml/Group.h"
 #include "drawingml/Shape.h"
+#include "drawingml/Theme.h"
+#include "drawingml/text/Font.h"
 #include "drawingml/colour/XmlColor.h"
 #include "platform/xml/generated/msox_chart.h"
 #include "platform/xml/generated/msox_dml.h"
@@ -48,13 +50,23 @@ std::optional<std::uint32_t> SolidColor(const sbind::Element* parent, dgxio::The
   return dgxio::ToColorRef(c);
 }
 
-// Size, colour and weight of a run's properties over `into`.
+// A typeface name, the theme's fonts ("+mn-lt", "+mj-lt") resolved.
+std::u16string ThemeFace(const std::u16string& name, dgxio::ThemeProvider* context) {
+  if (name != u"+mn-lt" && name != u"+mj-lt") return name;
+  dgxio::Theme* theme = context ? context->GetTheme() : nullptr;
+  dgxio::Fonts* fonts = theme ? (name == u"+mn-lt" ? theme->minorFonts : theme->majorFonts) : nullptr;
+  return fonts && fonts->latin ? fonts->latin->typeface : std::u16string();
+}
+
+// Size, colour, weight and face of a run's properties over `into`.
 void ReadRunProperties(const mdml::C_CT_TextCharacterProperties* r, chart::TextStyle& into,
                        dgxio::ThemeProvider* context) {
   if (!r) return;
   if (auto sz = r->get_sz(); sz && *sz >= 100 && *sz <= 400000) into.size = *sz / 100.0;
   if (auto b = r->get_b()) into.bold = *b != 0;
   if (auto c = SolidColor(r->get_solidFill(), context)) into.color = c;
+  if (const auto* latin = r->get_latin())
+    if (auto face = latin->get_typeface(); face && !face->empty()) into.face = ThemeFace(*face, context);
 }
 
 // The text style of a text body: its first paragraph's default run properties, then its first
@@ -434,6 +446,8 @@ bool COOXMLChart::Import() {
   const chart::TextStyle text = TextStyleOf(chartSpace->get_txPr(), GetShapeContext(), false);
   if (text.size > 0) settings.textSize = text.size;
   chart->GetChartArea()->SetTextStyle(text);
+  // Text without a face of its own is in the theme's body font.
+  settings.face = !text.face.empty() ? text.face : ThemeFace(u"+mn-lt", GetShapeContext());
   const ch::C_CT_Style* style = chartSpace->get_style();
   settings.palette = AutomaticColors(GetShapeContext(), style ? style->get_val().value_or(2) : 2);
   const bool result = ReadChart(chartSpace->get_chart());
