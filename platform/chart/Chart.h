@@ -169,8 +169,17 @@ struct DataLabels {
   TextStyle text;
 };
 
+/// The marker of a series' points (line and scatter charts).
+struct Marker {
+  enum Symbol : std::int32_t { kAutomatic = 0, kNone, kCircle, kSquare, kDiamond, kTriangle, kOther };
+  std::int32_t symbol = kAutomatic;
+  double size = 5;                      // points
+  std::optional<std::uint32_t> fill;    // COLORREF (nothing: the series' colour)
+};
+
 /// What a series holds besides its data and formatting.
 struct SeriesSettings {
+  Marker marker;
   std::u16string valueFormat;                         // the format code of its values' source
   std::map<std::int32_t, std::uint32_t> pointFills;   // fills (COLORREF) of single points, by index
   DataLabels labels;
@@ -249,6 +258,7 @@ struct ChartSettings {
   double textSize = 10;                      // points
   std::u16string face;                       // the text's typeface (empty: the built-in one)
   std::vector<std::uint32_t> palette;        // the automatic colours of series or points (empty: built in)
+  bool shadedFills = false;                  // automatic fills of bars and areas shade from top to bottom
 };
 
 /// The chart (`IVLChart`).

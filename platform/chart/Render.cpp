@@ -349,6 +349,57 @@ std::u16string LabelFormat(const Series& s) {
 
 // ---- drawing ----
 
+// A colour with its saturation and lightness scaled (HSL).
+std::uint32_t Toned(std::uint32_t c, double saturation, double lightness) {
+  double r = (c & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = ((c >> 16) & 0xFF) / 255.0;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  double h = 0, s = 0, l = (hi + lo) / 2;
+  if (hi > lo) {
+    const double dd = hi - lo;
+    s = l > 0.5 ? dd / (2 - hi - lo) : dd / (hi + lo);
+    h = hi == r ? (g - b) / dd + (g < b ? 6 : 0) : hi == g ? (b - r) / dd + 2 : (r - g) / dd + 4;
+    h /= 6;
+  }
+  s = std::clamp(s * saturation, 0.0, 1.0);
+  l = std::clamp(l * lightness, 0.0, 1.0);
+  auto channel = [&](double t) {
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    t -= std::floor(t);
+    const double v = t < 1.0 / 6 ? p + (q - p) * 6 * t : t < 0.5 ? q : t < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - t) * 6 : p;
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  return channel(h + 1.0 / 3) | (channel(h) << 8) | (channel(h - 1.0 / 3) << 16);
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const double x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+    out |= static_cast<std::uint32_t>(std::lround(x + (y - x) * t)) << shift;
+  }
+  return out;
+}
+
+// The part of a polygon between two heights (y0 < y1).
+std::vector<PointD> ClipToBand(const std::vector<PointD>& poly, double y0, double y1) {
+  auto clip = [](const std::vector<PointD>& in, double edge, bool keepBelow) {
+    std::vector<PointD> out;
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const PointD& a = in[i];
+      const PointD& b = in[(i + 1) % n];
+      const bool ina = keepBelow ? a.y >= edge : a.y <= edge, inb = keepBelow ? b.y >= edge : b.y <= edge;
+      if (ina) out.push_back(a);
+      if (ina != inb) {
+        const double t = (edge - a.y) / (b.y - a.y);
+        out.push_back({a.x + (b.x - a.x) * t, edge});
+      }
+    }
+    return out;
+  };
+  return clip(clip(poly, y0, true), y1, false);
+}
+
 struct Painter {
   EmfWriter& out;
   const Chart& chart;
@@ -374,6 +425,43 @@ struct Painter {
   }
 
   double SizeOf(const Component& part) const { return TextSizeOf(chart, part, chart.Settings().textSize); }
+
+  // Whether series i fills with the style's shade (its fill is the automatic one).
+  bool Shaded(std::size_t i) const {
+    if (!chart.Settings().shadedFills || i >= d.series.size()) return false;
+    const Series& s = *d.series[i].series;
+    return !PlainColor(s, kFillColor) && s.Word(kFilled, 1) != 0;
+  }
+
+  // A polygon filled from a lighter, more saturated top to a darker bottom, in bands, then its outline.
+  void ShadedPolygon(const std::vector<PointD>& poly, const Formatting& f) {
+    if (poly.size() < 3 || !f.fill) return;
+    double top = poly[0].y, bottom = poly[0].y;
+    for (const PointD& q : poly) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    const std::uint32_t upper = Toned(*f.fill, 1.35, 0.97), lower = Toned(*f.fill, 1.3, 0.74);
+    const int bands = std::clamp(static_cast<int>((bottom - top) / 3), 1, 48);
+    out.SetNoPen();
+    for (int b = 0; b < bands; ++b) {
+      const double y0 = top + (bottom - top) * b / bands, y1 = top + (bottom - top) * (b + 1) / bands;
+      const std::vector<PointD> band = ClipToBand(poly, y0 - 0.3, y1 + 0.3);
+      if (band.size() < 3) continue;
+      out.SetBrush(Mix(upper, lower, (b + 0.5) / bands));
+      out.Polygon(band);
+    }
+    if (f.line) {
+      out.SetNoBrush();
+      out.SetPen(*f.line, std::max(0.5, f.lineWidth));
+      std::vector<PointD> closed = poly;
+      closed.push_back(poly[0]);
+      out.Polyline(closed);
+    }
+  }
+
+  void ShadedRectangle(double left, double top, double right, double bottom, const Formatting& f) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    ShadedPolygon({{left, top}, {right, top}, {right, bottom}, {left, bottom}}, f);
+  }
 
   void Background() {
     Apply(out, FormattingOf(chart.chartArea(), kWhite, std::nullopt, 1));
@@ -459,6 +547,14 @@ struct Painter {
             out.SetNoBrush();
             out.SetPen(*lf.line, lf.lineWidth);
             out.Line(x, cy, x + symbol, cy);
+          }
+          // Points with markers show their marker (markers alone where the series has no line).
+          const chart::Marker& m = d.series[i].series->Settings().marker;
+          const bool markers = chart.GetChartType() == kScatter ? chart.GetChartSubType() != 1 : chart.GetChartSubType() >= 3;
+          if (markers && m.symbol != chart::Marker::kNone) {
+            chart::Marker shown = m;
+            shown.size = std::min(m.size, ls / kPoint * 0.7);
+            Marker(x + symbol / 2, cy, lf.line.value_or(AutomaticColor(chart, i)), shown);
           }
         } else {
           if (!f.fill && !f.line) f.fill = AutomaticColor(chart, i);
@@ -606,11 +702,26 @@ struct Painter {
     }
   }
 
-  void Marker(double x, double y, std::uint32_t color) {
-    const double r = std::max(1.5, fs * 0.25);
-    out.SetBrush(color);
+  // A point's marker in the series' symbol, size and fill (squares where the symbol is automatic).
+  void Marker(double x, double y, std::uint32_t color, const chart::Marker& m) {
+    if (m.symbol == chart::Marker::kNone) return;
+    const double r = std::max(1.5, m.size * kPoint / 2);
+    out.SetBrush(m.fill.value_or(color));
     out.SetNoPen();
-    out.Rectangle(x - r, y - r, x + r, y + r);
+    switch (m.symbol) {
+      case chart::Marker::kCircle: out.Ellipse(x - r, y - r, x + r, y + r); break;
+      case chart::Marker::kDiamond: {
+        const PointD pts[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+        out.Polygon(pts);
+        break;
+      }
+      case chart::Marker::kTriangle: {
+        const PointD pts[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
+        out.Polygon(pts);
+        break;
+      }
+      default: out.Rectangle(x - r, y - r, x + r, y + r); break;
+    }
   }
 
   // Column, bar, line and area charts.
@@ -683,8 +794,15 @@ struct Painter {
           // Half the gap on either side of the group.
           const double slot = grouping == 0 ? static_cast<double>(i) : 0.0;
           const double lo = k * step + barWidth * gapWidth / 2 + slot * barWidth * (1 - overlap), hi = lo + barWidth;
-          if (horizontal) out.Rectangle(pos(from), p.bottom - hi, pos(to), p.bottom - lo);
-          else out.Rectangle(p.left + lo, pos(to), p.left + hi, pos(from));
+          if (Shaded(i) && own == settings.pointFills.end() && !vary) {
+            if (horizontal) ShadedRectangle(pos(from), p.bottom - hi, pos(to), p.bottom - lo, f);
+            else ShadedRectangle(p.left + lo, pos(to), p.left + hi, pos(from), f);
+            Apply(out, f);
+          } else if (horizontal) {
+            out.Rectangle(pos(from), p.bottom - hi, pos(to), p.bottom - lo);
+          } else {
+            out.Rectangle(p.left + lo, pos(to), p.left + hi, pos(from));
+          }
           if (settings.labels.value) {
             const std::u16string text = FormatNumber(*s.values[k], LabelFormat(*s.series));
             if (horizontal) labels.push_back({{pos(to), p.bottom - (lo + hi) / 2}, text});
@@ -730,8 +848,13 @@ struct Painter {
         if (type == kArea && !pts.empty()) {
           std::vector<PointD> poly = pts;
           for (std::size_t k = pts.size(); k-- > 0;) poly.push_back({pts[k].x, grouping != 0 ? pos(below[k]) : zero});
-          Apply(out, SeriesFormatting(i, false));
-          out.Polygon(poly);
+          const Formatting f = SeriesFormatting(i, false);
+          if (Shaded(i)) {
+            ShadedPolygon(poly, f);
+          } else {
+            Apply(out, f);
+            out.Polygon(poly);
+          }
         } else if (pts.size() >= 2) {
           Formatting f = SeriesFormatting(i, true);
           if (f.line) {
@@ -742,7 +865,7 @@ struct Painter {
         }
         if (markers) {
           const Formatting f = SeriesFormatting(i, true);
-          for (const PointD& q : pts) Marker(q.x, q.y, f.line.value_or(AutomaticColor(chart, i)));
+          for (const PointD& q : pts) Marker(q.x, q.y, f.line.value_or(AutomaticColor(chart, i)), s.series->Settings().marker);
         }
       }
     }
@@ -820,7 +943,7 @@ struct Painter {
         }
       }
       if (sub != 1)
-        for (const PointD& q : pts) Marker(q.x, q.y, SeriesColor(i));
+        for (const PointD& q : pts) Marker(q.x, q.y, SeriesFormatting(i, true).line.value_or(AutomaticColor(chart, i)), s.series->Settings().marker);
     }
   }
 

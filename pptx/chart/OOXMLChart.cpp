@@ -221,8 +221,8 @@ void ReadSeriesSettings(const Ser* s, chart::Series* target, dgxio::ThemeProvide
       l.seriesName = labels->get_showSerName() && BoolVal(labels->get_showSerName());
       l.format = NumberFormatOf(labels->get_numFmt());
       l.text = TextStyleOf(labels->get_txPr(), context, false);
-      // Labels of single points stand for the series' when the series says nothing.
-      if (!l.value && !l.percent && !l.category && !l.seriesName && labels->count_dLbl() > 0)
+      // The labels of single points say what the points show (the first stands for all).
+      if (labels->count_dLbl() > 0)
         if (const ch::C_CT_DLbl* one = labels->item_dLbl(0)) {
           l.value = one->get_showVal() && BoolVal(one->get_showVal());
           l.percent = one->get_showPercent() && BoolVal(one->get_showPercent());
@@ -231,6 +231,31 @@ void ReadSeriesSettings(const Ser* s, chart::Series* target, dgxio::ThemeProvide
           if (one->get_numFmt()) l.format = NumberFormatOf(one->get_numFmt());
           if (one->get_txPr()) l.text = TextStyleOf(one->get_txPr(), context, false);
         }
+    }
+  }
+  if constexpr (requires { s->get_marker(); }) {
+    if (const ch::C_CT_Marker* m = s->get_marker()) {
+      chart::Marker& marker = settings.marker;
+      // ST_MarkerStyle: circle, dash, diamond, dot, none, picture, plus, square, star, triangle, x, auto.
+      if (const ch::C_CT_MarkerStyle* symbol = m->get_symbol()) {
+        switch (symbol->get_val().value_or(12)) {
+          case 1: case 4: marker.symbol = chart::Marker::kCircle; break;
+          case 3: marker.symbol = chart::Marker::kDiamond; break;
+          case 5: marker.symbol = chart::Marker::kNone; break;
+          case 8: marker.symbol = chart::Marker::kSquare; break;
+          case 10: marker.symbol = chart::Marker::kTriangle; break;
+          case 12: marker.symbol = chart::Marker::kAutomatic; break;
+          default: marker.symbol = chart::Marker::kOther; break;
+        }
+      }
+      if (const ch::C_CT_MarkerSize* size = m->get_size())
+        marker.size = std::clamp(size->get_val().value_or(5), 2, 72);
+      if (m->get_spPr()) {
+        chart::Component scratch;
+        ReadChartShapeProperties(group, &scratch, m->get_spPr(), context);
+        const std::int32_t fill = scratch.Word(0x181, -1);
+        if (fill != -1 && !(static_cast<std::uint32_t>(fill) & 0xFF000000u)) marker.fill = static_cast<std::uint32_t>(fill);
+      }
     }
   }
   const ch::C_CT_NumDataSource* values = nullptr;
@@ -449,7 +474,10 @@ bool COOXMLChart::Import() {
   // Text without a face of its own is in the theme's body font.
   settings.face = !text.face.empty() ? text.face : ThemeFace(u"+mn-lt", GetShapeContext());
   const ch::C_CT_Style* style = chartSpace->get_style();
-  settings.palette = AutomaticColors(GetShapeContext(), style ? style->get_val().value_or(2) : 2);
+  const std::int32_t styleNumber = style ? style->get_val().value_or(2) % 100 : 2;
+  settings.palette = AutomaticColors(GetShapeContext(), styleNumber);
+  // The third row of chart styles fills bars and areas with a shade from top to bottom.
+  settings.shadedFills = styleNumber >= 17 && styleNumber <= 24;
   const bool result = ReadChart(chartSpace->get_chart());
   ApplyShapeProperties(chart->GetChartArea(), chartSpace->get_spPr());
   chart->ClearModified();

@@ -217,6 +217,25 @@ TEST(ChartRendering, PointsTakeTheirOwnFillsAndVaryOnlyByTheRule) {
   }
 }
 
+TEST(ChartRendering, ShadedStylesFillBarsLighterAtTheTopAndOwnFillsStayPlain) {
+  chart::Chart c;
+  AddSeries(c, {Variant::R8(4)});
+  c.Settings().legend = false;
+  c.Settings().shadedFills = true;
+  c.Settings().palette = {0xBD814F};
+  const chart::Layout l = chart::ComputeLayout(c, 400, 300);
+  const int x = static_cast<int>((l.plot.left + l.plot.right) / 2);
+  const int top = static_cast<int>(l.plot.bottom - 3.9 / 4.5 * l.plot.Height()), bottom = static_cast<int>(l.plot.bottom) - 3;
+  auto lightness = [](std::uint32_t c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+  gfx::Bitmap shaded = Play(c, 400, 300);
+  EXPECT_GT(lightness(shaded.GetPixel(x, top)), lightness(shaded.GetPixel(x, bottom)) + 60);
+  // A fill of the series' own is drawn as it is.
+  c.GetSeriesCollection()->At(0)->Attributes()->SetValue(0x181, 0x0000FF);
+  gfx::Bitmap plain = Play(c, 400, 300);
+  EXPECT_EQ(plain.GetPixel(x, top), 0x0000FFu);
+  EXPECT_EQ(plain.GetPixel(x, bottom), 0x0000FFu);
+}
+
 TEST(ChartRendering, NegativeValuesExtendTheAxisBelowZero) {
   chart::Chart c;
   AddSeries(c, {Variant::R8(-3), Variant::R8(7)});
