@@ -259,6 +259,8 @@ struct ChartSettings {
   std::u16string face;                       // the text's typeface (empty: the built-in one)
   std::vector<std::uint32_t> palette;        // the automatic colours of series or points (empty: built in)
   bool shadedFills = false;                  // automatic fills of bars and areas shade from top to bottom
+  bool textSizeGiven = false;                // the chart's text size is its own (a title is then 1.2 times it)
+  double explosion = 0.1;                    // of exploded slices, in radii
 };
 
 /// The chart (`IVLChart`).

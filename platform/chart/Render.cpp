@@ -242,7 +242,7 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
   double top = my, bottom = h - my, left = mx, right = w - mx;
   const auto& text = chart.title().GetText();
   if (text && !text->empty()) {
-    const double ts = TextSizeOf(chart, chart.title(), 18);
+    const double ts = TextSizeOf(chart, chart.title(), chart.Settings().textSizeGiven ? chart.Settings().textSize * 1.2 : 18);
     const double lines = 1 + static_cast<double>(std::count(text->begin(), text->end(), u'\n'));
     l.title = {mx, my, w - mx, my + (lines - 1) * ts * 1.2 + ts * 1.8};
     top = l.title.bottom + my * 1.8;
@@ -476,7 +476,7 @@ struct Painter {
       Apply(out, f);
       out.Rectangle(l.title.left, l.title.top, l.title.right, l.title.bottom);
     }
-    const double size = TextSizeOf(chart, chart.title(), 18);
+    const double size = TextSizeOf(chart, chart.title(), chart.Settings().textSizeGiven ? chart.Settings().textSize * 1.2 : 18);
     const bool bold = chart.title().GetTextStyle().bold.value_or(true);
     double y = l.title.top + size * 1.5;
     std::size_t start = 0;
@@ -958,8 +958,8 @@ struct Painter {
     const bool exploded = chart.GetChartSubType() == 1;
     const RectD& p = l.plot;
     const double cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
-    double radius = p.Width() / 2;
-    if (exploded) radius /= 1.1;
+    const double explosion = exploded ? std::clamp(chart.Settings().explosion, 0.0, 4.0) : 0.0;
+    double radius = p.Width() / 2 / (1 + explosion);
     const std::size_t rings = doughnut ? std::max<std::size_t>(1, std::min<std::size_t>(d.series.size(), 100)) : 1;
     for (std::size_t ring = 0; ring < rings && ring < d.series.size(); ++ring) {
       const SeriesData& s = d.series[ring];
@@ -976,7 +976,7 @@ struct Painter {
         const double mid = at + share / 2;
         double ox = 0, oy = 0;
         if (exploded) {
-          const PointD o = OnCircle(0, 0, radius * 0.1, mid);
+          const PointD o = OnCircle(0, 0, radius * explosion, mid);
           ox = o.x, oy = o.y;
         }
         const int steps = std::max(2, static_cast<int>(std::ceil(share * 180)));
@@ -989,10 +989,15 @@ struct Painter {
           poly.push_back({cx + ox, cy + oy});
         Formatting f = FormattingOf(*s.series, AutomaticColor(chart, k), kWhite, 0.75 * kPoint);
         const auto& fills = s.series->Settings().pointFills;
-        if (auto own = fills.find(static_cast<std::int32_t>(k)); own != fills.end()) f.fill = own->second;
+        const auto own = fills.find(static_cast<std::int32_t>(k));
+        if (own != fills.end()) f.fill = own->second;
         else if (VariesColors(chart) || !PlainColor(*s.series, kFillColor)) f.fill = AutomaticColor(chart, k);
-        Apply(out, f);
-        out.Polygon(poly);
+        if (chart.Settings().shadedFills && own == fills.end()) {
+          ShadedPolygon(poly, f);
+        } else {
+          Apply(out, f);
+          out.Polygon(poly);
+        }
         const DataLabels& labels = s.series->Settings().labels;
         if (labels.value || labels.percent || labels.category) {
           std::u16string text;

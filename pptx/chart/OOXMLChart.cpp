@@ -179,6 +179,15 @@ int ExplosionValue(const Plot* plot) {
   return 0;
 }
 
+// How far exploded slices stand out, in radii (the largest c:explosion of the plot's series).
+template <typename Plot>
+double ExplosionShare(const Plot* plot) {
+  std::uint32_t most = 0;
+  for (std::size_t i = 0; i < plot->count_ser(); ++i)
+    if (const auto* s = plot->item_ser(i); s && s->get_explosion()) most = std::max(most, s->get_explosion()->get_val().value_or(0));
+  return std::min<std::uint32_t>(most, 400) / 100.0;
+}
+
 // The series place of a c:ser: its c:order when it names one of the plot's n series, else its
 // position among them.
 template <typename Ser>
@@ -469,7 +478,7 @@ bool COOXMLChart::Import() {
   plotAxes.clear();
   chart::ChartSettings& settings = chart->Settings();
   const chart::TextStyle text = TextStyleOf(chartSpace->get_txPr(), GetShapeContext(), false);
-  if (text.size > 0) settings.textSize = text.size;
+  if (text.size > 0) settings.textSize = text.size, settings.textSizeGiven = true;
   chart->GetChartArea()->SetTextStyle(text);
   // Text without a face of its own is in the theme's body font.
   settings.face = !text.face.empty() ? text.face : ThemeFace(u"+mn-lt", GetShapeContext());
@@ -583,6 +592,11 @@ bool COOXMLChart::ReadPlot(const sbind::Element* plot) {
   };
   if (const auto* p = sbind::cast<ch::C_CT_BarChart>(plot)) bars(p);
   else if (const auto* p3 = sbind::cast<ch::C_CT_Bar3DChart>(plot)) bars(p3);
+  double explosion = 0;
+  if (const auto* p = sbind::cast<ch::C_CT_PieChart>(plot)) explosion = ExplosionShare(p);
+  else if (const auto* p2 = sbind::cast<ch::C_CT_Pie3DChart>(plot)) explosion = ExplosionShare(p2);
+  else if (const auto* p3 = sbind::cast<ch::C_CT_DoughnutChart>(plot)) explosion = ExplosionShare(p3);
+  if (explosion > 0) chart->Settings().explosion = explosion;
   // The first plot's rule colours the chart.
   if (!chart->Settings().varyColors) {
     const sbind::Element* vary = nullptr;
