@@ -180,6 +180,7 @@ struct Marker {
 /// What a series holds besides its data and formatting.
 struct SeriesSettings {
   Marker marker;
+  bool smooth = false;                                // lines through the points are smoothed
   std::u16string valueFormat;                         // the format code of its values' source
   std::map<std::int32_t, std::uint32_t> pointFills;   // fills (COLORREF) of single points, by index
   DataLabels labels;

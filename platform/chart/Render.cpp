@@ -14,7 +14,7 @@ namespace chart {
 namespace {
 
 // Property ids of the parts' formatting.
-constexpr std::int32_t kFillColor = 0x181, kFilled = 0x1BB, kLineColor = 0x1C0, kLineWidth = 0x1CB, kLined = 0x1FC;
+constexpr std::int32_t kFillColor = 0x181, kFillOpacity = 0x182, kFilled = 0x1BB, kLineColor = 0x1C0, kLineWidth = 0x1CB, kLined = 0x1FC;
 constexpr std::uint32_t kAxisColor = 0xB3B3B3, kGridColor = 0xB3B3B3, kMinorGridColor = 0xDDDDDD,
                         kTextColor = 0x000000, kWhite = 0xFFFFFF;
 constexpr double kPoint = 96.0 / 72.0;       // units of a point
@@ -41,7 +41,18 @@ std::optional<std::uint32_t> PlainColor(const Component& part, std::int32_t id) 
 Formatting FormattingOf(const Component& part, std::optional<std::uint32_t> fill, std::optional<std::uint32_t> line,
                         double width) {
   Formatting f{fill, line, width};
-  if (auto c = PlainColor(part, kFillColor)) f.fill = *c;
+  if (auto c = PlainColor(part, kFillColor)) {
+    f.fill = *c;
+    // A translucent fill over the white of the chart.
+    const std::int32_t opacity = part.Word(kFillOpacity, 65536);
+    if (opacity >= 0 && opacity < 65536) {
+      const double a = opacity / 65536.0;
+      std::uint32_t mixed = 0;
+      for (int shift : {0, 8, 16})
+        mixed |= static_cast<std::uint32_t>(std::lround(255 + (((*c >> shift) & 0xFF) - 255.0) * a)) << shift;
+      f.fill = mixed;
+    }
+  }
   if (part.Word(kFilled, 1) == 0) f.fill.reset();
   else if (part.Word(kFilled, -1) == 1 && !f.fill) f.fill = PlainColor(part, kFillColor).value_or(kWhite);
   if (auto c = PlainColor(part, kLineColor)) f.line = *c;
@@ -377,6 +388,29 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
     const double x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
     out |= static_cast<std::uint32_t>(std::lround(x + (y - x) * t)) << shift;
   }
+  return out;
+}
+
+// A line through the points, as a Catmull-Rom curve of short segments where it is smoothed.
+std::vector<PointD> Smoothed(const std::vector<PointD>& pts, bool smooth) {
+  if (!smooth || pts.size() < 3 || pts.size() > 20000) return pts;
+  std::vector<PointD> out;
+  constexpr int kSteps = 12;
+  out.reserve(pts.size() * kSteps + 1);
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const PointD& p0 = pts[i == 0 ? 0 : i - 1];
+    const PointD& p1 = pts[i];
+    const PointD& p2 = pts[i + 1];
+    const PointD& p3 = pts[i + 2 < pts.size() ? i + 2 : i + 1];
+    for (int k = 0; k < kSteps; ++k) {
+      const double t = static_cast<double>(k) / kSteps, t2 = t * t, t3 = t2 * t;
+      auto at = [&](double a, double b, double c, double d) {
+        return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+      };
+      out.push_back({at(p0.x, p1.x, p2.x, p3.x), at(p0.y, p1.y, p2.y, p3.y)});
+    }
+  }
+  out.push_back(pts.back());
   return out;
 }
 
@@ -834,7 +868,7 @@ struct Painter {
           if (!s.values[k] && type == kLine && grouping == 0) {
             if (pts.size() >= 2) {
               Formatting f = SeriesFormatting(i, true);
-              if (f.line) { out.SetNoBrush(); out.SetPen(*f.line, f.lineWidth); out.Polyline(pts); }
+              if (f.line) { out.SetNoBrush(); out.SetPen(*f.line, f.lineWidth); out.Polyline(Smoothed(pts, s.series->Settings().smooth)); }
             }
             pts.clear();
             continue;
@@ -860,7 +894,7 @@ struct Painter {
           if (f.line) {
             out.SetNoBrush();
             out.SetPen(*f.line, f.lineWidth);
-            out.Polyline(pts);
+            out.Polyline(Smoothed(pts, s.series->Settings().smooth));
           }
         }
         if (markers) {
@@ -939,7 +973,7 @@ struct Painter {
         if (f.line) {
           out.SetNoBrush();
           out.SetPen(*f.line, f.lineWidth);
-          out.Polyline(pts);
+          out.Polyline(Smoothed(pts, s.series->Settings().smooth));
         }
       }
       if (sub != 1)

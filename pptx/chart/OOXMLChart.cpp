@@ -242,6 +242,7 @@ void ReadSeriesSettings(const Ser* s, chart::Series* target, dgxio::ThemeProvide
         }
     }
   }
+  if constexpr (requires { s->get_smooth(); }) settings.smooth = s->get_smooth() && BoolVal(s->get_smooth());
   if constexpr (requires { s->get_marker(); }) {
     if (const ch::C_CT_Marker* m = s->get_marker()) {
       chart::Marker& marker = settings.marker;
