@@ -563,6 +563,7 @@ void COOXMLChart::ReadTitle(const ch::C_CT_Title* element) {
     if (rich.size > 0) style.size = rich.size;
     if (rich.color) style.color = rich.color;
     if (rich.bold) style.bold = rich.bold;
+    if (!rich.face.empty()) style.face = rich.face;
   }
   title->SetTextStyle(style);
 }
