@@ -138,6 +138,8 @@ struct AxisSettings {
   std::optional<double> minimum, maximum, majorUnit;  // fixed scale of a value axis (nothing: automatic)
   std::optional<std::uint32_t> gridColor;              // the major gridlines' colour (COLORREF)
   std::optional<double> gridWidth;                     // and width in points
+  std::optional<std::u16string> title;  // the axis' title
+  TextStyle titleStyle;
   bool betweenCategories = true;  // a value axis crosses between categories (else at their middles:
                                   // points of lines and areas then stand on the category ticks)
 };

@@ -178,12 +178,13 @@ void EmfWriter::Line(double x0, double y0, double x1, double y1) {
 }
 
 void EmfWriter::Text(double x, double y, std::u16string_view text, double height, std::uint32_t color,
-                     std::uint32_t align, bool bold, std::u16string_view faceName) {
+                     std::uint32_t align, bool bold, std::u16string_view faceName, std::int32_t escapement) {
   if (text.empty() || height <= 0) return;
   text = text.substr(0, 4096);
   const std::int32_t h = std::max(1, X(height));
   const std::u16string wanted(faceName.empty() ? std::u16string_view(u"Liberation Sans") : faceName.substr(0, 31));
-  if (!font_ || font_->first != h || font_->second != bold || face_ != wanted) {
+  escapement = std::clamp(escapement, -3600, 3600);
+  if (!font_ || font_->first != h || font_->second != bold || face_ != wanted || escapement_ != escapement) {
     Select(kSystemFont);
     if (font_) {
       Begin(kDeleteObject);
@@ -192,7 +193,7 @@ void EmfWriter::Text(double x, double y, std::u16string_view text, double height
     }
     Begin(kCreateFont);
     U32(kFontHandle);
-    I32(-h), I32(0), I32(0), I32(0), I32(bold ? 700 : 400);  // character height, width, angles, weight
+    I32(-h), I32(0), I32(escapement), I32(escapement), I32(bold ? 700 : 400);  // character height, width, angles, weight
     U32(0);                                                   // italic, underline, strike, charset 0
     U32(0x00000000u | (0x22u << 24));                          // precisions, quality; swiss, variable pitch
     const std::size_t n = wanted.size();
@@ -204,6 +205,7 @@ void EmfWriter::Text(double x, double y, std::u16string_view text, double height
     Select(kFontHandle);
     font_ = std::pair{h, bold};
     face_ = wanted;
+    escapement_ = escapement;
   }
   if (textColor_ != (color & 0xFFFFFF)) {
     Begin(kSetTextColor);

@@ -176,6 +176,12 @@ double TextWidth(std::u16string_view s, double size, std::u16string_view face = 
   return total / 1000.0 * size;
 }
 
+// The size of an axis title: its own, else the chart's text size.
+double AxisTitleSize(const Chart& chart, const Axis& axis) {
+  const double size = axis.Settings().titleStyle.size > 0 ? axis.Settings().titleStyle.size : chart.Settings().textSize;
+  return std::clamp(size, 1.0, 400.0) * 96.0 / 72.0;
+}
+
 // The typeface of a part's text: its own, else the chart's.
 std::u16string_view FaceOf(const Chart& chart, const Component& part) {
   return part.GetTextStyle().face.empty() ? std::u16string_view(chart.Settings().face) : part.GetTextStyle().face;
@@ -311,6 +317,14 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
   }
   const Axis& value = chart.valueAxis();
   const Axis& category = chart.categoryAxis();
+  l.axes = area;
+  if (!inner) {
+    // Axis titles outside the labels: the vertical axis' at the left, the horizontal one's below.
+    const Axis& vertical = type == kBar ? category : value;
+    const Axis& across = type == kBar ? value : category;
+    if (vertical.Settings().title && AxisShown(vertical)) area.left += AxisTitleSize(chart, vertical) * 1.3 + mx * 0.5;
+    if (across.Settings().title && AxisShown(across)) area.bottom -= AxisTitleSize(chart, across) * 1.3 + my * 0.5;
+  }
   const double vs = TextSizeOf(chart, value, settings.textSize), cs = TextSizeOf(chart, category, settings.textSize);
   const std::u16string format = AxisFormat(value, d, Grouping(chart) == 2);
   const AxisScale v = type == kBar ? ScaleAcross(chart, d, area.Width() * 0.8, vs, format) : ScaleOfData(chart, d, 10);
@@ -601,6 +615,31 @@ struct Painter {
       }
       y += rowHeight;
     }
+  }
+
+  // The axes' titles: the vertical axis' turned to read upwards at the left, the other one's below.
+  void AxisTitles() {
+    const std::int32_t type = chart.GetChartType();
+    if (!HasAxes(type)) return;
+    const bool bars = type == kBar;
+    const Axis& vertical = bars ? chart.categoryAxis() : chart.valueAxis();
+    const Axis& across = bars ? chart.valueAxis() : chart.categoryAxis();
+    auto draw = [&](const Axis& axis, bool upright) {
+      const AxisSettings& s = axis.Settings();
+      if (!s.title || !AxisShown(axis)) return;
+      const double size = AxisTitleSize(chart, axis);
+      const TextStyle& style = s.titleStyle;
+      const std::uint32_t color = style.color.value_or(chart.chartArea().GetTextStyle().color.value_or(kTextColor));
+      const std::u16string_view face = style.face.empty() ? std::u16string_view(chart.Settings().face) : std::u16string_view(style.face);
+      if (upright)
+        out.Text(l.axes.left + size * 0.95, (l.plot.top + l.plot.bottom) / 2, *s.title, size, color,
+                 EmfWriter::kCenter | EmfWriter::kBaseline, style.bold.value_or(true), face, 900);
+      else
+        out.Text((l.plot.left + l.plot.right) / 2, l.axes.bottom - size * 0.3, *s.title, size, color,
+                 EmfWriter::kCenter | EmfWriter::kBaseline, style.bold.value_or(true), face);
+    };
+    draw(vertical, true);
+    draw(across, false);
   }
 
   // Ticks of an axis along x (vertical = false) or y at position `at` across the line at `base`.
@@ -1362,6 +1401,7 @@ std::vector<std::byte> RenderChart(const Chart& chart, double width, double heig
     case kScatter: case kBubble: painter.ScatterChart(); break;
     default: break;
   }
+  painter.AxisTitles();
   painter.Legend();
   return out.Finish();
 }

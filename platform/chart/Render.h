@@ -51,6 +51,7 @@ struct Layout {
   RectD legend;  // empty without legend entries
   RectD plot;    // the inner plot rectangle (inside the axes of axis charts)
   AxisScale value;  // the value axis' scale of category charts
+  RectD axes;       // the plot with its axis labels and titles
   double fontSize = 10;
 };
 

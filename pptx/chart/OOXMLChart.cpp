@@ -776,6 +776,25 @@ void COOXMLChart::ReadAxis(const sbind::Element* element) {
       }
     }
     axis->SetTextStyle(TextStyleOf(e->get_txPr(), GetShapeContext(), false));
+    if (const ch::C_CT_Title* title = e->get_title()) {
+      chart::TextStyle style = TextStyleOf(title->get_txPr(), GetShapeContext(), false);
+      if (const ch::C_CT_Tx* tx = title->get_tx(); tx && tx->get_rich()) {
+        settings.title = RichTextToString(tx->get_rich());
+        const chart::TextStyle rich = TextStyleOf(tx->get_rich(), GetShapeContext(), true);
+        if (rich.size > 0) style.size = rich.size;
+        if (rich.color) style.color = rich.color;
+        if (rich.bold) style.bold = rich.bold;
+        if (!rich.face.empty()) style.face = rich.face;
+      } else if (tx && tx->get_strRef() && tx->get_strRef()->get_strCache()) {
+        std::u16string text;
+        const ch::C_CT_StrData* cache = tx->get_strRef()->get_strCache();
+        for (std::size_t i = 0; i < cache->count_pt(); ++i)
+          if (const ch::C_CT_StrVal* pt = cache->item_pt(i); pt && pt->get_v()) text += pt->get_v()->text();
+        settings.title = text;
+      }
+      if (settings.title && settings.title->empty()) settings.title.reset();
+      settings.titleStyle = style;
+    }
   };
   if (const auto* v = sbind::cast<ch::C_CT_ValAx>(element)) {
     // Scatter and bubble charts cross two value axes: the one along the bottom (or top) is the X
