@@ -264,6 +264,7 @@ struct ChartSettings {
   bool shadedFills = false;                  // automatic fills of bars and areas shade from top to bottom
   bool textSizeGiven = false;                // the chart's text size is its own (a title is then 1.2 times it)
   double explosion = 0.1;                    // of exploded slices, in radii
+  bool tilted = false;                       // a pie seen from above at an angle, with its side showing
 };
 
 /// The chart (`IVLChart`).

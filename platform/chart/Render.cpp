@@ -309,6 +309,7 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
     area = {f.x * w, f.y * h, (f.x + f.w) * w, (f.y + f.h) * h};
     inner = f.inner;
   }
+  l.axes = area;
   if (!HasAxes(type)) {
     const double side = std::min(area.Width(), area.Height());
     const double cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
@@ -1032,7 +1033,18 @@ struct Painter {
     const RectD& p = l.plot;
     const double cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
     const double explosion = exploded ? std::clamp(chart.Settings().explosion, 0.0, 4.0) : 0.0;
+    // A tilted pie is half as high as wide and shows a side a tenth of its width deep.
+    const bool tilted = chart.Settings().tilted && !doughnut;
+    const double tilt = tilted ? 0.5 : 1.0;
     double radius = p.Width() / 2 / (1 + explosion);
+    if (tilted) radius = std::min(l.axes.Width() / 2, l.axes.Height() / (2 * tilt + 0.2)) / (1 + explosion);
+    const double depth = tilted ? radius * 0.2 : 0.0;
+    struct Slice {
+      std::vector<PointD> poly;
+      Formatting f;
+      bool shaded;
+    };
+    std::vector<Slice> slices;
     const std::size_t rings = doughnut ? std::max<std::size_t>(1, std::min<std::size_t>(d.series.size(), 100)) : 1;
     for (std::size_t ring = 0; ring < rings && ring < d.series.size(); ++ring) {
       const SeriesData& s = d.series[ring];
@@ -1065,7 +1077,10 @@ struct Painter {
         const auto own = fills.find(static_cast<std::int32_t>(k));
         if (own != fills.end()) f.fill = own->second;
         else if (VariesColors(chart) || !PlainColor(*s.series, kFillColor)) f.fill = AutomaticColor(chart, k);
-        if (chart.Settings().shadedFills && own == fills.end()) {
+        if (tilted) {
+          for (PointD& q : poly) q.y = cy - depth / 2 + (q.y - cy) * tilt;
+          slices.push_back({poly, f, chart.Settings().shadedFills && own == fills.end()});
+        } else if (chart.Settings().shadedFills && own == fills.end()) {
           ShadedPolygon(poly, f);
         } else {
           Apply(out, f);
@@ -1087,6 +1102,23 @@ struct Painter {
                    labels.text.face.empty() ? std::u16string_view(chart.Settings().face) : std::u16string_view(labels.text.face));
         }
         at += share;
+      }
+    }
+    // A tilted pie: the sides first (each slice's arc let down by the depth, darker), then the tops.
+    for (const Slice& slice : slices) {
+      if (!slice.f.fill) continue;
+      std::vector<PointD> side = slice.poly;
+      for (auto it = slice.poly.rbegin(); it != slice.poly.rend(); ++it) side.push_back({it->x, it->y + depth});
+      out.SetBrush(Toned(*slice.f.fill, 1.0, 0.7));
+      out.SetNoPen();
+      out.Polygon(side);
+    }
+    for (const Slice& slice : slices) {
+      if (slice.shaded) {
+        ShadedPolygon(slice.poly, slice.f);
+      } else {
+        Apply(out, slice.f);
+        out.Polygon(slice.poly);
       }
     }
   }

@@ -599,6 +599,7 @@ bool COOXMLChart::ReadPlot(const sbind::Element* plot) {
   else if (const auto* p2 = sbind::cast<ch::C_CT_Pie3DChart>(plot)) explosion = ExplosionShare(p2);
   else if (const auto* p3 = sbind::cast<ch::C_CT_DoughnutChart>(plot)) explosion = ExplosionShare(p3);
   if (explosion > 0) chart->Settings().explosion = explosion;
+  chart->Settings().tilted = sbind::cast<ch::C_CT_Pie3DChart>(plot) != nullptr;
   // The first plot's rule colours the chart.
   if (!chart->Settings().varyColors) {
     const sbind::Element* vary = nullptr;
