@@ -176,6 +176,9 @@ double TextWidth(std::u16string_view s, double size, std::u16string_view face = 
   return total / 1000.0 * size;
 }
 
+// Whether category names of the widest width turn by 45 degrees in places `step` apart.
+bool TurnedLabels(double widest, double step, double size) { return widest > step * 0.95 && step >= size * 1.2; }
+
 // The size of an axis title: its own, else the chart's text size.
 double AxisTitleSize(const Chart& chart, const Axis& axis) {
   const double size = axis.Settings().titleStyle.size > 0 ? axis.Settings().titleStyle.size : chart.Settings().textSize;
@@ -347,10 +350,23 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
     const bool bars = type == kBar;
     // The labels beside the plot, and half a label's height above and below the axis where
     // numbers stand at its ends.
-    const double sideLabels = bars ? (AxisLabels(category) ? std::min(area.Width() * 0.3, catWidth) + tickC + cs * 0.15 : 0)
+    double sideLabels = bars ? (AxisLabels(category) ? std::min(area.Width() * 0.3, catWidth) + tickC + cs * 0.15 : 0)
                                    : (AxisLabels(value) ? numberWidth + tickV + vs * 0.15 : 0);
-    const double bottomLabels = bars ? (AxisLabels(value) ? vs * 1.3 + tickV + vs * 0.15 : 0)
-                                     : (AxisLabels(category) ? cs * 1.3 + tickC + cs * 0.15 : 0);
+    double bottomLabels = bars ? (AxisLabels(value) ? vs * 1.3 + tickV + vs * 0.15 : 0)
+                               : (AxisLabels(category) ? cs * 1.3 + tickC + cs * 0.15 : 0);
+    // Category names too wide for their place stand turned by 45 degrees.
+    const bool xy = type == kScatter || type == kBubble;
+    if (!bars && !xy && AxisLabels(category)) {
+      const double step = (area.Width() - sideLabels) / static_cast<double>(std::max<std::size_t>(1, d.points));
+      if (TurnedLabels(catWidth, step, cs)) {
+        bottomLabels = std::min(area.Height() * 0.5, catWidth * 0.7071 + cs * 0.9) + tickC + cs * 0.15;
+        // Room at the left for the first name, which reaches out under the value axis' numbers.
+        if (!d.categories.empty()) {
+          const double first = TextWidth(d.categories[0], cs, FaceOf(chart, category)) * 0.7071 - step * 0.5 + cs * 0.35;
+          sideLabels = std::max(sideLabels, std::min(area.Width() * 0.4, first));
+        }
+      }
+    }
     const double overhang = !bars && AxisLabels(value) ? vs * 0.45 : bars && AxisLabels(category) ? 0 : 0;
     const double sideOverhang = bars && AxisLabels(value) ? numberWidth / 2 : 0;
     l.plot = {area.left + sideLabels, area.top + overhang, area.right - sideOverhang,
@@ -764,13 +780,19 @@ struct Painter {
     for (std::size_t i = 0; i < d.categories.size() && i < n && i < 1000; ++i)
       widest = std::max(widest, TextWidth(d.categories[i], fs, FaceOf(chart, axis)));
     std::size_t stride = 1;
-    if (!alongY && widest > 0) stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(widest / std::max(step, 1e-9))));
+    const bool turned = !alongY && TurnedLabels(widest, step, fs);
+    if (!alongY && widest > 0 && !turned)
+      stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(widest / std::max(step, 1e-9))));
     if (alongY) stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(fs * 1.1 / std::max(step, 1e-9))));
     for (std::size_t i = 0; i < n; i += stride) {
       std::u16string label = i < d.categories.size() ? d.categories[i] : Widen(std::to_string(i + 1).c_str());
       if (alongY)
         Text(p.left - gap, p.bottom - (i + offset) * step + fs * 0.35, label, fs, EmfWriter::kRight | EmfWriter::kBaseline,
              false, &axis);
+      else if (turned)
+        out.Text(p.left + (i + offset) * step + fs * 0.35, p.bottom + gap, label, fs,
+                 axis.GetTextStyle().color.value_or(chart.chartArea().GetTextStyle().color.value_or(kTextColor)),
+                 EmfWriter::kRight | EmfWriter::kTop, axis.GetTextStyle().bold.value_or(false), FaceOf(chart, axis), 450);
       else
         Text(p.left + (i + offset) * step, p.bottom + gap, label, fs, EmfWriter::kCenter | EmfWriter::kTop, false, &axis);
     }

@@ -127,12 +127,11 @@ std::vector<std::uint32_t> AutomaticColors(dgxio::ThemeProvider* context, std::i
       }
     return out;
   }
-  const dgxio::color::RGBA base =
-      kind == 0 ? dgxio::color::RGBA{0.5f, 0.5f, 0.5f, 1} : colorAt(dgxio::color::kAccent1 + (kind - 2));
-  for (int k = 0; k < 6; ++k) {
-    const float f = (k - 2.5f) / 3.5f;  // from darker to lighter
-    out.push_back(dgxio::ToColorRef(f < 0 ? mix(base, 0, -f) : mix(base, 1, f)));
-  }
+  if (kind == 0) return {0x666666, 0xB3B3B3, 0x8C8C8C, 0x4D4D4D, 0xD9D9D9, 0x737373};
+  // One accent: the accent itself first, then darker and lighter by turns.
+  const dgxio::color::RGBA base = colorAt(dgxio::color::kAccent1 + (kind - 2));
+  static constexpr float kSteps[6] = {0, -0.25f, 0.25f, -0.5f, 0.5f, -0.7f};
+  for (float f : kSteps) out.push_back(dgxio::ToColorRef(f < 0 ? mix(base, 0, -f) : mix(base, 1, f)));
   return out;
 }
 
