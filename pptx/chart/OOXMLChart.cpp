@@ -588,8 +588,12 @@ bool COOXMLChart::ReadPlot(const sbind::Element* plot) {
     if (const auto* gap = p->get_gapWidth(); gap && gap->get_val() && std::isfinite(*gap->get_val()))
       chart->Settings().gapWidth = std::clamp(*gap->get_val(), 0.0, 5.0);
     if constexpr (requires { p->get_overlap(); })
-      if (const auto* overlap = p->get_overlap(); overlap && overlap->get_val() && std::isfinite(*overlap->get_val()))
-        chart->Settings().overlap = std::clamp(*overlap->get_val(), -1.0, 1.0);
+      if (const auto* overlap = p->get_overlap(); overlap && overlap->get_val() && std::isfinite(*overlap->get_val())) {
+        // A plain number (-100 to 100) arrives in thousandths of a percent, a "%" value as a fraction.
+        double v = *overlap->get_val();
+        if (std::abs(v) <= 0.0010001) v *= 1000;
+        chart->Settings().overlap = std::clamp(v, -1.0, 1.0);
+      }
   };
   if (const auto* p = sbind::cast<ch::C_CT_BarChart>(plot)) bars(p);
   else if (const auto* p3 = sbind::cast<ch::C_CT_Bar3DChart>(plot)) bars(p3);

@@ -60,8 +60,8 @@ struct Exception {
 };
 
 constexpr const char* kCharts =
-    "charts are drawn by our own chart renderer: 3-D plots are drawn flat, the chart styles' gradients and effects as "
-    "plain fills, and labels and legends stand a few pixels from LibreOffice's";
+    "charts are drawn by our own chart renderer: 3-D columns and bars are drawn flat, the chart styles' shading is "
+    "approximated, and labels and legends stand a few pixels from LibreOffice's";
 constexpr const char* kDiagrams = "its diagram draws nothing (the drawing part holds no shapes we read)";
 constexpr const char* kBackgroundPicture = "the master's background picture is scaled by another filter than LibreOffice's";
 constexpr const char* kGrownRows =
@@ -70,7 +70,6 @@ constexpr const char* kGrownRows =
 // The figures of the whole corpus run that are over their thresholds, each with what causes most of
 // it (allowed: the figure measured, plus a margin of about 15 %).
 const Exception kExceptions[] = {
-    {"automizer__ChartWithExternalData.pptx", 0, 0.09, false, kCharts},
     {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.22, false,
      "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
      "differ in shape, and LibreOffice shrinks normAutofit bodies to fit"},
@@ -113,7 +112,9 @@ const Exception kExceptions[] = {
     {"openxml-sdk__typical.pptx", 0, 0.21, false,
      "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
      "differ in shape and colour, and charts are drawn by our own renderer"},
-    {"pgj-charts.pptx", 0, 0.22, true, kCharts},
+    {"pgj-charts.pptx", 0, 0.21, true,
+     "charts are drawn by our own chart renderer: 3-D columns are drawn flat, radar charts are not drawn, and a column "
+     "chart with a line on a secondary axis is drawn as lines on one axis"},
     {"pgj-media.pptx", 0, 0.40, false,
      "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
     {"pgj-pictures.pptx", 0, 0.18, false,
@@ -123,10 +124,10 @@ const Exception kExceptions[] = {
      "character spacing, highlighting, outlined runs and vertical text are not in the text model"},
     {"powertools__Companies.pptx", 0, 0.19, false,
      "the background picture's fine pattern is scaled by another filter than LibreOffice's"},
-    {"python-pptx__cht-chart-type.pptx", 0, 0.46, true,
-     "charts are drawn by our own chart renderer: 3-D plots are drawn flat, the chart style's gradients as plain fills, "
-     "and radar charts are not drawn"},
-    {"python-pptx__cht-datalabels.pptx", 0, 0.15, true, kCharts},
+    {"python-pptx__cht-chart-type.pptx", 0, 0.14, true,
+     "charts are drawn by our own chart renderer: 3-D areas and columns are drawn flat, the chart style's shading is "
+     "approximated, and radar charts are not drawn"},
+    {"python-pptx__cht-datalabels.pptx", 0, 0.13, true, kCharts},
     {"python-pptx__ph-populated-placeholders.pptx", 9, 0.03, true,
      "LibreOffice shows an empty media placeholder as a frame with an icon"},
     {"python-pptx__ph-unpopulated-placeholders.pptx", 5, 0.19, true,
@@ -150,7 +151,7 @@ const Exception kExceptions[] = {
     {"shapecrawler__062_shape-adjustments.pptx", 0, 0.12, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
-    {"shapecrawler__084_charts.pptx", 0, 0.13, false, kCharts},
+    {"shapecrawler__084_charts.pptx", 0, 0.11, false, kCharts},
     {"shapecrawler__autoshape-case001.pptx", 1, 0.105, false,
      "a word wider than its box is broken inside the word where LibreOffice's narrower measure fits it, and a "
      "hyperlink's run is not shown in the scheme's hyperlink colour, underlined"},

@@ -302,6 +302,46 @@ TEST_F(ChartPart, LegendAxesLayoutAndPointsGiveTheDrawingSettings) {
   EXPECT_FALSE(bare.Settings().plotLayout);
 }
 
+TEST_F(ChartPart, PlotDetailsGiveTheirDrawingSettings) {
+  // Bars: gap width and overlap; a value axis title.
+  chart::Chart bars;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" + Ser(0) +
+                          "<c:gapWidth val=\"50\"/><c:overlap val=\"100\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                          "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:title><c:tx><c:rich><a:bodyPr/>"
+                          "<a:p><a:pPr><a:defRPr sz=\"900\" b=\"0\"/></a:pPr><a:r><a:t>Units</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+                          "<c:crossAx val=\"1\"/></c:valAx>"),
+                     bars));
+  EXPECT_DOUBLE_EQ(bars.Settings().gapWidth, 0.5);
+  EXPECT_DOUBLE_EQ(bars.Settings().overlap, 1.0);
+  EXPECT_EQ(bars.valueAxis().Settings().title, std::optional<std::u16string>(u"Units"));
+  EXPECT_DOUBLE_EQ(bars.valueAxis().Settings().titleStyle.size, 9);
+  EXPECT_EQ(bars.valueAxis().Settings().titleStyle.bold, std::optional<bool>(false));
+
+  // Lines: smoothing and markers.
+  chart::Chart lines;
+  ASSERT_TRUE(Import(Plot("<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                          "<c:marker><c:symbol val=\"circle\"/><c:size val=\"10\"/></c:marker><c:val>" + NumCache({"1", "2"}) +
+                          "</c:val><c:smooth val=\"1\"/></c:ser><c:marker val=\"1\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"),
+                     lines));
+  const chart::Series* line = lines.series().At(0);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->Settings().smooth);
+  EXPECT_EQ(line->Settings().marker.symbol, chart::Marker::kCircle);
+  EXPECT_DOUBLE_EQ(line->Settings().marker.size, 10);
+
+  // A 3-D pie: tilted, its slices exploded by their c:explosion; a single series names the title
+  // when the automatic title is not deleted.
+  chart::Chart pie;
+  ASSERT_TRUE(Import("<c:autoTitleDeleted val=\"0\"/>" +
+                         Plot("<c:pie3DChart><c:varyColors val=\"1\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                              "<c:tx><c:v>Sales</c:v></c:tx><c:explosion val=\"25\"/><c:val>" + NumCache({"1", "2"}) +
+                              "</c:val></c:ser></c:pie3DChart>"),
+                     pie));
+  EXPECT_TRUE(pie.Settings().tilted);
+  EXPECT_DOUBLE_EQ(pie.Settings().explosion, 0.25);
+  EXPECT_EQ(pie.title().GetText(), std::optional<std::u16string>(u"Sales"));
+}
+
 TEST_F(ChartPart, HostileCountsIndexesAndOrdersStayInBounds) {
   chart::Chart c;
   ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>"
