@@ -69,6 +69,13 @@ TEST(ChartAxis, NumberFormatsOfAxesAndLabels) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(chart::FormatNumber(c.value, c.code), std::u16string(c.text)) << std::string(c.code, c.code + std::char_traits<char16_t>::length(c.code));
+  // Codes from a file that make no sense still give a bounded text.
+  const std::u16string zeros(400, u'0');
+  for (const std::u16string& code : {std::u16string(u"\"open"), std::u16string(u"[Red"), std::u16string(u";;;;"),
+                                     std::u16string(u"0.") + zeros, zeros + u"%", std::u16string(u"yyyy mmmm dddd"),
+                                     std::u16string(u"_"), std::u16string(u"*"), std::u16string(u"\\")})
+    for (double v : {0.0, -1.5, 1e308, -1e308, 4e6})
+      EXPECT_LT(chart::FormatNumber(v, code).size(), 1200u);
 }
 
 std::shared_ptr<chart::DataSource> Column(std::initializer_list<Variant> values) {
