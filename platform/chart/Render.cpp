@@ -367,7 +367,7 @@ Layout LayoutOf(const Chart& chart, const ChartData& d, double width, double hei
         }
       }
     }
-    const double overhang = !bars && AxisLabels(value) ? vs * 0.45 : bars && AxisLabels(category) ? 0 : 0;
+    const double overhang = !bars && AxisLabels(value) ? vs * 0.45 : 0;
     const double sideOverhang = bars && AxisLabels(value) ? numberWidth / 2 : 0;
     l.plot = {area.left + sideLabels, area.top + overhang, area.right - sideOverhang,
               area.bottom - std::max(bottomLabels, overhang)};

@@ -2,8 +2,10 @@
 // The chart part reader and writer: a bound c:chartSpace tree into a chart of platform/chart
 // (Import) and a chart into a new c:chartSpace tree (Export). The conversion is coarse: type and
 // subtype, title text, axes with gridlines and tick marks, series with name, values, categories
-// and bubble sizes, and the fill and line of the parts. Whatever else a chart part holds is not
-// read, and a chart read and written again loses it.
+// and bubble sizes, and the fill and line of the parts. The import also reads what the drawing of
+// the chart follows (legend, axis settings and titles, number formats, text properties, layout,
+// point fills, labels, markers, the chart style's colours), which the export does not write.
+// Whatever else a chart part holds is not read, and a chart read and written again loses it.
 //
 // The class leaves the data-source creation, the chart to fill, the four series builders and the
 // drawing context to the bridge (CPOOXMLChart.h). Formatting passes through scratch DrawingML
