@@ -93,11 +93,13 @@ std::int32_t Component::Word(std::int32_t id, std::int32_t fallback) const {
 
 void Component::CopyFormattingFrom(const Component& other) {
   if (!attributes_ || !other.attributes_) return;
+  text_ = other.text_;
   attributes_->Clear();
   attributes_->CopyFrom(other.attributes_, 0);
 }
 
 void Component::ClearFormatting() {
+  text_ = TextStyle{};
   if (attributes_) attributes_->Clear();
 }
 
@@ -173,6 +175,7 @@ void Chart::Reset(std::int32_t, std::int32_t) {
   valueAxis_.ResetSettings();
   categoryAxis_.ResetSettings();
   categoryAxis_.SetMajorGridlines(false);
+  settings_ = ChartSettings{};
   modified_ = true;
 }
 
@@ -261,10 +264,7 @@ void Chart::CopyFrom(const Chart& other) {
   chartArea_.CopyFormattingFrom(other.chartArea_);
   plotArea_.CopyFormattingFrom(other.plotArea_);
   for (auto [to, from] : {std::pair{&valueAxis_, &other.valueAxis_}, std::pair{&categoryAxis_, &other.categoryAxis_}}) {
-    to->SetMajorGridlines(from->GetMajorGridlines());
-    to->SetMinorGridlines(from->GetMinorGridlines());
-    to->SetMajorTickMark(from->GetMajorTickMark());
-    to->SetMinorTickMark(from->GetMinorTickMark());
+    to->Settings() = from->Settings();
     to->CopyFormattingFrom(*from);
   }
   series_.Clear();
@@ -272,10 +272,12 @@ void Chart::CopyFrom(const Chart& other) {
     Series* t = series_.Add();
     if (!t) break;
     t->CopyFormattingFrom(*s);
+    t->Settings() = s->Settings();
     for (std::int32_t k = 0; k < kDataKinds; ++k)
       if (DataSourceRef d = s->GetData(k)) t->SetData(k, std::make_shared<DataSource>(*d));
   }
   sheet_ = other.sheet_;
+  settings_ = other.settings_;
   language_ = other.language_;
   modified_ = true;
 }

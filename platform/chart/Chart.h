@@ -13,6 +13,7 @@
 //
 // The model is used by one thread (the one that owns the document).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,33 @@ enum ChartType : std::int32_t {
 
 /// Tick-mark positions (the ST_TickMark order).
 enum TickMark : std::int32_t { kTickCross = 1, kTickIn = 2, kTickNone = 3, kTickOut = 4 };
+
+/// Where the legend stands (the ST_LegendPos order).
+enum LegendPosition : std::int32_t {
+  kLegendBottom = 1, kLegendTopRight = 2, kLegendLeft = 3, kLegendRight = 4, kLegendTop = 5
+};
+
+/// A number format of axis numbers and data labels: a spreadsheet format code ("General", "0%",
+/// "#,##0.00"); a linked format takes the format of the values it shows.
+struct NumberFormat {
+  std::u16string code;  // empty: General
+  bool sourceLinked = false;
+};
+
+/// The text of a part: its size in points (0: the chart's), colour (COLORREF) and weight.
+struct TextStyle {
+  std::u16string face;  // empty: the chart's
+  double size = 0;
+  std::optional<std::uint32_t> color;
+  std::optional<bool> bold;
+};
+
+/// A rectangle in fractions of the chart's extent (x, y its top left corner); `inner` places the
+/// plot rectangle itself, else the plot rectangle with its axis labels.
+struct FractionRect {
+  double x = 0, y = 0, w = 1, h = 1;
+  bool inner = false;
+};
 
 /// A small table of values addressed by (row, column); values are empty, text or double. Cells
 /// outside the table read as empty; setting one grows the table.
@@ -78,11 +106,16 @@ public:
   IAttributeSet* Attributes() const { return attributes_; }
   /// A word of the formatting, or the fallback.
   std::int32_t Word(std::int32_t id, std::int32_t fallback) const;
+  /// Copies the formatting and the text style.
   void CopyFormattingFrom(const Component& other);
+  /// Clears the formatting and the text style.
   void ClearFormatting();
+  const TextStyle& GetTextStyle() const { return text_; }
+  void SetTextStyle(const TextStyle& style) { text_ = style; }
 
 private:
   IAttributeSet* attributes_ = nullptr;  // counted
+  TextStyle text_;
 };
 
 class Title : public Component {
@@ -95,27 +128,64 @@ private:
   std::optional<std::u16string> text_;
 };
 
+/// What an axis holds besides its formatting.
+struct AxisSettings {
+  bool major = true, minor = false;
+  std::int32_t majorTick = kTickOut, minorTick = kTickNone;
+  bool deleted = false;  // a deleted axis draws nothing (neither line, ticks nor labels); its gridlines stay
+  bool labels = true;    // the axis writes its numbers or category names
+  NumberFormat format;
+  std::optional<double> minimum, maximum, majorUnit;  // fixed scale of a value axis (nothing: automatic)
+  std::optional<std::uint32_t> gridColor;              // the major gridlines' colour (COLORREF)
+  std::optional<double> gridWidth;                     // and width in points
+  std::optional<std::u16string> title;  // the axis' title
+  TextStyle titleStyle;
+  bool betweenCategories = true;  // a value axis crosses between categories (else at their middles:
+                                  // points of lines and areas then stand on the category ticks)
+};
+
 class Axis : public Component {
 public:
-  void SetMajorGridlines(bool on) { major_ = on; }
-  void SetMinorGridlines(bool on) { minor_ = on; }
-  void SetMajorTickMark(std::int32_t mark) { majorTick_ = mark; }
-  void SetMinorTickMark(std::int32_t mark) { minorTick_ = mark; }
-  bool GetMajorGridlines() const { return major_; }
-  bool GetMinorGridlines() const { return minor_; }
-  std::int32_t GetMajorTickMark() const { return majorTick_; }
-  std::int32_t GetMinorTickMark() const { return minorTick_; }
-  /// Gridlines and tick marks back to the defaults (major gridlines, ticks out).
-  void ResetSettings() {
-    major_ = true;
-    minor_ = false;
-    majorTick_ = kTickOut;
-    minorTick_ = kTickNone;
-  }
+  void SetMajorGridlines(bool on) { s_.major = on; }
+  void SetMinorGridlines(bool on) { s_.minor = on; }
+  void SetMajorTickMark(std::int32_t mark) { s_.majorTick = mark; }
+  void SetMinorTickMark(std::int32_t mark) { s_.minorTick = mark; }
+  bool GetMajorGridlines() const { return s_.major; }
+  bool GetMinorGridlines() const { return s_.minor; }
+  std::int32_t GetMajorTickMark() const { return s_.majorTick; }
+  std::int32_t GetMinorTickMark() const { return s_.minorTick; }
+  AxisSettings& Settings() { return s_; }
+  const AxisSettings& Settings() const { return s_; }
+  /// Gridlines, tick marks, labels, number format and scale back to the defaults (major
+  /// gridlines, ticks out, labels shown, automatic scale).
+  void ResetSettings() { s_ = AxisSettings{}; }
 
 private:
-  bool major_ = true, minor_ = false;
-  std::int32_t majorTick_ = kTickOut, minorTick_ = kTickNone;
+  AxisSettings s_;
+};
+
+/// The data labels of a series: what they show and in which format.
+struct DataLabels {
+  bool value = false, percent = false, category = false, seriesName = false;
+  NumberFormat format;
+  TextStyle text;
+};
+
+/// The marker of a series' points (line and scatter charts).
+struct Marker {
+  enum Symbol : std::int32_t { kAutomatic = 0, kNone, kCircle, kSquare, kDiamond, kTriangle, kOther };
+  std::int32_t symbol = kAutomatic;
+  double size = 5;                      // points
+  std::optional<std::uint32_t> fill;    // COLORREF (nothing: the series' colour)
+};
+
+/// What a series holds besides its data and formatting.
+struct SeriesSettings {
+  Marker marker;
+  bool smooth = false;                                // lines through the points are smoothed
+  std::u16string valueFormat;                         // the format code of its values' source
+  std::map<std::int32_t, std::uint32_t> pointFills;   // fills (COLORREF) of single points, by index
+  DataLabels labels;
 };
 
 class Series : public Component {
@@ -125,9 +195,12 @@ public:
   DataSourceRef GetData(std::int32_t kind) const;
   /// The name as text (number names in the invariant form), or nothing.
   std::optional<std::u16string> Name() const;
+  SeriesSettings& Settings() { return s_; }
+  const SeriesSettings& Settings() const { return s_; }
 
 private:
   DataSourceRef data_[kDataKinds];
+  SeriesSettings s_;
 };
 
 class SeriesCollection {
@@ -177,6 +250,23 @@ private:
 };
 using ChartDataSheet = DataSheet;
 
+/// What a chart holds besides its parts and data: legend, colour rules, layout, the default text.
+struct ChartSettings {
+  bool legend = true;                        // a legend is drawn
+  std::int32_t legendPosition = kLegendRight;
+  std::optional<bool> varyColors;            // points coloured one by one (nothing: pies and doughnuts do)
+  std::optional<FractionRect> plotLayout;    // the plot area's place (nothing: automatic)
+  double gapWidth = 1.5;                     // between groups of bars, in bar widths
+  double overlap = 0;                        // of neighbouring bars in a group, in bar widths (-1 to 1)
+  double textSize = 10;                      // points
+  std::u16string face;                       // the text's typeface (empty: the built-in one)
+  std::vector<std::uint32_t> palette;        // the automatic colours of series or points (empty: built in)
+  bool shadedFills = false;                  // automatic fills of bars and areas shade from top to bottom
+  bool textSizeGiven = false;                // the chart's text size is its own (a title is then 1.2 times it)
+  double explosion = 0.1;                    // of exploded slices, in radii
+  bool tilted = false;                       // a pie seen from above at an angle, with its side showing
+};
+
 /// The chart (`IVLChart`).
 class Chart {
 public:
@@ -197,6 +287,8 @@ public:
   Axis* GetValueAxis() { return &valueAxis_; }
   Axis* GetCategoryAxis() { return &categoryAxis_; }
   SeriesCollection* GetSeriesCollection() { return &series_; }
+  ChartSettings& Settings() { return settings_; }
+  const ChartSettings& Settings() const { return settings_; }
   DataSheet* GetDataSheet() { return &sheet_; }
   const Title& title() const { return title_; }
   const Component& legend() const { return legend_; }
@@ -207,8 +299,8 @@ public:
   const SeriesCollection& series() const { return series_; }
   const DataSheet& sheet() const { return sheet_; }
 
-  /// Empties the series, the data sheet, the title text and every part's formatting; the type
-  /// stays. Arguments other than (0, 0) are reserved.
+  /// Empties the series, the data sheet, the title text, every part's formatting and the
+  /// settings; the type stays. Arguments other than (0, 0) are reserved.
   void Reset(std::int32_t, std::int32_t);
   /// Rebuilds the series from the data sheet (its layout above); the filling of new data ends
   /// here, and the data sheet's update lock is released.
@@ -235,6 +327,7 @@ private:
   Axis valueAxis_, categoryAxis_;
   SeriesCollection series_;
   DataSheet sheet_;
+  ChartSettings settings_;
   std::int32_t language_ = 0;
   bool modified_ = false;
 };

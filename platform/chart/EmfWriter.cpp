@@ -178,11 +178,13 @@ void EmfWriter::Line(double x0, double y0, double x1, double y1) {
 }
 
 void EmfWriter::Text(double x, double y, std::u16string_view text, double height, std::uint32_t color,
-                     std::uint32_t align, bool bold) {
+                     std::uint32_t align, bool bold, std::u16string_view faceName, std::int32_t escapement) {
   if (text.empty() || height <= 0) return;
   text = text.substr(0, 4096);
   const std::int32_t h = std::max(1, X(height));
-  if (!font_ || font_->first != h || font_->second != bold) {
+  const std::u16string wanted(faceName.empty() ? std::u16string_view(u"Liberation Sans") : faceName.substr(0, 31));
+  escapement = std::clamp(escapement, -3600, 3600);
+  if (!font_ || font_->first != h || font_->second != bold || face_ != wanted || escapement_ != escapement) {
     Select(kSystemFont);
     if (font_) {
       Begin(kDeleteObject);
@@ -191,17 +193,19 @@ void EmfWriter::Text(double x, double y, std::u16string_view text, double height
     }
     Begin(kCreateFont);
     U32(kFontHandle);
-    I32(-h), I32(0), I32(0), I32(0), I32(bold ? 700 : 400);  // character height, width, angles, weight
+    I32(-h), I32(0), I32(escapement), I32(escapement), I32(bold ? 700 : 400);  // character height, width, angles, weight
     U32(0);                                                   // italic, underline, strike, charset 0
     U32(0x00000000u | (0x22u << 24));                          // precisions, quality; swiss, variable pitch
-    const char16_t face[] = u"Liberation Sans";
-    for (int i = 0; i < 32; i += 2) {
-      const std::uint32_t lo = i < 15 ? face[i] : 0, hi = i + 1 < 15 ? face[i + 1] : 0;
+    const std::size_t n = wanted.size();
+    for (std::size_t i = 0; i < 32; i += 2) {
+      const std::uint32_t lo = i < n ? wanted[i] : 0, hi = i + 1 < n ? wanted[i + 1] : 0;
       U32(lo | (hi << 16));
     }
     End();
     Select(kFontHandle);
     font_ = std::pair{h, bold};
+    face_ = wanted;
+    escapement_ = escapement;
   }
   if (textColor_ != (color & 0xFFFFFF)) {
     Begin(kSetTextColor);

@@ -32,9 +32,10 @@ public:
   void Ellipse(double left, double top, double right, double bottom);
   void Line(double x0, double y0, double x1, double y1);
   /// Text whose reference point is (x, y); `align` combines the TA_ flags (left 0, right 2,
-  /// centre 6; top 0, bottom 8, baseline 24).
+  /// centre 6; top 0, bottom 8, baseline 24). The face is Liberation Sans unless one is named
+  /// (up to 31 characters); `escapement` turns the text counter-clockwise, in tenths of a degree.
   void Text(double x, double y, std::u16string_view text, double height, std::uint32_t color,
-            std::uint32_t align, bool bold = false);
+            std::uint32_t align, bool bold = false, std::u16string_view face = {}, std::int32_t escapement = 0);
 
   /// The metafile; the writer must not be used afterwards.
   std::vector<std::byte> Finish();
@@ -60,6 +61,8 @@ private:
   std::optional<std::uint32_t> brush_;
   bool penSet_ = false, brushSet_ = false;
   std::optional<std::pair<std::int32_t, bool>> font_;
+  std::u16string face_;
+  std::int32_t escapement_ = 0;
   std::optional<std::uint32_t> textColor_;
   std::optional<std::uint32_t> textAlign_;
 };

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "drawingml/Group.h"
 #include "drawingml/Shape.h"
+#include "drawingml/Theme.h"
+#include "drawingml/text/Font.h"
+#include "drawingml/colour/XmlColor.h"
 #include "platform/xml/generated/msox_chart.h"
 #include "platform/xml/generated/msox_dml.h"
 
@@ -22,9 +26,114 @@ constexpr int kShapeCone = 1, kShapeConeToMax = 2, kShapeBox = 3, kShapeCylinder
               kShapePyramidToMax = 6;
 constexpr int kScatterLine = 2, kScatterLineMarker = 3, kScatterMarker = 4;
 constexpr int kOrientationMinMax = 2;
-constexpr int kAxPosBottom = 1, kAxPosLeft = 2;
+constexpr int kAxPosBottom = 1, kAxPosLeft = 2, kAxPosTop = 4;
 constexpr int kCrossesAutoZero = 1;
 constexpr int kLegendRight = 4;
+constexpr int kTickLabelsNone = 4;
+constexpr int kCrossMidCategory = 2;
+constexpr int kLayoutInner = 1;
+constexpr int kLayoutModeEdge = 1;
+
+// ---- settings that the drawing of a chart follows ----
+
+// The COLORREF of the colour choice under `parent` (a:solidFill), resolved with the page's scheme.
+std::optional<std::uint32_t> SolidColor(const sbind::Element* parent, dgxio::ThemeProvider* context) {
+  if (!parent) return std::nullopt;
+  dgxio::XML_color reader(dgxio::color::Manager::Create());
+  dgxio::color::Value value;
+  reader.LoadChoice(value, parent);
+  if (!value) return std::nullopt;
+  vlo::smart_pointer<dgxio::color::AScheme> scheme;
+  if (context) context->GetColorScheme(scheme);
+  dgxio::color::RGBA c{0, 0, 0, 1};
+  value->Resolve(c, scheme.get());
+  return dgxio::ToColorRef(c);
+}
+
+// A typeface name, the theme's fonts ("+mn-lt", "+mj-lt") resolved.
+std::u16string ThemeFace(const std::u16string& name, dgxio::ThemeProvider* context) {
+  if (name != u"+mn-lt" && name != u"+mj-lt") return name;
+  dgxio::Theme* theme = context ? context->GetTheme() : nullptr;
+  dgxio::Fonts* fonts = theme ? (name == u"+mn-lt" ? theme->minorFonts : theme->majorFonts) : nullptr;
+  return fonts && fonts->latin ? fonts->latin->typeface : std::u16string();
+}
+
+// Size, colour, weight and face of a run's properties over `into`.
+void ReadRunProperties(const mdml::C_CT_TextCharacterProperties* r, chart::TextStyle& into,
+                       dgxio::ThemeProvider* context) {
+  if (!r) return;
+  if (auto sz = r->get_sz(); sz && *sz >= 100 && *sz <= 400000) into.size = *sz / 100.0;
+  if (auto b = r->get_b()) into.bold = *b != 0;
+  if (auto c = SolidColor(r->get_solidFill(), context)) into.color = c;
+  if (const auto* latin = r->get_latin())
+    if (auto face = latin->get_typeface(); face && !face->empty()) into.face = ThemeFace(*face, context);
+}
+
+// The text style of a text body: its first paragraph's default run properties, then its first
+// run's (a title's rich text carries them on the run).
+chart::TextStyle TextStyleOf(const mdml::C_CT_TextBody* body, dgxio::ThemeProvider* context, bool runs) {
+  chart::TextStyle style;
+  if (!body || body->count_p() == 0) return style;
+  const mdml::C_CT_TextParagraph* p = body->item_p(0);
+  if (!p) return style;
+  if (const auto* pPr = p->get_pPr()) ReadRunProperties(pPr->get_defRPr(), style, context);
+  if (runs)
+    for (std::size_t k = 0; k < p->count_TextRun(); ++k)
+      if (p->kind_TextRun(k) == mdml::C_CT_TextParagraph::kTextRun_r)
+        if (const auto* r = sbind::cast<mdml::C_CT_RegularTextRun>(p->item_TextRun(k))) {
+          ReadRunProperties(r->get_rPr(), style, context);
+          break;
+        }
+  return style;
+}
+
+chart::NumberFormat NumberFormatOf(const ch::C_CT_NumFmt* f) {
+  chart::NumberFormat out;
+  if (!f) return out;
+  out.code = f->get_formatCode().value_or(std::u16string());
+  out.sourceLinked = f->get_sourceLinked().value_or(0) != 0;
+  return out;
+}
+
+// The automatic colours of series (or points) for a chart style: the six accents of the scheme for
+// the colourful styles, shades of one accent or of grey for the others; a second round of six is
+// darker, a third lighter.
+std::vector<std::uint32_t> AutomaticColors(dgxio::ThemeProvider* context, std::int32_t style) {
+  vlo::smart_pointer<dgxio::color::AScheme> scheme;
+  if (context) context->GetColorScheme(scheme);
+  if (!scheme) return {};
+  if (style > 100) style -= 100;  // the 2007 extension's numbering
+  if (style < 1 || style > 48) style = 2;
+  const std::int32_t kind = (style - 1) % 8;  // 0 greys, 1 accents, 2..7 one accent
+  auto colorAt = [&](std::int32_t index) {
+    dgxio::color::RGBA c{0, 0, 0, 1};
+    scheme->GetColor(c, index);
+    return c;
+  };
+  auto mix = [](dgxio::color::RGBA c, float toward, float f) {
+    c.r += (toward - c.r) * f;
+    c.g += (toward - c.g) * f;
+    c.b += (toward - c.b) * f;
+    return c;
+  };
+  std::vector<std::uint32_t> out;
+  if (kind == 1) {
+    for (int round = 0; round < 3; ++round)
+      for (int k = 0; k < 6; ++k) {
+        dgxio::color::RGBA c = colorAt(dgxio::color::kAccent1 + k);
+        if (round == 1) c = mix(c, 0, 0.4f);
+        if (round == 2) c = mix(c, 1, 0.4f);
+        out.push_back(dgxio::ToColorRef(c));
+      }
+    return out;
+  }
+  if (kind == 0) return {0x666666, 0xB3B3B3, 0x8C8C8C, 0x4D4D4D, 0xD9D9D9, 0x737373};
+  // One accent: the accent itself first, then darker and lighter by turns.
+  const dgxio::color::RGBA base = colorAt(dgxio::color::kAccent1 + (kind - 2));
+  static constexpr float kSteps[6] = {0, -0.25f, 0.25f, -0.5f, 0.5f, -0.7f};
+  for (float f : kSteps) out.push_back(dgxio::ToColorRef(f < 0 ? mix(base, 0, -f) : mix(base, 1, f)));
+  return out;
+}
 
 int GroupingValue(const ch::C_CT_Grouping* g) {
   if (!g || !g->get_val()) return 0;
@@ -69,6 +178,15 @@ int ExplosionValue(const Plot* plot) {
   return 0;
 }
 
+// How far exploded slices stand out, in radii (the largest c:explosion of the plot's series).
+template <typename Plot>
+double ExplosionShare(const Plot* plot) {
+  std::uint32_t most = 0;
+  for (std::size_t i = 0; i < plot->count_ser(); ++i)
+    if (const auto* s = plot->item_ser(i); s && s->get_explosion()) most = std::max(most, s->get_explosion()->get_val().value_or(0));
+  return std::min<std::uint32_t>(most, 400) / 100.0;
+}
+
 // The series place of a c:ser: its c:order when it names one of the plot's n series, else its
 // position among them.
 template <typename Ser>
@@ -84,6 +202,78 @@ const sbind::Element* Chosen(const sbind::Element* e) {
   for (std::size_t i = 0; i < e->node_count(); ++i)
     if (const sbind::Element* c = e->node(i); c && !c->is_text()) return c;
   return nullptr;
+}
+
+// Fills of single points (c:dPt), the data labels (c:dLbls) and the values' format code of a c:ser.
+template <typename Ser>
+void ReadSeriesSettings(const Ser* s, chart::Series* target, dgxio::ThemeProvider* context, dgxio::Group* group) {
+  chart::SeriesSettings& settings = target->Settings();
+  if constexpr (requires { s->count_dPt(); }) {
+    for (std::size_t i = 0; i < s->count_dPt() && i < COOXMLChart::kMaxPoints; ++i) {
+      const ch::C_CT_DPt* pt = s->item_dPt(i);
+      if (!pt || !pt->get_idx() || !pt->get_spPr()) continue;
+      chart::Component scratch;
+      ReadChartShapeProperties(group, &scratch, pt->get_spPr(), context);
+      const std::int32_t fill = scratch.Word(0x181, -1);
+      if (fill != -1 && !(static_cast<std::uint32_t>(fill) & 0xFF000000u) && scratch.Word(0x1BB, 1) != 0)
+        settings.pointFills[static_cast<std::int32_t>(pt->get_idx()->get_val().value_or(0) & 0x7FFFFFFF)] =
+            static_cast<std::uint32_t>(fill);
+    }
+  }
+  if constexpr (requires { s->get_dLbls(); }) {
+    if (const ch::C_CT_DLbls* labels = s->get_dLbls(); labels && !BoolVal(labels->get_delete_())) {
+      chart::DataLabels& l = settings.labels;
+      l.value = labels->get_showVal() && BoolVal(labels->get_showVal());
+      l.percent = labels->get_showPercent() && BoolVal(labels->get_showPercent());
+      l.category = labels->get_showCatName() && BoolVal(labels->get_showCatName());
+      l.seriesName = labels->get_showSerName() && BoolVal(labels->get_showSerName());
+      l.format = NumberFormatOf(labels->get_numFmt());
+      l.text = TextStyleOf(labels->get_txPr(), context, false);
+      // The labels of single points say what the points show (the first stands for all).
+      if (labels->count_dLbl() > 0)
+        if (const ch::C_CT_DLbl* one = labels->item_dLbl(0)) {
+          l.value = one->get_showVal() && BoolVal(one->get_showVal());
+          l.percent = one->get_showPercent() && BoolVal(one->get_showPercent());
+          l.category = one->get_showCatName() && BoolVal(one->get_showCatName());
+          l.seriesName = one->get_showSerName() && BoolVal(one->get_showSerName());
+          if (one->get_numFmt()) l.format = NumberFormatOf(one->get_numFmt());
+          if (one->get_txPr()) l.text = TextStyleOf(one->get_txPr(), context, false);
+        }
+    }
+  }
+  if constexpr (requires { s->get_smooth(); }) settings.smooth = s->get_smooth() && BoolVal(s->get_smooth());
+  if constexpr (requires { s->get_marker(); }) {
+    if (const ch::C_CT_Marker* m = s->get_marker()) {
+      chart::Marker& marker = settings.marker;
+      // ST_MarkerStyle: circle, dash, diamond, dot, none, picture, plus, square, star, triangle, x, auto.
+      if (const ch::C_CT_MarkerStyle* symbol = m->get_symbol()) {
+        switch (symbol->get_val().value_or(12)) {
+          case 1: case 4: marker.symbol = chart::Marker::kCircle; break;
+          case 3: marker.symbol = chart::Marker::kDiamond; break;
+          case 5: marker.symbol = chart::Marker::kNone; break;
+          case 8: marker.symbol = chart::Marker::kSquare; break;
+          case 10: marker.symbol = chart::Marker::kTriangle; break;
+          case 12: marker.symbol = chart::Marker::kAutomatic; break;
+          default: marker.symbol = chart::Marker::kOther; break;
+        }
+      }
+      if (const ch::C_CT_MarkerSize* size = m->get_size())
+        marker.size = std::clamp(size->get_val().value_or(5), 2, 72);
+      if (m->get_spPr()) {
+        chart::Component scratch;
+        ReadChartShapeProperties(group, &scratch, m->get_spPr(), context);
+        const std::int32_t fill = scratch.Word(0x181, -1);
+        if (fill != -1 && !(static_cast<std::uint32_t>(fill) & 0xFF000000u)) marker.fill = static_cast<std::uint32_t>(fill);
+      }
+    }
+  }
+  const ch::C_CT_NumDataSource* values = nullptr;
+  if constexpr (requires { s->get_val(); }) values = s->get_val();
+  if constexpr (requires { s->get_yVal(); }) values = s->get_yVal();
+  if (values)
+    if (const auto* ref = values->get_numRef())
+      if (const ch::C_CT_NumData* cache = ref->get_numCache(); cache && cache->get_formatCode())
+        settings.valueFormat = cache->get_formatCode()->text();
 }
 
 // Name, values, categories and formatting of the c:ser children of a category plot.
@@ -107,6 +297,7 @@ void ReadSeriesList(const Plot* plot, chart::Chart* chart, COOXMLChart& reader, 
       if (auto d = reader.ReadDataSource(Chosen(cat))) target->SetData(chart::kCategories, d);
     if (const mdml::C_CT_ShapeProperties* spPr = s->get_spPr())
       ReadChartShapeProperties(group, target, spPr, context);
+    ReadSeriesSettings(s, target, context, group);
   }
 }
 
@@ -241,7 +432,24 @@ chart::DataSourceRef COOXMLChart::ReadDataSource(const sbind::Element* element) 
   }
   if (const auto* lit = sbind::cast<ch::C_CT_StrData>(element)) return ReadStrData(lit);
   if (const auto* lit = sbind::cast<ch::C_CT_NumData>(element)) return ReadNumData(lit);
-  if (sbind::cast<ch::C_CT_MultiLvlStrRef>(element)) return nullptr;
+  if (const auto* ref = sbind::cast<ch::C_CT_MultiLvlStrRef>(element)) {
+    // The innermost level (the first c:lvl) names the categories.
+    const ch::C_CT_MultiLvlStrData* cache = ref->get_multiLvlStrCache();
+    if (!cache || cache->count_lvl() == 0 || !cache->item_lvl(0)) return nullptr;
+    const ch::C_CT_Lvl* level = cache->item_lvl(0);
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < level->count_pt(); ++i)
+      if (const auto* pt = level->item_pt(i); pt && pt->get_idx()) n = std::max<std::uint64_t>(n, *pt->get_idx() + 1ull);
+    if (const ch::C_CT_UnsignedInt* declared = cache->get_ptCount())
+      if (auto v = declared->get_val()) n = std::min<std::uint64_t>(n, *v);
+    std::vector<com::Variant> values(static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxPoints)));
+    for (std::size_t i = 0; i < level->count_pt(); ++i) {
+      const ch::C_CT_StrVal* pt = level->item_pt(i);
+      if (!pt || !pt->get_idx() || *pt->get_idx() >= values.size()) continue;
+      values[*pt->get_idx()] = com::Variant::Bstr(pt->get_v() ? pt->get_v()->text() : std::u16string());
+    }
+    return CreateValueDataSource(values);
+  }
   if (element->type() == &sbind::kTextType || element->HasLocalName("v")) {
     const std::u16string text = element->text();
     return CreateTextDataSource(1, text);
@@ -266,6 +474,19 @@ void COOXMLChart::ApplyShapeProperties(chart::Component* target, const mdml::C_C
 bool COOXMLChart::Import() {
   chart = GetChart();
   if (!chartSpace || !chart) return false;
+  seenValueAxis = seenCategoryAxis = false;
+  plotAxes.clear();
+  chart::ChartSettings& settings = chart->Settings();
+  const chart::TextStyle text = TextStyleOf(chartSpace->get_txPr(), GetShapeContext(), false);
+  if (text.size > 0) settings.textSize = text.size, settings.textSizeGiven = true;
+  chart->GetChartArea()->SetTextStyle(text);
+  // Text without a face of its own is in the theme's body font.
+  settings.face = !text.face.empty() ? text.face : ThemeFace(u"+mn-lt", GetShapeContext());
+  const ch::C_CT_Style* style = chartSpace->get_style();
+  const std::int32_t styleNumber = style ? style->get_val().value_or(2) % 100 : 2;
+  settings.palette = AutomaticColors(GetShapeContext(), styleNumber);
+  // The third row of chart styles fills bars and areas with a shade from top to bottom.
+  settings.shadedFills = styleNumber >= 17 && styleNumber <= 24;
   const bool result = ReadChart(chartSpace->get_chart());
   ApplyShapeProperties(chart->GetChartArea(), chartSpace->get_spPr());
   chart->ClearModified();
@@ -276,6 +497,25 @@ bool COOXMLChart::ReadChart(const ch::C_CT_Chart* element) {
   if (!element) return false;
   ReadTitle(element->get_title());
   if (!ReadPlotArea(element->get_plotArea())) return false;
+  // A chart of one series whose automatic title is not deleted shows the series' name as its title.
+  const bool autoTitleDeleted = !element->get_autoTitleDeleted() || BoolVal(element->get_autoTitleDeleted());
+  const auto& text = chart->GetTitle()->GetText();
+  if (!autoTitleDeleted && (!text || text->empty()) && chart->series().GetCount() == 1)
+    if (const chart::Series* only = chart->series().At(0))
+      if (auto name = only->Name(); name && !name->empty()) chart->GetTitle()->SetText(*name);
+  if (const ch::C_CT_Layout* layout = element->get_plotArea()->get_layout())
+    if (const ch::C_CT_ManualLayout* m = layout->get_manualLayout()) {
+      auto value = [](const ch::C_CT_Double* d) { return d && d->get_val() && std::isfinite(*d->get_val()) ? *d->get_val() : -1.0; };
+      auto edge = [](const ch::C_CT_LayoutMode* mode) { return mode && mode->get_val().value_or(2) == kLayoutModeEdge; };
+      chart::FractionRect r;
+      r.x = value(m->get_x()), r.y = value(m->get_y()), r.w = value(m->get_w()), r.h = value(m->get_h());
+      // A width or height given as the far edge is made a size.
+      if (edge(m->get_wMode())) r.w -= r.x;
+      if (edge(m->get_hMode())) r.h -= r.y;
+      r.inner = m->get_layoutTarget() && m->get_layoutTarget()->get_val().value_or(2) == kLayoutInner;
+      if (r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 1.001 && r.y + r.h <= 1.001)
+        chart->Settings().plotLayout = r;
+    }
   ReadLegend(element->get_legend());
   return true;
 }
@@ -316,6 +556,15 @@ void COOXMLChart::ReadTitle(const ch::C_CT_Title* element) {
     }
   }
   ApplyShapeProperties(title, element->get_spPr());
+  chart::TextStyle style = TextStyleOf(element->get_txPr(), GetShapeContext(), false);
+  if (const ch::C_CT_Tx* tx = element->get_tx(); tx && tx->get_rich()) {
+    const chart::TextStyle rich = TextStyleOf(tx->get_rich(), GetShapeContext(), true);
+    if (rich.size > 0) style.size = rich.size;
+    if (rich.color) style.color = rich.color;
+    if (rich.bold) style.bold = rich.bold;
+    if (!rich.face.empty()) style.face = rich.face;
+  }
+  title->SetTextStyle(style);
 }
 
 bool COOXMLChart::ReadPlotArea(const ch::C_CT_PlotArea* element) {
@@ -329,6 +578,42 @@ bool COOXMLChart::ReadPlotArea(const ch::C_CT_PlotArea* element) {
 }
 
 bool COOXMLChart::ReadPlot(const sbind::Element* plot) {
+  if (!ReadPlotKind(plot)) return false;
+  // The chart draws the axes of the plot whose type it keeps (the last one read).
+  plotAxes.clear();
+  for (std::size_t i = 0; i < plot->node_count(); ++i)
+    if (const sbind::Element* c = plot->node(i); c && !c->is_text() && c->HasLocalName("axId"))
+      if (const auto* id = sbind::cast<ch::C_CT_UnsignedInt>(c); id && id->get_val()) plotAxes.push_back(*id->get_val());
+  auto bars = [&](const auto* p) {
+    if (const auto* gap = p->get_gapWidth(); gap && gap->get_val() && std::isfinite(*gap->get_val()))
+      chart->Settings().gapWidth = std::clamp(*gap->get_val(), 0.0, 5.0);
+    if constexpr (requires { p->get_overlap(); })
+      if (const auto* overlap = p->get_overlap(); overlap && overlap->get_val() && std::isfinite(*overlap->get_val())) {
+        // A plain number (-100 to 100) arrives in thousandths of a percent, a "%" value as a fraction.
+        double v = *overlap->get_val();
+        if (std::abs(v) <= 0.0010001) v *= 1000;
+        chart->Settings().overlap = std::clamp(v, -1.0, 1.0);
+      }
+  };
+  if (const auto* p = sbind::cast<ch::C_CT_BarChart>(plot)) bars(p);
+  else if (const auto* p3 = sbind::cast<ch::C_CT_Bar3DChart>(plot)) bars(p3);
+  double explosion = 0;
+  if (const auto* p = sbind::cast<ch::C_CT_PieChart>(plot)) explosion = ExplosionShare(p);
+  else if (const auto* p2 = sbind::cast<ch::C_CT_Pie3DChart>(plot)) explosion = ExplosionShare(p2);
+  else if (const auto* p3 = sbind::cast<ch::C_CT_DoughnutChart>(plot)) explosion = ExplosionShare(p3);
+  if (explosion > 0) chart->Settings().explosion = explosion;
+  chart->Settings().tilted = sbind::cast<ch::C_CT_Pie3DChart>(plot) != nullptr;
+  // The first plot's rule colours the chart.
+  if (!chart->Settings().varyColors) {
+    const sbind::Element* vary = nullptr;
+    for (std::size_t i = 0; i < plot->node_count(); ++i)
+      if (const sbind::Element* c = plot->node(i); c && !c->is_text() && c->HasLocalName("varyColors")) vary = c;
+    if (const auto* b = sbind::cast<ch::C_CT_Boolean>(vary)) chart->Settings().varyColors = BoolVal(b);
+  }
+  return true;
+}
+
+bool COOXMLChart::ReadPlotKind(const sbind::Element* plot) {
   dgxio::ThemeProvider* context = GetShapeContext();
   dgxio::Group* group = GetShapeGroup();
   if (const auto* p = sbind::cast<ch::C_CT_BarChart>(plot)) {
@@ -428,6 +713,7 @@ void ReadXYSeries(const Plot* plot, chart::Chart* chart, COOXMLChart& reader, bo
     }
     if (const mdml::C_CT_ShapeProperties* spPr = s->get_spPr())
       ReadChartShapeProperties(reader.GetShapeGroup(), target, spPr, reader.GetShapeContext());
+    ReadSeriesSettings(s, target, reader.GetShapeContext(), reader.GetShapeGroup());
   }
 }
 
@@ -446,6 +732,14 @@ bool COOXMLChart::ReadBubblePlot(const ch::C_CT_BubbleChart* element) {
 }
 
 void COOXMLChart::ReadAxis(const sbind::Element* element) {
+  if (!element) return;
+  if (!plotAxes.empty()) {
+    std::optional<std::uint32_t> id;
+    for (std::size_t i = 0; i < element->node_count() && !id; ++i)
+      if (const sbind::Element* c = element->node(i); c && !c->is_text() && c->HasLocalName("axId"))
+        if (const auto* v = sbind::cast<ch::C_CT_UnsignedInt>(c)) id = v->get_val();
+    if (id && std::find(plotAxes.begin(), plotAxes.end(), *id) == plotAxes.end()) return;
+  }
   auto read = [&](const auto* e, chart::Axis* axis) {
     if (!axis) return;
     ApplyShapeProperties(axis, e->get_spPr());
@@ -453,13 +747,85 @@ void COOXMLChart::ReadAxis(const sbind::Element* element) {
     if (const ch::C_CT_TickMark* t = e->get_majorTickMark(); t && t->get_val()) axis->SetMajorTickMark(*t->get_val());
     axis->SetMinorGridlines(e->get_minorGridlines() != nullptr);
     if (const ch::C_CT_TickMark* t = e->get_minorTickMark(); t && t->get_val()) axis->SetMinorTickMark(*t->get_val());
+    chart::AxisSettings& settings = axis->Settings();
+    settings.deleted = e->get_delete_() && BoolVal(e->get_delete_());
+    if (const ch::C_CT_TickLblPos* pos = e->get_tickLblPos()) settings.labels = pos->get_val().value_or(0) != kTickLabelsNone;
+    settings.format = NumberFormatOf(e->get_numFmt());
+    if (const ch::C_CT_Scaling* scaling = e->get_scaling()) {
+      auto finite = [](const ch::C_CT_Double* d) -> std::optional<double> {
+        if (!d || !d->get_val() || !std::isfinite(*d->get_val())) return std::nullopt;
+        return *d->get_val();
+      };
+      settings.minimum = finite(scaling->get_min());
+      settings.maximum = finite(scaling->get_max());
+    }
+    if constexpr (requires { e->get_crossBetween(); })
+      if (const ch::C_CT_CrossBetween* between = e->get_crossBetween())
+        settings.betweenCategories = between->get_val().value_or(1) != kCrossMidCategory;
+    if constexpr (requires { e->get_majorUnit(); })
+      if (const ch::C_CT_AxisUnit* unit = e->get_majorUnit())
+        if (auto u = unit->get_val(); u && std::isfinite(*u) && *u > 0) settings.majorUnit = *u;
+    if (const ch::C_CT_ChartLines* grid = e->get_majorGridlines(); grid && grid->get_spPr()) {
+      chart::Component scratch;
+      ApplyShapeProperties(&scratch, grid->get_spPr());
+      const std::int32_t color = scratch.Word(0x1C0, -1), width = scratch.Word(0x1CB, -1);
+      // Gridlines without a line draw nothing.
+      if (scratch.Word(0x1FC, 1) == 0) axis->SetMajorGridlines(false);
+      if (color != -1 && !(static_cast<std::uint32_t>(color) & 0xFF000000u))
+        settings.gridColor = static_cast<std::uint32_t>(color);
+      if (width != -1) {
+        float points = 0;
+        std::memcpy(&points, &width, sizeof points);
+        if (std::isfinite(points) && points >= 0 && points < 200) settings.gridWidth = points;
+      }
+    }
+    axis->SetTextStyle(TextStyleOf(e->get_txPr(), GetShapeContext(), false));
+    if (const ch::C_CT_Title* title = e->get_title()) {
+      chart::TextStyle style = TextStyleOf(title->get_txPr(), GetShapeContext(), false);
+      if (const ch::C_CT_Tx* tx = title->get_tx(); tx && tx->get_rich()) {
+        settings.title = RichTextToString(tx->get_rich());
+        const chart::TextStyle rich = TextStyleOf(tx->get_rich(), GetShapeContext(), true);
+        if (rich.size > 0) style.size = rich.size;
+        if (rich.color) style.color = rich.color;
+        if (rich.bold) style.bold = rich.bold;
+        if (!rich.face.empty()) style.face = rich.face;
+      } else if (tx && tx->get_strRef() && tx->get_strRef()->get_strCache()) {
+        std::u16string text;
+        const ch::C_CT_StrData* cache = tx->get_strRef()->get_strCache();
+        for (std::size_t i = 0; i < cache->count_pt(); ++i)
+          if (const ch::C_CT_StrVal* pt = cache->item_pt(i); pt && pt->get_v()) text += pt->get_v()->text();
+        settings.title = text;
+      }
+      if (settings.title && settings.title->empty()) settings.title.reset();
+      settings.titleStyle = style;
+    }
   };
-  if (const auto* v = sbind::cast<ch::C_CT_ValAx>(element)) read(v, chart->GetValueAxis());
-  else if (const auto* c = sbind::cast<ch::C_CT_CatAx>(element)) read(c, chart->GetCategoryAxis());
+  if (const auto* v = sbind::cast<ch::C_CT_ValAx>(element)) {
+    // Scatter and bubble charts cross two value axes: the one along the bottom (or top) is the X
+    // axis. Of a second value axis (a secondary scale) only the first is read.
+    const int position = v->get_axPos() ? v->get_axPos()->get_val().value_or(0) : 0;
+    const std::int32_t type = chart->GetChartType();
+    const bool x = (type == chart::kScatter || type == chart::kBubble) && (position == kAxPosBottom || position == kAxPosTop);
+    bool& seen = x ? seenCategoryAxis : seenValueAxis;
+    if (!seen) read(v, x ? chart->GetCategoryAxis() : chart->GetValueAxis());
+    seen = true;
+  } else if (const auto* c = sbind::cast<ch::C_CT_CatAx>(element)) {
+    if (!seenCategoryAxis) read(c, chart->GetCategoryAxis());
+    seenCategoryAxis = true;
+  } else if (const auto* d = sbind::cast<ch::C_CT_DateAx>(element)) {
+    if (!seenCategoryAxis) read(d, chart->GetCategoryAxis());
+    seenCategoryAxis = true;
+  }
 }
 
 void COOXMLChart::ReadLegend(const ch::C_CT_Legend* element) {
-  if (element) ApplyShapeProperties(chart->GetLegend(), element->get_spPr());
+  chart::ChartSettings& settings = chart->Settings();
+  settings.legend = element != nullptr;
+  if (!element) return;
+  ApplyShapeProperties(chart->GetLegend(), element->get_spPr());
+  if (const ch::C_CT_LegendPos* pos = element->get_legendPos())
+    settings.legendPosition = std::clamp<std::int32_t>(pos->get_val().value_or(chart::kLegendRight), 1, 5);
+  chart->GetLegend()->SetTextStyle(TextStyleOf(element->get_txPr(), GetShapeContext(), false));
 }
 
 // ---- export ----

@@ -2,8 +2,10 @@
 // The chart part reader and writer: a bound c:chartSpace tree into a chart of platform/chart
 // (Import) and a chart into a new c:chartSpace tree (Export). The conversion is coarse: type and
 // subtype, title text, axes with gridlines and tick marks, series with name, values, categories
-// and bubble sizes, and the fill and line of the parts. Whatever else a chart part holds is not
-// read, and a chart read and written again loses it.
+// and bubble sizes, and the fill and line of the parts. The import also reads what the drawing of
+// the chart follows (legend, axis settings and titles, number formats, text properties, layout,
+// point fills, labels, markers, the chart style's colours), which the export does not write.
+// Whatever else a chart part holds is not read, and a chart read and written again loses it.
 //
 // The class leaves the data-source creation, the chart to fill, the four series builders and the
 // drawing context to the bridge (CPOOXMLChart.h). Formatting passes through scratch DrawingML
@@ -111,6 +113,7 @@ protected:
   void ReadTitle(const msox::ooxml::dml::_2006::chart::C_CT_Title* element);
   bool ReadPlotArea(const msox::ooxml::dml::_2006::chart::C_CT_PlotArea* element);
   bool ReadPlot(const sbind::Element* plot);
+  bool ReadPlotKind(const sbind::Element* plot);
   void ReadAxis(const sbind::Element* axis);
   void ReadLegend(const msox::ooxml::dml::_2006::chart::C_CT_Legend* element);
   bool ReadScatterPlot(const msox::ooxml::dml::_2006::chart::C_CT_ScatterChart* element);
@@ -126,6 +129,8 @@ protected:
   opc::Part* part;
   sbind::impl::IOSCOPE* ioScope = nullptr;
   chart::Chart* chart = nullptr;  // not owned
+  bool seenValueAxis = false, seenCategoryAxis = false;  // the first axis of each kind is read
+  std::vector<std::uint32_t> plotAxes;                   // the axis ids of the plot the chart keeps
 };
 
 // ---- the property blocks ----

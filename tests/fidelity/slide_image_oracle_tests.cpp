@@ -60,7 +60,8 @@ struct Exception {
 };
 
 constexpr const char* kCharts =
-    "charts are drawn by our own chart renderer: fonts, colours, axis scales and layout differ from LibreOffice's";
+    "charts are drawn by our own chart renderer: 3-D columns and bars are drawn flat, the chart styles' shading is "
+    "approximated, and labels and legends stand a few pixels from LibreOffice's";
 constexpr const char* kDiagrams =
     "its diagram has no drawing part: we show the empty frame, LibreOffice lays the diagram out from its data and "
     "layout parts";
@@ -71,8 +72,6 @@ constexpr const char* kGrownRows =
 // The figures of the whole corpus run that are over their thresholds, each with what causes most of
 // it (allowed: the figure measured, plus a margin of about 15 %).
 const Exception kExceptions[] = {
-    {"automizer__ChartBubbles.pptx", 0, 0.13, true, kCharts},
-    {"automizer__ChartWithExternalData.pptx", 0, 0.13, false, kCharts},
     {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.21, false,
      "charts are drawn by our own chart renderer, bullets of the master's levels differ in shape, and LibreOffice "
      "shrinks normAutofit bodies to fit"},
@@ -82,7 +81,6 @@ const Exception kExceptions[] = {
     {"lo74-resave__powertools__SlideTransitions.pptx", 1, 0.23, false,
      "the turned title's box is placed otherwise along its turn, character spacing (spc) is not in the text model, "
      "and the lower band is drawn in a darker blue"},
-    {"lo74-resave__python-pptx__shp-shapes.pptx", 0, 0.07, false, kCharts},
     {"lo74-resave__shapecrawler__062_shape-adjustments.pptx", 0, 0.13, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
@@ -100,7 +98,7 @@ const Exception kExceptions[] = {
      "of another part the slide relates, whose root is not a diagram drawing"},
     {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.50, false,
      "a layout's striped pattern fill is drawn otherwise, and LibreOffice shrinks normAutofit titles to fit"},
-    {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.36, false, kCharts},
+    {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.35, false, kCharts},
     {"openxml-sdk__O12Typical.pptx", 0, 0.62, false,
      "its chart is drawn by our own renderer, its diagram draws nothing, and the table style's first-column and band "
      "fills differ"},
@@ -117,7 +115,9 @@ const Exception kExceptions[] = {
     {"openxml-sdk__typical.pptx", 0, 0.15, false,
      "bullets of the master's levels differ in shape and colour, and a hyperlink's run is not shown in the hyperlink "
      "colour, underlined"},
-    {"pgj-charts.pptx", 0, 0.37, true, kCharts},
+    {"pgj-charts.pptx", 0, 0.21, true,
+     "charts are drawn by our own chart renderer: 3-D columns are drawn flat, radar charts are not drawn, and a column "
+     "chart with a line on a secondary axis is drawn as lines on one axis"},
     {"pgj-media.pptx", 0, 0.40, false,
      "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
     {"pgj-pictures.pptx", 0, 0.18, false,
@@ -125,25 +125,24 @@ const Exception kExceptions[] = {
     {"pgj-tables.pptx", 0, 0.14, false, kGrownRows},
     {"pgj-text.pptx", 0, 0.18, false,
      "character spacing, highlighting, outlined runs and vertical text are not in the text model"},
-    {"powertools__CU019-Chart-Embedded-Xlsx-41.pptx", 0, 0.16, true, kCharts},
     {"powertools__Companies.pptx", 0, 0.19, false,
      "the background picture's fine pattern is scaled by another filter than LibreOffice's"},
-    {"python-pptx__cht-chart-type.pptx", 0, 0.51, true, kCharts},
-    {"python-pptx__cht-datalabels.pptx", 0, 0.15, true, kCharts},
-    {"python-pptx__ph-populated-placeholders.pptx", 0, 0.08, true,
-     "charts are drawn by our own renderer, and LibreOffice shows an empty media placeholder as a frame with an icon"},
+    {"python-pptx__cht-chart-type.pptx", 0, 0.14, true,
+     "charts are drawn by our own chart renderer: 3-D areas and columns are drawn flat, the chart style's shading is "
+     "approximated, and radar charts are not drawn"},
+    {"python-pptx__cht-datalabels.pptx", 0, 0.13, true, kCharts},
+    {"python-pptx__ph-populated-placeholders.pptx", 9, 0.03, true,
+     "LibreOffice shows an empty media placeholder as a frame with an icon"},
     {"python-pptx__ph-unpopulated-placeholders.pptx", 5, 0.19, true,
      "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
     {"python-pptx__ph-unpopulated-placeholders.pptx", 7, 0.03, true,
      "LibreOffice draws the filled frames of empty picture and chart placeholders, the show does not"},
-    {"python-pptx__shp-shapes.pptx", 0, 0.08, false, kCharts},
     {"python-pptx__tbl-cell.pptx", 0, 0.14, false, "table cells: their own margins and text anchors place the text otherwise"},
     {"shapecrawler__009_table.pptx", 3, 0.23, false, "table cells: vertical text differs"},
-    {"shapecrawler__009_table.pptx", 5, 0.19, true, kCharts},
-    {"shapecrawler__021.pptx", 0, 0.13, true, kCharts},
+    {"shapecrawler__021.pptx", 0, 0.09, true,
+     "charts that combine two plots are drawn as one plot of the last kind, on its axes"},
     {"shapecrawler__022.pptx", 0, 0.08, false,
      "a picture in an ellipse is drawn in its rectangle, and a soft-edged shadow is not in the drawing model"},
-    {"shapecrawler__024_chart.pptx", 3, 0.16, false, kCharts},
     {"shapecrawler__034.pptx", 1, 0.47, false,
      "the background's radial (circle) gradient: LibreOffice's last colour starts at an ellipse inside the slide, "
      "ours at its corners"},
@@ -155,7 +154,7 @@ const Exception kExceptions[] = {
     {"shapecrawler__062_shape-adjustments.pptx", 0, 0.12, false,
      "text placement in preset shapes differs: lines break otherwise inside the presets' text rectangles, and "
      "overflowing text shows"},
-    {"shapecrawler__084_charts.pptx", 0, 0.22, false, kCharts},
+    {"shapecrawler__084_charts.pptx", 0, 0.11, false, kCharts},
     {"shapecrawler__autoshape-case001.pptx", 1, 0.105, false,
      "a word wider than its box is broken inside the word where LibreOffice's narrower measure fits it, and a "
      "hyperlink's run is not shown in the scheme's hyperlink colour, underlined"},

@@ -231,6 +231,117 @@ TEST_F(ChartPart, AxesSetGridlinesAndTickMarks) {
   EXPECT_EQ(c.valueAxis().GetMinorTickMark(), chart::kTickIn);
 }
 
+TEST_F(ChartPart, LegendAxesLayoutAndPointsGiveTheDrawingSettings) {
+  chart::Chart c;
+  const std::string series =
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:dLbls><c:numFmt formatCode=\"#,##0\" sourceLinked=\"0\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/>"
+      "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/></c:dLbls>"
+      "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$A$3</c:f><c:multiLvlStrCache><c:ptCount val=\"2\"/>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>Jan</c:v></c:pt><c:pt idx=\"1\"><c:v>Feb</c:v></c:pt></c:lvl>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>2024</c:v></c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>"
+      "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$3</c:f><c:numCache><c:formatCode>0.0</c:formatCode><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>";
+  ASSERT_TRUE(Import(
+      "<c:plotArea><c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+      "<c:x val=\"0.1\"/><c:y val=\"0.2\"/><c:w val=\"0.5\"/><c:h val=\"0.6\"/></c:manualLayout></c:layout>"
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"1\"/>" + series +
+          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+          "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"none\"/>"
+          "<c:crossAx val=\"2\"/></c:catAx>"
+          "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"minMax\"/><c:max val=\"50\"/><c:min val=\"-5\"/></c:scaling>"
+          "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines><c:spPr><a:ln w=\"25400\"><a:solidFill>"
+          "<a:srgbClr val=\"888888\"/></a:solidFill></a:ln></c:spPr></c:majorGridlines>"
+          "<c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/><c:majorTickMark val=\"out\"/>"
+          "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1400\" b=\"1\"/></a:pPr></a:p></c:txPr>"
+          "<c:crossAx val=\"1\"/><c:majorUnit val=\"5\"/></c:valAx></c:plotArea>"
+          "<c:legend><c:legendPos val=\"b\"/></c:legend>",
+      c));
+  const chart::ChartSettings& s = c.Settings();
+  EXPECT_TRUE(s.legend);
+  EXPECT_EQ(s.legendPosition, chart::kLegendBottom);
+  EXPECT_EQ(s.varyColors, std::optional<bool>(true));
+  ASSERT_TRUE(s.plotLayout);
+  EXPECT_DOUBLE_EQ(s.plotLayout->x, 0.1);
+  EXPECT_DOUBLE_EQ(s.plotLayout->h, 0.6);
+  EXPECT_TRUE(s.plotLayout->inner);
+  const chart::AxisSettings& cat = c.categoryAxis().Settings();
+  EXPECT_TRUE(cat.deleted);
+  EXPECT_FALSE(cat.labels);
+  const chart::AxisSettings& val = c.valueAxis().Settings();
+  EXPECT_FALSE(val.deleted);
+  EXPECT_EQ(val.format.code, u"0%");
+  EXPECT_FALSE(val.format.sourceLinked);
+  EXPECT_EQ(val.minimum, std::optional<double>(-5));
+  EXPECT_EQ(val.maximum, std::optional<double>(50));
+  EXPECT_EQ(val.majorUnit, std::optional<double>(5));
+  EXPECT_EQ(val.gridColor, std::optional<std::uint32_t>(0x888888));
+  EXPECT_EQ(val.gridWidth, std::optional<double>(2));
+  EXPECT_DOUBLE_EQ(c.valueAxis().GetTextStyle().size, 14);
+  EXPECT_EQ(c.valueAxis().GetTextStyle().bold, std::optional<bool>(true));
+  const chart::Series* ser = c.series().At(0);
+  ASSERT_NE(ser, nullptr);
+  EXPECT_EQ(ser->Settings().pointFills.at(1), 0x302010u);  // COLORREF
+  EXPECT_EQ(ser->Settings().pointFills.count(0), 0u);
+  EXPECT_TRUE(ser->Settings().labels.value);
+  EXPECT_EQ(ser->Settings().labels.format.code, u"#,##0");
+  EXPECT_EQ(ser->Settings().valueFormat, u"0.0");
+  const std::vector<com::Variant> categories = Values(ser, chart::kCategories);
+  ASSERT_EQ(categories.size(), 2u);
+  EXPECT_EQ(categories[1].bstr(), u"Feb");
+
+  // Without c:legend no legend; without c:delete the axes stay.
+  chart::Chart bare;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>" + Ser(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                          "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"),
+                     bare));
+  EXPECT_FALSE(bare.Settings().legend);
+  EXPECT_FALSE(bare.categoryAxis().Settings().deleted);
+  EXPECT_TRUE(bare.categoryAxis().Settings().labels);
+  EXPECT_FALSE(bare.Settings().plotLayout);
+}
+
+TEST_F(ChartPart, PlotDetailsGiveTheirDrawingSettings) {
+  // Bars: gap width and overlap; a value axis title.
+  chart::Chart bars;
+  ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" + Ser(0) +
+                          "<c:gapWidth val=\"50\"/><c:overlap val=\"100\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                          "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:title><c:tx><c:rich><a:bodyPr/>"
+                          "<a:p><a:pPr><a:defRPr sz=\"900\" b=\"0\"/></a:pPr><a:r><a:t>Units</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+                          "<c:crossAx val=\"1\"/></c:valAx>"),
+                     bars));
+  EXPECT_DOUBLE_EQ(bars.Settings().gapWidth, 0.5);
+  EXPECT_DOUBLE_EQ(bars.Settings().overlap, 1.0);
+  EXPECT_EQ(bars.valueAxis().Settings().title, std::optional<std::u16string>(u"Units"));
+  EXPECT_DOUBLE_EQ(bars.valueAxis().Settings().titleStyle.size, 9);
+  EXPECT_EQ(bars.valueAxis().Settings().titleStyle.bold, std::optional<bool>(false));
+
+  // Lines: smoothing and markers.
+  chart::Chart lines;
+  ASSERT_TRUE(Import(Plot("<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                          "<c:marker><c:symbol val=\"circle\"/><c:size val=\"10\"/></c:marker><c:val>" + NumCache({"1", "2"}) +
+                          "</c:val><c:smooth val=\"1\"/></c:ser><c:marker val=\"1\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"),
+                     lines));
+  const chart::Series* line = lines.series().At(0);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->Settings().smooth);
+  EXPECT_EQ(line->Settings().marker.symbol, chart::Marker::kCircle);
+  EXPECT_DOUBLE_EQ(line->Settings().marker.size, 10);
+
+  // A 3-D pie: tilted, its slices exploded by their c:explosion; a single series names the title
+  // when the automatic title is not deleted.
+  chart::Chart pie;
+  ASSERT_TRUE(Import("<c:autoTitleDeleted val=\"0\"/>" +
+                         Plot("<c:pie3DChart><c:varyColors val=\"1\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                              "<c:tx><c:v>Sales</c:v></c:tx><c:explosion val=\"25\"/><c:val>" + NumCache({"1", "2"}) +
+                              "</c:val></c:ser></c:pie3DChart>"),
+                     pie));
+  EXPECT_TRUE(pie.Settings().tilted);
+  EXPECT_DOUBLE_EQ(pie.Settings().explosion, 0.25);
+  EXPECT_EQ(pie.title().GetText(), std::optional<std::u16string>(u"Sales"));
+}
+
 TEST_F(ChartPart, HostileCountsIndexesAndOrdersStayInBounds) {
   chart::Chart c;
   ASSERT_TRUE(Import(Plot("<c:barChart><c:barDir val=\"col\"/>"
