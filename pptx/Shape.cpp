@@ -378,6 +378,8 @@ std::unique_ptr<sbind::Element> Shape::SaveXml() {
   nv.set_cNvSpPr(shape->CreateShapeNonVisual());
   SavePlaceholder(nv.ensure_nvPr());
   sp->set_spPr(shape->SaveShapeProperties());
+  // No shape style is written, except to keep the colour of a line that is off.
+  if (auto style = shape->SaveKeptLineColor()) sp->set_style(std::move(style));
   if (textBody) sp->set_txBody(textBody->Save());
   return sp;
 }
