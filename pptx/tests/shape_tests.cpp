@@ -489,12 +489,16 @@ TEST_F(Shapes, TheColourOfALineThatIsOffSurvivesASave) {
 
 TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   Deck deck;
-  // A title without a frame takes its layout's; a body whose layout placeholder has no frame
-  // either takes the master's; a title with its own frame keeps it.
+  // A title without a frame takes its layout's, with its rotation; a body whose layout placeholder
+  // has no frame either takes the master's; a title with its own frame keeps it.
+  deck.layoutShapes = Sp(2, Xfrm(30, 40, 300, 60, " rot=\"1800000\"") + Prst("rect") + Solid("112233"), "<p:ph type=\"title\"/>") +
+                      Sp(3, "", "<p:ph type=\"body\" idx=\"1\"/>");
   deck.slideShapes = Sp(10, "", "<p:ph type=\"title\"/>", Body("T")) + Sp(11, "", "<p:ph idx=\"1\"/>", Body("B"));
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
   ASSERT_EQ(objects.size(), 2u);
+  EXPECT_FLOAT_EQ(objects[0]->GetRotation(), 30.0f);
+  EXPECT_FLOAT_EQ(objects[1]->GetRotation(), 0.0f);
   EXPECT_EQ(objects[0]->GetPlaceholderType(), 13);
   EXPECT_EQ(objects[1]->GetPlaceholderType(), 14);
   EXPECT_EQ(Bounds(objects[0]), "30,40,330,100");
@@ -506,6 +510,7 @@ TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/@rot)"), "1800000");
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");
