@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +19,7 @@
 #include "app/CPApp.h"
 #include "app/CPOptionsSheet.h"
 #include "app/CPRequests.h"
+#include "app/ControlUpdates.h"
 #include "app/DocumentCommands.h"
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
@@ -41,10 +43,7 @@ public:
   void ActivateSlidePane() override { frame_.ActivateSlidePane(); }
   void ActivateGrammarPane() override {}
   CSpellUIProviderBase* ActivateSpellPane() override {
-    if (QDockWidget* dock = frame_.SpellPane()) {
-      dock->show();
-      dock->raise();
-    }
+    frame_.ShowSidePane(frame_.SpellPane());
     return frame_.SpellPaneWidget();
   }
 
@@ -136,15 +135,7 @@ bool CMainFrame::CreateBars() {
     ribbonHolder_->addWidget(ribbonBar_);
     addToolBar(Qt::TopToolBarArea, ribbonHolder_);
     if (!handler) return true;  // a stand-in handler builds nothing
-    if (!handler->BuildRibbon(ribbonBar_)) return false;
-    for (framework::ui::CVLRibbonTab* tab : ribbonBar_->Tabs())
-      for (framework::ui::CVLRibbonGroup* g : tab->Groups())
-        for (QWidget* c : g->Controls()) {
-          const QString caption = framework::ui::RibbonCaptionOf(c);
-          const std::uint32_t id = framework::ui::CommandIdOf(c);
-          if (!caption.isEmpty() && !captions_.count(id)) captions_[id] = caption;
-        }
-    return true;
+    return handler->BuildRibbon(ribbonBar_);
   }
   menuBar()->show();
   auto* handler = dynamic_cast<IMP_commands_mainframe_oldbars*>(oldbars_.get());
@@ -155,29 +146,51 @@ bool CMainFrame::CreateBars() {
 }
 
 QString CMainFrame::CommandCaption(std::uint32_t id) const {
-  auto it = captions_.find(id);
-  if (it != captions_.end()) return it->second;
+  // The ribbon documents name the commands in either style.
+  const auto& captions = ribbon_ids::DocumentCaptions();
+  if (auto it = captions.find(id); it != captions.end()) return it->second;
   return QString::fromStdU16String(base::LoadStringOrEmpty(id)).section(QLatin1Char('\n'), 0, 0);
 }
 
-void CMainFrame::ActivateSlidePane() {
-  if (!slidePane_) return;
-  slidePane_->show();
-  slidePane_->raise();
+void CMainFrame::ActivateSlidePane() { ShowSidePane(slidePane_); }
+
+void CMainFrame::ShowSidePane(QDockWidget* pane) {
+  if (!pane) return;
+  const bool wasHidden = pane->isHidden();
+  pane->show();
+  pane->raise();
+  if (wasHidden) ShareSidePanes();
+}
+
+void CMainFrame::ShareSidePanes() {
+  // Stacked in one column, the two panes share its height: the slide pane's grid of layouts and the
+  // spelling pane's word, suggestions and buttons each get about half, as their minimum sizes allow.
+  if (!slidePane_ || !spellPane_ || slidePane_->isHidden() || spellPane_->isHidden()) return;
+  if (slidePane_->isFloating() || spellPane_->isFloating() || dockWidgetArea(slidePane_) != dockWidgetArea(spellPane_)) return;
+  if (tabifiedDockWidgets(slidePane_).contains(spellPane_)) return;
+  const Qt::Orientation across = (dockWidgetArea(slidePane_) & (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea)) ? Qt::Vertical : Qt::Horizontal;
+  // The column is as high as the central area (a pane shown just now has not been laid out yet).
+  QWidget* centre = centralWidget();
+  const int total = across == Qt::Vertical ? (centre ? centre->height() : slidePane_->height() + spellPane_->height())
+                                           : (centre ? centre->width() : slidePane_->width() + spellPane_->width());
+  if (total <= 0) return;
+  resizeDocks({spellPane_, slidePane_}, {total / 2, total - total / 2}, across);
 }
 
 namespace {
 /// The update state of a status-bar pane: a text pane shows the text; the zoom slider takes a number
-/// as its position (without sending it back).
-class PaneCmdUI final : public framework::CCmdUI {
+/// as its position (without sending it back). The view moves the zoom panes through the status bar's
+/// own update state.
+class PaneCmdUI final : public CPStatusBarCmdUI {
 public:
-  explicit PaneCmdUI(QWidget* pane) : CCmdUI(framework::ui::CommandIdOf(pane), pane), pane_(pane) {}
+  PaneCmdUI(QWidget* pane, framework::ui::CVLStatusBar* bar)
+      : CPStatusBarCmdUI(framework::ui::CommandIdOf(pane), bar), pane_(pane) {}
   void Enable(bool on) override {
-    CCmdUI::Enable(on);
+    CPStatusBarCmdUI::Enable(on);
     pane_->setEnabled(on);
   }
   void SetText(std::u16string_view text) override {
-    CCmdUI::SetText(text);
+    CPStatusBarCmdUI::SetText(text);
     const QString t = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     if (auto* label = qobject_cast<QLabel*>(pane_)) {
       label->setText(t);
@@ -200,7 +213,7 @@ void CMainFrame::UpdateVisibleBars() {
   if (framework::ui::CVLStatusBar* bar = StatusBar(); bar && bar->isVisible())
     for (std::uint32_t id : {frame_ids::kStatusText, frame_ids::kZoomText, frame_ids::kZoomSlider})
       if (QWidget* pane = bar->Pane(id)) {
-        PaneCmdUI ui(pane);
+        PaneCmdUI ui(pane, bar);
         ui.DoUpdate(CommandRoute(), false);
       }
   for (QToolBar* bar : findChildren<QToolBar*>()) {
@@ -239,8 +252,16 @@ void CMainFrame::BuildMiniToolBar() {
   miniBar_ = new CVLToolBar(frame_ids::kMiniBar, QStringLiteral("MiniBar"), this, this);
   miniBar_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   miniBar_->setIconSize(QSize(16, 16));
-  miniBar_->AddComboBox(42307, 150, true);  // font name, auto-complete
-  miniBar_->AddComboBox(42308, 35, false);  // font size
+  // The font name (auto-complete) and size boxes: a choice or Enter goes out as the box's execute
+  // notification, as on the ribbon and the classic bars.
+  for (auto [id, width] : {std::pair<std::uint32_t, int>{42307, 150}, {42308, 35}}) {
+    QComboBox* combo = miniBar_->AddComboBox(id, width, id == 42307);
+    QObject::disconnect(combo, &QComboBox::activated, nullptr, nullptr);
+    SetupFontCombo(combo, id, this);
+    SendFontComboChoices(combo, id, this);
+    combo->setMaximumWidth(QWIDGETSIZE_MAX);  // the width the font box asks for gives way
+    combo->setFixedWidth(width);
+  }
   const std::pair<std::uint32_t, const char*> buttons[] = {
       {42039, "A+"}, {42040, "A-"}, {42017, "<"}, {42016, ">"}, {42007, "B"},
       {42008, "I"},  {42009, "U"},  {42015, "L"}, {42014, "C"}, {42013, "R"},

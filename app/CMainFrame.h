@@ -64,6 +64,9 @@ public:
   QString CommandCaption(std::uint32_t id) const;
   /// The side panes by command.
   void ActivateSlidePane();
+  /// Shows a side pane; a pane that was hidden shares the column with the other one when both show.
+  void ShowSidePane(QDockWidget* pane);
+  void ShareSidePanes();
   void ActivateAnimationPane() {}
   void UpdateVisibleBars() override;
   framework::ui::CVLToolBar* MiniToolBar() const { return miniBar_; }
@@ -115,7 +118,6 @@ private:
   framework::ui::CVLRibbonBar* ribbonBar_ = nullptr;
   QToolBar* ribbonHolder_ = nullptr;
   std::vector<QToolBar*> classicBars_;
-  std::map<std::uint32_t, QString> captions_;
   framework::ui::AcceleratorTable shortcuts_;
   framework::ui::CVLToolBar* miniBar_ = nullptr;
   /// What the document's commands ask of the frame (the side panes), installed while the frame lives.

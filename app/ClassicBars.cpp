@@ -42,7 +42,10 @@ CVLToolBar* IMP_commands_mainframe_oldbars::AddBar(std::uint32_t id, std::uint32
     }
     const QString caption = m_pOwner->CommandCaption(command);
     QToolButton* b = bar->AddButton(command, caption);
-    const QIcon icon = m_pOwner->Images().Icon(command, 16);
+    QIcon icon = m_pOwner->Images().Icon(command, 16);
+    // A command the icon table leaves out is drawn by its own id, as on the ribbon.
+    if (icon.isNull())
+      if (const QPixmap own = m_pOwner->Images().IconImage(command, 16); !own.isNull()) icon = QIcon(own);
     if (!icon.isNull()) {
       b->setIcon(icon);
       b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -99,13 +102,7 @@ QWidget* IMP_commands_mainframe_oldbars::OnCreateControl(std::uint32_t barId, st
     framework::ui::SetCommandId(combo, id);
     combo->setObjectName(QStringLiteral("Control%1").arg(id));
     SetupFontCombo(combo, id, m_pOwner);
-    CMainFrame* frame = m_pOwner;
-    QObject::connect(combo, &QComboBox::activated, combo, [frame, combo, id](int) {
-      framework::ui::ControlNotifyRecord record;
-      record.control = combo;
-      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
-      frame->UpdateVisibleBars();
-    });
+    SendFontComboChoices(combo, id, m_pOwner);
     return combo;
   }
   if ((id == 17294 || id == 40475) && barId == kSlides) {

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <map>
 
 #include "app/CMainFrame.h"
 #include "app/CPRequests.h"
@@ -103,6 +106,20 @@ QWidget* CreateSizeEdit(std::uint32_t id, QWidget* parent, framework::ui::IComma
 
 }  // namespace
 
+namespace {
+/// The font box's execute notification, sent once for the event being handled: Enter reaches the
+/// box's edit line a second time through the box, and an entry typed may be activated as well.
+void SendComboExecute(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
+  if (combo->property("vlExecuteSent").toBool()) return;
+  combo->setProperty("vlExecuteSent", true);
+  QTimer::singleShot(0, combo, [combo] { combo->setProperty("vlExecuteSent", false); });
+  framework::ui::ControlNotifyRecord record;
+  record.control = combo;
+  framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
+  frame->UpdateVisibleBars();
+}
+}  // namespace
+
 void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
   if (!combo) return;
   combo->setEditable(true);
@@ -119,11 +136,20 @@ void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
   combo->setEditText(QString());
   if (frame && combo->lineEdit())
     QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo, [frame, combo, id] {
-      framework::ui::ControlNotifyRecord record;
-      record.control = combo;
-      framework::SendRequest(*frame, id, framework::ui::kControlExecute, record);
-      frame->UpdateVisibleBars();
+      // A listed entry becomes the current one first, so that the box finds nothing left to
+      // activate when the edit then finishes.
+      const int listed = combo->findText(combo->lineEdit()->text(), Qt::MatchFixedString);
+      if (listed >= 0) {
+        combo->setCurrentIndex(listed);
+        combo->setEditText(combo->itemText(listed));
+      }
+      SendComboExecute(combo, id, frame);
     });
+}
+
+void SendFontComboChoices(QComboBox* combo, std::uint32_t id, CMainFrame* frame) {
+  if (!combo || !frame) return;
+  QObject::connect(combo, &QComboBox::activated, combo, [frame, combo, id](int) { SendComboExecute(combo, id, frame); });
 }
 
 void UpdateSizeEdits(QWidget* root, framework::CCmdTarget& route) {
@@ -163,6 +189,20 @@ const std::vector<std::pair<std::uint32_t, std::int32_t>>& NewSlideItems() {
       {17287, 9},  {17357, 10}, {17358, 11}, {17293, 12}, {17282, 13}, {17283, 14}, {17290, 15},
       {17291, 16}, {17289, 17}, {17288, 18}, {17292, 19}, {17274, 22}, {17277, 28}};
   return items;
+}
+
+const std::map<std::uint32_t, QString>& DocumentCaptions() {
+  static const std::map<std::uint32_t, QString> captions = [] {
+    std::map<std::uint32_t, QString> named;
+    for (std::uint32_t resource : kRibbonResources)
+      if (const auto tabs = framework::ui::ParseRibbonXml(RibbonResource(resource)))
+        for (const auto& tab : *tabs)
+          for (const auto& group : tab.groups)
+            for (const auto& control : group.controls)
+              if (!control.caption.empty()) named.emplace(control.id, QString::fromStdU16String(control.caption));
+    return named;
+  }();
+  return captions;
 }
 
 std::int32_t NewSlideLayoutOf(std::uint32_t item) {
@@ -455,6 +495,16 @@ void IMP_commands_mainframe_ribbon::CreateDrawingFormatTab() {
   width.width = height.width = 90;
   size.controls = {width, height};
   ribbon_->AddGroup(tab, size, Str(size.id));
+  // The tooltips: the name the ribbon documents give a command on their tabs, else its string.
+  const auto& named = ribbon_ids::DocumentCaptions();
+  for (CVLRibbonGroup* g : tab->Groups())
+    for (QWidget* c : g->Controls()) {
+      const auto* sizeEdit = dynamic_cast<const SizeEdit*>(c);
+      const std::uint32_t id = sizeEdit ? sizeEdit->Id() : framework::ui::CommandIdOf(c);
+      const auto it = named.find(id);
+      const QString tip = it != named.end() ? it->second : Str(id).remove(QLatin1Char(':'));
+      if (!tip.isEmpty()) c->setToolTip(tip);
+    }
 }
 
 void IMP_commands_mainframe_ribbon::CustomizeRibbonBar() {

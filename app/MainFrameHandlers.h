@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,12 +43,14 @@ const std::vector<TransitionGroup>& TransitionGroups();
 /// The new-slide table: gallery item id and the layout kind it stands for (0 for an unknown id).
 std::int32_t NewSlideLayoutOf(std::uint32_t item);
 const std::vector<std::pair<std::uint32_t, std::int32_t>>& NewSlideItems();
+/// The captions the ribbon documents give their controls, by command id (the first one a command has).
+const std::map<std::uint32_t, QString>& DocumentCaptions();
 }  // namespace ribbon_ids
 
 namespace classic_ids {
 constexpr std::uint32_t kMenuBar = 17101, kMenuBarTitle = 17424;
 constexpr std::uint32_t kStandard = 17160, kFormatting = 17162, kDrawing = 17161, kSlides = 17163;
-constexpr std::uint32_t kStandardTitle = 17343, kFormattingTitle = 17344, kDrawingTitle = 17345, kSlidesTitle = 17323;
+constexpr std::uint32_t kStandardTitle = 17343, kFormattingTitle = 17344, kDrawingTitle = 17345, kSlidesTitle = 17163;
 constexpr std::uint32_t kChangeCase = 42100;
 /// The commands shown only in expanded menus.
 const std::vector<std::uint32_t>& HiddenCommands();
@@ -56,6 +59,8 @@ const std::vector<std::uint32_t>& HiddenCommands();
 /// Makes a font name (42307) or size (42308) combo editable with its entries; Enter sends its execute
 /// notification through the frame.
 void SetupFontCombo(QComboBox* combo, std::uint32_t id, CMainFrame* frame);
+/// A choice from the combo's list sends its execute notification through the frame.
+void SendFontComboChoices(QComboBox* combo, std::uint32_t id, CMainFrame* frame);
 /// The update pass of the drawing-format tab's size boxes under `root`.
 void UpdateSizeEdits(QWidget* root, framework::CCmdTarget& route);
 

@@ -201,6 +201,7 @@ CPSlidePane::CPSlidePane(QWidget* parent) : QWidget(parent) {
   m_pDesignDlg = new CPSlideDesignDlg(this);
   m_pDesignDlg->OnInitDialog();
   m_pDesignDlg->show();
+  m_pDesignDlg->move(0, 0);
 }
 
 CPSlidePane::~CPSlidePane() = default;
@@ -215,7 +216,8 @@ void CPSlidePane::ClearDocument() {
 
 void CPSlidePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (m_pDesignDlg) m_pDesignDlg->resize(size());
+  // The whole client area: a dialog placed itself where a window of its own would stand when shown.
+  if (m_pDesignDlg) m_pDesignDlg->setGeometry(rect());
 }
 
 // ---- the spelling pane ------------------------------------------------------------------------------

@@ -27,9 +27,11 @@ constexpr std::uint32_t kExplicitColor = 0xFE000000;
 constexpr std::uint16_t kNoFont = 0xFFFF;
 
 // What the read-back asks of the rich edit: size, colour, face, character set and the four effects;
-// start indent, right indent, offset, alignment, tab stops and numbering.
+// start indent, right indent, offset, alignment, tab stops and numbering, and the line spacing and
+// space before and after (the engine answers only what it is asked, and a paragraph's spacing must
+// not be lost when its body is edited).
 constexpr DWORD kReadCharMask = 0xE800000F;
-constexpr DWORD kReadParaMask = 0x8000003F;
+constexpr DWORD kReadParaMask = 0x8000003F | PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING;
 
 // Primary languages whose faces are East Asian fonts.
 constexpr LCID kLangChinese = 0x04, kLangJapanese = 0x11, kLangKorean = 0x12;

@@ -348,7 +348,9 @@ void CPParaAttr::ToParaFormat(const CPParaAttr& a, PARAFORMAT2& pf) {
       pf.dyLineSpacing = v / 5;
     }
   }
-  auto space = [](int v) -> LONG { return v < 0 ? TruncateTo<LONG>(-(v / 8) * 20.0) : 0; };
+  // Points become twips; a percentage of the line becomes hundredths of a line, which the rich
+  // edit takes as a negative space.
+  auto space = [](int v) -> LONG { return v < 0 ? TruncateTo<LONG>(-(v / 8) * 20.0) : -static_cast<LONG>(v); };
   if (a.Has(kParaSpaceBefore)) {
     pf.dwMask |= PFM_SPACEBEFORE;
     pf.dySpaceBefore = space(a.spaceBefore);
@@ -412,7 +414,9 @@ void CPParaAttr::FromParaFormat(const PARAFORMAT2& pf, CPParaAttr& out) {
       default: break;
     }
   }
-  auto space = [](LONG dy) { return RoundTo<std::int16_t>(-(dy * 8 / 20.0)); };
+  auto space = [](LONG dy) {
+    return dy < 0 ? TruncateTo<std::int16_t>(-static_cast<double>(dy)) : RoundTo<std::int16_t>(-(dy * 8 / 20.0));
+  };
   if (pf.dwMask & PFM_SPACEBEFORE) {
     r.mask |= kParaSpaceBefore;
     r.spaceBefore = space(pf.dySpaceBefore);

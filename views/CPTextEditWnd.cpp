@@ -66,6 +66,13 @@ float Inset(IAttributeSet* set, std::int32_t id, float fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
+// Whether an object's text does not wrap: shape property 133 (how the text wraps) is 2.
+bool WrapsNot(CPSlideObject* object) {
+  ComRef<IAttributeSet> set(object ? object->GetProperties() : nullptr);
+  std::int32_t wrap = 0;
+  return set && set->Lookup(133, 1, &wrap) == S_OK && wrap == 2;
+}
+
 // The virtual key of a Qt key, 0 for keys the engine does not know.
 int VirtualKey(int key) {
   switch (key) {
@@ -461,6 +468,7 @@ public:
       e_.ResizeToRequest(static_cast<REQRESIZE*>(data)->rc);
     } else if (code == EN_CHANGE) {
       if (CPDoc* doc = e_.body_ ? e_.GetDocument() : nullptr) doc->SetModifiedFlag(true);
+      e_.FitUnwrapped();
     }
     return S_OK;
   }
@@ -613,7 +621,9 @@ bool CPTextEditWnd::BeginEdit(CPSlideObject* object) {
 void CPTextEditWnd::OnCreate() {
   notComposing_ = true;
   services_->SetEventMask(services_->GetEventMask() | ENM_REQUESTRESIZE | ENM_SELCHANGE | ENM_PROTECTED);
-  services_->OnTxPropertyBitsChange(text_edit_ids::kPropertyMask, text_edit_ids::kPropertyBits);
+  propertyBits_ = text_edit_ids::kPropertyBits;
+  wrapsNot_ = WrapsNot(object_);
+  services_->OnTxPropertyBitsChange(text_edit_ids::kPropertyMask, propertyBits_);
   services_->SetLineHeight(textsvc::layout::LineHeight::kFontSize);  // lines as the slide draws them
   services_->TxSendMessage(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY, nullptr);
   services_->SetUndoLimit(0);
@@ -626,6 +636,7 @@ void CPTextEditWnd::OnCreate() {
   } else {
     services_->TxSetText(u"");
   }
+  FitUnwrapped();
   services_->SetEventMask(services_->GetEventMask() | ENM_CHANGE);
   ComRef<ITextDocument> doc;
   if (SUCCEEDED(com::QueryInterface(object_unknown_, doc.Receive())) && doc) doc->SetSaved(tomTrue);
@@ -688,6 +699,7 @@ void CPTextEditWnd::Reposition() {
   const int width = std::max(box_.Width(), 1);
   extent_.cx = static_cast<LONG>(static_cast<float>(width) * himetricPerPixel_);
   window_->setGeometry(place.left, place.top, width, std::max(h, 1));
+  FitUnwrapped();
 }
 
 void CPTextEditWnd::ResizeToRequest(const base::Rect& rc) {
@@ -716,7 +728,36 @@ void CPTextEditWnd::ResizeHeight(int h) {
   h = std::max(h, 1);
   extent_.cy = static_cast<LONG>(static_cast<float>(h) * himetricPerPixel_);
   const base::Rect place = PlaceInBox(Anchor(), h);
-  window_->setGeometry(box_.left, place.top, window_->width(), h);
+  window_->setGeometry(window_->x(), place.top, window_->width(), h);
+}
+
+void CPTextEditWnd::FitUnwrapped() {
+  if (!wrapsNot_ || !window_ || !services_) return;
+  // The longest line as the engine lays it out without wrapping, at the box's scale.
+  const int boxWidth = std::max(box_.Width(), 1);
+  services_->OnTxPropertyBitsChange(TXTBIT_WORDWRAP, 0);
+  base::Size extent{static_cast<LONG>(static_cast<float>(boxWidth) * himetricPerPixel_), extent_.cy};
+  LONG width = boxWidth, height = std::max(window_->height(), 1);
+  if (FAILED(services_->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, 0, &extent, &width, &height)))
+    width = boxWidth;
+  const bool fits = width <= boxWidth;
+  propertyBits_ = fits ? (propertyBits_ | TXTBIT_WORDWRAP) : (propertyBits_ & ~TXTBIT_WORDWRAP);
+  services_->OnTxPropertyBitsChange(TXTBIT_WORDWRAP, propertyBits_);
+  const int w = fits ? boxWidth : static_cast<int>(width) + 1;
+  int left = box_.left;
+  if (!fits) {
+    PARAFORMAT2 pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    CHARRANGE first{0, 0}, saved = Selection();
+    Select(first);
+    Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    Select(saved);
+    if (pf.wAlignment == PFA_CENTER) left = box_.left - (w - boxWidth) / 2;
+    else if (pf.wAlignment == PFA_RIGHT) left = box_.right - w;
+  }
+  extent_.cx = static_cast<LONG>(static_cast<float>(w) * himetricPerPixel_);
+  if (window_->x() != left || window_->width() != w) window_->setGeometry(left, window_->y(), w, window_->height());
+  Activate();  // the engine takes the new width and wrapping at once
 }
 
 // ---- the text ---------------------------------------------------------------------------------------

@@ -201,6 +201,10 @@ private:
   /// The object's bounds (normalised) less its text insets, in slide units.
   static CPRectF InnerBox(CPSlideObject& object);
   void ResizeHeight(int height);
+  /// A body that does not wrap keeps its lines whole: while they fit the box it is laid out as a
+  /// wrapping one; wider, the engine stops wrapping and the window grows to the longest line, on the
+  /// side or sides its alignment says, as the slide draws it.
+  void FitUnwrapped();
   std::int32_t Anchor() const;
   std::uint32_t SchemeTextColor() const;
   LRESULT Send(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) const;
@@ -235,6 +239,7 @@ private:
   PARAFORMAT defaultPara_;
   base::Size extent_{};
   DWORD propertyBits_ = text_edit_ids::kPropertyBits;
+  bool wrapsNot_ = false;  // the object's text does not wrap (a:bodyPr wrap="none")
   std::unique_ptr<Host> host_;
   ITextServices* services_ = nullptr;
   IUnknown* object_unknown_ = nullptr;

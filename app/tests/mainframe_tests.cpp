@@ -42,6 +42,11 @@ public:
     schemes.push_back(r->colors);
     *result = 1;
   }
+  std::vector<CHARFORMAT2W> formats;
+  void OnSetCharFormat(CPCharFormatRequest* r, std::int32_t* result) {
+    formats.push_back(r->format);
+    *result = 1;
+  }
 
 protected:
   const framework::MessageMap* GetMessageMap() const override {
@@ -51,6 +56,7 @@ protected:
         framework::Update<&FrameRec::OnUpdateBold>(42010),
         framework::Notify<&FrameRec::OnPreview>(42010, 1225),
         framework::Notify<&FrameRec::OnScheme>(1002, 1127),
+        framework::Notify<&FrameRec::OnSetCharFormat>(request_ids::kFormat, request_ids::kSetCharFormat),
     });
     return &map;
   }
@@ -151,6 +157,55 @@ TEST_F(MainFrame, TheMiniToolbarIs275WideWithItsControlsInOrder) {
   EXPECT_EQ(bar->Controls()[1]->width(), 35);
   EXPECT_TRUE(static_cast<QComboBox*>(bar->Controls()[0])->isEditable());
   EXPECT_EQ(static_cast<QToolButton*>(bar->Controls()[12])->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+// The mini toolbar's font boxes go to the text commands as the ribbon's do: a face or a size picked
+// from the list or typed and entered becomes one character-format request, on either bar.
+TEST_F(MainFrame, TheMiniToolbarsFontBoxesSendTheFaceOrSizePickedOrTyped) {
+  Start();
+  auto* face = qobject_cast<QComboBox*>(frame->MiniToolBar()->Controls()[0]);
+  auto* size = qobject_cast<QComboBox*>(frame->MiniToolBar()->Controls()[1]);
+  ASSERT_TRUE(face && size && size->count() > 3);
+  ASSERT_GT(face->count(), 0) << "the faces are listed";
+  // The ribbon's size box alike.
+  auto* ribbonSize = frame->RibbonBar() ? qobject_cast<QComboBox*>(frame->RibbonBar()->FindControl(42308)) : nullptr;
+  ASSERT_NE(ribbonSize, nullptr);
+  struct Row {
+    const char* what;
+    QComboBox* combo;
+    QString typed;  // empty: the third entry is picked from the list
+    std::uint32_t mask;
+    std::int32_t twips;
+  };
+  const Row rows[] = {
+      {"a size picked", size, QString(), CFM_SIZE, size->itemText(2).toInt() * 20},
+      {"a size typed", size, QStringLiteral("13"), CFM_SIZE, 260},
+      {"a listed size typed", size, QStringLiteral("14"), CFM_SIZE, 280},
+      {"a face picked", face, QString(), CFM_FACE, 0},
+      {"a face typed", face, face->itemText(0), CFM_FACE, 0},
+      {"a listed face typed in lower case", face, face->itemText(1).toLower(), CFM_FACE, 0},
+      {"a size typed on the ribbon", ribbonSize, QStringLiteral("13"), CFM_SIZE, 260},
+      {"a listed size typed on the ribbon", ribbonSize, QStringLiteral("18"), CFM_SIZE, 360},
+  };
+  for (const Row& row : rows) {
+    FrameRec::last->formats.clear();
+    row.combo->setEnabled(true);  // as over a text that answers (the update passes ask nobody here)
+    if (row.typed.isEmpty()) {
+      row.combo->setCurrentIndex(2);
+      emit row.combo->activated(2);  // as a pick from the open list
+    } else {
+      row.combo->lineEdit()->setText(row.typed);
+      QTest::keyClick(row.combo->lineEdit(), Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(FrameRec::last->formats.size(), 1u) << row.what;
+    const CHARFORMAT2W& cf = FrameRec::last->formats[0];
+    EXPECT_EQ(cf.dwMask, row.mask) << row.what;
+    if (row.mask == CFM_SIZE)
+      EXPECT_EQ(cf.yHeight, row.twips) << row.what;
+    else
+      EXPECT_EQ(QString::fromStdU16String(std::u16string(cf.szFaceName)), row.combo->currentText()) << row.what;
+  }
 }
 
 TEST_F(MainFrame, AnUpdatePassDisablesACommandNobodyAnswersUntilAnUpdateHandlerEnablesIt) {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,7 +24,9 @@
 #include "app/MainFrameHandlers.h"
 #include "app/RibbonIcons.h"
 #include "app/RibbonShapes.h"
+#include "app/SelectionHandlers.h"
 #include "app/tests/AppFixture.h"
+#include "platform/base/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/ui/SmallControls.h"
 
@@ -235,6 +238,25 @@ TEST_F(Ribbon, EveryIconIdOfTheTablesAndDocumentsIsDrawn) {
             if (id && ribbon_icons::Draw(id, 32).isNull()) missing.push_back(id);
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  // Every glyph is in the face the icons are drawn with: a fallback face may be missing elsewhere, and
+  // a glyph that no face holds is drawn as a box.
+  const QRawFont face = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans")));
+  if (face.isValid() && face.familyName() == QStringLiteral("DejaVu Sans")) {
+    std::ifstream table(std::string(VL_SOURCE_RESOURCES) + "/icons/icons.txt");
+    std::string line;
+    std::vector<std::string> absent;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string ids, shape, colour, glyph;
+      if (line.empty() || line[0] == '#' || !(fields >> ids >> shape >> colour >> glyph) || glyph == "-") continue;
+      QString text = QString::fromStdString(glyph.size() > 2 && glyph[1] == ':' ? glyph.substr(2) : glyph);
+      for (qsizetype at; (at = text.indexOf(QStringLiteral("\\u"))) >= 0;)
+        text.replace(at, 6, QChar(text.mid(at + 2, 4).toUShort(nullptr, 16)));
+      for (QChar c : text)
+        if (!face.supportsCharacter(c)) absent.push_back(ids + " " + glyph);
+    }
+    EXPECT_TRUE(absent.empty()) << ::testing::PrintToString(absent);
+  }
   EXPECT_EQ(ribbon_icons::ParseTable("1 page #123456 A\n2,3 tile #000000 \\u2702\n"), 3);
   EXPECT_EQ(ribbon_icons::ParseTable("1 page nocolour A\n"), -1);
   EXPECT_EQ(ribbon_icons::ParseTable("x page #000000 A\n"), -1);
@@ -304,6 +326,19 @@ TEST_F(Ribbon, TheTabsReadInOrderAndEveryControlStandsInItsGroup) {
   ASSERT_NE(format, nullptr);
   EXPECT_EQ(format->FindGroup(ribbon_ids::kDrawingFormatGroup)->FindControl(ribbon_ids::kRemovedControl), nullptr);
   EXPECT_NE(format->FindGroup(ribbon_ids::kDrawingFormatGroup)->FindControl(42096), nullptr);
+  // Its tooltips: the documents' names of the commands they hold on other tabs, else our own.
+  const std::pair<std::uint32_t, const char*> tips[] = {
+      {42096, "Shape Fill"},   {42097, "Shape Line"},     {42213, "Shadow Colour"},
+      {42032, "Bring to Front"}, {42116, "Flip Horizontal"}, {selection_ids::kWidthBox, "Width"}};
+  for (auto [id, tip] : tips) {
+    auto* c = format->findChild<QWidget*>(QStringLiteral("Control%1").arg(id));
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_EQ(c->toolTip(), QString::fromUtf8(tip)) << id;
+  }
+  for (CVLRibbonGroup* g : format->Groups()) {
+    for (QWidget* c : g->Controls()) EXPECT_FALSE(c->toolTip().isEmpty()) << framework::ui::CommandIdOf(c);
+    if (g->OptionButton()) EXPECT_FALSE(g->OptionButton()->toolTip().isEmpty()) << g->Id();
+  }
 }
 
 TEST_F(Ribbon, TheContextualTabFollowsTheSelectionAndTheZoomBoxTheView) {
@@ -433,6 +468,25 @@ TEST_F(Ribbon, TheClassicStyleHasTheMenuBarAndFourToolbarsAndSurvivesARestart) {
     EXPECT_EQ(box->width(), 60);
     EXPECT_EQ(frame->toolBarArea(frame->findChild<QToolBar*>(QStringLiteral("ToolBar%1").arg(classic_ids::kDrawing))),
               Qt::LeftToolBarArea);
+    // Each toolbar has a title of its own.
+    QStringList titles;
+    for (std::uint32_t id : {classic_ids::kStandard, classic_ids::kFormatting, classic_ids::kDrawing, classic_ids::kSlides})
+      if (auto* bar = frame->findChild<QToolBar*>(QStringLiteral("ToolBar%1").arg(id))) titles << bar->windowTitle();
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), 4) << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(titles.contains(QString::fromStdU16String(base::LoadStringOrEmpty(17323))));
+    // The new-slide and slide-layout buttons show icon and caption.
+    auto* slides = frame->findChild<QToolBar*>(QStringLiteral("ToolBar%1").arg(classic_ids::kSlides));
+    ASSERT_NE(slides, nullptr);
+    for (std::uint32_t id : {17294u, 40475u}) {
+      QToolButton* b = nullptr;
+      for (auto* c : slides->findChildren<QToolButton*>())
+        if (framework::ui::CommandIdOf(c) == id) b = c;
+      ASSERT_NE(b, nullptr) << id;
+      EXPECT_FALSE(b->text().isEmpty()) << id;
+      EXPECT_FALSE(b->icon().isNull()) << id;
+      EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << id;
+    }
     auto* change = frame->findChild<QToolButton*>(QStringLiteral("Control42100"));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->popupMode(), QToolButton::InstantPopup);
@@ -464,68 +518,6 @@ TEST_F(Ribbon, TheShapesGalleryHoldsTheLineToolsConnectorsAndShapesWithDrawnIcon
   EXPECT_NE(ellipse.pixelColor(16, 16).alpha(), 0) << "filled inside";
   EXPECT_EQ(ellipse.pixelColor(5, 5).alpha(), 0) << "nothing at the corner of an ellipse";
   EXPECT_NE(rect.pixelColor(5, 5).alpha(), 0);
-}
-
-}  // namespace
-
-#include <QDir>
-
-#include "document/CPDoc.h"
-#include "document/CPSlide.h"
-#include "objects/CPSelection.h"
-#include "tests/support/TestPaths.h"
-
-namespace {
-
-// Pictures of the main window on each tab, with the contextual tab, in classic style and with both
-// side panes, for checking by eye: written only when VL_SHOTS_DIR names a folder.
-TEST_F(Ribbon, ShotsOfTheMainWindow) {
-  const QString folder = qEnvironmentVariable("VL_SHOTS_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "VL_SHOTS_DIR not set";
-  VL_REQUIRE_SHARED(shared);
-  vl::RegisterDocumentWindows();
-  Start();
-  QDir().mkpath(folder);
-  frame->resize(1400, 860);
-  frame->show();
-  const std::filesystem::path deck = shared / "corpus" / "powerpoint" / "automizer__NestedTables.pptx";
-  CPDoc* doc = dynamic_cast<CPDoc*>(app->OpenOrActivate(deck.u16string()));
-  ASSERT_NE(doc, nullptr);
-  auto shoot = [&](const QString& name) {
-    frame->UpdateVisibleBars();
-    QApplication::processEvents();
-    frame->UpdateVisibleBars();
-    QApplication::processEvents();
-    EXPECT_TRUE(frame->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-  };
-  for (std::uint32_t tab : {ribbon_ids::kHomeTab, ribbon_ids::kInsertTab, ribbon_ids::kSlideShowTab,
-                            ribbon_ids::kToolsTab, ribbon_ids::kViewTab}) {
-    Bar()->SelectTab(Bar()->FindTab(tab));
-    shoot(QStringLiteral("ribbon-%1").arg(tab));
-  }
-  // An object selected: the drawing-format tab.
-  CPSelection* selection = doc->GetSelection();
-  CPSlide* slide = selection ? selection->GetCurrentSlide() : nullptr;
-  ASSERT_NE(slide, nullptr);
-  const auto objects = CPRefPtr<CPSlideObjectCollection>::Adopt(slide->GetObjectsInDrawingOrder());
-  ASSERT_TRUE(objects && objects->GetCount() > 0);
-  selection->SelectObject(objects->GetAt(objects->GetCount() - 1).get(), select_flags::kReplace);
-  frame->UpdateVisibleBars();
-  EXPECT_TRUE(Bar()->IsTabVisible(Bar()->FindTab(ribbon_ids::kDrawingFormatTab)));
-  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kDrawingFormatTab));
-  shoot(QStringLiteral("ribbon-contextual-42164"));
-  Bar()->SelectTab(Bar()->FindTab(ribbon_ids::kHomeTab));
-  shoot(QStringLiteral("ribbon-home-with-object"));
-  // Both side panes.
-  frame->SlidePane()->show();
-  frame->SpellPane()->show();
-  shoot(QStringLiteral("side-panes"));
-  frame->SlidePane()->hide();
-  frame->SpellPane()->hide();
-  frame->SetRibbonStyle(false);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  shoot(QStringLiteral("classic"));
-  frame->SetRibbonStyle(true);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(SlidePane, ResizingKeepsTheCheckBoxAtTheBottomAndArrowsMoveInTheGrid) {
   const int gap = Dlg().height() - Dlg().ShowPaneCheck()->geometry().bottom();
   pane.resize(300, 700);
   QApplication::processEvents();
-  EXPECT_EQ(Dlg().size(), QSize(300, 700));
+  EXPECT_EQ(Dlg().geometry(), pane.rect()) << "the picker fills the pane";
   EXPECT_EQ(Dlg().height() - Dlg().ShowPaneCheck()->geometry().bottom(), gap);
   EXPECT_GT(Dlg().ShowPaneCheck()->width(), 214) << "stretches across";
   EXPECT_GT(Dlg().Grid()->height(), 396);

@@ -38,8 +38,7 @@ const Case kCases[] = {
      "character spacing, highlighting and outlined runs are not in the text model, and LibreOffice's lines of "
      "these fonts are a little taller",
      0.13},
-    {"pptxgenjs", "pgj-preset-shapes.pptx", oracles::kTextThreshold,
-     "the package reader turns rotated shapes the other way (rot=\"900000\" comes in as -15 degrees)", 0.075},
+    {"pptxgenjs", "pgj-preset-shapes.pptx", oracles::kTextThreshold},
     {"powerpoint", "openxml-sdk__O12Typical.pptx", oracles::kTextThreshold},
 };
 

@@ -76,6 +76,8 @@ struct PARAFORMAT {
 /// Paragraph format, long form (188 bytes).
 struct PARAFORMAT2 : PARAFORMAT {
   PARAFORMAT2() { cbSize = sizeof(PARAFORMAT2); }
+  // Space before and after: zero or positive in twips; negative, minus the space in hundredths of a
+  // line (of the paragraph's first line before it, of its last line after it).
   LONG dySpaceBefore = 0;
   LONG dySpaceAfter = 0;
   LONG dyLineSpacing = 0;

@@ -18,6 +18,7 @@ constexpr std::size_t kMaxFonts = 16384;
 constexpr std::size_t kMaxColours = 16384;
 constexpr std::size_t kMaxFontName = 256;
 constexpr LONG kMaxTwips = 0x7FFFFF;
+constexpr LONG kMaxLineHundredths = 32767;
 constexpr std::size_t kMaxLists = 4096;
 constexpr std::size_t kMaxListLevels = 9;
 constexpr std::size_t kMaxLevelText = 64;
@@ -39,7 +40,7 @@ enum class Kw {
   Plain, B, I, Ul, UlKind, UlNone, Hidden, Strike, StrikeD, Fs, F, Cf, Super, Sub, NoSuperSub, Up, Dn, Lang, Protect, Shad, Embo, Caps,
   Weight,
   // paragraphs
-  Pard, Par, Line, Tab, NumTab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqc, Tqr, Tqdec, Ls, Cell, Row,
+  Pard, Par, Line, Tab, NumTab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Lisb, Lisa, Sl, SlMult, Tx, Tb, Tqc, Tqr, Tqdec, Ls, Cell, Row,
   // numbering inside \pn
   PnLvlBlt, PnLvlBody, PnLvlCont, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm, PnIndent, PnStart, PnTxtB, PnTxtA,
   // list tables
@@ -67,6 +68,7 @@ const std::unordered_map<std::string_view, Kw>& Keywords() {
         {"pard", Kw::Pard}, {"vlnumtab", Kw::NumTab}, {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
         {"tab", Kw::Tab}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj}, {"qd", Kw::Qj},
         {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl},
+        {"lisb", Kw::Lisb}, {"lisa", Kw::Lisa},
         {"slmult", Kw::SlMult}, {"tx", Kw::Tx}, {"tb", Kw::Tb}, {"tqc", Kw::Tqc}, {"tqr", Kw::Tqr},
         {"tqdec", Kw::Tqdec}, {"ls", Kw::Ls}, {"cell", Kw::Cell}, {"row", Kw::Row},
         {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
@@ -760,8 +762,11 @@ private:
       case Kw::Li: s.li = ClampTwips(v); Indents(s); break;
       case Kw::Fi: s.fi = ClampTwips(v); Indents(s); break;
       case Kw::Ri: s.para.rightIndent = ClampTwips(v); break;
-      case Kw::Sb: s.para.spaceBefore = std::clamp<LONG>(v, 0, kMaxTwips); break;
-      case Kw::Sa: s.para.spaceAfter = std::clamp<LONG>(v, 0, kMaxTwips); break;
+      // Space in hundredths of a line wins over the same space in twips, whichever comes first.
+      case Kw::Sb: if (s.para.spaceBefore >= 0) s.para.spaceBefore = std::clamp<LONG>(v, 0, kMaxTwips); break;
+      case Kw::Sa: if (s.para.spaceAfter >= 0) s.para.spaceAfter = std::clamp<LONG>(v, 0, kMaxTwips); break;
+      case Kw::Lisb: if (v > 0) s.para.spaceBefore = -std::min<LONG>(v, kMaxLineHundredths); break;
+      case Kw::Lisa: if (v > 0) s.para.spaceAfter = -std::min<LONG>(v, kMaxLineHundredths); break;
       case Kw::Sl: s.sl = ClampTwips(v); LineSpacing(s); break;
       case Kw::SlMult: s.slMult = on; LineSpacing(s); break;
       case Kw::Tqc: s.tabAlign = 1; break;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -262,8 +263,9 @@ private:
     if (fi) Kw(out, "fi", fi);
     if (li) Kw(out, "li", li);
     if (p.rightIndent) Kw(out, "ri", p.rightIndent);
-    if (p.spaceBefore) Kw(out, "sb", p.spaceBefore);
-    if (p.spaceAfter) Kw(out, "sa", p.spaceAfter);
+    // Space in lines is written in hundredths of a line.
+    if (p.spaceBefore) Kw(out, p.spaceBefore > 0 ? "sb" : "lisb", std::abs(static_cast<long long>(p.spaceBefore)));
+    if (p.spaceAfter) Kw(out, p.spaceAfter > 0 ? "sa" : "lisa", std::abs(static_cast<long long>(p.spaceAfter)));
     switch (p.lineSpacingRule) {
       case 1: out += "\\sl360\\slmult1"; break;
       case 2: out += "\\sl480\\slmult1"; break;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr LONG kMaxHeight = 32767 * 20 / 20;  // twips; about 1638 points
 constexpr LONG kMaxIndent = 0x7FFFFF;          // what a tab position holds (24 bits)
+constexpr LONG kMaxLineHundredths = 32767;     // space before or after: at most 327.67 lines
 
 inline void HashMix(std::size_t& h, std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
 
@@ -632,8 +633,8 @@ void ApplyParaFormatRecord(ParaProps& p, const PARAFORMAT& pf) {
   }
   if (!IsWide(pf)) return;
   const auto& p2 = static_cast<const PARAFORMAT2&>(pf);
-  if (m & PFM_SPACEBEFORE) p.spaceBefore = std::clamp<LONG>(p2.dySpaceBefore, 0, kMaxIndent);
-  if (m & PFM_SPACEAFTER) p.spaceAfter = std::clamp<LONG>(p2.dySpaceAfter, 0, kMaxIndent);
+  if (m & PFM_SPACEBEFORE) p.spaceBefore = std::clamp<LONG>(p2.dySpaceBefore, -kMaxLineHundredths, kMaxIndent);
+  if (m & PFM_SPACEAFTER) p.spaceAfter = std::clamp<LONG>(p2.dySpaceAfter, -kMaxLineHundredths, kMaxIndent);
   if ((m & PFM_LINESPACING) && p2.bLineSpacingRule <= 5) {
     p.lineSpacingRule = p2.bLineSpacingRule;
     p.lineSpacing = std::clamp<LONG>(p2.dyLineSpacing, -kMaxIndent, kMaxIndent);

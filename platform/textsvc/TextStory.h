@@ -51,8 +51,8 @@ struct ParaProps {
   WORD numberingStyle = 0;  // PFNS_ ...
   SHORT tabCount = 0;
   std::array<LONG, MAX_TAB_STOPS> tabs{};  // unused entries stay 0
-  LONG spaceBefore = 0;
-  LONG spaceAfter = 0;
+  LONG spaceBefore = 0;  // twips; negative: minus hundredths of the first line's height
+  LONG spaceAfter = 0;   // twips; negative: minus hundredths of the last line's height
   LONG lineSpacing = 0;
   BYTE lineSpacingRule = 0;  // 0 single, 1 one and a half, 2 double, 3 at least, 4 exact, 5 multiple (/20)
   friend bool operator==(const ParaProps&, const ParaProps&) = default;

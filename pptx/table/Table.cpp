@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "document/CPDoc.h"
@@ -12,6 +13,7 @@
 #include "objects/CPContentKinds.h"
 #include "objects/CPTextStyle.h"
 #include "objects/ComRef.h"
+#include "platform/drawing/AttributeSet.h"
 #include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "pptx/Presentation.h"
@@ -497,64 +499,143 @@ void Table::MakeSegment(double x1, double y1, double x2, double y2, dgxio::AttrS
   bag.ApplyToPtr(border->GetOwnAttributes());
 }
 
+namespace {
+
+/// The segments of one grid line, gathered into runs: a segment whose line equals the run's and that
+/// starts where the run ends (or inside it) lengthens the run; any other segment, or a gap, ends it
+/// and the run becomes one border line.
+class LineRuns {
+public:
+  using Emit = std::function<void(double, double, double, double, dgxio::AttrSet&)>;
+  /// `emit` makes the line of a finished run: (x1, y1, x2, y2, its lines).
+  explicit LineRuns(Emit emit) : emit_(std::move(emit)) {
+    if (FAILED(bag_.CreateInstance())) bag_.Release();
+  }
+
+  /// A segment of a horizontal grid line at y = `at` (or a vertical one at x = `at`) from `from` to
+  /// `to` along it, with the lines in `bag`; segments come in order along their grid line.
+  void Add(bool horizontal, double at, double from, double to, const dgxio::AttrSet& bag) {
+    std::uint8_t on = 0;
+    if (!bag_ || !bag.GetByte(dgxio::pid::kLine, true, on) || on == 0) {
+      Flush();
+      return;
+    }
+    key_.clear();
+    for (auto& entry : drawing::AttributeSet::EntriesOf(bag.get())) key_.push_back(std::move(entry));
+    std::sort(key_.begin(), key_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    if (open_ && horizontal == horizontal_ && SameKey()) {
+      // On the same line, starting at or before the run's end: the run goes on.
+      const double eps = 1e-6 * (1.0 + std::fabs(to_) + std::fabs(at_));
+      if (std::fabs(at - at_) <= eps && from >= from_ - eps && from <= to_ + eps) {
+        to_ = std::fmax(to_, to);
+        return;
+      }
+    }
+    Flush();
+    open_ = true;
+    horizontal_ = horizontal;
+    at_ = at, from_ = from, to_ = to;
+    runKey_.swap(key_);
+    bag_.Reset();
+    bag.ApplyTo(bag_.get());
+  }
+  /// Ends the open run (a gap along the grid line, or its end).
+  void Flush() {
+    if (!open_) return;
+    open_ = false;
+    if (horizontal_) emit_(from_, at_, to_, at_, bag_);
+    else emit_(at_, from_, at_, to_, bag_);
+  }
+
+private:
+  bool SameKey() const {
+    if (key_.size() != runKey_.size()) return false;
+    for (std::size_t i = 0; i < key_.size(); ++i)
+      if (key_[i].id != runKey_[i].id || key_[i].value != runKey_[i].value) return false;
+    return true;
+  }
+
+  Emit emit_;
+  dgxio::AttrSet bag_;
+  std::vector<drawing::AttributeSet::Entry> key_, runKey_;
+  bool open_ = false, horizontal_ = false;
+  double at_ = 0, from_ = 0, to_ = 0;
+};
+
+}  // namespace
+
 void Table::BuildBorders() {
   dgxio::AttrSet bag;
   if (FAILED(bag.CreateInstance())) return;
+  LineRuns runs([this](double x1, double y1, double x2, double y2, dgxio::AttrSet& b) { MakeSegment(x1, y1, x2, y2, b); });
   const std::size_t n = rows.size(), m = GetGridWidth();
   using Side = TableCellBorderStyle;
-  for (std::size_t i = 0; i < n; ++i) {
+  // The outer sides.
+  for (std::size_t i = 0; i < n; ++i)
     if (TableCell* cell = GetCell(i, 0)) {
       bag.Reset();
       AddCellBorder(cell, Side::kLeft, bag);
       const dgxio::RectD& g = cell->gridRect;
-      MakeSegment(g.x1, g.y1, g.x1, g.y2, bag);
+      runs.Add(false, g.x1, g.y1, g.y2, bag);
     }
+  runs.Flush();
+  for (std::size_t i = 0; i < n; ++i)
     if (TableCell* cell = GetCell(i, m ? m - 1 : 0)) {
       bag.Reset();
       AddCellBorder(cell, Side::kRight, bag);
       const dgxio::RectD& g = cell->gridRect;
-      MakeSegment(g.x2, g.y1, g.x2, g.y2, bag);
+      runs.Add(false, g.x2, g.y1, g.y2, bag);
     }
-  }
-  for (std::size_t j = 0; j < m; ++j) {
+  runs.Flush();
+  for (std::size_t j = 0; j < m; ++j)
     if (TableCell* cell = GetCell(0, j)) {
       bag.Reset();
       AddCellBorder(cell, Side::kTop, bag);
       const dgxio::RectD& g = cell->gridRect;
-      MakeSegment(g.x1, g.y1, g.x2, g.y1, bag);
+      runs.Add(true, g.y1, g.x1, g.x2, bag);
     }
+  runs.Flush();
+  for (std::size_t j = 0; j < m; ++j)
     if (TableCell* cell = GetCell(n - 1, j)) {
       bag.Reset();
       AddCellBorder(cell, Side::kBottom, bag);
       const dgxio::RectD& g = cell->gridRect;
-      MakeSegment(g.x1, g.y2, g.x2, g.y2, bag);
+      runs.Add(true, g.y2, g.x1, g.x2, bag);
     }
-  }
-  for (std::size_t i = 0; i < n; ++i)
+  runs.Flush();
+  // The inner lines, between cells of different merge origins.
+  for (std::size_t i = 1; i < n; ++i) {
     for (std::size_t j = 0; j < m; ++j) {
       TableCell* cell = GetCell(i, j);
-      if (!cell) continue;
-      if (i >= 1) {
-        TableCell* above = GetCell(i - 1, j);
-        if (above && above->origin != cell->origin) {
-          bag.Reset();
-          AddCellBorder(above, Side::kBottom, bag);
-          AddCellBorder(cell, Side::kTop, bag);
-          const dgxio::RectD& g = cell->gridRect;
-          MakeSegment(g.x1, g.y1, g.x2, g.y1, bag);
-        }
+      TableCell* above = GetCell(i - 1, j);
+      if (!cell || !above || above->origin == cell->origin) {
+        runs.Flush();
+        continue;
       }
-      if (j >= 1) {
-        TableCell* before = GetCell(i, j - 1);
-        if (before && before->origin != cell->origin) {
-          bag.Reset();
-          AddCellBorder(before, Side::kRight, bag);
-          AddCellBorder(cell, Side::kLeft, bag);
-          const dgxio::RectD& g = cell->gridRect;
-          MakeSegment(g.x1, g.y1, g.x1, g.y2, bag);
-        }
-      }
+      bag.Reset();
+      AddCellBorder(above, Side::kBottom, bag);
+      AddCellBorder(cell, Side::kTop, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      runs.Add(true, g.y1, g.x1, g.x2, bag);
     }
+    runs.Flush();
+  }
+  for (std::size_t j = 1; j < m; ++j) {
+    for (std::size_t i = 0; i < n; ++i) {
+      TableCell* cell = GetCell(i, j);
+      TableCell* before = GetCell(i, j - 1);
+      if (!cell || !before || before->origin == cell->origin) {
+        runs.Flush();
+        continue;
+      }
+      bag.Reset();
+      AddCellBorder(before, Side::kRight, bag);
+      AddCellBorder(cell, Side::kLeft, bag);
+      const dgxio::RectD& g = cell->gridRect;
+      runs.Add(false, g.x1, g.y1, g.y2, bag);
+    }
+    runs.Flush();
+  }
 }
 
 void Table::Read(AShapeBuilder* builder) {

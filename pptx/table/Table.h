@@ -198,11 +198,15 @@ private:
   /// margins against its rows, a merged box's excess to the last row it spans. Moves the built
   /// text boxes when a row grew.
   void GrowRowsToText();
+  /// The border lines: along each grid line, the segments (a cell side each) whose lines are equal
+  /// and that meet end to end become one line, so that a large table makes a few hundred lines
+  /// rather than one for each cell side. Outer sides first (left, right, top, bottom), then the
+  /// inner horizontal grid lines from the top, then the inner vertical ones from the left.
   void BuildBorders();
   /// The lines of a cell's side (0 left, 1 right, 2 top, 3 bottom) into the bag: the parts' in order,
   /// then the cell's own; a covered cell's through its origin.
   void AddCellBorder(TableCell* cell, int side, dgxio::AttrSet& bag);
-  /// A border segment from (x1, y1) to (x2, y2) when the bag turns the line on.
+  /// A border line from (x1, y1) to (x2, y2) when the bag turns the line on.
   void MakeSegment(double x1, double y1, double x2, double y2, dgxio::AttrSet& bag);
 };
 

@@ -5,19 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <bit>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
+#include "objects/CPSaveToImageManager.h"
 #include "objects/CPSlideObject.h"
 #include "objects/ComRef.h"
 #include "platform/drawing/PropertyIds.h"
+#include "platform/drawing/paint/DrawContext.h"
+#include "platform/gfx/OffscreenImage.h"
 #include "pptx/PackageIO.h"
 #include "pptx/tests/Fixtures.h"
 #include "pptx/tests/StandInPages.h"
+#include "tests/oracles/Oracles.h"
 #include "tests/support/TestPaths.h"
 #include "text/CPText.h"
 #include "text/CPTextAttr.h"
@@ -329,26 +335,26 @@ TEST_F(Frames, GridMergesAndBorderSegments) {
     const char* name;
     std::string table;
     std::vector<std::string> boxes;
-    std::size_t borders;
+    std::size_t borders;  // one line for each run of equal lines along a grid line
   } cases[] = {
       {"gridSpan 2 over two columns, no inner line between them",
        Tbl(">" + StyleId("{L}"), {100, 50}, Tr(30, Cell("ab", " gridSpan=\"2\"") + Cell("", " hMerge=\"1\""))),
-       {"10,20,160,50"}, 6},
+       {"10,20,160,50"}, 4},
       {"a 2 x 2 merged block: one box, outer lines only",
        Tbl(">" + StyleId("{L}"), {100, 50},
            Tr(30, Cell("x", " gridSpan=\"2\" rowSpan=\"2\"") + Cell("", " hMerge=\"1\"")) +
                Tr(20, Cell("", " vMerge=\"1\"") + Cell("", " hMerge=\"1\" vMerge=\"1\""))),
-       {"10,20,160,70"}, 8},
+       {"10,20,160,70"}, 4},
       {"no sizes: 10 points each",
-       Tbl(">" + StyleId("{L}"), {-1, -1}, Tr(-1, Cell("p") + Cell("q"))), {"10,20,20,30", "20,20,30,30"}, 7},
+       Tbl(">" + StyleId("{L}"), {-1, -1}, Tr(-1, Cell("p") + Cell("q"))), {"10,20,20,30", "20,20,30,30"}, 5},
       {"spans past the end are held at the table's end",
        Tbl(">" + StyleId("{L}"), {100, 50},
            Tr(30, Cell("s", " gridSpan=\"100000\" rowSpan=\"9\"") + Cell("", " hMerge=\"1\""))),
-       {"10,20,160,50"}, 6},
+       {"10,20,160,50"}, 4},
       {"merge flags in the first row and column stand for themselves",
        Tbl(">" + StyleId("{L}"), {100, 50}, Tr(30, Cell("u", " vMerge=\"1\"") + Cell("v", " vMerge=\"1\"")) +
                                                 Tr(30, Cell("w", " hMerge=\"1\"") + Cell("z"))),
-       {"10,20,110,50", "110,20,160,50", "10,50,110,80", "110,50,160,80"}, 12},
+       {"10,20,110,50", "110,20,160,50", "10,50,110,80", "110,50,160,80"}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,6 +391,112 @@ TEST_F(Frames, CellLinesWinOverTheStyleAndFramesWithoutTransformStartAtZero) {
   ASSERT_EQ(t.borders.size(), 1u);
   EXPECT_EQ(Bounds(t.borders[0]), "0,0,0,30");
   EXPECT_EQ(Prop(t.borders[0], dgxio::pid::kLineColor), 0x0000FF);
+}
+
+/// A straight line shape from (x1, y1) to (x2, y2) points, `w` points wide, in the colour given.
+std::string LineShape(int id, double x1, double y1, double x2, double y2, double w, const std::string& rgb) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"l\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+         "<p:spPr><a:xfrm><a:off x=\"" + E(x1) + "\" y=\"" + E(y1) + "\"/><a:ext cx=\"" + E(x2 - x1) + "\" cy=\"" +
+         E(y2 - y1) + "\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"" + E(w) + "\">" +
+         Solid(rgb) + "</a:ln></p:spPr></p:sp>";
+}
+
+TEST_F(Frames, BorderLinesRunAlongTheirGridLinesAndDrawAsTheCellSidesDo) {
+  // 3 x 3 cells of 80 x 40 points at (100, 100) with black lines of 1 point on every side; the
+  // middle cell's own top line is red and 3 points wide; the last row's first two cells are merged.
+  Deck deck;
+  deck.tableStyles = Style("{L}", Part("wholeTbl", "", "", true));
+  const std::string red = "<a:lnT w=\"38100\">" + Solid("FF0000") + "</a:lnT>";
+  deck.slideShapes =
+      Frame(5, 100, 100, 240, 120,
+            Tbl(">" + StyleId("{L}"), {80, 80, 80},
+                Tr(40, Cell("") + Cell("") + Cell("")) + Tr(40, Cell("") + Cell("", "", red) + Cell("")) +
+                    Tr(40, Cell("", " gridSpan=\"2\"") + Cell("", " hMerge=\"1\"") + Cell(""))));
+  ASSERT_TRUE(Open(deck)) << report.error;
+  // Each grid line is one line, or one per stretch of equal lines; x = 180 stops above the merge.
+  auto Lines = [&] {
+    std::multiset<std::string> lines;
+    for (CPSlideObject* line : Table().borders)
+      lines.insert(Bounds(line) + (Prop(line, dgxio::pid::kLineColor) == 0x0000FF ? " red" : ""));
+    return lines;
+  };
+  const std::multiset<std::string> expected = {
+      "100,100,100,220", "340,100,340,220", "100,100,340,100", "100,220,340,220",  // outer sides
+      "100,140,180,140", "180,140,260,140 red", "260,140,340,140", "100,180,340,180",
+      "180,100,180,180", "260,100,260,220"};
+  EXPECT_EQ(Lines(), expected);
+
+  drawing::paint::RegisterClasses();
+  auto Render = [&] {
+    CPSaveToImageManager manager(720, 540);
+    if (!Slide() || !manager.RenderSlide(Slide())) return QImage();
+    const gfx::OffscreenImage& image = *manager.Image();
+    QImage out(image.GetWidth(), image.GetHeight(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x) {
+        const auto c = image.GetPixel(x, y);
+        out.setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      }
+    return out;
+  };
+  const QImage table = Render();
+  ASSERT_FALSE(table.isNull());
+  int dark = 0;
+  for (int x = 100; x <= 340; ++x) dark += qGray(table.pixel(x, 180)) < 128 ? 1 : 0;
+  EXPECT_GT(dark, 200);
+
+  // Saved and opened again, the lines are the same and draw the same.
+  Save();
+  const fs::path saved = out;
+  {
+    report = {};
+    ASSERT_TRUE(msoxie::LoadPresentation(&site, saved, &report)) << report.error;
+    EXPECT_EQ(Lines(), expected);
+    const oracles::Comparison c = oracles::Compare(Render(), table);
+    EXPECT_EQ(c.differing, 0) << c.message;
+  }
+
+  // The same sides drawn as one line each, the way the cells give them, draw the same picture.
+  std::string sides;
+  int id = 10;
+  for (int row = 0; row <= 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const bool isRed = row == 1 && col == 1;
+      sides += LineShape(id++, 100 + 80 * col, 100 + 40 * row, 180 + 80 * col, 100 + 40 * row, isRed ? 3 : 1,
+                         isRed ? "FF0000" : "000000");
+    }
+  for (int col = 0; col <= 3; ++col)
+    for (int row = 0; row < 3; ++row)
+      if (!(col == 1 && row == 2))
+        sides += LineShape(id++, 100 + 80 * col, 100 + 40 * row, 100 + 80 * col, 140 + 40 * row, 1, "000000");
+  Deck bySides;
+  bySides.slideShapes = sides;
+  ASSERT_TRUE(Open(bySides)) << report.error;
+  ASSERT_EQ(TopLevel().size(), 23u);
+  const oracles::Comparison c = oracles::Compare(Render(), table);
+  EXPECT_EQ(c.differing, 0) << c.message;
+}
+
+TEST_F(Frames, ATableOfMoreSidesThanAPageHasIdsKeepsEveryCellAndLine) {
+  // 200 x 200 cells have 80 400 sides, more than a page's 65 535 object ids: as runs, the 201
+  // horizontal and 201 vertical grid lines are one line each, and every cell keeps its text box.
+  constexpr int kN = 200;
+  std::string rows;
+  rows.reserve(kN * kN * 32);
+  for (int i = 0; i < kN; ++i) {
+    std::string cells;
+    for (int j = 0; j < kN; ++j) cells += "<a:tc><a:tcPr/></a:tc>";
+    rows += Tr(2, cells);
+  }
+  Deck deck;
+  deck.tableStyles = Style("{L}", Part("wholeTbl", "", "", true));
+  deck.slideShapes = Frame(5, 0, 0, 600, 400, Tbl(">" + StyleId("{L}"), std::vector<double>(kN, 3), rows));
+  ASSERT_TRUE(Open(deck)) << report.error;
+  Built t = Table();
+  EXPECT_EQ(t.cells.size(), static_cast<std::size_t>(kN * kN));
+  ASSERT_EQ(t.borders.size(), static_cast<std::size_t>(2 * (kN + 1)));
+  EXPECT_EQ(Bounds(t.borders.back()), "597,0,597,400");
+  EXPECT_EQ(Bounds(t.cells.back()), "597,398,600,400");
 }
 
 TEST_F(Frames, RowsGrowToTheHeightTheirTextNeeds) {

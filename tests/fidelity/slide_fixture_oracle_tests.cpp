@@ -124,6 +124,28 @@ std::string CapsSlide() {
          TextBox(3, 0.5, 4.0, 9.0, 1.0, "wrap=\"square\"", run(""));
 }
 
+// Slide 6: space before and after given in percent of a line, at single and at one and a half
+// line spacing; the first paragraphs of the first and last box have space before (in percent, in
+// points), which slide text does not lay out.
+const double kSpaceColumns[][2] = {{0.3, 3.0}, {3.5, 3.0}, {6.7, 3.0}};
+std::string SpaceSlide() {
+  auto pPr = [](const std::string& inner) { return "<a:pPr>" + inner + "</a:pPr>"; };
+  const std::string before = "<a:spcBef><a:spcPct val=\"50000\"/></a:spcBef>";
+  const std::string after = "<a:spcAft><a:spcPct val=\"100000\"/></a:spcAft>";
+  const std::string wide = "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>";
+  const std::string face = "Liberation Sans";
+  return TextBox(2, 0.3, 0.3, 3.0, 6.5, "wrap=\"square\"",
+                 Para("HHHH 1", 2400, face, pPr(before)) + Para("HHHH 2", 2400, face, pPr(before)) +
+                     Para("HHHH 3", 2400, face, pPr(before)) + Para("HHHH 4", 2400, face, pPr(before))) +
+         TextBox(3, 3.5, 0.3, 3.0, 6.5, "wrap=\"square\"",
+                 Para("HHHH 1", 2400, face, pPr(after)) + Para("HHHH 2", 2400, face, pPr(after)) +
+                     Para("HHHH 3", 2400, face) + Para("HHHH 4", 2400, face)) +
+         TextBox(4, 6.7, 0.3, 3.0, 6.5, "wrap=\"square\"",
+                 Para("HHHH 1", 2400, face, pPr(wide + "<a:spcBef><a:spcPts val=\"1800\"/></a:spcBef>")) +
+                     Para("HHHH 2", 2400, face, pPr(wide + before)) +
+                     Para("HHHH 3", 2400, face, pPr(wide + after)) + Para("HHHH 4", 2400, face, pPr(wide)));
+}
+
 // ---- both renderings ------------------------------------------------------------------------------
 
 QImage ToQImage(const gfx::OffscreenImage& image) {
@@ -143,7 +165,7 @@ class SlideFixtures : public ::testing::Test {
     const fs::path dir = vltest::TempDir("slide_fixtures");
     deck_ = new fs::path(dir / "fixtures.pptx");
     oracles::DeckSpec spec;
-    spec.slides = {PitchSlide(), SwatchSlide(), GradientSlide(), NoWrapSlide(), CapsSlide()};
+    spec.slides = {PitchSlide(), SwatchSlide(), GradientSlide(), NoWrapSlide(), CapsSlide(), SpaceSlide()};
     std::string error;
     if (!oracles::WritePresentation(*deck_, spec, &error)) {
       why_ = new std::string("the fixture deck was not written: " + error);
@@ -183,8 +205,8 @@ class SlideFixtures : public ::testing::Test {
   void SetUp() override {
     if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
     if (why_) FAIL() << *why_;
-    ASSERT_EQ(ours_->size(), 5u);
-    ASSERT_EQ(theirs_->size(), 5u);
+    ASSERT_EQ(ours_->size(), 6u);
+    ASSERT_EQ(theirs_->size(), 6u);
   }
   /// Both images of a slide (1-based); their images go to the test output when a check fails.
   static const QImage& Ours(int slide) { return (*ours_)[static_cast<std::size_t>(slide - 1)]; }
@@ -321,4 +343,25 @@ TEST_F(SlideFixtures, AllCapitalsAreShownInCapitals) {
     EXPECT_NEAR(ours.second, theirs.second, kW / 100.0);
   }
   Keep(5);
+}
+
+// Space before and after in percent of a line is that share of the paragraph's font size, whatever
+// the line spacing, and the first paragraph of a body takes no space before: each paragraph's line
+// stands within 2 pixels of LibreOffice's.
+TEST_F(SlideFixtures, ParagraphSpaceInPercentOfALine) {
+  const char* what[] = {"50 % before", "100 % after", "50 % before and 100 % after at 150 % spacing"};
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(what[c]);
+    const int x0 = static_cast<int>(kSpaceColumns[c][0] * 128) + 4;
+    const int x1 = static_cast<int>((kSpaceColumns[c][0] + kSpaceColumns[c][1]) * 128) - 4;
+    const auto ours = InkRows(Ours(6), x0, x1), theirs = InkRows(Theirs(6), x0, x1);
+    ASSERT_EQ(ours.size(), 4u);
+    ASSERT_EQ(theirs.size(), 4u);
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      EXPECT_NEAR(ours[k].first, theirs[k].first, 2.0) << "line " << k + 1;
+      std::printf("[ fixtures ] %s, line %zu: top %.2f pt here, %.2f pt in LibreOffice\n", what[c], k + 1,
+                  ours[k].first / kPx, theirs[k].first / kPx);
+    }
+  }
+  Keep(6);
 }

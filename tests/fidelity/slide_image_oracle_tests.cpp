@@ -61,7 +61,9 @@ struct Exception {
 
 constexpr const char* kCharts =
     "charts are drawn by our own chart renderer: fonts, colours, axis scales and layout differ from LibreOffice's";
-constexpr const char* kDiagrams = "its diagram draws nothing (the drawing part holds no shapes we read)";
+constexpr const char* kDiagrams =
+    "its diagram has no drawing part: we show the empty frame, LibreOffice lays the diagram out from its data and "
+    "layout parts";
 constexpr const char* kBackgroundPicture = "the master's background picture is scaled by another filter than LibreOffice's";
 constexpr const char* kGrownRows =
     "table rows grown to their text stand a little taller than LibreOffice's, which keeps rows whose text just fits";
@@ -71,12 +73,12 @@ constexpr const char* kGrownRows =
 const Exception kExceptions[] = {
     {"automizer__ChartBubbles.pptx", 0, 0.13, true, kCharts},
     {"automizer__ChartWithExternalData.pptx", 0, 0.13, false, kCharts},
-    {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.22, false,
-     "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
-     "differ in shape, and LibreOffice shrinks normAutofit bodies to fit"},
-    {"lo74-resave__openxml-sdk__typical.pptx", 0, 0.20, false,
-     "paragraph space before and after given in percent of a line is not applied, and bullets of the master's levels "
-     "differ in shape and colour"},
+    {"lo74-resave__openxml-sdk__O12Typical.pptx", 0, 0.21, false,
+     "charts are drawn by our own chart renderer, bullets of the master's levels differ in shape, and LibreOffice "
+     "shrinks normAutofit bodies to fit"},
+    {"lo74-resave__openxml-sdk__typical.pptx", 0, 0.18, false,
+     "bullets of the master's levels differ in shape and colour, a title is centred where LibreOffice keeps it left, "
+     "and a hyperlink's run is not shown in the hyperlink colour, underlined"},
     {"lo74-resave__powertools__SlideTransitions.pptx", 1, 0.23, false,
      "the turned title's box is placed otherwise along its turn, character spacing (spc) is not in the text model, "
      "and the lower band is drawn in a darker blue"},
@@ -86,24 +88,25 @@ const Exception kExceptions[] = {
      "overflowing text shows"},
     {"lo74-template__Candy.pptx", 0, 0.08, false,
      "many small text blocks whose lines break a word earlier or later than LibreOffice's"},
-    {"lo74-template__Grey_Elegant.pptx", 0, 0.12, false,
-     "paragraph space before and after given in percent of a line is not applied: the text under the headings "
-     "stands otherwise"},
+    {"lo74-template__Grey_Elegant.pptx", 0, 0.10, false,
+     "hatched pattern fills are drawn darker, and the curved connectors' dashes shorter, than LibreOffice's"},
     {"lo74-template__Metropolis.pptx", 0, 0.03, false, kBackgroundPicture},
     {"lo74-template__Piano.ppsx", 0, 0.03, false, kBackgroundPicture},
     {"lo74-template__Yellow_Idea.pptx", 0, 0.14, false,
      "narrow text boxes break their lines a word earlier than LibreOffice's, and a title is centred where "
      "LibreOffice keeps it left"},
-    {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.62, false,
-     "its diagrams draw nothing (the drawing part the diagram names is empty, the other one is not read); LibreOffice "
-     "shrinks normAutofit titles to fit"},
+    {"openxml-sdk__Bug571679_Brownbag.pptx", 15, 0.61, false,
+     "the drawing part its diagram's data model names is empty (we show the empty frame); LibreOffice draws the shapes "
+     "of another part the slide relates, whose root is not a diagram drawing"},
+    {"openxml-sdk__Bug571679_Brownbag.pptx", 0, 0.50, false,
+     "a layout's striped pattern fill is drawn otherwise, and LibreOffice shrinks normAutofit titles to fit"},
     {"openxml-sdk__Chart_3D_Column_Animation.pptx", 0, 0.36, false, kCharts},
     {"openxml-sdk__O12Typical.pptx", 0, 0.62, false,
      "its chart is drawn by our own renderer, its diagram draws nothing, and the table style's first-column and band "
      "fills differ"},
     {"openxml-sdk__SmartArt_OrgChart1.pptx", 0, 0.18, false, kDiagrams},
     {"openxml-sdk__SmartArt_OrgChart1_3D.pptx", 0, 0.27, false, kDiagrams},
-    {"openxml-sdk__Table_Large.pptx", 0, 0.39, false,
+    {"openxml-sdk__Table_Large.pptx", 0, 0.38, false,
      "table rows grown to their text are taller than LibreOffice's, so the long table runs further down, and "
      "LibreOffice shrinks the normAutofit title"},
     {"openxml-sdk__Text_withEffects_200chars.pptx", 0, 0.18, false,
@@ -111,9 +114,9 @@ const Exception kExceptions[] = {
     {"openxml-sdk__o09_Performance_typical.pptx", 0, 0.22, false,
      "labels in small boxes are drawn smaller than LibreOffice's, charts are drawn by our own renderer, and the "
      "picture bars are scaled otherwise"},
-    {"openxml-sdk__typical.pptx", 0, 0.21, false,
-     "paragraph space before and after given in percent of a line is not applied, bullets of the master's levels "
-     "differ in shape and colour, and charts are drawn by our own renderer"},
+    {"openxml-sdk__typical.pptx", 0, 0.15, false,
+     "bullets of the master's levels differ in shape and colour, and a hyperlink's run is not shown in the hyperlink "
+     "colour, underlined"},
     {"pgj-charts.pptx", 0, 0.37, true, kCharts},
     {"pgj-media.pptx", 0, 0.40, false,
      "the video poster is a mostly transparent PNG: we compose it over the slide, LibreOffice's PDF shows it opaque"},
@@ -144,7 +147,7 @@ const Exception kExceptions[] = {
     {"shapecrawler__034.pptx", 1, 0.47, false,
      "the background's radial (circle) gradient: LibreOffice's last colour starts at an ellipse inside the slide, "
      "ours at its corners"},
-    {"shapecrawler__036.pptx", 1, 0.32, false,
+    {"shapecrawler__036.pptx", 1, 0.19, false,
      "the master's Wingdings 3 bullet is drawn as a dot, the translucent gradients of the decoration shapes are drawn "
      "opaque, and LibreOffice shrinks the normAutofit body"},
     {"shapecrawler__059_crop-images.pptx", 0, 0.09, false,

@@ -225,7 +225,7 @@ TEST(TextParaAttr, ToParaFormatCases) {
       {kParaLineSpacing, 120, 0, 0, 0, 0, 5, 24, 0, 0, 0, 0},
       {kParaLineSpacing, -288, 0, 0, 0, 0, 4, 720, 0, 0, 0, 0},  // half an inch
       {kParaSpaceBefore, 0, -16, 0, 0, 0, 0, 0, 40, 0, 0, 0},    // two points
-      {kParaSpaceBefore, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0},      // a percentage gives nothing
+      {kParaSpaceBefore, 0, 50, 0, 0, 0, 0, 0, -50, 0, 0, 0},    // half a line: hundredths of a line, negative
       {kParaLeftMargin | kParaIndent, 0, 0, 216, 0, 0, 0, 0, 0, 0, 540, 0},
       {kParaLeftMargin | kParaIndent, 0, 0, 0, 288, 0, 0, 0, 0, 720, -720, 0},
       {kParaLeftMargin | kParaIndent | kParaBulletFlags, 0, 0, 144, 288, kBulletShown, 0, 0, 0, 360, 0, 360},
@@ -268,6 +268,18 @@ TEST(TextParaAttr, FromParaFormatReadsBackLineSpacingAndSpaces) {
     EXPECT_EQ(back.spaceAfter, -8);
     EXPECT_EQ(back.alignment, 3);
     EXPECT_EQ(back.mask, a.mask | kParaLevel);
+  }
+  // Space before and after in points and in percent of a line come back as they went.
+  for (auto [before, after] : {std::pair<std::int16_t, std::int16_t>{50, 20}, {150, -8}, {-48, 100}, {0, 0}}) {
+    CPParaAttr a;
+    a.mask = kParaSpaceBefore | kParaSpaceAfter;
+    a.spaceBefore = before;
+    a.spaceAfter = after;
+    PARAFORMAT2 pf;
+    CPParaAttr::ToParaFormat(a, pf);
+    const CPParaAttr back(pf);
+    EXPECT_EQ(back.spaceBefore, before);
+    EXPECT_EQ(back.spaceAfter, after);
   }
   // The spacing is read with PFM_LINESPACING alone.
   PARAFORMAT2 only;

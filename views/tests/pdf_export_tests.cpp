@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -395,6 +396,23 @@ std::vector<std::string> SlideTexts(const fs::path& package, const std::string& 
 }
 
 /// The words of a text, whitespace dropped and the Latin ligatures spelled out.
+// Whether some installed font has every letter of the text (fontconfig asked once per letter); a
+// letter no font has is drawn as the missing-glyph box, which the PDF's text map cannot name.
+bool SomeFontHasEveryLetter(const std::string& text) {
+  static std::map<char32_t, bool> known;
+  for (char32_t c : QString::fromStdString(text).toUcs4()) {
+    if (c < 0x300) continue;
+    auto it = known.find(c);
+    if (it == known.end()) {
+      char query[64];
+      std::snprintf(query, sizeof query, "fc-list ':charset=%x' family", static_cast<unsigned>(c));
+      it = known.emplace(c, !vltest::RunCommand(query).empty()).first;
+    }
+    if (!it->second) return false;
+  }
+  return true;
+}
+
 std::string Squeezed(std::string text) {
   for (const auto& [ligature, letters] : std::initializer_list<std::pair<std::string, std::string>>{
            {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"}, {"\xEF\xAC\x83", "ffi"},
@@ -429,7 +447,6 @@ TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
       {{"pgj-text.pptx", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
        "right-to-left text comes out in visual order with presentation forms"},
       {{"pgj-text.pptx", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, "right-to-left text comes out in visual order"},
-      {{"pgj-text.pptx", "\xE4\xB8\xAD\xE6\x96\x87"}, "no installed font has the Hangul letters"},
   };
   for (const Deck& d : decks) {
     const fs::path package = shared / "corpus" / d.file;
@@ -445,9 +462,11 @@ TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
     EXPECT_NEAR(h, doc->PageSetup().height, 0.5);
     const std::string fonts = vltest::RunCommand("pdffonts " + Q(out));
     std::istringstream rows(fonts);
-    for (std::string row; std::getline(rows, row);)
-      if (!row.empty() && row.rfind("name", 0) != 0 && row.rfind("----", 0) != 0)
+    for (std::string row; std::getline(rows, row);) {
+      if (!row.empty() && row.rfind("name", 0) != 0 && row.rfind("----", 0) != 0) {
         EXPECT_NE(row.find(" yes "), std::string::npos) << row;
+      }
+    }
 
     const auto parts = SlidePartsInOrder(package);
     ASSERT_EQ(static_cast<int>(parts.size()), slides);
@@ -463,7 +482,7 @@ TEST_F(ExportTest, CorpusDecksAgainstPopplerAndLibreOffice) {
         bool known = false;
         for (const auto& [key, why] : otherwise)
           known |= key.first == package.filename().string() && text.rfind(key.second, 0) == 0;
-        if (known) continue;
+        if (known || !SomeFontHasEveryLetter(text)) continue;
         const std::size_t at = page.find(words, from);
         EXPECT_NE(at, std::string::npos) << "page " << p << ": \"" << text << "\" after " << from << " in " << page;
         if (at != std::string::npos) from = at + words.size();

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "document/CPUndo.h"
+#include "document/DocIOSite.h"
 #include "document/DrawingUtils.h"
+#include "objects/ComRef.h"
 #include "platform/framework/CmdTarget.h"
 #include "platform/textsvc/Clipboard.h"
+#include "pptx/PackageIO.h"
 #include "text/CPText.h"
 #include "views/CPCreateStates.h"
 #include "views/CPTextEditWnd.h"
@@ -147,6 +150,95 @@ TEST_F(EditTest, LoadsFromTheRtfImageAndCommitsOnlyAfterAChange) {
   for (const CPCharRun& r : body->CharRuns())
     if (r.start <= 5 && r.end >= 8 && (r.attr.effects & textattr::kBold)) bold = true;
   EXPECT_TRUE(bold);
+}
+
+// Space before and after in percent of a line survives editing: the runs read back from the editor
+// keep the percentages, and the saved paragraph states them as a:spcPct, not as points.
+TEST_F(EditTest, ParagraphSpaceInPercentSurvivesEditingAndSaving) {
+  if (!vltest::HaveProgram("unzip")) GTEST_SKIP() << "unzip missing";
+  slide = AddSlide();
+  Open();
+  CPSlideObject* box = AddTextBox({100, 100, 400, 300}, u"one\rtwo");
+  CPText* body = Body(box);
+  CPParaRun first, second;
+  first.start = 0, first.end = 4, second.start = 4, second.end = 8;
+  for (CPParaRun* r : {&first, &second}) r->attr.mask = textattr::kParaLevel;
+  second.attr.mask |= textattr::kParaSpaceBefore | textattr::kParaSpaceAfter;
+  second.attr.spaceBefore = 50;   // half a line
+  second.attr.spaceAfter = -48;   // six points
+  first.attr.mask |= textattr::kParaSpaceAfter;
+  first.attr.spaceAfter = 120;
+  body->SetParaRuns({first, second});
+  Begin(box);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type("!");
+  box->Deactivate();
+  ASSERT_EQ(body->GetText(), u"one\rtwo!");
+  const CPParaRunList& runs = body->ParaRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_TRUE(runs[0].attr.Has(textattr::kParaSpaceAfter));
+  EXPECT_EQ(runs[0].attr.spaceAfter, 120);
+  EXPECT_TRUE(runs[1].attr.Has(textattr::kParaSpaceBefore));
+  EXPECT_EQ(runs[1].attr.spaceBefore, 50);
+  EXPECT_EQ(runs[1].attr.spaceAfter, -48);
+
+  const fs::path out = vltest::TempDir("edit_spacing") / "spacing.pptx";
+  DocIOSite site{doc.get()};
+  com::IoStatus status;
+  msoxie::RunReport report;
+  ASSERT_TRUE(msoxie::SavePresentation(&site, out, &status, &report)) << report.error;
+  const std::string xml = vltest::RunCommand("unzip -p '" + out.string() + "' ppt/slides/slide1.xml");
+  EXPECT_NE(xml.find("<a:spcAft><a:spcPct val=\"120000\"/></a:spcAft>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<a:spcBef><a:spcPct val=\"50000\"/></a:spcBef>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<a:spcAft><a:spcPts val=\"600\"/></a:spcAft>"), std::string::npos) << xml;
+}
+
+// A body that does not wrap keeps a long line whole while it is edited: the window grows to the line
+// (to the right when left-aligned, on both sides when centred), and typing lengthens the one line.
+// A wrapping body of the same text breaks it.
+TEST_F(EditTest, BodiesThatDoNotWrapKeepTheirLinesWholeWhileEdited) {
+  slide = AddSlide();
+  Open();
+  auto lines = [&] {
+    base::Rect first{}, last{};
+    ed()->Services()->TxGetCaretRect(0, &first);
+    ed()->Services()->TxGetCaretRect(static_cast<LONG>(EditorText().size()), &last);
+    return first.top == last.top ? 1 : 2;
+  };
+  const std::u16string text = u"HHHHH HHHHH HHHHH HHHHH";
+  CPSlideObject* wrapping = AddTextBox({100, 100, 180, 200}, text);
+  Begin(wrapping);
+  EXPECT_EQ(lines(), 2);
+  wrapping->Deactivate();
+
+  for (std::uint16_t align : {std::uint16_t{0}, std::uint16_t{1}}) {
+    SCOPED_TRACE(align == 1 ? "centred" : "left");
+    CPSlideObject* box = AddTextBox({100, 300, 180, 400}, text);
+    ComRef<IAttributeSet> set(box->GetProperties());
+    ASSERT_TRUE(set);
+    set->SetValue(133, 2);
+    CPParaRun run;
+    run.start = 0, run.end = static_cast<std::int32_t>(text.size()) + 1;
+    run.attr.mask = textattr::kParaLevel | textattr::kParaAlignment;
+    run.attr.alignment = align;
+    Body(box)->SetParaRuns({run});
+    CPPointF a, b;
+    view->SlideToDevice(CPPointF{107.2f, 303.6f}, a);
+    view->SlideToDevice(CPPointF{172.8f, 396.4f}, b);
+    Begin(box);
+    EXPECT_EQ(lines(), 1);
+    const int wide = win()->width();
+    EXPECT_GT(wide, static_cast<int>(b.x - a.x) + 10);
+    const double middle = (a.x + b.x) / 2;
+    if (align == 1) EXPECT_NEAR(win()->geometry().center().x(), middle, 2.0);
+    else EXPECT_EQ(win()->x(), static_cast<int>(a.x));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" HHHHH");
+    EXPECT_EQ(lines(), 1);
+    EXPECT_GT(win()->width(), wide);
+    box->Deactivate();
+    EXPECT_EQ(Body(box)->GetText(), text + u" HHHHH");
+  }
 }
 
 TEST_F(EditTest, TypingUndoRedoAndTheMaximumLength) {

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QXmlStreamReader>
@@ -309,7 +311,10 @@ QWidget* CVLGallery::BuildItemsWidget(QWidget* parent, bool labels, int columns)
 void CVLGallery::Refresh() {
   buttons_.clear();
   const QSize item = items_ ? items_->ItemSize() : QSize(32, 32);
-  const int available = std::max(1, width() - 16 - margins_.left() - margins_.right());
+  // The strip's own width: the frame, the drop-down button and the scroll bar take theirs.
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, strip_->verticalScrollBar());
+  const int available = std::max(1, width() - 2 * frameWidth() - 2 - (more_ ? more_->width() : 14) - scrollBar -
+                                        margins_.left() - margins_.right());
   const int columns = std::max(1, available / std::max(1, item.width()));
   QWidget* w = BuildItemsWidget(strip_, false, columns);
   for (QToolButton* b : w->findChildren<QToolButton*>()) buttons_[b->property("vlGalleryItem").value<quint32>()] = b;

@@ -234,7 +234,9 @@ struct StoryLayout::Para {
   std::u16string label;  // the bullet or number of a numbered paragraph
   QFont bulletFont;
   QColor bulletColor;
-  double height = 0;
+  double height = 0;  // space before and after included
+  double before = 0;  // the space before and after, twips
+  double after = 0;
 
   bool Matches(std::u16string_view t, const std::vector<CharRun>& r, std::uint32_t f, std::u16string_view l) const {
     return format == f && text == t && runs == r && label == l;
@@ -578,7 +580,17 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
   // therefore queried on the paragraph layout only where the line before cannot be justified: it
   // is the first line, the line before ends in a line break or is such a line itself.
   bool beforeUnjustified = true;
-  double y = std::max<double>(pp.spaceBefore, 0);
+  // Space given in lines is a share of the paragraph's largest font size (a line of single spacing
+  // without its line gap), whatever the line spacing.
+  double largest = 0;
+  for (const auto& r : p->ranges)
+    if (!(fonts.Get(formats, r.format, unit).effects & CFE_HIDDEN))
+      largest = std::max(largest, static_cast<double>(fonts.Get(formats, r.format, unit).pixels));
+  if (largest == 0) largest = fonts.Get(formats, p->markFormat, unit).pixels;
+  auto space = [&](LONG v) { return v >= 0 ? static_cast<double>(v) : largest * -static_cast<double>(v) / 100.0; };
+  p->before = space(pp.spaceBefore);
+  p->after = space(pp.spaceAfter);
+  double y = p->before;
   for (std::size_t k = 0; k < breaks.size(); ++k) {
     auto [from, len] = breaks[k];
     const bool mainSafe = !bidi && (!justify || beforeUnjustified);
@@ -766,7 +778,7 @@ std::unique_ptr<StoryLayout::Para> BuildPara(const TextStory& story, std::size_t
     }
     p->lines.push_back(std::move(line));
   }
-  p->height = y + std::max<double>(pp.spaceAfter, 0);
+  p->height = y + p->after;
   return p;
 }
 
@@ -854,7 +866,9 @@ void StoryLayout::Stack() {
   paraTops_.clear();
   lineInPara_.clear();
   paraStarts_.clear();
-  double y = 0;
+  // Slide text takes no space before its first paragraph nor after its last one.
+  const bool slideText = laidOutWith_ == LineHeight::kFontSize;
+  double y = slideText && !paras_.empty() ? -paras_.front()->before : 0;
   LONG pos = 0;
   for (std::size_t i = 0; i < paras_.size(); ++i) {
     const Para& p = *paras_[i];
@@ -879,6 +893,7 @@ void StoryLayout::Stack() {
     y += p.height;
     pos += static_cast<LONG>(p.text.size()) + 1;
   }
+  if (slideText && !paras_.empty()) y -= paras_.back()->after;
   height_ = y;
   length_ = pos;
 }

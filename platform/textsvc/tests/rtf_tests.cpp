@@ -110,6 +110,11 @@ TEST(Rtf, EveryKeptFieldStreamsOutAndBackIn) {
        }},
       {"space before", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEBEFORE; p.dySpaceBefore = 240; }},
       {"space after", [](PARAFORMAT2& p) { p.dwMask = PFM_SPACEAFTER; p.dySpaceAfter = 120; }},
+      {"space before and after in lines", [](PARAFORMAT2& p) {
+         p.dwMask = PFM_SPACEBEFORE | PFM_SPACEAFTER;
+         p.dySpaceBefore = -50;
+         p.dySpaceAfter = -120;
+       }},
       {"one and a half", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 1; }},
       {"double", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 2; }},
       {"exact", [](PARAFORMAT2& p) { p.dwMask = PFM_LINESPACING; p.bLineSpacingRule = 4; p.dyLineSpacing = 300; }},
@@ -148,6 +153,18 @@ TEST(Rtf, ReadsUnicodeFallbacksCodePagesAndSkipsWhatIsNotText) {
   EXPECT_EQ(CharOf(s, 6).face, u"Tahoma");
   EXPECT_EQ(CharOf(s, 6).charset, 238);
   EXPECT_EQ(CharOf(s, 10).charset, SYMBOL_CHARSET);
+}
+
+// Space in hundredths of a line (\lisb, \lisa) wins over the same space in twips, in either order, as
+// word processors write both.
+TEST(Rtf, SpaceInLinesWinsOverTwips) {
+  TextStory s = Read("{\\rtf1\\pard\\sb240\\lisb50\\lisa120\\sa60 one\\par"
+                     "\\pard\\lisb50\\sb240 two\\par\\pard\\sb240\\lisb0 three}");
+  ASSERT_EQ(s.Paragraphs().size(), 3u);
+  EXPECT_EQ(ParaOf(s, 0).spaceBefore, -50);
+  EXPECT_EQ(ParaOf(s, 0).spaceAfter, -120);
+  EXPECT_EQ(ParaOf(s, 4).spaceBefore, -50);
+  EXPECT_EQ(ParaOf(s, 8).spaceBefore, 240);  // no lines: the twips stand
 }
 
 TEST(Rtf, ReadsBulletsTabsColoursAndParagraphs) {

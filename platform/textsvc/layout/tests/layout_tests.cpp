@@ -371,6 +371,60 @@ TEST(StoryLayout, LineSpacingRulesAndParagraphSpace) {
   }
 }
 
+// Space given in lines (negative: hundredths of a line) is a share of the paragraph's largest font
+// size, whatever its line spacing: 50 % before a paragraph of 12 points is 6 points (120 twips), and
+// a 36-point run makes it 18.
+TEST(StoryLayout, ParagraphSpaceInLines) {
+  RequireFonts();
+  const auto& f = LiberationSerif();
+  const double single = f.Ascent(240) + f.Descent(240);
+  for (BYTE rule : {BYTE{0}, BYTE{1}}) {
+    SCOPED_TRACE(testing::Message() << "rule " << int(rule));
+    const double h = rule == 1 ? 1.5 * single : single;
+    ParaProps pp;
+    pp.lineSpacingRule = rule;
+    pp.spaceBefore = -50;
+    pp.spaceAfter = -120;
+    Story s(u"one\vtwo\rthree", Font(u"Liberation Serif", 240), pp);
+    StoryLayout l;
+    l.Layout(s.story, 20000);
+    ASSERT_EQ(l.Lines().size(), 3u);
+    EXPECT_NEAR(l.Lines()[0].top, 120, kTol);
+    EXPECT_NEAR(l.Lines()[1].top - l.Lines()[0].top, h, kTol);
+    EXPECT_NEAR(l.Lines()[2].top - l.Lines()[1].top, h + 288 + 120, kTol);
+    EXPECT_NEAR(l.Height(), 2 * (120 + 288) + 3 * h, kTol);
+  }
+  ParaProps pp;
+  pp.spaceBefore = -50;
+  Story s(u"one\rtwo big", Font(u"Liberation Serif", 240), pp);
+  s.Chars(8, 11, [](CharProps& c) { c.height = 720; });
+  StoryLayout l;
+  l.Layout(s.story, 20000);
+  ASSERT_EQ(l.Lines().size(), 2u);
+  EXPECT_NEAR(l.Lines()[1].top - (l.Lines()[0].top + l.Lines()[0].height), 360, kTol);
+}
+
+// Slide text lays out no space before its first paragraph and none after its last, in points or in
+// lines; the paragraphs between keep theirs.
+TEST(StoryLayout, SlideTextTakesNoSpaceAroundTheBody) {
+  RequireFonts();
+  for (LONG before : {LONG{120}, LONG{-100}}) {
+    SCOPED_TRACE(before);
+    ParaProps pp;
+    pp.spaceBefore = before;
+    pp.spaceAfter = before;
+    Story s(u"one\rtwo", Font(u"Liberation Serif", 240), pp);
+    StoryLayout l;
+    l.SetLineHeight(LineHeight::kFontSize);
+    l.Layout(s.story, 20000);
+    ASSERT_EQ(l.Lines().size(), 2u);
+    const double space = before > 0 ? 120 : 240;
+    EXPECT_NEAR(l.Lines()[0].top, 0, kTol);
+    EXPECT_NEAR(l.Lines()[1].top - l.Lines()[0].height, 2 * space, kTol);
+    EXPECT_NEAR(l.Height(), l.Lines()[1].top + l.Lines()[1].height, kTol);
+  }
+}
+
 // The rules of single spacing: ascent and descent (the default), the line gap above them, and 1.2
 // times the size whatever the font (a raised run still adds what it reaches above the line).
 TEST(StoryLayout, SingleSpacingByEachRule) {
@@ -543,6 +597,7 @@ TEST(StoryLayout, OutOfRangeFormatsLayOutSanely) {
          p.lineSpacingRule = 5;
          p.lineSpacing = 0x7FFFFFFF;
          p.spaceBefore = -7;
+         p.spaceAfter = -0x7FFFFFFF;
        }},
       {"unknown rule and alignment", [](ParaProps& p, CharProps&) { p.lineSpacingRule = 200; p.alignment = 77; }},
       {"zero height", [](ParaProps&, CharProps& c) { c.height = 0; }},
