@@ -175,6 +175,7 @@ void Shape::ExtractFrom(ThemeProvider* context, AttrSet& set) {
   fill->ExtractFrom(context, set);
   outline = factory->CreateShapeOutline(scope);
   outline->ExtractFrom(context, set);
+  if (style) style->KeepColorOfUnlinedShape(context, set);
   effect = factory->CreateShapeEffect(scope);
   effect->ExtractFrom(context, set);
   if (set.Has(pid::kPib, true)) {
@@ -209,6 +210,13 @@ std::unique_ptr<a::C_CT_ShapeStyle> Shape::SaveStyle() {
   if (!style) return nullptr;
   auto e = style->SaveDefault();
   SetPmlName(e.get(), "style");
+  return e;
+}
+
+std::unique_ptr<a::C_CT_ShapeStyle> Shape::SaveKeptLineColor() {
+  if (!style) return nullptr;
+  auto e = style->SaveKeptLineColor();
+  if (e) SetPmlName(e.get(), "style");
   return e;
 }
 

@@ -130,6 +130,9 @@ public:
   virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_ShapeProperties> SaveShapeProperties();
   /// The fixed style every exported shape with a style writes.
   virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_ShapeStyle> SaveStyle();
+  /// The a:style that keeps the line colour of a shape whose line is off (ShapeStyle::
+  /// KeepColorOfUnlinedShape); null when there is none to keep.
+  std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_ShapeStyle> SaveKeptLineColor();
   virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingProps> WriteId();
   virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_NonVisualDrawingShapeProps> CreateShapeNonVisual();
   virtual std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_NonVisualPictureProperties> CreatePictureNonVisual();

@@ -1,12 +1,15 @@
 #include "drawingml/ShapeStyle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "drawingml/ShapeEffect.h"
 #include "drawingml/ShapeOutline.h"
 #include "drawingml/Theme.h"
+#include "drawingml/TokenMap.h"
 #include "drawingml/colour/XmlColor.h"
 #include "drawingml/fill/ShapeFill.h"
+#include "platform/drawing/PropertyIds.h"
 #include "platform/xml/generated/msox_all.h"
 
 namespace a = msox::ooxml::dml::_2006::main;
@@ -78,6 +81,64 @@ std::unique_ptr<a::C_CT_ShapeStyle> ShapeStyle::SaveDefault() {
   auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(kDefaultStyle, "style.xml"));
   if (!sbind::sax::load_element_here(scope ? scope->GetIoScope() : nullptr, nullptr, stream.get(), out.get()))
     throw sbind::exception("the fixed shape style does not parse");
+  return out;
+}
+
+bool ShapeStyle::KeepColorOfUnlinedShape(ThemeProvider* context, AttrSet& set) {
+  lnRef = StyleRef();
+  std::int32_t on = 1;
+  if (!set || !set.Has(pid::kLineColor, false) || !set.Get(pid::kLine, false, on) || on != 0) return false;
+  Theme* theme = ThemeOf(context);
+  vlo::smart_pointer<color::DG_color_translator> translator;
+  vlo::smart_pointer<color::AScheme> scheme;
+  if (context) {
+    context->GetColorTranslator(translator);
+    context->GetColorScheme(scheme);
+  }
+  if (!theme || !translator) return false;
+  auto resolved = [&](AttrSet& from, color::Value& value) {
+    translator->TranslateColorWithOpacity(value, from, pid::kLineColor, pid::kLineOpacity);
+    color::RGBA c{0, 0, 0, 1};
+    if (value) value->Resolve(c, scheme.get());
+    return std::pair{ToColorRef(c), UnitToByte(c.a)};
+  };
+  color::Value value;
+  const auto wanted = resolved(set, value);
+  if (!value) return false;
+  // Read back, the reference applies its line style with the colour in place of phClr, then the
+  // shape's own a:ln: a style that hands the colour on unchanged, and sets nothing else that the
+  // a:ln does not state, keeps the shape as it is.
+  const std::vector<ShapeOutline*>& lines = theme->WrittenLineStyles();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    AttrSet probe;
+    if (!lines[i] || FAILED(probe.CreateInstance())) continue;
+    lines[i]->ApplyTo(context, probe, value);
+    color::Value back;
+    if (resolved(probe, back) != wanted) continue;
+    bool covered = true;
+    for (std::int32_t id : {pid::kLineBackColor, pid::kLineWidth, pid::kLineEndCapStyle, pid::kLineJoinStyle,
+                            pid::kLineMiterLimit, pid::kLineStyle, pid::kLineDashing, pid::kLineStartArrowLength,
+                            pid::kLineStartArrowhead, pid::kLineStartArrowWidth, pid::kLineEndArrowLength,
+                            pid::kLineEndArrowhead, pid::kLineEndArrowWidth})
+      covered = covered && (!probe.Has(id, false) || set.Has(id, false));
+    if (!covered) continue;
+    lnRef.idx = static_cast<std::uint32_t>(i + 1);
+    lnRef.unset = false;
+    lnRef.color = value;
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<a::C_CT_ShapeStyle> ShapeStyle::SaveKeptLineColor() {
+  if (lnRef.unset || !lnRef.color) return nullptr;
+  auto out = NewElement<a::C_CT_ShapeStyle>(scope);
+  a::C_CT_StyleMatrixReference& ln = out->ensure_lnRef();
+  ln.set_idx(lnRef.idx);
+  if (auto c = XML_color::Save(scope ? scope->GetIoScope() : nullptr, lnRef.color)) ln.adopt_node(std::move(c));
+  out->ensure_fillRef().set_idx(0);
+  out->ensure_effectRef().set_idx(0);
+  out->ensure_fontRef().set_idx(EnumToken(a::C_CT_FontReference::kType, "idx", "none"));
   return out;
 }
 

@@ -47,6 +47,14 @@ public:
   void GetFontRef(StyleRef& out) const { out = fontRef; }
   /// The a:style every exported shape with a style writes.
   std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_ShapeStyle> SaveDefault();
+  /// A shape whose own line is off (a:ln with a:noFill) can still hold a line colour of its own,
+  /// which its a:ln cannot carry: it goes into `lnRef`, with the index of the first of the theme's
+  /// line styles that gives exactly that colour (and opacity) back when it is read. False, and
+  /// `lnRef` unset, when the line is on, has no colour of its own, or no line style gives it back.
+  bool KeepColorOfUnlinedShape(ThemeProvider* context, AttrSet& set);
+  /// The a:style of a kept line colour: that line reference, the other references at idx 0 (and
+  /// "none" for the font), so that nothing else is taken from the theme; null without one.
+  std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_ShapeStyle> SaveKeptLineColor();
 
   StyleRef fillRef, lnRef, effectRef, fontRef;
 };

@@ -233,6 +233,19 @@ void Theme::WriteDefaultFormatScheme(a::C_CT_StyleMatrix* fmtScheme) {
     throw sbind::exception("the built-in format scheme does not parse");
 }
 
+const std::vector<ShapeOutline*>& Theme::WrittenLineStyles() {
+  if (writtenScheme_) return writtenLineStyles_;
+  writtenScheme_ = NewElement<a::C_CT_StyleMatrix>(scope);
+  WriteDefaultFormatScheme(writtenScheme_.get());
+  if (const auto* list = writtenScheme_->get_lnStyleLst())
+    for (std::size_t i = 0; i < list->count_ln(); ++i) {
+      ShapeOutline* line = new ShapeOutline(scope);
+      line->LoadLine(list->item_ln(i));
+      writtenLineStyles_.push_back(line);
+    }
+  return writtenLineStyles_;
+}
+
 void Theme::Save() {
   sbind::impl::IOSCOPE* io = scope ? scope->GetIoScope() : nullptr;
   auto theme = NewElement<a::C_CT_OfficeStyleSheet>(scope);

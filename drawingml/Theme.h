@@ -58,6 +58,9 @@ public:
                            AttrSet& background);
   /// Writes the theme into the scope's package part; a failed write throws sbind::exception.
   virtual void Save();
+  /// The line styles a written theme holds (those of the built-in format scheme), read as a file's
+  /// are: what a line reference of a saved shape resolves to when the file is opened again.
+  const std::vector<ShapeOutline*>& WrittenLineStyles();
 
   /// The fill style at a 1-based index clamped into the list (0 gives the first, too large the last).
   ShapeFill* GetFillStyle(std::uint32_t idx) const;
@@ -82,6 +85,8 @@ private:
   vlo::smart_pointer<color::DG_color_translator> translator_;
   /// The element read by Load: the style items keep pointers into it.
   std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_OfficeStyleSheet> loaded_;
+  std::unique_ptr<msox::ooxml::dml::_2006::main::C_CT_StyleMatrix> writtenScheme_;
+  std::vector<ShapeOutline*> writtenLineStyles_;
 };
 
 }  // namespace dgxio

@@ -156,6 +156,7 @@ std::unique_ptr<sbind::Element> Connector::SaveXml() {
   nv.set_cNvCxnSpPr(shape->SaveConnections());
   nv.ensure_nvPr();
   cxn->set_spPr(shape->SaveShapeProperties());
+  if (auto style = shape->SaveKeptLineColor()) cxn->set_style(std::move(style));
   return cxn;
 }
 

@@ -2,6 +2,9 @@
 // the notes master; and the factory that makes them for the runs.
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -11,7 +14,9 @@
 #include "drawingml/Item.h"
 #include "drawingml/Theme.h"
 #include "drawingml/colour/XmlColor.h"
+#include "objects/CPSlideObject.h"
 #include "platform/opc/Package.h"
+#include "platform/xml/Stream.h"
 #include "platform/xml/generated/msox_dml.h"
 #include "platform/xml/generated/msox_pml.h"
 #include "pptx/ColorTranslator.h"
@@ -554,7 +559,46 @@ void NotesMaster::Save() {
   WriteBytes(themePart, NotesThemeResource());
 }
 
-void NotesMaster::WritePart() { WriteBytes(GetPart(), NotesMasterResource()); }
+void NotesMaster::WritePart() {
+  // The template, its placeholders at the frames of the notes master's own (those it has: an
+  // opened file's notes master keeps its file's frames).
+  auto root = GetIoScope()->Create<pml::C_CT_NotesMaster>();
+  auto stream = vlo::smart_pointer<vlo::Stream>::adopt(vlo::create_Stream(NotesMasterResource(), "notesMaster.xml"));
+  if (!sbind::sax::load_element_here(GetIoScope(), nullptr, stream.get(), root.get()))
+    throw exception("the notes master template does not parse");
+  std::map<std::int32_t, CPSlideObject*> byKind;
+  if (editorPage) {
+    CPDrawingGroupIterator it;
+    editorPage->GetDrawingIterator(it);
+    for (; !it.IsDone(); it.Next())
+      if (CPSlideObject* o = it.GetCurrentObject(); o && o->GetPlaceholderType() > 0)
+        byKind.emplace(o->GetPlaceholderType(), o);
+  }
+  pml::C_CT_GroupShape* tree = root->get_cSld() ? root->get_cSld()->get_spTree() : nullptr;
+  for (std::size_t i = 0; tree && i < tree->count_sp(); ++i) {
+    pml::C_CT_Shape* sp = tree->item_sp(i);
+    const pml::C_CT_Placeholder* ph = sp && sp->get_nvSpPr() && sp->get_nvSpPr()->get_nvPr()
+                                          ? sp->get_nvSpPr()->get_nvPr()->get_ph()
+                                          : nullptr;
+    const std::optional<std::int32_t> type = ph ? ph->get_type() : std::nullopt;
+    const std::optional<std::int32_t> kind = type ? MapPlaceholderKind(*type) : std::nullopt;
+    auto found = kind ? byKind.find(*kind) : byKind.end();
+    mdml::C_CT_Transform2D* xfrm = sp->get_spPr() ? sp->get_spPr()->get_xfrm() : nullptr;
+    if (found == byKind.end() || !xfrm || !xfrm->get_off() || !xfrm->get_ext()) continue;
+    // An object without a frame of its own keeps the template's.
+    const CPRectF b = found->second->GetBounds();
+    if (!(b.right > b.left) && !(b.bottom > b.top)) continue;
+    auto emu = [](float points) {
+      const double v = std::isfinite(points) ? std::round(static_cast<double>(points) * 12700.0) : 0.0;
+      return static_cast<std::int64_t>(std::clamp(v, -27273042329600.0, 27273042316900.0));
+    };
+    xfrm->get_off()->set_x(emu(b.left));
+    xfrm->get_off()->set_y(emu(b.top));
+    xfrm->get_ext()->set_cx(std::max<std::int64_t>(0, emu(b.right - b.left)));
+    xfrm->get_ext()->set_cy(std::max<std::int64_t>(0, emu(b.bottom - b.top)));
+  }
+  SaveXml(root.get());
+}
 
 // ---- notes slides ----
 

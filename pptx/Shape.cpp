@@ -80,9 +80,15 @@ void AShape::FrameAndRotation(double bounds[4], float& rotation) const {
   bounds[1] = Finite(r.y1);
   bounds[2] = Finite(r.x2);
   bounds[3] = Finite(r.y2);
-  rotation = 0.0f;
-  if (const dgxio::Transform2D* t = drawingItem ? drawingItem->GetTransform() : nullptr)
-    if (const std::optional<float> angle = t->GetRotation(); angle && std::isfinite(*angle)) rotation = *angle;
+  rotation = FrameRotation();
+}
+
+float AShape::FrameRotation() const {
+  if (const dgxio::Transform2D* t = drawingItem ? drawingItem->GetTransform() : nullptr) {
+    if (const std::optional<float> angle = t->GetRotation(); angle && std::isfinite(*angle)) return *angle;
+    if (t->GetRect()) return 0.0f;
+  }
+  return inheritedRotation;
 }
 
 void AShape::TakeEditorObject(float rotation) {
@@ -156,7 +162,10 @@ void AShape::LoadPlaceholder(const pml::C_CT_ApplicationNonVisualDrawingProps* n
 void AShape::ResolveFrame() {
   if (const dgxio::Transform2D* t = drawingItem ? drawingItem->GetTransform() : nullptr) frame = t->GetRect();
   PlaceholderInfo* above = placeholder ? placeholder->inherited : nullptr;
-  if (!frame && above && above->owner && above->owner != this) frame = above->owner->GetFrame();
+  if (!frame && above && above->owner && above->owner != this) {
+    frame = above->owner->GetFrame();
+    inheritedRotation = above->owner->FrameRotation();
+  }
   if (above && above->owner != this) inheritedShape = above->owner;
 }
 
@@ -378,6 +387,8 @@ std::unique_ptr<sbind::Element> Shape::SaveXml() {
   nv.set_cNvSpPr(shape->CreateShapeNonVisual());
   SavePlaceholder(nv.ensure_nvPr());
   sp->set_spPr(shape->SaveShapeProperties());
+  // No shape style is written, except to keep the colour of a line that is off.
+  if (auto style = shape->SaveKeptLineColor()) sp->set_style(std::move(style));
   if (textBody) sp->set_txBody(textBody->Save());
   return sp;
 }

@@ -124,8 +124,11 @@ public:
   void CollectPlaceholder();
 
 protected:
-  /// The frame as the builder takes it, and the rotation of the transform (0 without one).
+  /// The frame as the builder takes it, and the rotation of the transform (without one, that of
+  /// the placeholder the frame came from; else 0).
   void FrameAndRotation(double bounds[4], float& rotation) const;
+  /// The rotation of the transform, else the one taken with the frame from above; 0 without either.
+  float FrameRotation() const;
   /// Applies the build set to the object's attribute set and tells the drawing the import's
   /// attributes are in.
   void ApplyBuildSet(dgxio::AttrSet& set);
@@ -142,6 +145,8 @@ protected:
   AShape* inheritedShape = nullptr;
   std::optional<std::int32_t> editorId;
   std::optional<dgxio::RectD> frame;
+  /// The rotation of the placeholder whose frame the shape took (it has no transform of its own).
+  float inheritedRotation = 0.0f;
   dgxio::AttrSet ownAttributes;
   TextBody* textBody = nullptr;
   Group* parentGroup = nullptr;

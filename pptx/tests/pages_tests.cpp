@@ -3,10 +3,13 @@
 #include "drawingml/AttrSet.h"  // before any other use of the attribute-set holder
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
+#include "objects/CPSlideObject.h"
 #include "pptx/PackageIO.h"
 #include "pptx/Resources.h"
 #include "pptx/tests/Fixtures.h"
@@ -260,24 +263,66 @@ TEST_F(Pages, SaveWritesThePagesBack) {
   EXPECT_EQ(slides[0]->GetMaster()->GetMaster()->GetOwnColorScheme().GetColor(4), 0x0000FFu);
 }
 
-TEST_F(Pages, ANotesMasterIsWrittenFromTheTemplate) {
+// The notes master is written from the template, its placeholders at the frames of the document's
+// notes master: an opened file's keep their own (here a slide image and a body moved and resized, a
+// date without its own frame); the template's frames stand where the file had none.
+TEST_F(Pages, ANotesMasterIsWrittenFromTheTemplateWithItsOwnFrames) {
   VL_REQUIRE_SHARED(shared);
   Deck deck;
   deck.notes = true;
-  ASSERT_TRUE(Open(deck, in)) << report.error;
+  ASSERT_TRUE(WritePackage(in, deck.Spec()));
+  auto ph = [](int id, const std::string& type, const std::string& xfrm) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" + type +
+           "\"/></p:nvPr></p:nvSpPr><p:spPr>" + xfrm + "</p:spPr></p:sp>";
+  };
+  auto xfrm = [](long long x, long long y, long long cx, long long cy) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) +
+           "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+  };
+  PackageSpec spec = deck.Spec();
+  spec.parts["ppt/notesMasters/notesMaster1.xml"].xml =
+      "<p:notesMaster xmlns:p=\"" + kPmlNs + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + kRelNs +
+      "\"><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+      ph(2, "sldImg", xfrm(215900, 812800, 7124700, 4013200)) + ph(3, "body", xfrm(762000, 5080000, 6045200, 4813300)) +
+      ph(4, "dt", "") + "</p:spTree></p:cSld>" + kClrMap + "</p:notesMaster>";
+  ASSERT_TRUE(WritePackage(in, spec));
+  ASSERT_TRUE(Open(in)) << report.error;
   EXPECT_TRUE(report.warnings.empty()) << Warnings(report);
   ASSERT_NE(Slides()[0]->GetNotesSlide(), nullptr);
   CPSlide* notesMaster = doc->FindNotesMaster();
   ASSERT_NE(notesMaster, nullptr);
   Save(out);
-  const auto bytes = msoxie::NotesMasterResource();
-  EXPECT_EQ(Entry(out, "ppt/notesMasters/notesMaster1.xml"),
-            std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const std::string part = "ppt/notesMasters/notesMaster1.xml";
+  auto frame = [&](const std::string& type) {
+    const std::string x = "//" + L("sp") + "[" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type='" + type + "']/" +
+                          L("spPr") + "/" + L("xfrm");
+    return X(out, part, "concat(" + x + "/" + L("off") + "/@x,' '," + x + "/" + L("off") + "/@y,' '," + x + "/" + L("ext") +
+                            "/@cx,' '," + x + "/" + L("ext") + "/@cy)");
+  };
+  EXPECT_EQ(frame("sldImg"), "215900 812800 7124700 4013200");
+  EXPECT_EQ(frame("body"), "762000 5080000 6045200 4813300");
+  EXPECT_EQ(frame("dt"), "3884613 0 2971800 457200");
+  // The template's six placeholders, valid.
+  EXPECT_EQ(X(out, part, "count(//" + L("ph") + ")"), "6");
+  EXPECT_EQ(Validate(shared / "schemas" / "ecma376-transitional" / "pml.xsd", WriteFile(dir / "nm.xml", Entry(out, part))), "");
   const std::string theme = "ppt/theme/notesTheme" + std::to_string(notesMaster->GetId() & 0x7FFFFFFF) + ".xml";
   EXPECT_FALSE(Entry(out, theme).empty()) << theme;
   const std::string notes = "ppt/notesSlides/notesSlide" + std::to_string(Slides()[0]->GetId()) + ".xml";
   ASSERT_FALSE(Entry(out, notes).empty()) << notes;
   EXPECT_EQ(Validate(shared / "schemas" / "ecma376-transitional" / "pml.xsd", WriteFile(dir / "n.xml", Entry(out, notes))), "");
+  // Opened again, the notes master's slide image and body stand where the file had them.
+  ASSERT_TRUE(Open(out)) << report.error;
+  std::map<std::int32_t, std::string> frames;
+  CPDrawingGroupIterator it;
+  doc->FindNotesMaster()->GetDrawingIterator(it);
+  for (; !it.IsDone(); it.Next()) {
+    const CPRectF b = it.GetCurrentObject()->GetBounds();
+    std::ostringstream f;
+    f << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+    frames[it.GetCurrentObject()->GetPlaceholderType()] = f.str();
+  }
+  EXPECT_EQ(frames[5], "17,64,578,380");
+  EXPECT_EQ(frames[6], "60,400,536,779");
 }
 
 // Damaged packages: each opens every slide with one warning.

@@ -110,6 +110,7 @@ struct Deck {
   std::string slideShapes;
   std::vector<Rel> slideRels;
   bool withImage = false;
+  std::string theme = Theme();
 
   PackageSpec Spec() const {
     PackageSpec s;
@@ -120,7 +121,7 @@ struct Deck {
     s.parts["ppt/slideMasters/slideMaster1.xml"] = {
         Page("sldMaster", masterShapes, kClrMap + "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"),
         {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rId2", "theme", "../theme/theme1.xml"}}};
-    s.parts["ppt/theme/theme1.xml"] = {Theme(), {}};
+    s.parts["ppt/theme/theme1.xml"] = {theme, {}};
     s.parts["ppt/slideLayouts/slideLayout1.xml"] = {Page("sldLayout", layoutShapes, ""),
                                                     {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}}};
     std::vector<Rel> rels = {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
@@ -418,14 +419,86 @@ TEST_F(Shapes, InsetsConnectorShapesWithTextAndOpacitiesSurviveASave) {
   EXPECT_EQ(Prop(again[3], 516), shadow);
 }
 
+// A line that is off keeps the colour its shape style gave it (the colour it has when it is switched
+// on): the a:ln of a line that is off cannot say it, so a line reference into the written theme does.
+// A shape whose line is on, or that has no colour of its own, writes no p:style.
+TEST_F(Shapes, TheColourOfALineThatIsOffSurvivesASave) {
+  Deck deck;
+  // Line styles in the file's theme with modifiers on phClr: the colour they give is not the reference's.
+  const std::string plain = "<a:lnStyleLst><a:ln w=\"9525\"/><a:ln w=\"25400\"/><a:ln w=\"38100\"/></a:lnStyleLst>";
+  ASSERT_NE(deck.theme.find(plain), std::string::npos);
+  deck.theme.replace(deck.theme.find(plain), plain.size(),
+                     "<a:lnStyleLst><a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"><a:shade val=\"50000\"/>"
+                     "</a:schemeClr></a:solidFill></a:ln><a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/>"
+                     "</a:solidFill></a:ln><a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                     "</a:ln></a:lnStyleLst>");
+  auto style = [](int idx, const std::string& colour) {
+    return "<p:style><a:lnRef idx=\"" + std::to_string(idx) + "\">" + colour +
+           "</a:lnRef><a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\">"
+           "<a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>";
+  };
+  const std::string off = "<a:ln w=\"12700\" cap=\"flat\" cmpd=\"sng\"><a:noFill/><a:prstDash val=\"solid\"/></a:ln>";
+  deck.slideShapes =
+      // Off, its colour from a style with a modifier (shade 50 % of accent2), and from a plain one.
+      Sp(10, Xfrm(10, 10, 100, 50) + Prst("rect") + off, "", style(1, "<a:schemeClr val=\"accent2\"/>")) +
+      Sp(11, Xfrm(10, 100, 100, 50) + Prst("ellipse") + off, "", style(3, "<a:srgbClr val=\"00B050\"/>")) +
+      // On: its own a:ln states the colour.
+      Sp(12, Xfrm(200, 10, 100, 50) + Prst("rect"), "", style(2, "<a:srgbClr val=\"00B050\"/>")) +
+      // Off without a style: no colour to keep.
+      Sp(13, Xfrm(200, 100, 100, 50) + Prst("rect") + "<a:ln><a:noFill/></a:ln>");
+  ASSERT_TRUE(Open(deck)) << report.error;
+  auto facts = [&](CPSlideObject* o) {
+    std::ostringstream s;
+    s << std::hex << "line=" << Prop(o, dgxio::pid::kLine).value_or(-1) << " colour=" << Prop(o, dgxio::pid::kLineColor).value_or(-1)
+      << " width=" << Prop(o, dgxio::pid::kLineWidth).value_or(-1);
+    return s.str();
+  };
+  std::vector<std::string> read;
+  for (CPSlideObject* o : TopLevel(Slide())) read.push_back(facts(o));
+  ASSERT_EQ(read.size(), 4u);
+  // C0504D shaded by half, and 00B050, in COLORREF order; both lines off.
+  EXPECT_EQ(read[0].substr(0, 6), "line=0");
+  EXPECT_NE(read[0].find("colour="), std::string::npos);
+  EXPECT_EQ(read[1].substr(0, 21), "line=0 colour=50b000 ");
+  EXPECT_EQ(read[2].substr(0, 21), "line=1 colour=50b000 ");
+
+  Save();
+  const fs::path slide = SavedSlide();
+  const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
+  auto count = [&](int i, const std::string& path) { return X(slide, "count(" + sp + "[" + std::to_string(i) + "]/" + path + ")"); };
+  EXPECT_EQ(count(1, L("style") + "/" + L("lnRef")), "1");
+  EXPECT_EQ(count(2, L("style") + "/" + L("lnRef")), "1");
+  EXPECT_EQ(count(1, L("spPr") + "/" + L("ln") + "/" + L("noFill")), "1");
+  EXPECT_EQ(count(3, L("style")), "0");
+  EXPECT_EQ(count(4, L("style")), "0");
+  // The style sets nothing but the line: no fill or effect reference, no font.
+  EXPECT_EQ(X(slide, "concat(" + sp + "[1]/" + L("style") + "/" + L("fillRef") + "/@idx," + sp + "[1]/" + L("style") + "/" +
+                         L("effectRef") + "/@idx,' '," + sp + "[1]/" + L("style") + "/" + L("fontRef") + "/@idx)"),
+            "00 none");
+  if (auto shared = vltest::SharedDir()) {
+    EXPECT_EQ(Validate(*shared / "schemas" / "ecma376-transitional" / "pml.xsd", slide), "");
+  }
+  // Opened again: the same lines, off, with the same colours and widths.
+  fs::copy_file(out, in, fs::copy_options::overwrite_existing);
+  report = {};
+  ASSERT_TRUE(msoxie::LoadPresentation(&site, in, &report)) << report.error;
+  std::vector<std::string> again;
+  for (CPSlideObject* o : TopLevel(Slide())) again.push_back(facts(o));
+  EXPECT_EQ(again, read);
+}
+
 TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   Deck deck;
-  // A title without a frame takes its layout's; a body whose layout placeholder has no frame
-  // either takes the master's; a title with its own frame keeps it.
+  // A title without a frame takes its layout's, with its rotation; a body whose layout placeholder
+  // has no frame either takes the master's; a title with its own frame keeps it.
+  deck.layoutShapes = Sp(2, Xfrm(30, 40, 300, 60, " rot=\"1800000\"") + Prst("rect") + Solid("112233"), "<p:ph type=\"title\"/>") +
+                      Sp(3, "", "<p:ph type=\"body\" idx=\"1\"/>");
   deck.slideShapes = Sp(10, "", "<p:ph type=\"title\"/>", Body("T")) + Sp(11, "", "<p:ph idx=\"1\"/>", Body("B"));
   ASSERT_TRUE(Open(deck)) << report.error;
   const auto objects = TopLevel(Slide());
   ASSERT_EQ(objects.size(), 2u);
+  EXPECT_FLOAT_EQ(objects[0]->GetRotation(), 30.0f);
+  EXPECT_FLOAT_EQ(objects[1]->GetRotation(), 0.0f);
   EXPECT_EQ(objects[0]->GetPlaceholderType(), 13);
   EXPECT_EQ(objects[1]->GetPlaceholderType(), 14);
   EXPECT_EQ(Bounds(objects[0]), "30,40,330,100");
@@ -437,6 +510,7 @@ TEST_F(Shapes, PlaceholdersTakeTheirFrameAndAttributesFromAbove) {
   const fs::path slide = SavedSlide();
   const std::string sp = "/" + L("sld") + "/" + L("cSld") + "/" + L("spTree") + "/" + L("sp");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/" + L("off") + "/@x)"), "381000");
+  EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("spPr") + "/" + L("xfrm") + "/@rot)"), "1800000");
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("spPr") + "/" + L("xfrm") + "/" + L("ext") + "/@cy)"), "3810000");
   EXPECT_EQ(X(slide, "string(" + sp + "[1]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@type)"), "title");
   EXPECT_EQ(X(slide, "string(" + sp + "[2]/" + L("nvSpPr") + "/" + L("nvPr") + "/" + L("ph") + "/@idx)"), "1");

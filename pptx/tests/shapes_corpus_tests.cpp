@@ -851,8 +851,7 @@ TEST_P(ShapesCorpus, SavingKeepsTheShapes) {
             << "\n";
   // Every preset with an editor type or a definition of its own comes back as a:prstGeom.
   EXPECT_EQ(f.custom, 0u);
-  // Found so far and left open (see each list): the colour of an unlined shape's line, which only its
-  // p:style gave (no p:style is written); a frame of 36.13 pt that comes back as 36.00; folderCorner
+  // Found so far and left open (see each list): a frame of 36.13 pt that comes back as 36.00; folderCorner
   // written as a rectangle; pictures left out of two packages; paragraph alignment of some
   // placeholders lost, runs cut short (the text writer); the layout's decoration and placeholders
   // without geometry written onto the slides with a preset of their own (the page side). Until they

@@ -33,8 +33,16 @@ namespace {
 
 constexpr std::size_t kEvery = 8;
 
+// The rectangles' line is off but wide, with a colour from their shape style: a save keeps that
+// colour in a style of its own, which must not switch the line on.
+const std::string kUnlined = "<a:ln w=\"76200\" cap=\"flat\" cmpd=\"sng\"><a:noFill/><a:prstDash val=\"solid\"/></a:ln>";
+const std::string kLineStyle =
+    "<p:style><a:lnRef idx=\"3\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+    "</a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\">"
+    "<a:schemeClr val=\"tx1\"/></a:fontRef></p:style>";
+
 std::string Sp(int id, const std::string& prst, long long x, long long y, long long cx, long long cy, const std::string& fill,
-               const std::string& body = "") {
+               const std::string& body = "", const std::string& line = "<a:ln><a:noFill/></a:ln>", const std::string& style = "") {
   const std::string geometry =
       prst.empty() ? "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
                      "<a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo><a:lnTo><a:pt x=\"50\" y=\"0\"/>"
@@ -43,7 +51,7 @@ std::string Sp(int id, const std::string& prst, long long x, long long y, long l
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"S" + std::to_string(id) +
          "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" +
          std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>" +
-         geometry + "<a:solidFill><a:srgbClr val=\"" + fill + "\"/></a:solidFill><a:ln><a:noFill/></a:ln></p:spPr>" +
+         geometry + "<a:solidFill><a:srgbClr val=\"" + fill + "\"/></a:solidFill>" + line + "</p:spPr>" + style +
          "<p:txBody><a:bodyPr/><a:lstStyle/>" +
          (body.empty() ? "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>" : body) + "</p:txBody></p:sp>";
 }
@@ -68,7 +76,8 @@ fs::path WriteDeck(const fs::path& dir) {
   int id = 2;
   for (const auto& b : DeckBoxes())
     tree += Sp(id++, b.custom ? "" : "rect", static_cast<long long>(b.x * deck.cx), static_cast<long long>(b.y * deck.cy),
-               static_cast<long long>(b.w * deck.cx), static_cast<long long>(b.h * deck.cy), b.colour);
+               static_cast<long long>(b.w * deck.cx), static_cast<long long>(b.h * deck.cy), b.colour, "",
+               b.custom ? "<a:ln><a:noFill/></a:ln>" : kUnlined, b.custom ? "" : kLineStyle);
   tree += Sp(id++, "ellipse", 3657600, 2743200, 1828800, 914400, "FFFFFF",
              "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"1\"/><a:t>Bold</a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\"/>"
              "<a:t> words</a:t></a:r><a:br><a:rPr lang=\"en-US\"/></a:br><a:r><a:rPr lang=\"en-US\"/><a:t>second line</a:t></a:r>"
@@ -192,6 +201,11 @@ TEST(ShapesOracle, SolidFillsAndCustomGeometryRenderAsTheOriginals) {
   std::size_t objects = 0;
   ASSERT_EQ(OpenAndSave(original, saved, &objects), "");
   if (objects == 0) GTEST_SKIP() << "shape trees are not read yet: the saved file holds no objects";
+  // The three unlined rectangles keep their line colour in a shape style of their own.
+  const std::string slide = pptxtest::Entry(saved, "ppt/slides/slide*.xml");
+  std::size_t styles = 0;
+  for (std::size_t at = slide.find("<p:style>"); at != std::string::npos; at = slide.find("<p:style>", at + 1)) ++styles;
+  EXPECT_EQ(styles, 3u);
   const oracles::Conversion c = oracles::Convert({original, saved}, "pdf");
   if (c[0].status == oracles::Converted::Status::kLeftOut || c[1].status == oracles::Converted::Status::kLeftOut)
     GTEST_SKIP() << c.note;
@@ -210,6 +224,12 @@ TEST(ShapesOracle, SolidFillsAndCustomGeometryRenderAsTheOriginals) {
       EXPECT_LE(std::abs(ca.red() - cb.red()), 12);
       EXPECT_LE(std::abs(ca.green() - cb.green()), 12);
       EXPECT_LE(std::abs(ca.blue() - cb.blue()), 12);
+      // Just inside the left edge, where the wide line would be drawn were it on.
+      const int ex = static_cast<int>(box.x * a.width()) + 3, ey = static_cast<int>((box.y + box.h / 2) * a.height());
+      const QColor ea = a.pixelColor(ex, ey), eb = b.pixelColor(ex, ey);
+      EXPECT_LE(std::abs(ea.red() - eb.red()), 12) << "line edge";
+      EXPECT_LE(std::abs(ea.green() - eb.green()), 12) << "line edge";
+      EXPECT_LE(std::abs(ea.blue() - eb.blue()), 12) << "line edge";
     } else {
       const QRect frame(static_cast<int>(box.x * a.width()), static_cast<int>(box.y * a.height()),
                         static_cast<int>(box.w * a.width()), static_cast<int>(box.h * a.height()));
