@@ -17,6 +17,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -191,6 +192,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(WorkDir());
+  // VL_BENCH_KEEP=1 keeps the decks and the images, to look at them or to time their encoding.
+  if (const char* keep = std::getenv("VL_BENCH_KEEP"); keep && *keep == '1')
+    std::printf("kept in %s\n", WorkDir().c_str());
+  else
+    fs::remove_all(WorkDir());
   return 0;
 }
