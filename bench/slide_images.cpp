@@ -168,12 +168,25 @@ void BM_LibreOfficePdfAndPng(benchmark::State& state) {
       state.SkipWithError(c[0].message.c_str());
       return;
     }
+    // pdftoppm alone, writing its PNG files as our export does (reading them back is not timed).
+    const fs::path pages = WorkDir() / ("peer" + std::to_string(slides));
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    const std::string command = "pdftoppm -png -scale-to-x " + std::to_string(kW) + " -scale-to-y " + std::to_string(kH) +
+                                " '" + c[0].output.string() + "' '" + (pages / "page").string() + "'";
     const auto start = std::chrono::steady_clock::now();
-    const auto pages = oracles::RenderPdf(c[0].output, kW, kH);
+    const int rc = std::system(command.c_str());
     const double raster = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto count = std::distance(fs::directory_iterator(pages), fs::directory_iterator());
+    if (rc != 0 || count != slides) {
+      state.SkipWithError("pdftoppm did not write a page for every slide");
+      return;
+    }
     net = t.net() + raster;
     state.SetIterationTime(net);
-    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["pages"] = static_cast<double>(count);
+    state.counters["convert_net_s"] = t.net();
+    state.counters["raster_s"] = raster;
   }
   state.counters["peer_net_s"] = net;
   state.counters["per_slide_s"] = net / slides;
