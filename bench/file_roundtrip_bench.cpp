@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -210,7 +211,8 @@ long PeakInChild(F work) {
 }
 
 /// LibreOffice's conversion to pptx of `file`, over a private profile made once; the peak resident
-/// set of the largest of its processes.
+/// set of the largest of its processes (the first of them, forked from this one, starts with this
+/// process's pages: far fewer than LibreOffice's own).
 long LibreOfficePeak(const fs::path& file) {
   static const fs::path profile = WorkDir() / "lo-profile";
   const fs::path out = WorkDir() / "lo-out";
@@ -324,23 +326,37 @@ void BM_LibreOfficeConvert(benchmark::State& state, const Deck* deck) {
   // The benches' profile is made by its first start: not part of the first deck's processor time.
   static const bool warmed = (oracles::BareStartupSeconds(), true);
   (void)warmed;
+  // A conversion of a small deck is little more than LibreOffice's start-up, which swings by more
+  // than the conversion itself: the median of three pairs (the deck, the minimal deck) is taken.
+  constexpr int kPairs = 3;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   for (auto _ : state) {
-    const double c0 = ChildrenCpu();
-    const oracles::Timing base = oracles::TimeConversion(minimal, "pptx");
-    const double c1 = ChildrenCpu();
-    const oracles::Timing t = oracles::TimeConversion(deck->file, "pptx");
-    const double c2 = ChildrenCpu();
-    if (!t.ok || !base.ok) {
-      state.SkipWithError((t.ok ? base.message : t.message).c_str());
-      return;
+    std::vector<double> nets, cpus, wholes, minimals;
+    for (int k = 0; k < kPairs; ++k) {
+      const double c0 = ChildrenCpu();
+      const oracles::Timing base = oracles::TimeConversion(minimal, "pptx");
+      const double c1 = ChildrenCpu();
+      const oracles::Timing t = oracles::TimeConversion(deck->file, "pptx");
+      const double c2 = ChildrenCpu();
+      if (!t.ok || !base.ok) {
+        state.SkipWithError((t.ok ? base.message : t.message).c_str());
+        return;
+      }
+      nets.push_back(std::max(0.0, t.seconds - base.seconds));
+      // Each TimeConversion also runs the bare start-up first: the same on both sides, it cancels.
+      cpus.push_back(std::max(0.0, (c2 - c1) - (c1 - c0)));
+      wholes.push_back(t.seconds);
+      minimals.push_back(base.seconds);
     }
-    const double net = std::max(0.0, t.seconds - base.seconds);
+    const double net = median(nets);
     state.SetIterationTime(net);
-    state.counters["whole_s"] = t.seconds;
-    state.counters["minimal_s"] = base.seconds;
-    state.counters["bare_startup_s"] = t.startup;
+    state.counters["whole_s"] = median(wholes);
+    state.counters["minimal_s"] = median(minimals);
     Figures()["libreoffice/" + deck->name] = net;
-    Figures()["cpu_libreoffice/" + deck->name] = std::max(0.0, (c2 - c1) - (c1 - c0));
+    Figures()["cpu_libreoffice/" + deck->name] = median(cpus);
     state.counters["net_cpu_s"] = Figures()["cpu_libreoffice/" + deck->name];
   }
 }
@@ -349,12 +365,15 @@ void BM_PeakMemory(benchmark::State& state, const Deck* deck) {
   PrepareModel();
   for (auto _ : state) {
     const fs::path out = WorkDir() / ("peak-" + deck->name + ".pptx");
-    // This program again, as `--open-save FILE OUT`: a fresh process with nothing else in it.
-    const long ours = PeakInChild([&] {
-      ::execl("/proc/self/exe", "file_roundtrip_bench", "--open-save", deck->file.c_str(), out.c_str(),
-              static_cast<char*>(nullptr));
-      return false;
-    });
+    // This program again, as `--open-save FILE OUT`: a fresh process with nothing else in it, which
+    // reports its own high-water mark (the rusage of a child counts the pages it was forked with).
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --open-save '" +
+                                deck->file.string() + "' '" + out.string() + "'";
+    long ours = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      if (std::fscanf(pipe, "%ld", &ours) != 1) ours = -1;
+      if (::pclose(pipe) != 0) ours = -1;
+    }
     long theirs = -1;
     if (!oracles::LibreOfficeUnavailable()) theirs = LibreOfficePeak(deck->file);
     state.counters["ours_MiB"] = double(ours) / 1024;
@@ -433,7 +452,17 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--open-save") {  // the process the peak memory is read of
     PrepareModel();
     CPRef<CPDoc> doc = Open(argv[2]);
-    return doc && doc->SaveFile(argv[3]) ? 0 : 1;
+    if (!doc || !doc->SaveFile(argv[3])) return 1;
+    doc = {};
+    // The peak resident set of this process, in KiB.
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long peak = -1;
+    while (status && std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+    if (status) std::fclose(status);
+    std::printf("%ld\n", peak);
+    return peak > 0 ? 0 : 1;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);

@@ -226,8 +226,16 @@ TEST(ImagingPng, PixelsComeBackExactly) {
     QImage expected;
     imaging::ImageView view;
   };
+  // Noise does not compress: its stream spans several chunks.
+  QImage noise(700, 500, QImage::Format_ARGB32_Premultiplied);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, qPremultiply(seed | 0xFF000000u));
+    }
   const QImage one = SlideLike(1, 1), large = SlideLike(1920, 1080);
-  for (const Case& c : {Case{"1x1", one, View(one)}, Case{"1920x1080", large, View(large)},
+  for (const Case& c : {Case{"1x1", one, View(one)}, Case{"1920x1080", large, View(large)}, Case{"noise", noise, View(noise)},
                         Case{"translucent", translucent, View(translucent)},
                         Case{"padded", slide, imaging::ImageView{23, 9, stride, rows.data(), false}}}) {
     const auto bytes = imaging::Encode(c.view, "png");
