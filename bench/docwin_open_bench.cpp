@@ -3,7 +3,7 @@
 // LibreOffice's whole `--convert-to png` of the same file and its bare start-up (an empty deck),
 // measured in the same run. Whole-process timings, run under an X server:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench/docwin_open_bench
-// The files: three of the shared corpus and a generated deck of 300 slides of dense text.
+// The files: three of the shared corpus and the 300-slide deck of bench/file_roundtrip_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/oracles/Oracles.h"
-#include "tests/oracles/PackageWriter.h"
+#include "bench/RoundtripDeck.h"
 
 extern char** environ;
 
@@ -34,34 +34,15 @@ fs::path Corpus(const char* name) {
   return fs::path(env && *env ? env : VL_DEFAULT_SHARED) / "corpus" / "powerpoint" / name;
 }
 
-/// 300 slides of six dense text boxes each (eight paragraphs of four formatted runs), in a package
-/// with its master, layout and theme.
+/// The 300-slide deck of the file round-trip bench (titles, bullets, preset shapes, pictures, notes).
 fs::path Deck300() {
   static const fs::path p = [] {
     fs::path file = fs::temp_directory_path() / ("vl-docwin-bench-300-" + std::to_string(getpid()) + ".pptx");
-    oracles::DeckSpec deck;
-    for (int i = 0; i < 300; ++i) {
-      std::string tree;
-      for (int k = 0; k < 6; ++k) {
-        const std::string id = std::to_string(k + 2);
-        tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + id + "\" name=\"TextBox " + id +
-                "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"" +
-                std::to_string(300000 + k * 1000000) +
-                "\"/><a:ext cx=\"8229600\" cy=\"830997\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-                "</p:spPr><p:txBody><a:bodyPr wrap=\"square\"/><a:lstStyle/>";
-        for (int para = 0; para < 8; ++para) {
-          tree += "<a:p>";
-          for (int r = 0; r < 4; ++r)
-            tree += "<a:r><a:rPr lang=\"en-US\" sz=\"1200\" b=\"" + std::to_string((r + para) & 1) + "\"/><a:t>Slide " +
-                    std::to_string(i + 1) + " run " + std::to_string(r) + " of a dense paragraph. </a:t></a:r>";
-          tree += "</a:p>";
-        }
-        tree += "</p:txBody></p:sp>";
-      }
-      deck.slides.push_back(std::move(tree));
+    try {
+      roundtrip_deck::WriteGeneratedDeck(file, 300);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "deck: %s\n", e.what());
     }
-    std::string error;
-    if (!oracles::WritePresentation(file, deck, &error)) std::fprintf(stderr, "deck: %s\n", error.c_str());
     return file;
   }();
   return p;

@@ -17,6 +17,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -167,12 +168,25 @@ void BM_LibreOfficePdfAndPng(benchmark::State& state) {
       state.SkipWithError(c[0].message.c_str());
       return;
     }
+    // pdftoppm alone, writing its PNG files as our export does (reading them back is not timed).
+    const fs::path pages = WorkDir() / ("peer" + std::to_string(slides));
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    const std::string command = "pdftoppm -png -scale-to-x " + std::to_string(kW) + " -scale-to-y " + std::to_string(kH) +
+                                " '" + c[0].output.string() + "' '" + (pages / "page").string() + "'";
     const auto start = std::chrono::steady_clock::now();
-    const auto pages = oracles::RenderPdf(c[0].output, kW, kH);
+    const int rc = std::system(command.c_str());
     const double raster = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto count = std::distance(fs::directory_iterator(pages), fs::directory_iterator());
+    if (rc != 0 || count != slides) {
+      state.SkipWithError("pdftoppm did not write a page for every slide");
+      return;
+    }
     net = t.net() + raster;
     state.SetIterationTime(net);
-    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["pages"] = static_cast<double>(count);
+    state.counters["convert_net_s"] = t.net();
+    state.counters["raster_s"] = raster;
   }
   state.counters["peer_net_s"] = net;
   state.counters["per_slide_s"] = net / slides;
@@ -191,6 +205,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(WorkDir());
+  // VL_BENCH_KEEP=1 keeps the decks and the images, to look at them or to time their encoding.
+  if (const char* keep = std::getenv("VL_BENCH_KEEP"); keep && *keep == '1')
+    std::printf("kept in %s\n", WorkDir().c_str());
+  else
+    fs::remove_all(WorkDir());
   return 0;
 }

@@ -303,18 +303,31 @@ void ReadEach(CGScope& scope, std::size_t count, At at, std::vector<Item*>& out)
     out.push_back(item);
   }
 }
+
+// The children of `list` of the same kind as `first` (its first such child), in document order and
+// in one walk: the binding's item(i) walks from the first child each time, and some producers write
+// guide lists of thousands of entries.
+template <typename Element>
+std::vector<const Element*> SameKindAs(const sbind::Element& list, const Element* first) {
+  std::vector<const Element*> out;
+  if (!first) return out;
+  for (std::size_t i = 0; i < list.node_count(); ++i)
+    if (const sbind::Element* e = list.node(i); e && e->slot() == first->slot()) out.push_back(static_cast<const Element*>(e));
+  return out;
+}
+
+template <typename Item, typename Element>
+void ReadAll(CGScope& scope, const std::vector<const Element*>& elements, std::vector<Item*>& out) {
+  ReadEach(scope, elements.size(), [&](std::size_t i) { return elements[i]; }, out);
+}
 }  // namespace
 
 void CustomGeometry::LoadXml(const a::C_CT_CustomGeometry2D* custGeom) {
   if (!custGeom) return;
-  if (const auto* l = custGeom->get_avLst())
-    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, adjustValues);
-  if (const auto* l = custGeom->get_gdLst())
-    ReadEach(Scope(), l->count_gd(), [l](std::size_t i) { return l->item_gd(i); }, guides);
-  if (const auto* l = custGeom->get_pathLst())
-    ReadEach(Scope(), l->count_path(), [l](std::size_t i) { return l->item_path(i); }, paths);
-  if (const auto* l = custGeom->get_cxnLst())
-    ReadEach(Scope(), l->count_cxn(), [l](std::size_t i) { return l->item_cxn(i); }, sites);
+  if (const auto* l = custGeom->get_avLst()) ReadAll(Scope(), SameKindAs(*l, l->item_gd(0)), adjustValues);
+  if (const auto* l = custGeom->get_gdLst()) ReadAll(Scope(), SameKindAs(*l, l->item_gd(0)), guides);
+  if (const auto* l = custGeom->get_pathLst()) ReadAll(Scope(), SameKindAs(*l, l->item_path(0)), paths);
+  if (const auto* l = custGeom->get_cxnLst()) ReadAll(Scope(), SameKindAs(*l, l->item_cxn(0)), sites);
   if (const auto* l = custGeom->get_ahLst())
     ReadEach(Scope(), l->count_choice0(), [l](std::size_t i) { return l->item_choice0(i); }, handles);
   if (const a::C_CT_GeomRect* rect = custGeom->get_rect())

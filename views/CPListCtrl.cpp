@@ -186,11 +186,17 @@ void CPListCtrl::XSDocObserver::OnDocEvent(void* sender, std::uint32_t hint, std
   list_->OnDocNotify(hint, parameter);
 }
 
-void CPListCtrl::Initialize() {
+void CPListCtrl::Initialize(bool draw) {
   if (!created_ || !GetDocument()) return;
   SetImageList(cellWidth_, cellHeight_);
   SetItemSpacing(gapX_, gapY_);
-  Refresh(false);
+  if (draw) {
+    Refresh(false);
+  } else {
+    StopWorker();
+    Relayout();
+    AdjustSpacing();
+  }
   RebuildItems();
 }
 
@@ -637,6 +643,16 @@ void CPListCtrl::OnDocumentLoaded() {
   StartWorker();
 }
 
+void CPListCtrl::RebuildInView() {
+  StopWorker();
+  Relayout();
+  AdjustSpacing();
+  RebuildItems();
+  cancel_.store(false);
+  RenderVisible();
+  StartWorker();
+}
+
 void CPListCtrl::RenderVisible() {
   const QRect client = ClientRect();
   std::vector<CPRef<CPSlide>> slides;
@@ -652,6 +668,19 @@ void CPListCtrl::OnDocNotify(std::uint32_t code, std::uintptr_t data) {
   if (guard_ || closing_.load()) return;
   CPDoc* doc = GetDocument();
   if (!doc) return;
+  // Before the host view has the document opened or new (the hold), changes to objects and slides
+  // need no picture: the open renders every thumbnail afresh. A file's import sends such a change
+  // for every object it reads.
+  if (hold_.load() != 0) switch (code) {
+      case hint::kTextEditEnded:
+      case hint::kObjectsAdded:
+      case hint::kObjectsChanged:
+      case hint::kSlidesChanged:
+      case hint::kObjectChanged:
+      case hint::kGridChanged:
+      case hint::kObjectsRemoved: return;
+      default: break;
+    }
   // Nothing renders inside a change of the model: the worker could be waiting for the lock that the
   // change holds, and the image lock is never taken with it. The event is handled right after.
   if (doc->Lock().HeldForChange() && code != hint::kDocumentClosing) {
@@ -677,10 +706,7 @@ void CPListCtrl::OnDocNotify(std::uint32_t code, std::uintptr_t data) {
       viewport()->update();
       break;
     case hint::kCurrentSlide: FollowDocumentSelection(); break;
-    case hint::kViewsRebuild:
-      Refresh(false);
-      RebuildItems();
-      break;
+    case hint::kViewsRebuild: RebuildInView(); break;
     case hint::kDocumentOpened: OnDocumentLoaded(); break;
     case hint::kPageSetup: Refresh(false); break;
     case hint::kDocumentClosing:

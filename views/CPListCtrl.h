@@ -99,8 +99,9 @@ public:
   /// with the context's document. False when either cannot be made.
   bool Create(std::uint32_t style, const QRect& rect, QWidget* parent, std::uint32_t id,
               framework::ui::CCreateContext& context);
-  /// Spacing, the layout and every thumbnail rendered on this thread, then the items.
-  void Initialize();
+  /// Spacing, the layout and every thumbnail rendered on this thread (`draw`), then the items. A
+  /// host view whose initial update draws (OnDocumentLoaded) passes false.
+  void Initialize(bool draw = true);
   /// One column fitted to the width (there is no way back to zoom mode).
   void SetFitToWidth();
   bool IsFitToWidth() const { return (mode_ & list_mode::kFitToWidth) != 0; }
@@ -158,6 +159,9 @@ public:
   void OnDocumentLoaded();
   /// The thumbnails of the items that lie in the client area, on this thread.
   void RenderVisible();
+  /// A rebuild of the views: the layout and the items again, the thumbnails in view drawn on this
+  /// thread and every other one by the worker.
+  void RebuildInView();
   virtual void OnDocNotify(std::uint32_t code, std::uintptr_t data);
 
   /// The hold: while not 0, a starting worker renders nothing and only raises it.

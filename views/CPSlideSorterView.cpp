@@ -23,7 +23,7 @@ bool CPSlideSorterView::Create(framework::ui::CCreateContext& context, QWidget* 
   auto list = std::make_unique<CPListCtrl>();
   if (!list->Create(0x50000000, rect(), this, thumbnail_ids::kList, context)) return true;  // stays empty
   list_ = std::move(list);
-  list_->Initialize();
+  list_->Initialize(false);  // the initial update draws the thumbnails in view, the worker the rest
   return true;
 }
 

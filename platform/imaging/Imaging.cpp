@@ -116,6 +116,11 @@ std::optional<std::vector<std::byte>> Encode(const ImageView& image, std::string
   const std::string name = Lower(codec);
   if (name == "gif") return EncodeGif(image);
   if (name == "tga") return EncodeTga(image);
+  if (name == "png") {
+    auto png = EncodePng(image);
+    if (png.empty()) return fail("the PNG stream could not be compressed");
+    return png;
+  }
   if (!Writable(name)) return fail("no writer for the format " + name);
   QImage picture = Wrap(image);
   const bool opaqueFormat = name == "jpeg" || name == "bmp" || name == "ppm" || name == "pgm" ||

@@ -62,6 +62,9 @@ SaveResult Save(const ImageView& image, const std::filesystem::path& path);
 /// The GIF writer: a palette of at most 256 colours chosen by median cut, pixels mapped to it and
 /// compressed by LZW (GIF89a, one image). Transparent pixels are written over white.
 std::vector<std::byte> EncodeGif(const ImageView& image);
+/// The PNG writer: 8-bit RGB, or RGBA with straight alpha when the picture has alpha, rows filtered
+/// by "up" and deflated at a fast level, 96 dots per inch recorded; empty when it cannot.
+std::vector<std::byte> EncodePng(const ImageView& image);
 /// The Targa writer: uncompressed 24-bit true colour, rows top-down; transparency over white.
 std::vector<std::byte> EncodeTga(const ImageView& image);
 

@@ -215,6 +215,37 @@ TEST_F(WorkerTest, TheOpenDrawsTheThumbnailsInViewAndLeavesTheRestToTheWorker) {
   for (CPSlide* s : deck.slides) EXPECT_TRUE(list->Thumbnail(s->GetId())) << s->GetId();
 }
 
+// A file's import reports a change for every object it reads, inside the model's change and
+// outside it, before the host view has the document opened: none of them draws a picture (the
+// open draws them all afresh). A rebuild of the views after the open draws the thumbnails in view
+// and leaves the rest to the worker.
+TEST_F(WorkerTest, ChangesBeforeTheOpenDrawNothingAndARebuildDrawsWhatIsInView) {
+  deck.selection->SelectSlide(deck.slides[0], select_flags::kReplace);  // what such changes draw
+  list->WaitForWorker();
+  list->SetHoldCount(1);
+  const int start = list->RenderCount();
+  for (int k = 0; k < 200; ++k) {
+    deck.doc->NotifyObservers(hint::kObjectsChanged, 0);
+    auto change = deck.doc->ChangeScope();
+    deck.doc->NotifyObservers(k % 2 ? hint::kGridChanged : hint::kObjectsChanged, 0);
+  }
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(list->RenderCount(), start) << "nothing drawn before the open";
+
+  list->SetHoldCount(0);
+  const auto before = Held();
+  deck.doc->NotifyObservers(hint::kViewsRebuild, 0);
+  int inView = 0;
+  for (int i = 0; i < list->GetItemCount(); ++i)
+    inView += list->GetItemRect(i, framework::ui::LVIR_BOUNDS).intersects(list->ClientRect()) ? 1 : 0;
+  EXPECT_GT(inView, 0);
+  EXPECT_LT(inView, 24);
+  EXPECT_GE(list->RenderCount(), start + inView) << "the thumbnails in view before the rebuild returns";
+  list->WaitForWorker();
+  EXPECT_EQ(list->RenderCount(), start + inView + 24) << "then every slide on the worker";
+  EXPECT_TRUE(AllRenderedSince(before));
+}
+
 TEST(ThumbnailLocksOrder, RunBeforeDocumentImageNeverWithTheDocument) {
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   {

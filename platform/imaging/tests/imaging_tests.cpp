@@ -1,11 +1,12 @@
 // The image encoder: the format list and its strings, saving by extension, failures that leave no
-// file, and the GIF and Targa writers read back by Qt and by ImageMagick.
+// file, and the GIF, PNG and Targa writers read back by Qt and by ImageMagick.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,6 +202,61 @@ TEST(ImagingGif, FewColoursAreExactAndManyStayClose) {
   QImage white;
   ASSERT_TRUE(white.loadFromData(reinterpret_cast<const uchar*>(c.data()), static_cast<int>(c.size()), "GIF"));
   EXPECT_EQ(white.pixel(3, 3) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(ImagingPng, PixelsComeBackExactly) {
+  // Opaque pictures as RGB, pictures with alpha as straight RGBA; the smallest picture, a slide's
+  // size, and rows with padding after their pixels.
+  QImage translucent(333, 7, QImage::Format_ARGB32_Premultiplied);
+  translucent.fill(Qt::transparent);
+  {
+    QPainter p(&translucent);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(10, 0, 200, 7, QColor(200, 40, 90, 128));
+    p.setBrush(QColor(20, 200, 60, 37));
+    p.drawEllipse(QRectF(50, -3, 250, 12));
+  }
+  std::vector<uchar> rows;
+  const QImage slide = SlideLike(23, 9);
+  const int stride = 23 * 4 + 12;
+  rows.assign(std::size_t(stride) * 9, 0xEE);
+  for (int y = 0; y < 9; ++y) std::memcpy(rows.data() + y * stride, slide.constScanLine(y), 23 * 4);
+  struct Case {
+    const char* name;
+    QImage expected;
+    imaging::ImageView view;
+  };
+  // Noise does not compress: its stream spans several chunks.
+  QImage noise(700, 500, QImage::Format_ARGB32_Premultiplied);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, qPremultiply(seed | 0xFF000000u));
+    }
+  const QImage one = SlideLike(1, 1), large = SlideLike(1920, 1080);
+  for (const Case& c : {Case{"1x1", one, View(one)}, Case{"1920x1080", large, View(large)}, Case{"noise", noise, View(noise)},
+                        Case{"translucent", translucent, View(translucent)},
+                        Case{"padded", slide, imaging::ImageView{23, 9, stride, rows.data(), false}}}) {
+    const auto bytes = imaging::Encode(c.view, "png");
+    ASSERT_TRUE(bytes) << c.name;
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "PNG"))
+        << c.name;
+    ASSERT_EQ(back.size(), c.expected.size()) << c.name;
+    EXPECT_EQ(back.hasAlphaChannel(), c.view.hasAlpha) << c.name;
+    EXPECT_EQ(back.dotsPerMeterX(), 3780) << c.name;
+    const QImage want = c.expected.convertToFormat(QImage::Format_ARGB32), got = back.convertToFormat(QImage::Format_ARGB32);
+    // Straight colour of a translucent pixel is a rounded quotient: within one step; alpha exact.
+    long differing = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) {
+        const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+        differing += qAlpha(a) != qAlpha(b) || std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                     std::abs(qBlue(a) - qBlue(b)) > 1 || (qAlpha(a) == 255 && a != b);
+      }
+    EXPECT_EQ(differing, 0) << c.name;
+  }
 }
 
 TEST(ImagingOracle, ImageMagickReadsGifAndTargaAsWritten) {
