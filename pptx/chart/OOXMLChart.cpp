@@ -1015,6 +1015,8 @@ bool COOXMLChart::Export(chart::Chart* c) {
   // The chart's own text: its size and face, and the style whose colours it takes.
   chart::TextStyle text = chart->GetChartArea()->GetTextStyle();
   if (settings.textSizeGiven && settings.textSize > 0) text.size = settings.textSize;
+  // The face the chart is drawn in is named, so that a reader with other defaults draws the same.
+  if (text.face.empty()) text.face = settings.face;
   if (HasTextStyle(text)) WriteTextProperties(chartSpace->ensure_txPr(), text);
   if (settings.style >= 1 && settings.style <= 48) chartSpace->ensure_style().set_val(settings.style);
   WriteTitle(element);
