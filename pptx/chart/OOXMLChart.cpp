@@ -737,6 +737,25 @@ bool COOXMLChart::ReadPlotArea(const ch::C_CT_PlotArea* element) {
   for (std::size_t i = 0; i < element->count_choice0(); ++i)
     if (ReadPlot(element->item_choice0(i))) result = true;
   for (std::size_t i = 0; i < element->count_choice1(); ++i) ReadAxis(element->item_choice1(i));
+  // A kept plot on a secondary scale often has a deleted category axis of its own; the categories
+  // then show on the primary plot's, which is read instead.
+  if (chart->categoryAxis().Settings().deleted)
+    for (std::size_t i = 0; i < element->count_choice1(); ++i) {
+      const sbind::Element* axis = element->item_choice1(i);
+      const ch::C_CT_Boolean* deleted = nullptr;
+      if (const auto* c = sbind::cast<ch::C_CT_CatAx>(axis)) deleted = c->get_delete_();
+      else if (const auto* d = sbind::cast<ch::C_CT_DateAx>(axis)) deleted = d->get_delete_();
+      else continue;
+      if (deleted && BoolVal(deleted)) continue;
+      const std::vector<std::uint32_t> kept = std::move(plotAxes);
+      plotAxes.clear();
+      chart->GetCategoryAxis()->ClearFormatting();
+      chart->GetCategoryAxis()->ResetSettings();
+      seenCategoryAxis = false;
+      ReadAxis(axis);
+      plotAxes = kept;
+      break;
+    }
   ApplyShapeProperties(chart->GetPlotArea(), element->get_spPr());
   return result;
 }

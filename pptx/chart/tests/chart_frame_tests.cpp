@@ -752,17 +752,16 @@ TEST_F(ChartFrames, LibreOfficeDrawsOurSavedChartsAsTheOriginals) {
   constexpr int kWidth = 1280;
   // Pages whose charts LibreOffice still draws differently for our saved file, and why.
   const std::map<std::pair<std::string, int>, std::string> kKnown = {
-      {{"python-pptx__cht-chart-type", 1}, "the automatic shaded fills of chart style 18 come out lighter (cause not found)"},
-      {{"python-pptx__cht-chart-type", 2}, "the automatic fills of the bars differ (cause not found)"},
-      {{"python-pptx__cht-chart-type", 4}, "the automatic fills differ (cause not found)"},
-      {{"python-pptx__cht-chart-type", 5}, "the scatter charts' X axis scale differs (cause not found)"},
+      {{"python-pptx__cht-chart-type", 1}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
+      {{"python-pptx__cht-chart-type", 2}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
+      {{"python-pptx__cht-chart-type", 4}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
       {{"python-pptx__cht-chart-type", 6}, "not examined yet"},
       {{"python-pptx__cht-chart-type", 7}, "not examined yet"},
       {{"python-pptx__cht-chart-type", 8}, "not examined yet"},
       {{"pgj-charts", 1}, "the plot area stands elsewhere (automatic layout; cause not found)"},
       {{"pgj-charts", 2}, "not examined yet"},
       {{"pgj-charts", 3}, "a 3-D view and a series axis, which the chart model does not hold"},
-      {{"pgj-charts", 4}, "not examined yet"},
+      {{"pgj-charts", 4}, "a second plot on a secondary axis, which the chart model does not hold (one type per chart)"},
       {{"shapecrawler__084_charts", 2}, "a 3-D view and a placed title, which the chart model does not hold"},
   };
   int frames = 0, known = 0;
