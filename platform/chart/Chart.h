@@ -265,6 +265,7 @@ struct ChartSettings {
   bool textSizeGiven = false;                // the chart's text size is its own (a title is then 1.2 times it)
   double explosion = 0.1;                    // of exploded slices, in radii
   bool tilted = false;                       // a pie seen from above at an angle, with its side showing
+  std::int32_t style = 0;                    // the chart style its automatic colours come from (0: none given)
 };
 
 /// The chart (`IVLChart`).

@@ -93,7 +93,25 @@ std::unique_ptr<ch::C_CT_AxDataSource> CPOOXMLChart::BuildCategoryData(const cha
   const std::vector<com::Variant> values = ReadDataSourceValues(*source);
   if (values.empty()) return nullptr;
   auto e = ioScope->Create<ch::C_CT_AxDataSource>();
-  FillLiteral(e->ensure_strLit(), values);
+  // Categories that are all numbers (dates, X values) stay numbers.
+  bool numbers = false;
+  for (const com::Variant& v : values) {
+    if (v.empty()) continue;
+    numbers = v.vt() == VT_R8 || v.vt() == VT_I4 || v.vt() == VT_I2;
+    if (!numbers) break;
+  }
+  if (!numbers) {
+    FillLiteral(e->ensure_strLit(), values);
+    return e;
+  }
+  ch::C_CT_NumData& literal = e->ensure_numLit();
+  literal.ensure_ptCount().set_val(static_cast<std::uint32_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i].empty()) continue;  // a missing point keeps its place in the count
+    auto& pt = literal.append_pt();
+    pt.set_idx(static_cast<std::uint32_t>(i));
+    pt.ensure_v().set_text(Text(values[i]));
+  }
   return e;
 }
 

@@ -29,8 +29,10 @@ constexpr int kOrientationMinMax = 2;
 constexpr int kAxPosBottom = 1, kAxPosLeft = 2, kAxPosTop = 4;
 constexpr int kCrossesAutoZero = 1;
 constexpr int kLegendRight = 4;
-constexpr int kTickLabelsNone = 4;
-constexpr int kCrossMidCategory = 2;
+constexpr int kTickLabelsNextTo = 3, kTickLabelsNone = 4;
+constexpr int kTickMarkFirst = 1, kTickMarkLast = 4;
+constexpr int kCrossBetween = 1, kCrossMidCategory = 2;
+constexpr int kLayoutModeFactor = 2;
 constexpr int kLayoutInner = 1;
 constexpr int kLayoutModeEdge = 1;
 
@@ -270,10 +272,10 @@ void ReadSeriesSettings(const Ser* s, chart::Series* target, dgxio::ThemeProvide
   const ch::C_CT_NumDataSource* values = nullptr;
   if constexpr (requires { s->get_val(); }) values = s->get_val();
   if constexpr (requires { s->get_yVal(); }) values = s->get_yVal();
-  if (values)
-    if (const auto* ref = values->get_numRef())
-      if (const ch::C_CT_NumData* cache = ref->get_numCache(); cache && cache->get_formatCode())
-        settings.valueFormat = cache->get_formatCode()->text();
+  if (values) {
+    const ch::C_CT_NumData* data = values->get_numRef() ? values->get_numRef()->get_numCache() : values->get_numLit();
+    if (data && data->get_formatCode()) settings.valueFormat = data->get_formatCode()->text();
+  }
 }
 
 // Name, values, categories and formatting of the c:ser children of a category plot.
@@ -301,6 +303,112 @@ void ReadSeriesList(const Plot* plot, chart::Chart* chart, COOXMLChart& reader, 
   }
 }
 
+// ---- settings written back where the reader takes them from ----
+
+std::uint32_t RgbOf(std::uint32_t colorRef) {
+  return ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) | ((colorRef >> 16) & 0xFFu);
+}
+
+bool HasTextStyle(const chart::TextStyle& s) { return s.size > 0 || s.bold || s.color || !s.face.empty(); }
+
+void WriteRunStyle(mdml::C_CT_TextCharacterProperties& r, const chart::TextStyle& s) {
+  if (s.size > 0) r.set_sz(static_cast<std::int32_t>(std::clamp(std::lround(s.size * 100), 100L, 400000L)));
+  if (s.bold) r.set_b(*s.bold);
+  if (s.color) r.ensure_solidFill().ensure_srgbClr().set_val(RgbOf(*s.color));
+  if (!s.face.empty()) r.ensure_latin().set_typeface(s.face);
+}
+
+// A text body whose one paragraph carries the style as its default run properties.
+void WriteTextProperties(mdml::C_CT_TextBody& body, const chart::TextStyle& s) {
+  body.ensure_bodyPr();
+  body.ensure_lstStyle();
+  mdml::C_CT_TextParagraph& p = body.count_p() > 0 ? *body.item_p(0) : body.append_p();
+  WriteRunStyle(p.ensure_pPr().ensure_defRPr(), s);
+}
+
+void WriteNumberFormat(ch::C_CT_NumFmt& f, const chart::NumberFormat& format) {
+  f.set_formatCode(format.code.empty() ? std::u16string_view(u"General") : std::u16string_view(format.code));
+  f.set_sourceLinked(format.sourceLinked);
+}
+
+bool HasNumberFormat(const chart::NumberFormat& f) { return !f.code.empty(); }
+
+// The spPr of a single colour as a fill (line == false) or a line of `width` points.
+std::unique_ptr<mdml::C_CT_ShapeProperties> ColorProperties(COOXMLChart& writer, std::optional<std::uint32_t> color,
+                                                            bool line, std::optional<double> width = std::nullopt) {
+  chart::Component scratch;
+  if (!scratch.Attributes()) return nullptr;
+  if (line) {
+    if (color) scratch.Attributes()->SetValue(0x1C0, static_cast<std::int32_t>(*color));
+    if (width) {
+      const float points = static_cast<float>(*width);
+      std::int32_t word = 0;
+      std::memcpy(&word, &points, sizeof word);
+      scratch.Attributes()->SetValue(0x1CB, word);
+    }
+  } else if (color) {
+    scratch.Attributes()->SetValue(0x181, static_cast<std::int32_t>(*color));
+  }
+  return WriteChartShapeProperties(writer.GetShapeGroup(), &scratch, writer.GetShapeContext());
+}
+
+// A title of `text` in `style` (a chart's or an axis').
+void WriteTitleText(ch::C_CT_Title& t, const std::u16string& text, const chart::TextStyle& style) {
+  mdml::C_CT_TextBody& rich = t.ensure_tx().ensure_rich();
+  rich.ensure_bodyPr();
+  rich.ensure_lstStyle();
+  mdml::C_CT_TextParagraph& p = rich.append_p();
+  WriteRunStyle(p.ensure_pPr().ensure_defRPr(), style);
+  auto& run = p.append_r();
+  if (HasTextStyle(style)) WriteRunStyle(run.ensure_rPr(), style);
+  run.ensure_t().set_text(text);
+  t.ensure_overlay().set_val(false);
+}
+
+template <typename Ser>
+void WriteSeriesSettings(COOXMLChart& writer, Ser& e, const chart::Series& s) {
+  const chart::SeriesSettings& settings = s.Settings();
+  for (const auto& [index, color] : settings.pointFills) {
+    if (index < 0) continue;
+    ch::C_CT_DPt& point = e.append_dPt();
+    point.ensure_idx().set_val(static_cast<std::uint32_t>(index));
+    if (auto spPr = ColorProperties(writer, color, false)) point.set_spPr(std::move(spPr));
+  }
+  const chart::DataLabels& l = settings.labels;
+  if (l.value || l.percent || l.category || l.seriesName || HasNumberFormat(l.format) || HasTextStyle(l.text)) {
+    ch::C_CT_DLbls& labels = e.ensure_dLbls();
+    if (HasNumberFormat(l.format)) WriteNumberFormat(labels.ensure_numFmt(), l.format);
+    if (HasTextStyle(l.text)) WriteTextProperties(labels.ensure_txPr(), l.text);
+    labels.ensure_showLegendKey().set_val(false);
+    labels.ensure_showVal().set_val(l.value);
+    labels.ensure_showCatName().set_val(l.category);
+    labels.ensure_showSerName().set_val(l.seriesName);
+    labels.ensure_showPercent().set_val(l.percent);
+    labels.ensure_showBubbleSize().set_val(false);
+  }
+  if constexpr (requires { e.ensure_marker().ensure_symbol(); }) {
+    const chart::Marker& m = settings.marker;
+    if (m.symbol != chart::Marker::kAutomatic || m.size != 5 || m.fill) {
+      ch::C_CT_Marker& marker = e.ensure_marker();
+      // ST_MarkerStyle: circle 1, diamond 3, none 5, square 8, triangle 10, x 11.
+      static constexpr int kSymbols[] = {0, 5, 1, 8, 3, 10, 11};
+      if (m.symbol > chart::Marker::kAutomatic && m.symbol <= chart::Marker::kOther)
+        marker.ensure_symbol().set_val(kSymbols[m.symbol]);
+      if (m.size != 5)
+        marker.ensure_size().set_val(static_cast<std::int32_t>(std::clamp(std::lround(m.size), 2L, 72L)));
+      if (m.fill)
+        if (auto spPr = ColorProperties(writer, m.fill, false)) marker.set_spPr(std::move(spPr));
+    }
+  }
+  if constexpr (requires { e.ensure_smooth(); }) e.ensure_smooth().set_val(settings.smooth);
+}
+
+// The format code of a series' values, kept with their literal.
+void WriteValueFormat(ch::C_CT_NumDataSource* data, const chart::Series& s) {
+  if (!data || s.Settings().valueFormat.empty()) return;
+  if (ch::C_CT_NumData* literal = data->get_numLit()) literal->ensure_formatCode().set_text(s.Settings().valueFormat);
+}
+
 template <typename Ser>
 void WriteSeriesElements(COOXMLChart& writer, Ser& e, const chart::Series& s, std::size_t i) {
   e.ensure_idx().set_val(static_cast<std::uint32_t>(i));
@@ -318,10 +426,14 @@ void WriteSeriesList(COOXMLChart& writer, Plot& plot, chart::SeriesCollection* a
     Ser& e = plot.append_ser();
     WriteSeriesElements(writer, e, *s, static_cast<std::size_t>(i));
     if (auto cat = writer.BuildCategoryData(*s)) e.set_cat(std::move(cat));
-    if (auto val = writer.BuildValueData(*s)) e.set_val(std::move(val));
+    if (auto val = writer.BuildValueData(*s)) {
+      WriteValueFormat(val.get(), *s);
+      e.set_val(std::move(val));
+    }
     if (formatting)
       if (auto spPr = WriteChartShapeProperties(writer.GetShapeGroup(), s, writer.GetShapeContext()))
         e.set_spPr(std::move(spPr));
+    WriteSeriesSettings(writer, e, *s);
   }
 }
 
@@ -338,6 +450,57 @@ void WriteAxisCommon(Axis& axis, std::uint32_t id, std::uint32_t cross, int posi
   axis.ensure_axPos().set_val(position);
   axis.ensure_crossAx().set_val(cross);
   axis.ensure_crosses().set_val(kCrossesAutoZero);
+}
+
+// What an axis of the model holds, on its element.
+template <typename Axis>
+void WriteAxisSettings(COOXMLChart& writer, Axis& e, const chart::Axis& axis) {
+  const chart::AxisSettings& s = axis.Settings();
+  ch::C_CT_Scaling& scaling = e.ensure_scaling();
+  if (s.minimum && std::isfinite(*s.minimum)) scaling.ensure_min().set_val(*s.minimum);
+  if (s.maximum && std::isfinite(*s.maximum)) scaling.ensure_max().set_val(*s.maximum);
+  e.ensure_delete_().set_val(s.deleted);
+  if (axis.GetMajorGridlines()) {
+    ch::C_CT_ChartLines& grid = e.ensure_majorGridlines();
+    if (s.gridColor || s.gridWidth)
+      if (auto spPr = ColorProperties(writer, s.gridColor, true, s.gridWidth)) grid.set_spPr(std::move(spPr));
+  }
+  if (axis.GetMinorGridlines()) e.ensure_minorGridlines();
+  if (s.title && !s.title->empty()) WriteTitleText(e.ensure_title(), *s.title, s.titleStyle);
+  if (HasNumberFormat(s.format)) WriteNumberFormat(e.ensure_numFmt(), s.format);
+  if (s.majorTick >= kTickMarkFirst && s.majorTick <= kTickMarkLast) e.ensure_majorTickMark().set_val(s.majorTick);
+  if (s.minorTick >= kTickMarkFirst && s.minorTick <= kTickMarkLast) e.ensure_minorTickMark().set_val(s.minorTick);
+  e.ensure_tickLblPos().set_val(s.labels ? kTickLabelsNextTo : kTickLabelsNone);
+  if (HasTextStyle(axis.GetTextStyle())) WriteTextProperties(e.ensure_txPr(), axis.GetTextStyle());
+}
+
+template <typename Plot>
+void WriteBarSpacing(Plot& p, const chart::ChartSettings& s) {
+  const chart::ChartSettings defaults;
+  if (s.gapWidth != defaults.gapWidth && std::isfinite(s.gapWidth)) p.ensure_gapWidth().set_val(std::clamp(s.gapWidth, 0.0, 5.0));
+  if constexpr (requires { p.ensure_overlap(); })
+    if (s.overlap != defaults.overlap && std::isfinite(s.overlap))  // written as a plain number, -100 to 100
+      p.ensure_overlap().set_val(std::clamp(s.overlap, -1.0, 1.0) / 1000);
+}
+
+void WriteVaryColors(sbind::Element* plot, bool on) {
+  auto set = [&](auto* p) {
+    if (!p) return false;
+    p->ensure_varyColors().set_val(on);
+    return true;
+  };
+  set(sbind::cast<ch::C_CT_BarChart>(plot)) || set(sbind::cast<ch::C_CT_Bar3DChart>(plot)) ||
+      set(sbind::cast<ch::C_CT_LineChart>(plot)) || set(sbind::cast<ch::C_CT_AreaChart>(plot)) ||
+      set(sbind::cast<ch::C_CT_PieChart>(plot)) || set(sbind::cast<ch::C_CT_Pie3DChart>(plot)) ||
+      set(sbind::cast<ch::C_CT_DoughnutChart>(plot)) || set(sbind::cast<ch::C_CT_ScatterChart>(plot)) ||
+      set(sbind::cast<ch::C_CT_BubbleChart>(plot));
+}
+
+// The crossing and unit of a value axis.
+void WriteValueAxisScale(ch::C_CT_ValAx& e, const chart::Axis& axis) {
+  const chart::AxisSettings& s = axis.Settings();
+  e.ensure_crossBetween().set_val(s.betweenCategories ? kCrossBetween : kCrossMidCategory);
+  if (s.majorUnit && std::isfinite(*s.majorUnit) && *s.majorUnit > 0) e.ensure_majorUnit().set_val(*s.majorUnit);
 }
 
 }  // namespace
@@ -484,6 +647,7 @@ bool COOXMLChart::Import() {
   settings.face = !text.face.empty() ? text.face : ThemeFace(u"+mn-lt", GetShapeContext());
   const ch::C_CT_Style* style = chartSpace->get_style();
   const std::int32_t styleNumber = style ? style->get_val().value_or(2) % 100 : 2;
+  if (style) settings.style = styleNumber;
   settings.palette = AutomaticColors(GetShapeContext(), styleNumber);
   // The third row of chart styles fills bars and areas with a shade from top to bottom.
   settings.shadedFills = styleNumber >= 17 && styleNumber <= 24;
@@ -573,6 +737,25 @@ bool COOXMLChart::ReadPlotArea(const ch::C_CT_PlotArea* element) {
   for (std::size_t i = 0; i < element->count_choice0(); ++i)
     if (ReadPlot(element->item_choice0(i))) result = true;
   for (std::size_t i = 0; i < element->count_choice1(); ++i) ReadAxis(element->item_choice1(i));
+  // A kept plot on a secondary scale often has a deleted category axis of its own; the categories
+  // then show on the primary plot's, which is read instead.
+  if (chart->categoryAxis().Settings().deleted)
+    for (std::size_t i = 0; i < element->count_choice1(); ++i) {
+      const sbind::Element* axis = element->item_choice1(i);
+      const ch::C_CT_Boolean* deleted = nullptr;
+      if (const auto* c = sbind::cast<ch::C_CT_CatAx>(axis)) deleted = c->get_delete_();
+      else if (const auto* d = sbind::cast<ch::C_CT_DateAx>(axis)) deleted = d->get_delete_();
+      else continue;
+      if (deleted && BoolVal(deleted)) continue;
+      const std::vector<std::uint32_t> kept = std::move(plotAxes);
+      plotAxes.clear();
+      chart->GetCategoryAxis()->ClearFormatting();
+      chart->GetCategoryAxis()->ResetSettings();
+      seenCategoryAxis = false;
+      ReadAxis(axis);
+      plotAxes = kept;
+      break;
+    }
   ApplyShapeProperties(chart->GetPlotArea(), element->get_spPr());
   return result;
 }
@@ -836,7 +1019,25 @@ bool COOXMLChart::Export(chart::Chart* c) {
   chart->ClearModified();
   ch::C_CT_Chart& element = chartSpace->ensure_chart();
   ch::C_CT_PlotArea& plotArea = element.ensure_plotArea();
-  plotArea.ensure_layout();
+  ch::C_CT_Layout& layout = plotArea.ensure_layout();
+  const chart::ChartSettings& settings = chart->Settings();
+  if (const std::optional<chart::FractionRect>& r = settings.plotLayout) {
+    ch::C_CT_ManualLayout& m = layout.ensure_manualLayout();
+    if (r->inner) m.ensure_layoutTarget().set_val(kLayoutInner);
+    m.ensure_xMode().set_val(kLayoutModeEdge);
+    m.ensure_yMode().set_val(kLayoutModeEdge);
+    m.ensure_x().set_val(r->x);
+    m.ensure_y().set_val(r->y);
+    m.ensure_w().set_val(r->w);
+    m.ensure_h().set_val(r->h);
+  }
+  // The chart's own text: its size and face, and the style whose colours it takes.
+  chart::TextStyle text = chart->GetChartArea()->GetTextStyle();
+  if (settings.textSizeGiven && settings.textSize > 0) text.size = settings.textSize;
+  // The face the chart is drawn in is named, so that a reader with other defaults draws the same.
+  if (text.face.empty()) text.face = settings.face;
+  if (HasTextStyle(text)) WriteTextProperties(chartSpace->ensure_txPr(), text);
+  if (settings.style >= 1 && settings.style <= 48) chartSpace->ensure_style().set_val(settings.style);
   WriteTitle(element);
   if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetChartArea(), GetShapeContext()))
     chartSpace->set_spPr(std::move(spPr));
@@ -847,16 +1048,15 @@ bool COOXMLChart::Export(chart::Chart* c) {
 
 void COOXMLChart::WriteTitle(ch::C_CT_Chart& element) {
   chart::Title* title = chart->GetTitle();
-  if (!title || !title->GetText()) return;
+  // Without a title of its own the chart shows none (not one made from a series name).
+  if (!title || !title->GetText()) {
+    element.ensure_autoTitleDeleted().set_val(true);
+    return;
+  }
   ch::C_CT_Title& t = element.ensure_title();
-  mdml::C_CT_TextBody& rich = t.ensure_tx().ensure_rich();
-  rich.ensure_bodyPr();
-  rich.ensure_lstStyle();
-  mdml::C_CT_TextParagraph& p = rich.append_p();
-  p.ensure_pPr().ensure_defRPr();
-  p.append_r().ensure_t().set_text(*title->GetText());
+  WriteTitleText(t, *title->GetText(), title->GetTextStyle());
   if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), title, GetShapeContext())) t.set_spPr(std::move(spPr));
-  t.ensure_overlay().set_val(false);
+  element.ensure_autoTitleDeleted().set_val(false);
 }
 
 bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
@@ -865,6 +1065,12 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
   if (type < 0 || type > 7) return false;
   chart::SeriesCollection* all = chart->GetSeriesCollection();
   bool axes = true;
+  // Exploded slices stand out by the chart's share, a quarter of the radius unless it has one of its own.
+  const double share = chart->Settings().explosion;
+  const std::uint32_t explosion =
+      share == chart::ChartSettings{}.explosion || !std::isfinite(share) || share <= 0
+          ? 25u
+          : static_cast<std::uint32_t>(std::lround(std::min(share, 4.0) * 100));
   switch (type) {
     case chart::kColumn:
     case chart::kBar:
@@ -874,6 +1080,7 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
         static constexpr int kGrouping[3] = {kBarGroupingClustered, kBarGroupingStacked, kBarGroupingPercent};
         p.ensure_grouping().set_val(kGrouping[sub % 3]);
         WriteSeriesList<ch::C_CT_BarChart, ch::C_CT_BarSer>(*this, p, all, true);
+        WriteBarSpacing(p, chart->Settings());
         WriteAxisIds(p);
       } else {
         ch::C_CT_Bar3DChart& p = plotArea.append_bar3DChart();
@@ -885,6 +1092,7 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
         if (shape >= 1 && shape <= 4) p.ensure_shape().set_val(kShapes[shape]);
         else p.ensure_shape();
         WriteSeriesList<ch::C_CT_Bar3DChart, ch::C_CT_BarSer>(*this, p, all, true);
+        WriteBarSpacing(p, chart->Settings());
         WriteAxisIds(p);
       }
       break;
@@ -898,12 +1106,23 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
       break;
     }
     case chart::kPie: {
-      ch::C_CT_PieChart& p = plotArea.append_pieChart();
-      p.ensure_varyColors().set_val(true);
-      WriteSeriesList<ch::C_CT_PieChart, ch::C_CT_PieSer>(*this, p, all, false);
-      p.ensure_firstSliceAng().set_val(0);
-      if (sub == 1)
-        for (std::size_t i = 0; i < p.count_ser(); ++i) p.item_ser(i)->ensure_explosion().set_val(25);
+      auto pie = [&](auto& p) {
+        p.ensure_varyColors().set_val(true);
+        WriteSeriesList<std::remove_reference_t<decltype(p)>, ch::C_CT_PieSer>(*this, p, all, false);
+        if (sub == 1)
+          for (std::size_t i = 0; i < p.count_ser(); ++i) p.item_ser(i)->ensure_explosion().set_val(explosion);
+      };
+      if (chart->Settings().tilted) {
+        // A pie seen from above at an angle.
+        ch::C_CT_View3D& view = chartSpace->ensure_chart().ensure_view3D();
+        view.ensure_rotX().set_val(30);
+        view.ensure_rAngAx().set_val(false);
+        pie(plotArea.append_pie3DChart());
+      } else {
+        ch::C_CT_PieChart& p = plotArea.append_pieChart();
+        pie(p);
+        p.ensure_firstSliceAng().set_val(0);
+      }
       axes = false;
       break;
     }
@@ -922,7 +1141,7 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
       p.ensure_firstSliceAng().set_val(0);
       p.ensure_holeSize().set_val(0.5);  // 50 %
       if (sub == 1)
-        for (std::size_t i = 0; i < p.count_ser(); ++i) p.item_ser(i)->ensure_explosion().set_val(25);
+        for (std::size_t i = 0; i < p.count_ser(); ++i) p.item_ser(i)->ensure_explosion().set_val(explosion);
       axes = false;
       break;
     }
@@ -938,10 +1157,14 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
           Ser& e = p.append_ser();
           WriteSeriesElements(*this, e, *s, static_cast<std::size_t>(i));
           if (auto x = BuildCategoryData(*s)) e.set_xVal(std::move(x));
-          if (auto y = BuildValueData(*s)) e.set_yVal(std::move(y));
+          if (auto y = BuildValueData(*s)) {
+            WriteValueFormat(y.get(), *s);
+            e.set_yVal(std::move(y));
+          }
           if constexpr (std::is_same_v<Ser, ch::C_CT_BubbleSer>)
             if (auto sizes = BuildBubbleSizeData(*s)) e.set_bubbleSize(std::move(sizes));
           if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), s, GetShapeContext())) e.set_spPr(std::move(spPr));
+          WriteSeriesSettings(*this, e, *s);
         }
       };
       if (bubble) {
@@ -965,25 +1188,38 @@ bool COOXMLChart::WritePlot(ch::C_CT_PlotArea& plotArea) {
     if (type == chart::kScatter || type == chart::kBubble) {
       ch::C_CT_ValAx& x = plotArea.append_valAx();
       WriteAxisCommon(x, 1, 2, kAxPosBottom);
+      WriteAxisSettings(*this, x, chart->categoryAxis());
+      WriteValueAxisScale(x, chart->categoryAxis());
       if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetCategoryAxis(), GetShapeContext()))
         x.set_spPr(std::move(spPr));
     } else {
       ch::C_CT_CatAx& cat = plotArea.append_catAx();
       WriteAxisCommon(cat, 1, 2, kAxPosBottom);
+      WriteAxisSettings(*this, cat, chart->categoryAxis());
       if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetCategoryAxis(), GetShapeContext()))
         cat.set_spPr(std::move(spPr));
     }
     ch::C_CT_ValAx& val = plotArea.append_valAx();
     WriteAxisCommon(val, 2, 1, kAxPosLeft);
+    WriteAxisSettings(*this, val, chart->valueAxis());
+    WriteValueAxisScale(val, chart->valueAxis());
     if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetValueAxis(), GetShapeContext()))
       val.set_spPr(std::move(spPr));
   }
-  ch::C_CT_Legend& legend = chartSpace->ensure_chart().ensure_legend();
-  legend.ensure_legendPos().set_val(kLegendRight);
-  legend.ensure_layout();
-  legend.ensure_overlay().set_val(false);
-  if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetLegend(), GetShapeContext()))
-    legend.set_spPr(std::move(spPr));
+  const chart::ChartSettings& settings = chart->Settings();
+  if (settings.legend) {
+    ch::C_CT_Legend& legend = chartSpace->ensure_chart().ensure_legend();
+    legend.ensure_legendPos().set_val(std::clamp<std::int32_t>(settings.legendPosition, chart::kLegendBottom, chart::kLegendTop));
+    legend.ensure_layout();
+    legend.ensure_overlay().set_val(false);
+    if (auto spPr = WriteChartShapeProperties(GetShapeGroup(), chart->GetLegend(), GetShapeContext()))
+      legend.set_spPr(std::move(spPr));
+    if (HasTextStyle(chart->legend().GetTextStyle())) WriteTextProperties(legend.ensure_txPr(), chart->legend().GetTextStyle());
+  }
+  // The colouring rule, where the chart has one of its own.
+  if (settings.varyColors)
+    for (std::size_t i = 0; i < plotArea.count_choice0(); ++i)
+      if (sbind::Element* plot = plotArea.item_choice0(i)) WriteVaryColors(plot, *settings.varyColors);
   return true;
 }
 

@@ -4,7 +4,7 @@
 // subtype, title text, axes with gridlines and tick marks, series with name, values, categories
 // and bubble sizes, and the fill and line of the parts. The import also reads what the drawing of
 // the chart follows (legend, axis settings and titles, number formats, text properties, layout,
-// point fills, labels, markers, the chart style's colours), which the export does not write.
+// point fills, labels, markers, the chart style's colours), and the export writes them back.
 // Whatever else a chart part holds is not read, and a chart read and written again loses it.
 //
 // The class leaves the data-source creation, the chart to fill, the four series builders and the

@@ -27,6 +27,8 @@
 #include "pptx/chart/CPOOXMLChart.h"
 #include "tests/oracles/Oracles.h"
 
+#include <pugixml.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -693,6 +695,105 @@ int PdfPages(const fs::path& pdf) {
   const std::string info = RunCommand("pdfinfo " + Quote(pdf.string()) + " 2>/dev/null");
   const auto at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// The frames of chart parts on the shown slides of a package: 1-based PDF page and the frame's
+// rectangle as fractions of the slide.
+struct ChartFrameBox {
+  int page = 0;
+  double x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<ChartFrameBox> ChartFrameBoxes(const fs::path& package) {
+  std::vector<ChartFrameBox> boxes;
+  pugi::xml_document presentation, rels;
+  const std::string p = Entry(package, "ppt/presentation.xml"), r = Entry(package, "ppt/_rels/presentation.xml.rels");
+  if (!presentation.load_string(p.c_str()) || !rels.load_string(r.c_str())) return boxes;
+  pugi::xml_node size = presentation.select_node("//*[local-name()='sldSz']").node();
+  const double cx = size.attribute("cx").as_double(), cy = size.attribute("cy").as_double();
+  if (cx <= 0 || cy <= 0) return boxes;
+  int page = 0;
+  for (pugi::xpath_node id : presentation.select_nodes("//*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
+    const std::string rid = id.node().attribute("r:id").value();
+    pugi::xml_node rel = rels.find_child_by_attribute("Relationships", "Id", rid.c_str());
+    if (!rel) rel = rels.document_element().find_child_by_attribute("Id", rid.c_str());
+    pugi::xml_document slide;
+    const std::string xml = Entry(package, "ppt/" + std::string(rel.attribute("Target").value()));
+    if (!slide.load_string(xml.c_str())) continue;
+    if (std::string(slide.document_element().attribute("show").value()) == "0") continue;  // not in the PDF
+    ++page;
+    for (pugi::xpath_node f : slide.select_nodes("//*[local-name()='graphicFrame'][.//*[local-name()='graphicData' and "
+                                                 "@uri='http://schemas.openxmlformats.org/drawingml/2006/chart']]")) {
+      pugi::xml_node xfrm = f.node().select_node("*[local-name()='xfrm']").node();
+      pugi::xml_node off = xfrm.select_node("*[local-name()='off']").node(), ext = xfrm.select_node("*[local-name()='ext']").node();
+      if (!off || !ext) continue;
+      boxes.push_back({page, off.attribute("x").as_double() / cx, off.attribute("y").as_double() / cy,
+                       ext.attribute("cx").as_double() / cx, ext.attribute("cy").as_double() / cy});
+    }
+  }
+  return boxes;
+}
+
+TEST_F(ChartFrames, LibreOfficeDrawsOurSavedChartsAsTheOriginals) {
+  VL_REQUIRE_SHARED(shared);
+  if (auto why = oracles::LibreOfficeUnavailable()) GTEST_SKIP() << *why;
+  if (!vltest::HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler's tools missing";
+  const std::vector<fs::path> decks = {shared / "corpus/powerpoint/python-pptx__cht-chart-type.pptx",
+                                       shared / "corpus/pptxgenjs/pgj-charts.pptx",
+                                       shared / "corpus/powerpoint/shapecrawler__084_charts.pptx"};
+  std::vector<fs::path> inputs;
+  for (const fs::path& deck : decks) {
+    ASSERT_TRUE(OpenFile(deck)) << deck << ": " << report.error;
+    out = dir / ("charts-" + deck.filename().string());
+    ASSERT_TRUE(Save()) << deck << ": " << report.error;
+    inputs.push_back(deck);
+    inputs.push_back(out);
+  }
+  const oracles::Conversion pdf = oracles::Convert(inputs, "pdf");
+  constexpr int kWidth = 1280;
+  // Pages whose charts LibreOffice still draws differently for our saved file, and why.
+  const std::map<std::pair<std::string, int>, std::string> kKnown = {
+      {{"python-pptx__cht-chart-type", 1}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
+      {{"python-pptx__cht-chart-type", 2}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
+      {{"python-pptx__cht-chart-type", 4}, "the saved theme's third fill style has tint for shade and scaled 1 for 0 (the theme writer), so style 18's shades are lighter"},
+      {{"python-pptx__cht-chart-type", 6}, "bubble sizes drawn a little differently (not examined yet)"},
+      {{"python-pptx__cht-chart-type", 7}, "radar charts, which the chart model does not hold (saved as another type)"},
+      {{"python-pptx__cht-chart-type", 8}, "a date axis, which the chart model holds as a category axis"},
+      {{"pgj-charts", 1}, "the plot area stands elsewhere (automatic layout; cause not found)"},
+      {{"pgj-charts", 2}, "not examined yet"},
+      {{"pgj-charts", 3}, "a 3-D view and a series axis, which the chart model does not hold"},
+      {{"pgj-charts", 4}, "a second plot on a secondary axis, which the chart model does not hold (one type per chart)"},
+      {{"shapecrawler__084_charts", 2}, "a 3-D view and a placed title, which the chart model does not hold"},
+  };
+  int frames = 0, known = 0;
+  for (std::size_t k = 0; k < decks.size(); ++k) {
+    SCOPED_TRACE(decks[k].filename().string());
+    const oracles::Converted &theirs = pdf[2 * k], &ours = pdf[2 * k + 1];
+    if (!theirs.ok() || !ours.ok()) {
+      EXPECT_NE(ours.status, oracles::Converted::Status::kFailed) << ours.message;
+      continue;  // left out of the budget
+    }
+    const std::vector<QImage> a = oracles::RenderPdf(theirs.output, kWidth), b = oracles::RenderPdf(ours.output, kWidth);
+    ASSERT_EQ(a.size(), b.size());
+    int n = 0;
+    for (const ChartFrameBox& f : ChartFrameBoxes(decks[k])) {
+      if (f.page < 1 || f.page > static_cast<int>(a.size())) continue;
+      const QImage& page = a[f.page - 1];
+      const QRect box = QRect(static_cast<int>(f.x * page.width()), static_cast<int>(f.y * page.height()),
+                              static_cast<int>(f.w * page.width()), static_cast<int>(f.h * page.height()))
+                            .intersected(page.rect());
+      if (box.width() < 8 || box.height() < 8) continue;
+      const std::string name = "chart-" + decks[k].stem().string() + "-" + std::to_string(f.page) + "-" + std::to_string(n++);
+      const std::string result = oracles::ExpectSimilar(b[f.page - 1].copy(box), page.copy(box), oracles::kShapeThreshold, name);
+      ++frames;
+      if (auto why = kKnown.find({decks[k].stem().string(), f.page}); why != kKnown.end()) {
+        if (!result.empty()) std::cout << "[ known    ] " << result << " (" << why->second << ")\n", ++known;
+        continue;
+      }
+      EXPECT_EQ(result, "") << "page " << f.page;
+    }
+  }
+  if (!pdf.note.empty()) std::cout << "[charts] " << pdf.note << "\n";
+  std::cout << "[charts] " << frames << " chart frames compared, " << known << " of them known to differ\n";
 }
 
 TEST_F(ChartFrames, SavedDecksWithChartsOpenInLibreOfficeWithTheirChartTexts) {

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <sstream>
 
 #include "drawingml/tests/Support.h"
 #include "platform/xml/generated/msox_chart.h"
@@ -471,6 +472,143 @@ TEST_F(ChartPart, WrittenElementsFollowTheTypeAndTheSeries) {
   EXPECT_NE(g.find("<c:ptCount val=\"6\"/><c:pt idx=\"0\"><c:v>0.25</c:v></c:pt>"), std::string::npos) << g;
   EXPECT_NE(g.find("<c:pt idx=\"3\"><c:v>10.25</c:v></c:pt>"), std::string::npos) << g;
   EXPECT_NE(g.find("<c:pt idx=\"5\"><c:v>12.25</c:v></c:pt>"), std::string::npos) << g;
+}
+
+// Every drawing setting the reader takes, as one line per part, for comparing two charts.
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+template <typename T>
+std::string Opt(const std::optional<T>& v) {
+  if (!v) return "-";
+  std::ostringstream o;
+  if constexpr (std::is_same_v<T, std::u16string>) o << Narrow(*v);
+  else o << *v;
+  return o.str();
+}
+std::string Describe(const chart::TextStyle& t) {
+  std::ostringstream o;
+  o << "text(" << Narrow(t.face) << "," << t.size << "," << Opt(t.color) << "," << Opt(t.bold) << ")";
+  return o.str();
+}
+std::string Describe(const chart::NumberFormat& f) { return "fmt(" + Narrow(f.code) + "," + std::to_string(f.sourceLinked) + ")"; }
+std::string Describe(const chart::Axis& a) {
+  const chart::AxisSettings& s = a.Settings();
+  std::ostringstream o;
+  o << "grid " << s.major << s.minor << " ticks " << s.majorTick << s.minorTick << " deleted " << s.deleted << " labels "
+    << s.labels << " " << Describe(s.format) << " scale " << Opt(s.minimum) << "/" << Opt(s.maximum) << "/" << Opt(s.majorUnit)
+    << " gridline " << Opt(s.gridColor) << "/" << Opt(s.gridWidth) << " title " << Opt(s.title) << " " << Describe(s.titleStyle)
+    << " between " << s.betweenCategories << " " << Describe(a.GetTextStyle());
+  return o.str();
+}
+std::string Describe(const chart::Chart& c) {
+  const chart::ChartSettings& s = c.Settings();
+  std::ostringstream o;
+  o << "type " << c.GetChartType() << "/" << c.GetChartSubType() << "\nlegend " << s.legend << " at " << s.legendPosition << " "
+    << Describe(c.legend().GetTextStyle()) << "\nvary " << Opt(s.varyColors) << " gap " << s.gapWidth << " overlap " << s.overlap
+    << " text " << s.textSize << "/" << s.textSizeGiven << "/" << Narrow(s.face) << " " << Describe(c.chartArea().GetTextStyle())
+    << " palette " << s.palette.size() << ":" << (s.palette.empty() ? 0u : s.palette[0]) << " shaded " << s.shadedFills
+    << " explosion " << s.explosion << " tilted " << s.tilted << "\nlayout ";
+  if (s.plotLayout) o << s.plotLayout->x << "," << s.plotLayout->y << "," << s.plotLayout->w << "," << s.plotLayout->h << "," << s.plotLayout->inner;
+  o << "\ntitle " << Opt(c.title().GetText()) << " " << Describe(c.title().GetTextStyle()) << "\ncategory axis "
+    << Describe(c.categoryAxis()) << "\nvalue axis " << Describe(c.valueAxis());
+  for (std::int32_t i = 0; i < c.series().GetCount(); ++i) {
+    const chart::SeriesSettings& ss = c.series().At(i)->Settings();
+    o << "\nseries " << i << " marker " << ss.marker.symbol << "/" << ss.marker.size << "/" << Opt(ss.marker.fill) << " smooth "
+      << ss.smooth << " values " << Narrow(ss.valueFormat) << " points";
+    for (const auto& [k, v] : ss.pointFills) o << " " << k << ":" << v;
+    const chart::DataLabels& l = ss.labels;
+    o << " labels " << l.value << l.percent << l.category << l.seriesName << " " << Describe(l.format) << " " << Describe(l.text);
+  }
+  return o.str();
+}
+
+TEST_F(ChartPart, DrawingSettingsSurviveASaveAndValidate) {
+  VL_REQUIRE_SHARED(shared);
+  const auto ser = [](int i, const std::string& inner, const std::string& data = "") {
+    return "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) + "\"/>" + inner +
+           (data.empty() ? "<c:val>" + NumCache({"1", "2", "3"}) + "</c:val>" : data) + "</c:ser>";
+  };
+  const std::string rich = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1100\" b=\"1\"><a:solidFill>"
+                           "<a:srgbClr val=\"203040\"/></a:solidFill><a:latin typeface=\"Georgia\"/></a:defRPr></a:pPr>"
+                           "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+  const std::string axisTitle = "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"900\" b=\"0\"/></a:pPr>"
+                                "<a:r><a:t>Units</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string catAx = "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+                            "<c:delete val=\"1\"/><c:axPos val=\"b\"/><c:majorGridlines/><c:majorTickMark val=\"none\"/>"
+                            "<c:minorTickMark val=\"cross\"/><c:tickLblPos val=\"none\"/><c:crossAx val=\"2\"/></c:catAx>";
+  const std::string valAx =
+      "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"minMax\"/><c:max val=\"50\"/><c:min val=\"-5\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines><c:spPr><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"884422\"/>"
+      "</a:solidFill></a:ln></c:spPr></c:majorGridlines><c:minorGridlines/>" + axisTitle +
+      "<c:numFmt formatCode=\"0.0%\" sourceLinked=\"0\"/><c:majorTickMark val=\"in\"/><c:minorTickMark val=\"none\"/>"
+      "<c:tickLblPos val=\"nextTo\"/>" + rich + "<c:crossAx val=\"1\"/><c:crossBetween val=\"midCat\"/><c:majorUnit val=\"5\"/></c:valAx>";
+  const std::string layout = "<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+                             "<c:x val=\"0.125\"/><c:y val=\"0.25\"/><c:w val=\"0.5\"/><c:h val=\"0.625\"/></c:manualLayout></c:layout>";
+  const std::string labels = "<c:dLbls><c:numFmt formatCode=\"#,##0.00\" sourceLinked=\"0\"/>" + rich +
+                             "<c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"1\"/><c:showSerName val=\"0\"/>"
+                             "<c:showPercent val=\"0\"/></c:dLbls>";
+  const std::string points = "<c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill></c:spPr></c:dPt>";
+  const std::string title = "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"2000\" b=\"0\"><a:solidFill><a:srgbClr "
+                            "val=\"AA0000\"/></a:solidFill><a:latin typeface=\"Courier New\"/></a:defRPr></a:pPr><a:r><a:t>Sales</a:t>"
+                            "</a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>";
+  const std::string legend = "<c:legend><c:legendPos val=\"t\"/><c:overlay val=\"0\"/>" + rich + "</c:legend>";
+  const std::string space = "<c:style val=\"26\"/>" + rich;
+  const std::string axes = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
+  struct Case {
+    const char* name;
+    std::string chartSpace;  // before c:chart
+    std::string chart;       // the content of c:chart
+  };
+  const Case cases[] = {
+      {"bars", space,
+       title + "<c:plotArea>" + layout + "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"1\"/>" +
+           ser(0, points + labels) + ser(1, "") + "<c:gapWidth val=\"60\"/><c:overlap val=\"-20\"/>" + axes + "</c:barChart>" + catAx +
+           valAx + "</c:plotArea>" + legend},
+      {"lines", "<c:style val=\"34\"/>",
+       "<c:autoTitleDeleted val=\"1\"/><c:plotArea><c:layout/><c:lineChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+           ser(0, "<c:marker><c:symbol val=\"diamond\"/><c:size val=\"9\"/><c:spPr><a:solidFill><a:srgbClr val=\"00AA00\"/>"
+                  "</a:solidFill></c:spPr></c:marker>", "<c:val>" + NumCache({"4", "5"}) + "</c:val><c:smooth val=\"1\"/>") +
+           ser(1, "<c:marker><c:symbol val=\"none\"/></c:marker>", "<c:val>" + NumCache({"1", "2"}) + "</c:val><c:smooth val=\"0\"/>") +
+           "<c:marker val=\"1\"/>" + axes + "</c:lineChart>" + catAx + valAx + "</c:plotArea>"},
+      {"tilted pie", "",
+       title + "<c:view3D><c:rotX val=\"30\"/></c:view3D><c:plotArea><c:layout/><c:pie3DChart><c:varyColors val=\"1\"/>" +
+           ser(0, "<c:explosion val=\"40\"/>" + points + labels) + "</c:pie3DChart></c:plotArea><c:legend><c:legendPos val=\"l\"/></c:legend>"},
+      {"doughnut", "<c:style val=\"2\"/>",
+       "<c:plotArea><c:layout/><c:doughnutChart><c:varyColors val=\"1\"/>" +
+           ser(0, "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"1\"/>"
+                  "<c:showPercent val=\"1\"/></c:dLbls>") + "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>"
+           "</c:plotArea><c:legend><c:legendPos val=\"b\"/></c:legend>"},
+      {"scatter", "",
+       "<c:plotArea><c:layout/><c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>" +
+           ser(0, "<c:marker><c:symbol val=\"triangle\"/></c:marker>",
+               "<c:xVal>" + NumCache({"1", "2"}) + "</c:xVal><c:yVal><c:numRef><c:f>S!B1</c:f><c:numCache><c:formatCode>0.00"
+               "</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt><c:pt idx=\"1\"><c:v>4</c:v></c:pt>"
+               "</c:numCache></c:numRef></c:yVal><c:smooth val=\"1\"/>") + axes + "</c:scatterChart>"
+           "<c:valAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/><c:max val=\"3\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:axPos val=\"b\"/><c:numFmt formatCode=\"0.0\" sourceLinked=\"1\"/><c:tickLblPos val=\"none\"/><c:crossAx val=\"2\"/>"
+           "<c:majorUnit val=\"0.5\"/></c:valAx>" + valAx + "</c:plotArea><c:legend><c:legendPos val=\"tr\"/></c:legend>"},
+  };
+  const bool validate = vltest::HaveProgram("xmllint");
+  const fs::path dir = vltest::TempDir("chart_settings");
+  std::vector<fs::path> files;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    chart::Chart first;
+    {
+      auto e = Parse("<c:chartSpace>" + k.chartSpace + "<c:chart>" + k.chart + "</c:chart></c:chartSpace>");
+      msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+      ASSERT_TRUE(bridge.ImportChart(&first));
+    }
+    const std::string xml = Export(first);
+    chart::Chart back;
+    auto e = Parse(xml.substr(xml.find("<c:chartSpace")));
+    msoxie::CPOOXMLChart bridge(e.get(), nullptr, &run.context, run.scope.get());
+    ASSERT_TRUE(bridge.ImportChart(&back)) << xml;
+    EXPECT_EQ(Describe(back), Describe(first)) << xml;
+    const fs::path file = dir / (std::string(k.name) + ".xml");
+    std::ofstream(file, std::ios::binary) << xml;
+    files.push_back(file);
+  }
+  if (validate) EXPECT_EQ(pptxtest::ValidateAll(shared / "schemas/ecma376-transitional/dml-chart.xsd", files), "");
 }
 
 TEST_F(ChartPart, AValueThatCannotBecomeTextFailsTheExport) {
