@@ -15,17 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Startup.h"

@@ -11,15 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 #include "app/Startup.h"
 #include "app/UiResources.h"
