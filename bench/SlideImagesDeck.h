@@ -83,4 +83,21 @@ inline fs::path DeckOrSkip(benchmark::State& state, const fs::path& dir, int sli
   return deck;
 }
 
+/// The benchmarks of the command line run in an application of class App named `name` (offscreen
+/// unless QT_QPA_PLATFORM says otherwise), `setUp` called once it stands; the work folder removed after.
+template <class App, class SetUp>
+int RunInApplication(int argc, char** argv, const char* name, fs::path (*workDir)(), SetUp setUp) {
+  static int qtArgc = 1;
+  static std::string program = name;
+  static char* qtArgv[] = {program.data(), nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  App app(qtArgc, qtArgv);
+  setUp();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(workDir());
+  return 0;
+}
+
 }  // namespace slidedeck

@@ -173,16 +173,8 @@ BENCHMARK(BM_HtmlExport)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  static int qtArgc = 1;
-  static char name[] = "html_export_bench";
-  static char* qtArgv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(qtArgc, qtArgv);
-  vl::RegisterComponents();
-  base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(WorkDir());
-  return 0;
+  return slidedeck::RunInApplication<QApplication>(argc, argv, "html_export_bench", &WorkDir, [] {
+    vl::RegisterComponents();
+    base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
+  });
 }
