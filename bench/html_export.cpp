@@ -15,20 +15,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Startup.h"
+#include "bench/SlideImagesDeck.h"
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
@@ -47,74 +43,14 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path WorkDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("vl_html_export_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
+  static const fs::path dir = slidedeck::MakeWorkDir("vl_html_export_bench_");
   return dir;
-}
-
-std::string NodeModules() {
-  if (const char* v = std::getenv("VL_BENCH_NODE_MODULES")) return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/vlpresent-bench/node_modules";
-}
-
-/// The deck of `slides` slides (the slide-images bench's), written once per run.
-fs::path Deck(int slides, std::string* why) {
-  static std::map<int, fs::path> made;
-  if (auto it = made.find(slides); it != made.end()) return it->second;
-  const fs::path dir = WorkDir();
-  const fs::path gradient = dir / "gradient.png", picture = dir / "picture.png";
-  if (!fs::exists(gradient)) {
-    QImage g(1280, 720, QImage::Format_RGB32);
-    QPainter p(&g);
-    QLinearGradient shade(0, 0, 0, 720);
-    shade.setColorAt(0, QColor(0xDE, 0xEB, 0xF7));
-    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
-    p.fillRect(g.rect(), shade);
-    p.end();
-    g.save(QString::fromStdString(gradient.string()));
-    QImage pic(320, 200, QImage::Format_RGB32);
-    QPainter q(&pic);
-    QLinearGradient sky(0, 0, 320, 200);
-    sky.setColorAt(0, QColor(30, 90, 200));
-    sky.setColorAt(1, QColor(250, 190, 60));
-    q.fillRect(pic.rect(), sky);
-    q.setBrush(QColor(40, 140, 60));
-    q.drawEllipse(QRect(40, 100, 240, 160));
-    q.end();
-    pic.save(QString::fromStdString(picture.string()));
-  }
-  if (!fs::exists(fs::path(NodeModules()) / "pptxgenjs")) {
-    *why = "pptxgenjs is not installed in " + NodeModules();
-    return {};
-  }
-  const fs::path out = dir / ("deck" + std::to_string(slides) + ".pptx");
-  const std::string command = "NODE_PATH='" + NodeModules() + "' node '" VL_BENCH_SOURCE_DIR "/slide_images_deck.js' " +
-                              std::to_string(slides) + " '" + out.string() + "' '" + gradient.string() + "' '" +
-                              picture.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
-    *why = "node could not write the deck with pptxgenjs";
-    return {};
-  }
-  made[slides] = out;
-  return out;
 }
 
 /// The wizard's defaults for an export to `folder`/index.html.
 HtmlExportSettings Defaults(const fs::path& folder, const fs::path& deck) {
   HtmlExportSettings s;
-  InitSettings(s);
-  s.flags = html_flags::kSlideCounter;
-  s.imageFormat = 1;
-  s.imageWidth = 800;
-  s.imageHeight = 600;
-  s.extraWidth = 100;
-  s.extraHeight = 100;
-  s.extraValue = 1;
-  s.intervalSeconds = 5;
+  SetWizardDefaults(s);
   s.exportCode = 5;
   const std::string templates = VL_TEMPLATE_DIR "/";
   s.templateRoot = base::Utf8ToUtf16(templates);
@@ -167,12 +103,8 @@ double Median(std::vector<double> v) {
 
 void BM_HtmlExport(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
-  std::string why;
-  const fs::path deck = Deck(slides, &why);
-  if (deck.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  const fs::path deck = slidedeck::DeckOrSkip(state, WorkDir(), slides);
+  if (deck.empty()) return;
   CPRef<CPDoc> doc = CPRef<CPDoc>::Adopt(new CPDoc);
   doc->SetSlideClasses(&CPNormalSlide::Make, &CPMasterSlide::Make);
   DocIOSite site(doc.get());
@@ -241,16 +173,8 @@ BENCHMARK(BM_HtmlExport)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  static int qtArgc = 1;
-  static char name[] = "html_export_bench";
-  static char* qtArgv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(qtArgc, qtArgv);
-  vl::RegisterComponents();
-  base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(WorkDir());
-  return 0;
+  return slidedeck::RunInApplication<QApplication>(argc, argv, "html_export_bench", &WorkDir, [] {
+    vl::RegisterComponents();
+    base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
+  });
 }

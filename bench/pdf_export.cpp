@@ -11,18 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 #include "app/Startup.h"
 #include "app/UiResources.h"
+#include "bench/SlideImagesDeck.h"
+#include "bench/PeerTiming.h"
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
@@ -39,58 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path WorkDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("vl_pdf_export_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
+  static const fs::path dir = slidedeck::MakeWorkDir("vl_pdf_export_bench_");
   return dir;
-}
-
-std::string NodeModules() {
-  if (const char* v = std::getenv("VL_BENCH_NODE_MODULES")) return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/vlpresent-bench/node_modules";
-}
-
-/// The deck of `slides` slides (the slide-images bench's), written once per run.
-fs::path Deck(int slides, std::string* why) {
-  static std::map<int, fs::path> made;
-  if (auto it = made.find(slides); it != made.end()) return it->second;
-  const fs::path dir = WorkDir();
-  const fs::path gradient = dir / "gradient.png", picture = dir / "picture.png";
-  if (!fs::exists(gradient)) {
-    QImage g(1280, 720, QImage::Format_RGB32);
-    QPainter p(&g);
-    QLinearGradient shade(0, 0, 0, 720);
-    shade.setColorAt(0, QColor(0xDE, 0xEB, 0xF7));
-    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
-    p.fillRect(g.rect(), shade);
-    p.end();
-    g.save(QString::fromStdString(gradient.string()));
-    QImage pic(320, 200, QImage::Format_RGB32);
-    QPainter q(&pic);
-    QLinearGradient sky(0, 0, 320, 200);
-    sky.setColorAt(0, QColor(30, 90, 200));
-    sky.setColorAt(1, QColor(250, 190, 60));
-    q.fillRect(pic.rect(), sky);
-    q.end();
-    pic.save(QString::fromStdString(picture.string()));
-  }
-  if (!fs::exists(fs::path(NodeModules()) / "pptxgenjs")) {
-    *why = "pptxgenjs is not installed in " + NodeModules();
-    return {};
-  }
-  const fs::path out = dir / ("deck" + std::to_string(slides) + ".pptx");
-  const std::string command = "NODE_PATH='" + NodeModules() + "' node '" VL_BENCH_SOURCE_DIR "/slide_images_deck.js' " +
-                              std::to_string(slides) + " '" + out.string() + "' '" + gradient.string() + "' '" +
-                              picture.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
-    *why = "node could not write the deck with pptxgenjs";
-    return {};
-  }
-  made[slides] = out;
-  return out;
 }
 
 /// Opens the deck into a slide view and exports it; the number of slides.
@@ -119,12 +66,8 @@ int Export(const fs::path& deck, const fs::path& pdf) {
 
 void BM_ExportPdf(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
-  std::string why;
-  const fs::path deck = Deck(slides, &why);
-  if (deck.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  const fs::path deck = slidedeck::DeckOrSkip(state, WorkDir(), slides);
+  if (deck.empty()) return;
   const fs::path pdf = WorkDir() / ("ours" + std::to_string(slides) + ".pdf");
   int written = 0;
   for (auto _ : state) {
@@ -139,23 +82,13 @@ void BM_ExportPdf(benchmark::State& state) {
 
 void BM_LibreOfficePdf(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
-  if (auto why = oracles::LibreOfficeUnavailable()) {
-    state.SkipWithError(why->c_str());
-    return;
-  }
-  std::string why;
-  const fs::path deck = Deck(slides, &why);
-  if (deck.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!peertiming::PeerAvailable(state)) return;
+  const fs::path deck = slidedeck::DeckOrSkip(state, WorkDir(), slides);
+  if (deck.empty()) return;
   double net = 0;
   for (auto _ : state) {
-    const oracles::Timing t = oracles::TimeConversion(deck, "pdf");
-    if (!t.ok) {
-      state.SkipWithError(t.message.c_str());
-      return;
-    }
+    oracles::Timing t;
+    if (!peertiming::TimePeerConversion(state, deck, "pdf", &t)) return;
     net = t.net();
     state.SetIterationTime(net);
   }
@@ -169,17 +102,9 @@ BENCHMARK(BM_LibreOfficePdf)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  static int qtArgc = 1;
-  static char name[] = "pdf_export_bench";
-  static char* qtArgv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(qtArgc, qtArgv);
-  vl::RegisterComponents();
-  vl::RegisterUiResources();
-  base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(WorkDir());
-  return 0;
+  return slidedeck::RunInApplication<QApplication>(argc, argv, "pdf_export_bench", &WorkDir, [] {
+    vl::RegisterComponents();
+    vl::RegisterUiResources();
+    base::SetMessageBoxHost(base::MakeHeadlessMessageBoxHost());
+  });
 }

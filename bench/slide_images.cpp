@@ -13,17 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <unistd.h>
 
+#include "bench/SlideImagesDeck.h"
+#include "bench/PeerTiming.h"
 #include "document/CPDoc.h"
 #include "document/CPMasterSlide.h"
 #include "document/CPNormalSlide.h"
@@ -44,60 +41,8 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 
 fs::path WorkDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("vl_slide_images_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
+  static const fs::path dir = slidedeck::MakeWorkDir("vl_slide_images_bench_");
   return dir;
-}
-
-std::string NodeModules() {
-  if (const char* v = std::getenv("VL_BENCH_NODE_MODULES")) return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/vlpresent-bench/node_modules";
-}
-
-/// The deck of `slides` slides, written once per run; empty with `why` when it cannot be made.
-fs::path Deck(int slides, std::string* why) {
-  static std::map<int, fs::path> made;
-  if (auto it = made.find(slides); it != made.end()) return it->second;
-  const fs::path dir = WorkDir();
-  const fs::path gradient = dir / "gradient.png", picture = dir / "picture.png";
-  if (!fs::exists(gradient)) {
-    QImage g(1280, 720, QImage::Format_RGB32);
-    QPainter p(&g);
-    QLinearGradient shade(0, 0, 0, 720);
-    shade.setColorAt(0, QColor(0xDE, 0xEB, 0xF7));
-    shade.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
-    p.fillRect(g.rect(), shade);
-    p.end();
-    g.save(QString::fromStdString(gradient.string()));
-    QImage pic(320, 200, QImage::Format_RGB32);
-    QPainter q(&pic);
-    QLinearGradient sky(0, 0, 320, 200);
-    sky.setColorAt(0, QColor(30, 90, 200));
-    sky.setColorAt(1, QColor(250, 190, 60));
-    q.fillRect(pic.rect(), sky);
-    q.setBrush(QColor(40, 140, 60));
-    q.drawEllipse(QRect(40, 100, 240, 160));
-    q.end();
-    pic.save(QString::fromStdString(picture.string()));
-  }
-  if (!fs::exists(fs::path(NodeModules()) / "pptxgenjs")) {
-    *why = "pptxgenjs is not installed in " + NodeModules();
-    return {};
-  }
-  const fs::path out = dir / ("deck" + std::to_string(slides) + ".pptx");
-  const std::string command = "NODE_PATH='" + NodeModules() + "' node '" VL_BENCH_SOURCE_DIR "/slide_images_deck.js' " +
-                              std::to_string(slides) + " '" + out.string() + "' '" + gradient.string() + "' '" +
-                              picture.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
-    *why = "node could not write the deck with pptxgenjs";
-    return {};
-  }
-  made[slides] = out;
-  return out;
 }
 
 void Register() {
@@ -124,12 +69,8 @@ int Export(const fs::path& deck, const fs::path& folder) {
 void BM_ExportSlidesAsPng(benchmark::State& state) {
   Register();
   const int slides = static_cast<int>(state.range(0));
-  std::string why;
-  const fs::path deck = Deck(slides, &why);
-  if (deck.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  const fs::path deck = slidedeck::DeckOrSkip(state, WorkDir(), slides);
+  if (deck.empty()) return;
   const fs::path folder = WorkDir() / ("ours" + std::to_string(slides));
   int written = 0;
   for (auto _ : state) {
@@ -145,23 +86,13 @@ void BM_ExportSlidesAsPng(benchmark::State& state) {
 
 void BM_LibreOfficePdfAndPng(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
-  if (auto why = oracles::LibreOfficeUnavailable()) {
-    state.SkipWithError(why->c_str());
-    return;
-  }
-  std::string why;
-  const fs::path deck = Deck(slides, &why);
-  if (deck.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!peertiming::PeerAvailable(state)) return;
+  const fs::path deck = slidedeck::DeckOrSkip(state, WorkDir(), slides);
+  if (deck.empty()) return;
   double net = 0;
   for (auto _ : state) {
-    const oracles::Timing t = oracles::TimeConversion(deck, "pdf");
-    if (!t.ok) {
-      state.SkipWithError(t.message.c_str());
-      return;
-    }
+    oracles::Timing t;
+    if (!peertiming::TimePeerConversion(state, deck, "pdf", &t)) return;
     // The same PDF again (through the harness's cache, not timed) for the rasterisation, which is timed.
     const oracles::Conversion c = oracles::Convert({deck}, "pdf");
     if (!c[0].ok()) {

@@ -39,16 +39,7 @@ CExportWizard::CExportWizard(HtmlExportSettings* settings, const CPColorScheme* 
   m_programFolder = places.programFolder.empty() ? base::ProgramDataFolder() : places.programFolder;
 
   HtmlExportSettings& d = m_defaultSettings;
-  InitSettings(d);
-  d.flags = html_flags::kSlideCounter;
-  d.imageFormat = 1;
-  d.extraValue = 1;
-  d.extraWidth = 100;
-  d.extraHeight = 100;
-  d.colorChoice = 0;
-  d.imageWidth = 800;
-  d.imageHeight = 600;
-  d.intervalSeconds = 5;
+  SetWizardDefaults(d);
   if (m_pColorScheme) {
     // As many entries as the scheme holds; a missing entry counts 0.
     std::vector<COLORREF> colours(static_cast<std::size_t>(std::max(m_pColorScheme->GetCount(), 8)), 0);

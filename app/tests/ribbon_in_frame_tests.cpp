@@ -23,6 +23,7 @@
 #include "app/RibbonShapes.h"
 #include "app/SlidePane.h"
 #include "app/tests/AppFixture.h"
+#include "app/tests/TextBoxFixture.h"
 #include "document/CPDoc.h"
 #include "document/CPGlobalSettings.h"
 #include "document/CPNormalSlide.h"
@@ -231,18 +232,8 @@ TEST_F(RibbonInFrame, ToolsSpellingSelectsTheWrongWordInTheEditorAndEndsWithItsM
   ASSERT_NE(doc, nullptr);
   CPSlide* slide = Current();
   ASSERT_NE(slide, nullptr);
-  CPSlideObject* box = nullptr;
-  {
-    auto change = doc->ChangeScope();
-    const CPRectF r(40, 420, 500, 480);
-    CPRef<CPSlideObject> o;
-    slide->CreateObjectWithBounds(o, 202, &r, 0);
-    ASSERT_TRUE(o);
-    box = o.get();
-    slide->AppendObject(std::move(o));
-    ASSERT_TRUE(box->EnsureText());
-    dynamic_cast<CPText*>(box->GetText())->AssignText(u"Thsi is wrnog");
-  }
+  CPSlideObject* box = app_test::AddTextBox(doc, slide, CPRectF(40, 420, 500, 480), u"Thsi is wrnog");
+  ASSERT_NE(box, nullptr);
   QApplication::processEvents();
   ShowTab(ribbon_ids::kToolsTab);
   ClickControl(42055);
@@ -282,18 +273,8 @@ TEST_F(RibbonInFrame, HomeFontButtonsFormatTheWordSelectedInTheEditor) {
   ASSERT_NE(doc, nullptr);
   CPSlide* slide = Current();
   ASSERT_NE(slide, nullptr);
-  CPSlideObject* box = nullptr;
-  {
-    auto change = doc->ChangeScope();
-    const CPRectF r(40, 420, 500, 500);
-    CPRef<CPSlideObject> o;
-    slide->CreateObjectWithBounds(o, 202, &r, 0);
-    ASSERT_TRUE(o);
-    box = o.get();
-    slide->AppendObject(std::move(o));
-    ASSERT_TRUE(box->EnsureText());
-    dynamic_cast<CPText*>(box->GetText())->AssignText(u"Hello world");
-  }
+  CPSlideObject* box = app_test::AddTextBox(doc, slide, CPRectF(40, 420, 500, 500), u"Hello world");
+  ASSERT_NE(box, nullptr);
   CPSlideView* view = View();
   ASSERT_NE(view, nullptr);
   view->SetZoom(1.0f, false);

@@ -201,6 +201,19 @@ TEST_F(ExportTest, ImageExportOfChosenSlides) {
   }
 }
 
+/// The wizard's defaults with the "Board" template, for an export of `deck` to `out`/index.html.
+HtmlExportSettings BoardSettings(const fs::path& out, const fs::path& deck) {
+  HtmlExportSettings s;
+  SetWizardDefaults(s);
+  const std::string templates = std::string(VL_TEMPLATE_DIR) + "/";
+  s.templateRoot = base::Utf8ToUtf16(templates);
+  s.templateFolder = base::Utf8ToUtf16(templates + "Board/");
+  s.pageExtension = u"html";
+  s.outputPath = base::Utf8ToUtf16((out / "index.html").string());
+  s.documentPath = base::Utf8ToUtf16(deck.string());
+  return s;
+}
+
 /// The words of a slide part's text runs, read with xmllint.
 std::set<std::string> WordsOfSlidePart(const fs::path& package, int number) {
   const std::string xml = vltest::RunCommand("unzip -p '" + package.string() + "' ppt/slides/slide" +
@@ -220,22 +233,13 @@ TEST_F(ExportTest, HtmlExportOfACorpusDeck) {
   ASSERT_TRUE(deck.ok);
   Scratch dir;
   const fs::path out = dir.path / "site";
-  HtmlExportSettings s;
-  s.flags = 0x80 | html_flags::kSlideText;
+  HtmlExportSettings s = BoardSettings(out, file);
+  s.flags |= html_flags::kSlideText;
   s.imageFormat = 2;
   s.imageWidth = 640;
   s.imageHeight = 480;
-  s.extraWidth = 100;
-  s.extraHeight = 100;
   s.extraValue = 3;
-  s.intervalSeconds = 5;
-  const std::string templates = std::string(VL_TEMPLATE_DIR) + "/";
-  s.templateRoot = base::Utf8ToUtf16(templates);
-  s.templateFolder = base::Utf8ToUtf16(templates + "Board/");
-  s.pageExtension = u"html";
   s.imageFolder = u"img";
-  s.outputPath = base::Utf8ToUtf16((out / "index.html").string());
-  s.documentPath = base::Utf8ToUtf16(file.string());
   HtmlExportUI::CHtmlDocumentSource source(*deck.doc);
   auto writer = html::CreateHtmlWriter();
   writer->setSource(source);
@@ -336,22 +340,8 @@ TEST_F(ExportTest, HtmlExportOfADeckWithAHiddenSlideInABrowser) {
   const fs::path out = dir.path / "site";
   // The wizard's defaults (JPG pictures of 800 x 600 beside the pages, "Slide n of N"), with the
   // slides' texts on their pages.
-  HtmlExportSettings s;
-  InitSettings(s);
-  s.flags = html_flags::kSlideCounter | html_flags::kSlideText;
-  s.imageFormat = 1;
-  s.imageWidth = 800;
-  s.imageHeight = 600;
-  s.extraWidth = 100;
-  s.extraHeight = 100;
-  s.extraValue = 1;
-  s.intervalSeconds = 5;
-  const std::string templates = std::string(VL_TEMPLATE_DIR) + "/";
-  s.templateRoot = base::Utf8ToUtf16(templates);
-  s.templateFolder = base::Utf8ToUtf16(templates + "Board/");
-  s.pageExtension = u"html";
-  s.outputPath = base::Utf8ToUtf16((out / "index.html").string());
-  s.documentPath = base::Utf8ToUtf16(file.string());
+  HtmlExportSettings s = BoardSettings(out, file);
+  s.flags |= html_flags::kSlideText;
   HtmlExportUI::CHtmlDocumentSource source(*deck.doc);
   auto writer = html::CreateHtmlWriter();
   writer->setSource(source);

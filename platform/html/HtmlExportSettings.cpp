@@ -34,6 +34,19 @@ bool IsStringDifferent(std::u16string_view a, std::u16string_view b) { return a 
 
 void InitSettings(HtmlExportSettings& settings) { settings = HtmlExportSettings{}; }
 
+void SetWizardDefaults(HtmlExportSettings& settings) {
+  InitSettings(settings);
+  settings.flags = html_flags::kSlideCounter;
+  settings.imageFormat = 1;
+  settings.extraValue = 1;
+  settings.extraWidth = 100;
+  settings.extraHeight = 100;
+  settings.colorChoice = 0;
+  settings.imageWidth = 800;
+  settings.imageHeight = 600;
+  settings.intervalSeconds = 5;
+}
+
 void CopySettings(HtmlExportSettings& target, const HtmlExportSettings& source) {
   if (&target == &source) return;
   InitSettings(target);

@@ -62,6 +62,9 @@ struct HtmlExportSettings {
 
 /// Releases every string (null) and sets every number to 0.
 void InitSettings(HtmlExportSettings& settings);
+/// The export wizard's defaults: InitSettings, then "Slide n of N" on the pages, JPG pictures of
+/// 800 x 600, thumbnails of 100 x 100 in one column, five seconds a slide, the template's colours.
+void SetWizardDefaults(HtmlExportSettings& settings);
 /// `target` becomes a copy of `source`: the numbers as they are, each string up to its first zero
 /// code unit, a null string null.
 void CopySettings(HtmlExportSettings& target, const HtmlExportSettings& source);

@@ -57,6 +57,13 @@ struct Opened {
   msoxie::RunReport report;
   bool ok = false;
   explicit Opened(const fs::path& file) { ok = msoxie::LoadPresentation(&fx.site, file, &report); }
+  /// The document saved to `saved`; a failure carries the writer's error.
+  ::testing::AssertionResult SaveTo(const fs::path& saved) {
+    com::IoStatus status;
+    msoxie::RunReport written;
+    if (msoxie::SavePresentation(&fx.site, saved, &status, &written)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << written.error;
+  }
   /// The top-level master pages, in the document's order.
   std::vector<CPSlide*> Masters() {
     std::vector<CPSlide*> out;
@@ -174,9 +181,7 @@ TEST(MasterStyles, ListStylesReachTheMasterPageAndComeBack) {
     own->MergeLevelCharAttr(0, big);
   }
   const fs::path saved = dir / "saved.pptx";
-  com::IoStatus status;
-  msoxie::RunReport report;
-  ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+  ASSERT_TRUE(doc.SaveTo(saved));
   const pagefacts::Package pkg(saved, dir / "saved");
   const std::string main = pkg.MainPart();
   std::string masterPart;
@@ -242,9 +247,7 @@ TEST(MasterStyles, ThePresentationsDefaultTextStyleIsTheDocumentsDefault) {
   EXPECT_EQ(LevelOf(doc.Masters()[0]->GetTextStyle(CPText::kKindOther), 0).c.size, 14);
 
   const fs::path saved = dir / "saved.pptx";
-  com::IoStatus status;
-  msoxie::RunReport report;
-  ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+  ASSERT_TRUE(doc.SaveTo(saved));
   const pagefacts::Package pkg(saved, dir / "saved");
   const std::string main = pkg.MainPart();
   EXPECT_EQ(Value(pkg.File(main), "/" + L("presentation") + "/" + L("defaultTextStyle") + "/" + L("lvl1pPr") + "/" +
@@ -274,9 +277,7 @@ TEST(MasterStyles, WhatNoFileStatesAndOddLengthsSurviveSaves) {
   ASSERT_TRUE(docs.back()->ok) << docs.back()->report.error;
   for (int save = 1; save <= 2; ++save) {
     const fs::path saved = dir / ("saved" + std::to_string(save) + ".pptx");
-    com::IoStatus status;
-    msoxie::RunReport report;
-    ASSERT_TRUE(msoxie::SavePresentation(&docs.back()->fx.site, saved, &status, &report)) << report.error;
+    ASSERT_TRUE(docs.back()->SaveTo(saved));
     docs.push_back(std::make_unique<Opened>(saved));
     ASSERT_TRUE(docs.back()->ok) << docs.back()->report.error;
   }
@@ -433,9 +434,7 @@ TEST(MasterStyles, CorpusMastersAgreeWithTheirListStylesBothWays) {
     // Export: p:txStyles of the saved masters state what the original stated, 18 points where it
     // gave no size.
     const fs::path saved = dir / ("saved" + std::to_string(number) + ".pptx");
-    com::IoStatus status;
-    msoxie::RunReport report;
-    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    ASSERT_TRUE(doc.SaveTo(saved));
     const pagefacts::Package back(saved, dir / ("b" + std::to_string(number)));
     const auto out = StyleFacts(back);
     ASSERT_EQ(out.size(), facts.size());
@@ -547,9 +546,7 @@ TEST(MasterStyles, SlidePlaceholdersWithoutFrameAreWrittenAtTheirLayoutsOrMaster
     Opened doc(file);
     ASSERT_TRUE(doc.ok) << doc.report.error;
     const fs::path saved = dir / name;
-    com::IoStatus status;
-    msoxie::RunReport report;
-    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    ASSERT_TRUE(doc.SaveTo(saved));
     const pagefacts::Package a(file, dir / "a"), b(saved, dir / "b");
     const auto fa = pagefacts::ReadSlides(a), fb = pagefacts::ReadSlides(b);
     ASSERT_EQ(fa.size(), fb.size());
@@ -612,9 +609,7 @@ TEST(LayoutDecoration, ShownOnceThroughTheLayoutPageAndNotMultipliedBySaving) {
     EXPECT_EQ(slides[0]->ObjectCount(), 1u) << "no copies of the decoration on the slide";
 
     const fs::path saved = dir / ("saved" + std::to_string(round) + ".pptx");
-    com::IoStatus status;
-    msoxie::RunReport report;
-    ASSERT_TRUE(msoxie::SavePresentation(&doc.fx.site, saved, &status, &report)) << report.error;
+    ASSERT_TRUE(doc.SaveTo(saved));
     const pagefacts::Package pkg(saved, dir / ("p" + std::to_string(round)));
     const auto facts = pagefacts::ReadSlides(pkg);
     ASSERT_EQ(facts.size(), 1u);

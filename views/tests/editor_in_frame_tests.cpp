@@ -12,6 +12,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPApp.h"
 #include "app/tests/AppFixture.h"
+#include "app/tests/TextBoxFixture.h"
 #include "document/CPDoc.h"
 #include "objects/CPSelection.h"
 #include "objects/CPSlideObject.h"
@@ -56,18 +57,8 @@ TEST_F(EditorInFrame, TypeSelectBoldThroughTheFrameEscapeAndOneUndo) {
   ASSERT_NE(doc, nullptr);
   CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
   ASSERT_NE(slide, nullptr);
-  CPSlideObject* box = nullptr;
-  {
-    auto change = doc->ChangeScope();
-    const CPRectF r(40, 450, 400, 520);
-    CPRef<CPSlideObject> o;
-    slide->CreateObjectWithBounds(o, 202, &r, 0);
-    ASSERT_TRUE(o);
-    box = o.get();
-    slide->AppendObject(std::move(o));
-    ASSERT_TRUE(box->EnsureText());
-    dynamic_cast<CPText*>(box->GetText())->AssignText(u"x");  // a click on text opens the box
-  }
+  CPSlideObject* box = app_test::AddTextBox(doc, slide, CPRectF(40, 450, 400, 520), u"x");  // a click on text opens the box
+  ASSERT_NE(box, nullptr);
   CPSlideView* view = nullptr;  // the view classes carry no meta-objects of their own
   for (QWidget* w : app->MainFrame()->findChildren<QWidget*>())
     if (!view && w->isVisible()) view = dynamic_cast<CPSlideView*>(w);

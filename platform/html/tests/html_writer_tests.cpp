@@ -82,14 +82,7 @@ Deck Hostile() {
 
 HtmlExportSettings Defaults(const fs::path& out) {
   HtmlExportSettings s;
-  s.flags = 0x80;
-  s.imageFormat = 1;
-  s.imageWidth = 800;
-  s.imageHeight = 600;
-  s.extraWidth = 100;
-  s.extraHeight = 100;
-  s.extraValue = 1;
-  s.intervalSeconds = 5;
+  SetWizardDefaults(s);
   s.templateRoot = base::Utf8ToUtf16(std::string(VL_TEMPLATE_DIR) + "/");
   s.templateFolder = base::Utf8ToUtf16(std::string(VL_TEMPLATE_DIR) + "/Board/");
   s.pageExtension = u"html";
