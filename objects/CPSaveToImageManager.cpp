@@ -1,6 +1,18 @@
 #include "objects/CPSaveToImageManager.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <sched.h>
 
 #include "document/CPDoc.h"
 #include "document/CPSlide.h"
@@ -11,6 +23,7 @@
 #include "platform/gfx/Objects.h"
 #include "platform/gfx/OffscreenImage.h"
 #include "platform/gfx/Picture.h"
+#include "platform/imaging/Imaging.h"
 #include "text/CPTextRenderer.h"
 
 namespace {
@@ -21,6 +34,110 @@ constexpr gfx::COLORREF kPrepareFill = 0xFFFFFFFFu;
 std::u16string Number(std::int32_t n) {
   const std::string digits = std::to_string(n);
   return std::u16string(digits.begin(), digits.end());
+}
+
+/// Finished slide images encoded and written by worker threads while the next slide is drawn. Each
+/// image is a copy of the rows, so the drawing surface is free again at once. At most `workers`
+/// images wait in the queue (Push blocks while it is full), so the memory held is bounded by about
+/// twice the workers' number of images whatever the length of the batch.
+class EncodeQueue {
+public:
+  struct Job {
+    std::vector<std::uint8_t> pixels;  // rows of width * 4 bytes, top-down
+    int width = 0;
+    int height = 0;
+    std::filesystem::path path;
+    char* saved = nullptr;  // set to 1 by the worker when the file was written
+  };
+
+  explicit EncodeQueue(std::size_t workers) : limit_(workers) {
+    for (std::size_t i = 0; i < workers; ++i) {
+      try {
+        threads_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        break;  // fewer workers; none at all leaves the saves to the caller
+      }
+    }
+  }
+  ~EncodeQueue() { Finish(); }
+  EncodeQueue(const EncodeQueue&) = delete;
+  EncodeQueue& operator=(const EncodeQueue&) = delete;
+
+  bool Running() const { return !threads_.empty(); }
+
+  void Push(Job job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    space_.wait(lock, [&] { return queue_.size() < limit_; });
+    queue_.push_back(std::move(job));
+    ready_.notify_one();
+  }
+
+  /// Waits for every queued image to be written and ends the workers.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      space_.notify_one();
+      const imaging::ImageView view{job.width, job.height, job.width * 4, job.pixels.data(), false};
+      if (imaging::Save(view, job.path).ok()) *job.saved = 1;
+    }
+  }
+
+  const std::size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable ready_, space_;
+  std::deque<Job> queue_;
+  bool done_ = false;
+  std::vector<std::thread> threads_;
+};
+
+/// The cores this process may run on, less the one that draws; at least one.
+std::size_t EncodeWorkers() {
+  int cores = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+  if (cores < 1) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<std::size_t>(std::max(1, cores - 1));
+}
+
+/// Copies the image's rows, packed, for a worker; false when the memory is not there.
+bool CopyRows(gfx::OffscreenImage& image, EncodeQueue::Job& job) {
+  const gfx::PixelRows rows = image.GetBitmap();
+  bool ok = false;
+  if (rows.bits && rows.width > 0 && rows.height > 0) {
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * 4;
+    try {
+      job.pixels.resize(rowBytes * static_cast<std::size_t>(rows.height));
+      for (int y = 0; y < rows.height; ++y)
+        std::copy_n(rows.bits + static_cast<std::ptrdiff_t>(y) * rows.stride, rowBytes,
+                    job.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+      job.width = rows.width;
+      job.height = rows.height;
+      ok = true;
+    } catch (const std::bad_alloc&) {
+      job.pixels = {};
+    }
+  }
+  image.ReleaseBitmap();
+  return ok;
 }
 
 }  // namespace
@@ -117,24 +234,59 @@ bool CPSaveToImageManager::GetSlideMetafile(CPSlide* slide, std::unique_ptr<gfx:
   return true;
 }
 
+bool CPSaveToImageManager::SaveBatch(std::size_t count, const BatchEntry& entry, std::vector<std::u16string>* failed) {
+  // Slides are drawn here, one after another on this thread; each finished image is encoded and
+  // written by a worker while the next one is drawn. The outcome of every file is kept in the batch's
+  // order, so the failures are named in that order whichever worker finished first.
+  std::vector<std::u16string> names;
+  std::vector<char> saved(count, 0);
+  names.reserve(count);
+  bool all = true;
+  {
+    EncodeQueue queue(EncodeWorkers());
+    for (std::size_t i = 0; i < count; ++i) {
+      CPRef<CPSlide> slide;
+      std::u16string name;
+      if (!entry(i, slide, name)) continue;
+      names.push_back(name);
+      char* const outcome = &saved[names.size() - 1];
+      if (!RenderSlide(slide.get())) continue;  // a slide that cannot be drawn is a failed file
+      const std::filesystem::path path = base::TextToPath(name);
+      EncodeQueue::Job job;
+      if (queue.Running() && CopyRows(*image_, job)) {
+        job.path = path;
+        job.saved = outcome;
+        queue.Push(std::move(job));
+      } else if (SUCCEEDED(image_->SaveToFile(path))) {
+        *outcome = 1;
+      }
+    }
+  }  // every queued file written
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (saved[i]) continue;
+    all = false;
+    if (failed) failed->push_back(names[i]);
+  }
+  return all;
+}
+
 bool CPSaveToImageManager::SaveAllSlides(CPDoc* doc, const std::u16string& folder, const std::u16string& base,
                                          const std::u16string& extension, std::vector<std::u16string>* failed) {
   if (!doc || !IsUsable()) return false;
   const std::u16string prefix = folder + base;
-  bool all = true;
   // The slides are taken first: a save must not walk a collection that a drawing could change.
   std::vector<CPRef<CPSlide>> slides;
   CPSlideIterator* it = doc->GetSlideIterator();
   for (; it && !it->IsDone(); it->Next()) slides.push_back(it->Current());
   if (it) it->Release();
-  for (std::size_t i = 0; i < slides.size(); ++i) {
-    const std::u16string name = prefix + Number(static_cast<std::int32_t>(i + 1)) + extension;
-    if (!SaveSlideToFile(slides[i].get(), name)) {
-      all = false;
-      if (failed) failed->push_back(name);
-    }
-  }
-  return all;
+  return SaveBatch(
+      slides.size(),
+      [&](std::size_t i, CPRef<CPSlide>& slide, std::u16string& name) {
+        slide = slides[i];
+        name = prefix + Number(static_cast<std::int32_t>(i + 1)) + extension;
+        return true;
+      },
+      failed);
 }
 
 bool CPSaveToImageManager::SaveSlidesByNumber(CPDoc* doc, const std::u16string& folder, const std::u16string& base,
@@ -142,18 +294,17 @@ bool CPSaveToImageManager::SaveSlidesByNumber(CPDoc* doc, const std::u16string& 
                                               std::vector<std::u16string>* failed) {
   if (!doc || !IsUsable()) return false;
   CPSlideCollection& slides = doc->Slides();
-  bool all = true;
-  for (const std::int32_t k : numbers) {
-    if (k < 1) continue;
-    CPRef<CPSlide> slide = slides.GetAt(k - 1);  // null outside the collection: nothing is saved
-    if (!slide) continue;
-    const std::u16string name = folder + base + Number(k) + extension;
-    if (!SaveSlideToFile(slide.get(), name)) {
-      all = false;
-      if (failed) failed->push_back(name);
-    }
-  }
-  return all;
+  return SaveBatch(
+      numbers.size(),
+      [&](std::size_t i, CPRef<CPSlide>& slide, std::u16string& name) {
+        const std::int32_t k = numbers[i];
+        if (k < 1) return false;
+        slide = slides.GetAt(k - 1);  // null outside the collection: nothing is saved
+        if (!slide) return false;
+        name = folder + base + Number(k) + extension;
+        return true;
+      },
+      failed);
 }
 
 bool CPDoc::GetFirstSlideMetafile(std::unique_ptr<gfx::Picture>* out) {

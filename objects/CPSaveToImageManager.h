@@ -13,10 +13,12 @@
 // slide-drawing locks itself, in their one order.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/CPRefCount.h"
 #include "objects/ComRef.h"
 #include "objects/IPDrawingOperationHost.h"
 #include "platform/base/Geometry.h"
@@ -79,6 +81,10 @@ public:
   const gfx::OffscreenImage* Image() const { return image_.get(); }
 
 private:
+  /// Entry `i` of a batch: false when it saves nothing, else its slide and its file's name.
+  using BatchEntry = std::function<bool(std::size_t, CPRef<CPSlide>&, std::u16string&)>;
+  bool SaveBatch(std::size_t count, const BatchEntry& entry, std::vector<std::u16string>* failed);
+
   base::Rect device_{0, 0, 0, 0};
   std::unique_ptr<gfx::OffscreenImage> image_;
   ComRef<IDrawingsDrawContext> painter_;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -356,6 +357,69 @@ TEST_F(Slides, BatchFailuresAreReportedAndTheOtherSlidesStillWritten) {
     ::chmod(locked.c_str(), 0755);
   }
   fs::remove_all(dir);
+}
+
+TEST_F(Slides, AParallelBatchFailsOnlyItsBadFileAndWritesWhatASerialSaveWrites) {
+  // More slides than images in flight, so that drawing and encoding overlap.
+  const fs::path dir = TempFolder("parallel");
+  const fs::path pictures = TempFolder("parallel_pictures");
+  constexpr int kSlides = 12;
+  for (int i = 0; i < kSlides; ++i) {
+    CPNormalSlide* slide = AddSlide();
+    const float x = 40.0F * static_cast<float>(i);
+    AddShape(slide, 1, CPRectF(x, 60, x + 200, 300), gfx::RGB(static_cast<std::uint8_t>(20 * i), static_cast<std::uint8_t>(255 - 20 * i), 90));
+    if (i % 3 == 0) AddPicture(slide, CPRectF(400, 200, 600, 400), gfx::RGB(static_cast<std::uint8_t>(10 * i), 0, 200), pictures);
+  }
+  CPSaveToImageManager m(320, 240);
+  const fs::path serial = dir / "serial", parallel = dir / "parallel";
+  fs::create_directories(serial);
+  fs::create_directories(parallel);
+  std::vector<CPSlide*> slides;
+  CPSlideIterator* it = doc->GetSlideIterator();
+  for (; it && !it->IsDone(); it->Next()) slides.push_back(it->Current().get());
+  if (it) it->Release();
+  ASSERT_EQ(slides.size(), static_cast<std::size_t>(kSlides));
+  for (int i = 0; i < kSlides; ++i)
+    ASSERT_TRUE(m.SaveSlideToFile(slides[i], U(serial / ("Slide" + std::to_string(i + 1) + ".png"))));
+
+  auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::u16string prefix = U(parallel.string() + "/");
+  for (const char* ext : {".png", ".jpg"}) {
+    SCOPED_TRACE(ext);
+    fs::remove_all(parallel);
+    fs::create_directories(parallel / ("Slide7" + std::string(ext)));  // the name taken by a folder
+    const std::u16string extension = U(std::string(ext));
+    std::vector<std::u16string> failed;
+    EXPECT_FALSE(m.SaveAllSlides(doc.get(), prefix, u"Slide", extension, &failed));
+    EXPECT_EQ(failed, std::vector<std::u16string>{prefix + u"Slide7" + extension});
+    for (int i = 1; i <= kSlides; ++i) {
+      const std::string name = "Slide" + std::to_string(i) + ext;
+      if (i == 7) continue;
+      ASSERT_TRUE(fs::is_regular_file(parallel / name)) << name;
+      if (std::string(ext) == ".png") {
+        EXPECT_EQ(bytes(parallel / name), bytes(serial / name)) << name;
+      }
+    }
+    // Every file of the batch is in place: nothing is still being written once the call returns, and
+    // no temporary file is left beside them.
+    EXPECT_EQ(FilesIn(parallel).size(), static_cast<std::size_t>(kSlides));
+  }
+
+  // By number, with repeats and numbers outside the document: the failures in the list's order.
+  fs::remove_all(parallel);
+  fs::create_directories(parallel / "Slide5.png");
+  fs::create_directories(parallel / "Slide2.png");
+  std::vector<std::u16string> failed;
+  EXPECT_FALSE(m.SaveSlidesByNumber(doc.get(), prefix, u"Slide", u".png", {5, 9, 0, 2, 12, 99, 9, 1}, &failed));
+  EXPECT_EQ(failed, (std::vector<std::u16string>{prefix + u"Slide5.png", prefix + u"Slide2.png"}));
+  for (const char* name : {"Slide9.png", "Slide12.png", "Slide1.png"})
+    EXPECT_EQ(bytes(parallel / name), bytes(serial / name)) << name;
+  EXPECT_EQ(FilesIn(parallel).size(), 5u);
+  fs::remove_all(dir);
+  fs::remove_all(pictures);
 }
 
 TEST_F(Slides, ANullPathPaintsButAnswersFalse) {
