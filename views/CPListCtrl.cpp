@@ -575,6 +575,7 @@ void CPListCtrl::StartWorker() {
   kit->masters = doc->MastersCurrent();
   if (!kit->painter) return;
   kit_ = std::move(kit);
+  cancel_.store(false);  // a stop request from before this run is dropped
   workerDone_.store(false);
   WorkerKit* k = kit_.get();
   worker_ = std::thread([this, k] { WorkerMain(k); });
@@ -604,7 +605,8 @@ void CPListCtrl::WorkerMain(WorkerKit* kit) {
   while (hold != 0 && !hold_.compare_exchange_weak(hold, hold + 1)) {
   }
   if (hold != 0) return;
-  cancel_.store(false);  // a stop request from before this run is dropped
+  // A stop request made while this run waited for the run lock (another list's worker held it) is
+  // kept: dropping it here would make the stopping thread wait for a whole run.
   CPDoc* doc = doc_;
   if (!doc) return;
   drawing::ReaderThreadScope reader;

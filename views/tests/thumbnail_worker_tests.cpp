@@ -1,13 +1,14 @@
 // The thumbnail worker: stopped before its next slide by a relayout, two refreshes in a row, the
-// closing of another presentation (its stop request is its own), the closing of its own while it
-// renders, scrolling and painting meanwhile, an edit made meanwhile (undoable; the worker writes
-// nothing into the model), the hold, and the lock order. These tests also run under the thread
-// sanitizer (label "threads").
+// closing of another presentation (its stop request is its own), a stop while the worker waits for
+// the run lock, the closing of its own while it renders, scrolling and painting meanwhile, an edit
+// made meanwhile (undoable; the worker writes nothing into the model), the hold, and the lock order.
+// These tests also run under the thread sanitizer (label "threads").
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <stdexcept>
@@ -243,6 +244,31 @@ TEST_F(WorkerTest, ChangesBeforeTheOpenDrawNothingAndARebuildDrawsWhatIsInView) 
   EXPECT_GE(list->RenderCount(), start + inView) << "the thumbnails in view before the rebuild returns";
   list->WaitForWorker();
   EXPECT_EQ(list->RenderCount(), start + inView + 24) << "then every slide on the worker";
+  EXPECT_TRUE(AllRenderedSince(before));
+}
+
+TEST_F(WorkerTest, AStopWhileTheWorkerWaitsForTheRunLockEndsItBeforeItsFirstSlide) {
+  // Another run holds the run lock (as another list's worker does) while this list starts its
+  // worker and then stops it: the stop must hold when the lock comes free, not be lost so that the
+  // stopping thread waits for all 24 slides.
+  std::atomic<bool> held{false};
+  std::thread other([&] {
+    std::lock_guard run(ThumbnailLocks::Run());
+    held.store(true);
+    std::this_thread::sleep_for(150ms);
+  });
+  while (!held.load()) std::this_thread::sleep_for(1ms);
+  const int start = list->RenderCount();
+  list->Refresh(true);
+  std::this_thread::sleep_for(30ms);  // the worker is now waiting for the run lock
+  EXPECT_TRUE(list->StopWorker());
+  other.join();
+  EXPECT_EQ(list->RenderCount(), start);
+  EXPECT_FALSE(list->WorkerRunning());
+  // A later start renders every slide again.
+  const auto before = Held();
+  list->Refresh(true);
+  list->WaitForWorker();
   EXPECT_TRUE(AllRenderedSince(before));
 }
 
