@@ -277,7 +277,9 @@ TEST_F(RibbonInFrame, HomeFontButtonsFormatTheWordSelectedInTheEditor) {
   ASSERT_NE(box, nullptr);
   CPSlideView* view = View();
   ASSERT_NE(view, nullptr);
-  view->SetZoom(1.0f, false);
+  // The whole slide in view, whatever size the frame's window came up at.
+  view->SetZoom(view->GetFitZoom(), true);
+  QApplication::processEvents();
   ShowTab(ribbon_ids::kHomeTab);
   const struct {
     std::uint32_t button;
